@@ -1,0 +1,31 @@
+#pragma once
+// Configuration: the client's program-wide settings and the readers of the profile files.
+#include <QString>
+#include <cstdint>
+
+// Client settings (loaded at start; the option dialogs change the last three for the run).
+extern QString ProgramDir;       // with drive and trailing "\"
+extern QString ServerDir;        // with drive and trailing "\"
+extern QString UserName;
+extern int16_t MaxRetries;
+extern QString VantaProgram;
+extern int16_t BeepOnReceipt;
+extern int16_t DisplayOnReceipt;
+extern int16_t CheckInterval;
+
+// The client's reading rule: a buffer of 128 blanks, default "", StripTrailing.
+QString ReadProfileText(const QString& dosFile, const QString& section, const QString& key);
+QString ReadWinIniText(const QString& section, const QString& key);
+// Numeric value of such a text as a 16-bit integer; a value outside the range gives `fallback`.
+int16_t ProfileNumber(const QString& text, int16_t fallback = 0);
+
+// "VMShare.ini" in ServerDir.
+int16_t CountListedUsers();
+int ReadListedUser(int16_t n, QString& name, int16_t& number);
+
+// Names of the files.
+extern const char* const WorkstationConfigFile;   // "VantaMsg.ini"
+extern const char* const SharedConfigFile;        // "VMShare.ini"
+extern const char* const UserListFileName;        // "LUMETA.LMF"
+extern const char* const VantaUserFileName;       // "VANTA.VTF"
+extern const char* const MessageDirName;          // "Message"

@@ -1,0 +1,29 @@
+#pragma once
+// The client's low-level store operations: the user table, the own status, one message slot.
+#include "common/UserRecord.h"
+#include "platform/Files.h"
+#include <QString>
+#include <QVector>
+#include <cstdint>
+
+extern QVector<UserRecord> KnownUsers;   // entry 0 is the own user (record number -1 until found)
+extern int16_t KnownUserCount;
+extern RandomFile UserListFile;          // open from LoadKnownUsers until the client ends
+extern UserRecord OwnUserTemplate;       // name field = UserName upper-cased, 25 characters
+
+// Returns KnownUserCount. On failure shows the message and returns -1: the caller then closes
+// all files and ends the client.
+int16_t LoadKnownUsers();
+void SetOwnStatus(int16_t status);
+
+// Stores the record as the message with write count `count`. When the record does not fit
+// behind the previous message, it goes to slot 1 instead and `count` becomes 1001 (the caller
+// stores that count). Reports and returns false on any error; nothing is then changed.
+bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record);
+bool ReadMessageSlot(int16_t slot, const QString& fileName, QString& record);
+
+int16_t NextWriteCount(int16_t w);
+// Returns the new read count; when the reader wraps, `w` loses its wrap flag.
+int16_t NextReadCount(int16_t r, int16_t& w);
+// The path of a user's message file: ServerDir + "Message\" + name.
+QString MessageFilePath(const QString& fileName);

@@ -1,0 +1,36 @@
+#pragma once
+// Records of the user list "LUMETA.LMF" (45 bytes) and of "VANTA.VTF" (159 bytes), byte for byte.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+struct UserRecord {
+    QString name;                // 25 characters, blank-padded (as stored)
+    int16_t recordNumber = 0;
+    int16_t writeCount = 0;
+    int16_t readCount = 0;
+    int16_t status = 0;
+    QString messageFile;         // 12 characters, blank-padded (as stored)
+
+    QByteArray toBytes() const;                       // exactly 45 bytes; RunError(64) if unstorable
+    static UserRecord fromBytes(const QByteArray& b); // short input is padded with blanks/zeros
+    QString trimmedName() const;                      // without trailing blanks
+    QString trimmedMessageFile() const;
+};
+
+struct VantaUserRecord {
+    int16_t recordNumber = 0;
+    QString userName;            // 25
+    int16_t value = 0;           // 0 when added
+    QString text;                // 128; "Out" when added
+    int16_t status = 0;
+
+    QByteArray toBytes() const;                       // exactly 159 bytes
+    static VantaUserRecord fromBytes(const QByteArray& b);
+};
+
+// Fixed-length field: cut to width or padded with blanks on the right.
+QString FixedField(const QString& text, int width);
+// 16-bit little-endian.
+void PutInt16(QByteArray& b, int offset, int16_t v);
+int16_t GetInt16(const QByteArray& b, int offset);

@@ -1,0 +1,21 @@
+#pragma once
+// Small file, path and window routines shared by the programs.
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+// Normalises `path` in place (drive, trailing "\"); see the path rules in the implementation.
+bool IsValidPath(QString& path, const QString& drive);
+bool FileExists(const QString& path);
+QString StripTrailing(const QString& text);
+void CentreOnScreen(QWidget* w);
+void CentreOver(QWidget* parent, QWidget* child);
+// A fixed wall-clock pause of about 20 ms between retries; does not run the window's events.
+void ShortPause();
+void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title);
+void ShowShareMessage(const QString& title);
+void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title);
+
+// Legal characters of a directory name, upper-cased.
+extern const char* const LegalNameCharacters;

@@ -1,0 +1,7 @@
+#pragma once
+// The one clock that timers, date fields and alarms read; tests set it.
+#include <QDateTime>
+
+QDateTime Now();
+void SetClock(const QDateTime& fixed);   // tests: Now() returns this from now on
+void ResetClock();                       // back to the real clock

@@ -1,0 +1,87 @@
+#pragma once
+// Files as the run time gives them: random-access files with fixed records, byte-access files
+// and sequential files, with share modes and record locks.
+//
+// Locks are open-file-description locks (F_OFD_SETLK), never blocking: a refused lock throws
+// RunError(70) at once. A lock is refused also when this process already holds those bytes
+// (through any open file), as the old file sharing did. Exclusive opens lock the whole file.
+// Every operation throws RunError on failure.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+enum class Access { Read, Write, ReadWrite };
+enum class Share { Shared, LockRead, LockWrite, LockReadWrite };  // LockReadWrite: exclusive
+
+class RandomFile {
+public:
+    RandomFile();
+    ~RandomFile();
+    RandomFile(RandomFile&&) noexcept;
+    RandomFile& operator=(RandomFile&&) noexcept;
+
+    void Open(const QString& dosPath, int recordLength, Access access = Access::ReadWrite,
+              Share share = Share::Shared);   // creates the file when missing and writable
+    bool IsOpen() const;
+    void Close();
+
+    // Reads record r (1-based). Returns false when the record lies at or beyond the end of the
+    // file (nothing complete to read; `out` is then filled with what there was, padded with NULs).
+    bool Get(int r, QByteArray& out);
+    void Put(int r, const QByteArray& record);   // padded with NULs / cut to the record length
+    bool Eof() const;                            // true once a Get reached the end
+    qint64 Lof() const;                          // length in bytes
+    int RecordLength() const;
+
+    void Lock(int r);                            // the bytes of record r
+    void Unlock(int r);
+    void Lock(int first, int last);              // records first..last
+    void Unlock(int first, int last);
+    int Handle() const;                          // host descriptor (benchmarks and tests)
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+class BinaryFile {
+public:
+    BinaryFile();
+    ~BinaryFile();
+    BinaryFile(BinaryFile&&) noexcept;
+    BinaryFile& operator=(BinaryFile&&) noexcept;
+
+    void Open(const QString& dosPath, Access access = Access::ReadWrite, Share share = Share::Shared);
+    bool IsOpen() const;
+    void Close();
+    // Positions count from 1. A read past the end returns the bytes there are.
+    QByteArray Read(qint64 position, qint64 count);
+    void Write(qint64 position, const QByteArray& bytes);
+    qint64 Lof() const;
+    int Handle() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+class SequentialFile {
+public:
+    enum Mode { Input, Output, Append };
+    SequentialFile();
+    ~SequentialFile();
+    void Open(const QString& dosPath, Mode mode, Share share = Share::Shared);
+    bool IsOpen() const;
+    void Close();
+    bool Eof() const;
+    QString LineInput();                         // one line without CR/LF, from the code page
+    void PrintLine(const QString& text);         // text + CR LF, to the code page (64 if unstorable)
+    QByteArray ReadAll();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Test and tool aid: true when another open file description holds a lock on those bytes.
+bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length);

@@ -1,0 +1,19 @@
+#pragma once
+// Profile files (WIN.INI and private .ini files) with the behaviour the programs rely on:
+// section and key names matched without case; the value cut to size - 1 characters; the count
+// of characters returned; the default for a missing file, section or key; writes change only
+// the line concerned and replace the file atomically. Files are read and written in the code page.
+#include <QString>
+
+// `buffer` keeps its length where it is long enough: the value, a NUL, then what the buffer
+// held (so a buffer of blanks comes back as value + NUL + blanks). Returns the count of
+// characters copied (without the NUL). Never throws.
+int GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                            QString& buffer, int size, const QString& dosFile);
+int GetProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                     QString& buffer, int size);   // on C:\WINDOWS\WIN.INI
+
+// Returns true on success, false when the file cannot be written (the old file is kept).
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& dosFile);
+bool WriteProfileString(const QString& section, const QString& key, const QString& value);

@@ -1,0 +1,49 @@
+#pragma once
+// Starting programs and the one-instance-per-session rule.
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Records the program's own arguments (call first thing in main).
+void SetCommandLine(int argc, char** argv);
+// The command line the program was started with: its arguments joined by single blanks.
+QString Command();
+
+// Starts a program from a DOS command line: the DOS path up to the first blank is resolved to
+// the host file, the rest of the line is passed unchanged as one argument. No shell sees it.
+// windowStyle as the run time's (1 normal, 2 minimised, ...), passed in VANTAMSG_WINDOW_STYLE.
+// Returns the task id (> 0). Throws RunError: 53 program missing, 76 path missing, 64 bad name,
+// 75 not executable, 7 when no process can be started.
+long Shell(const QString& dosCommandLine, int windowStyle = 1);
+
+// Owns org.vantamsg.app.NAME on the session bus while the program runs.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    ~SingleInstance() override;
+    // True when another process owns the name; that process is asked to activate its window.
+    bool PrevInstance();
+    // The window that an activation request brings to the front.
+    void SetWindow(QWidget* window);
+    // Commands from other processes of the session (for example "get-messages"); the handler's
+    // answer goes back to the caller.
+    void SetCommandHandler(std::function<QString(const QString&)> handler);
+
+    // Sends a command to the running instance; throws RunError(282) when none runs.
+    static QString SendCommand(const QString& name, const QString& command);
+
+signals:
+    void Activated();
+
+private:
+    friend class SingleInstanceAdaptor;
+    void activate();
+    QString call(const QString& command);
+    QString name_;
+    QWidget* window_ = nullptr;
+    std::function<QString(const QString&)> handler_;
+    bool owner_ = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// System facts and the system menu model.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace WF {
+enum : uint32_t { PMODE = 0x1, CPU286 = 0x2, CPU386 = 0x4, CPU486 = 0x8, STANDARD = 0x10,
+                  ENHANCED = 0x20, CPU8086 = 0x40, CPU80186 = 0x80, WF80x87 = 0x400 };
+}
+
+// Enhanced mode always; the coprocessor flag when the processor reports a floating-point unit.
+uint32_t GetWinFlags();
+// The memory available to programs, in bytes.
+uint64_t GetFreeSpace(int flag);
+// Tests: fixed facts (reset with ClearSystemFacts).
+void SetSystemFacts(uint32_t winFlags, uint64_t freeSpace);
+void ClearSystemFacts();
+
+class QWidget;
+constexpr unsigned MF_BYPOSITION = 0x400;
+
+// The system menu of a window: Restore, Move, Size, Minimize, Maximize, separator, Close,
+// separator, Switch To... (separators as "-").
+struct SystemMenu { QStringList items; };
+SystemMenu* GetSystemMenu(QWidget* window, bool revert);
+bool RemoveMenu(SystemMenu* menu, int position, unsigned flags);

@@ -1,0 +1,37 @@
+#pragma once
+// The run time's number and text conversions, and the single-byte code page (Windows-1252)
+// of every text stored in a file.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+// Numeric value of a text: leading blanks skipped, then the leading number (sign, digits,
+// decimal point, exponent); text that does not start with a number gives 0.
+double Val(const QString& text);
+
+// Number-to-text: a blank before a non-negative number, "-" before a negative one (Str(5) = " 5").
+QString Str(double value);
+QString Str(int value);
+
+// To a 16-bit signed integer at the nearest whole number (halves to even); out of range throws
+// RunError(6).
+int16_t CInt(double value);
+// Same, but a value outside the range gives `fallback` instead of an error.
+int16_t CIntOr(double value, int16_t fallback);
+
+// Date and time in the forms the programs use.
+QString FormatDate(const QDate& d);              // "19-12-2026"  (dd-mm-yyyy)
+QString FormatTime(const QTime& t);              // "9:05", "14:30" (h:mm, 24-hour)
+QString FormatTimeHHMM(const QTime& t);          // "09:05"
+
+// Windows-1252. A text is storable when every character has a byte in the code page.
+bool IsStorable(const QString& text);
+bool IsStorable(QChar c);
+// Throws RunError(64) when the text holds a character the code page cannot store.
+QByteArray ToStored(const QString& text);
+// Every byte maps to a character (undefined bytes map to the same code point).
+QString FromStored(const QByteArray& bytes);
+
+// Upper case as the run time does it for stored text (code page letters only).
+QString UCase(const QString& text);

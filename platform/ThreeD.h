@@ -1,0 +1,69 @@
+#pragma once
+// The 3-D control pack the forms use: buttons with captions or pictures, bevelled panels,
+// frames, option buttons and a check box, with the names and properties the forms expect.
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+class SSCommand : public QPushButton {
+    Q_OBJECT
+public:
+    explicit SSCommand(QWidget* parent = nullptr);
+    explicit SSCommand(const QString& caption, QWidget* parent = nullptr);
+    void setPicture(const QPixmap& picture);
+};
+
+// A panel with a raised or inset bevel; may carry a caption (centred text).
+class SSPanel : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
+    Q_PROPERTY(int bevelOuter READ bevelOuter WRITE setBevelOuter)
+    Q_PROPERTY(int bevelWidth READ bevelWidth WRITE setBevelWidth)
+public:
+    enum Bevel { None = 0, Inset = 1, Raised = 2 };
+    explicit SSPanel(QWidget* parent = nullptr);
+    QString caption() const;
+    void setCaption(const QString& caption);
+    int bevelOuter() const;
+    void setBevelOuter(int bevel);
+    int bevelWidth() const;
+    void setBevelWidth(int width);
+protected:
+    void paintEvent(QPaintEvent* e) override;
+private:
+    QString caption_;
+    int bevelOuter_ = Raised;
+    int bevelWidth_ = 1;
+};
+
+class SSFrame : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit SSFrame(QWidget* parent = nullptr);
+};
+
+// Option button: Value is true when selected; Click is emitted when the user or the program
+// selects it (as the old control did).
+class SSOption : public QRadioButton {
+    Q_OBJECT
+    Q_PROPERTY(bool value READ value WRITE setValue)
+public:
+    explicit SSOption(QWidget* parent = nullptr);
+    bool value() const;
+    void setValue(bool v);                       // true emits Click
+signals:
+    void Click();
+};
+
+class SSCheck : public QCheckBox {
+    Q_OBJECT
+    Q_PROPERTY(bool value READ value WRITE setValue)
+public:
+    explicit SSCheck(QWidget* parent = nullptr);
+    bool value() const;
+    void setValue(bool v);
+signals:
+    void Click();
+};
