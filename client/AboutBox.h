@@ -1,0 +1,3 @@
+#pragma once
+class QWidget;
+void ShowAboutBox(QWidget* owner);          // MAboutBox, modal
