@@ -36,7 +36,7 @@ public:
 
 // The services in use (Qt by default once a QApplication exists, else console).
 UiServices& Ui();
-void SetUi(std::shared_ptr<UiServices> ui);
+void SetUi(std::shared_ptr<UiServices> ui);      // nullptr: back to the default
 
 // Shorthands over Ui().
 int MsgBox(const QString& text, int flags = MB::OK, const QString& title = QString());
