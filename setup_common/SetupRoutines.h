@@ -14,3 +14,7 @@ bool CreatePath(const QString& path);
 bool CopyInstallFiles(const QString& source, const QString& destination, QWidget* owner = nullptr);
 // The system directory with its trailing backslash.
 QString GetSystemDir();
+
+// The full-screen dark blue title window both setup programs show at start (in
+// setup_common/TitleScreen.cpp, since both programs link it).
+void ShowTitleScreen(const QString& caption);
