@@ -9,6 +9,9 @@ class QWidget;
 bool IsValidPath(QString& path, const QString& drive);
 bool FileExists(const QString& path);
 QString StripTrailing(const QString& text);
+// The run time's RTrim and Trim: blanks only (not tabs or NULs).
+QString RTrim(const QString& text);
+QString Trim(const QString& text);
 void CentreOnScreen(QWidget* w);
 void CentreOver(QWidget* parent, QWidget* child);
 // A fixed wall-clock pause of about 20 ms between retries; does not run the window's events.

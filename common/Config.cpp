@@ -1,0 +1,86 @@
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/Utilities.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
+
+QString ProgramDir;
+QString ServerDir;
+QString UserName;
+int16_t MaxRetries = DefaultMaxRetries;
+QString VantaProgram;
+int16_t BeepOnReceipt = False;
+int16_t DisplayOnReceipt = False;
+int16_t CheckInterval = 0;
+
+const char* const WorkstationConfigFile = "VantaMsg.ini";
+const char* const SharedConfigFile = "VMShare.ini";
+const char* const UserListFileName = "LUMETA.LMF";
+const char* const VantaUserFileName = "VANTA.VTF";
+const char* const MessageDirName = "Message";
+
+namespace {
+constexpr int ProfileBufferSize = 128;
+constexpr int SharedBufferSize = 50;
+const QString UsersListSection = QStringLiteral("Users List");
+
+QString SharedConfigPath() { return ServerDir + QLatin1String(SharedConfigFile); }
+
+// The shared user list is read into a 50-blank buffer; returns the count of characters read.
+int ReadSharedKey(const QString& key, QString& buffer)
+{
+    buffer = QString(SharedBufferSize, QLatin1Char(' '));
+    return GetPrivateProfileString(UsersListSection, key, QString(), buffer, SharedBufferSize,
+                                   SharedConfigPath());
+}
+
+QString WithoutBlanks(QString s)
+{
+    s.remove(QLatin1Char(' '));
+    return s;
+}
+}
+
+QString ReadProfileText(const QString& dosFile, const QString& section, const QString& key)
+{
+    QString buffer(ProfileBufferSize, QLatin1Char(' '));
+    GetPrivateProfileString(section, key, QString(), buffer, ProfileBufferSize, dosFile);
+    return StripTrailing(buffer);
+}
+
+QString ReadWinIniText(const QString& section, const QString& key)
+{
+    QString buffer(ProfileBufferSize, QLatin1Char(' '));
+    GetProfileString(section, key, QString(), buffer, ProfileBufferSize);
+    return StripTrailing(buffer);
+}
+
+int16_t ProfileNumber(const QString& text, int16_t fallback)
+{
+    return CIntOr(Val(text), fallback);
+}
+
+int16_t CountListedUsers()
+{
+    QString buffer;
+    ReadSharedKey(QStringLiteral("NoUsers"), buffer);
+    return ProfileNumber(Trim(StripTrailing(buffer)), 0);
+}
+
+int ReadListedUser(int16_t n, QString& name, int16_t& number)
+{
+    QString buffer;
+    const int r = ReadSharedKey(QStringLiteral("User") + QString::number(n), buffer);
+    if (r > 0) {
+        const qsizetype comma = buffer.indexOf(QLatin1Char(','));
+        if (comma >= 0) {
+            name = buffer.left(comma);
+            number = ProfileNumber(WithoutBlanks(StripTrailing(buffer.mid(comma + 1))), 0);
+        } else {
+            // Never written by the suite: the whole entry is taken as the name, with no record.
+            name = buffer.left(r);
+            number = 0;
+        }
+    }
+    return r;
+}

@@ -1,0 +1,278 @@
+#include "common/MessageStore.h"
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/Utilities.h"
+#include "platform/RunError.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+QVector<UserRecord> KnownUsers;
+int16_t KnownUserCount = 0;
+RandomFile UserListFile;
+UserRecord OwnUserTemplate;
+
+namespace {
+const QString MessageErrorTitle = QStringLiteral("Message Error");
+const QString CR = QStringLiteral("\r");
+constexpr int InitialTableSize = 6;      // entries 0 to 5
+constexpr int TableGrowth = 5;
+constexpr int MaxTextLength = LastPosition - DataStart;   // 9598 bytes end at position 9999
+
+// A fault of the message file's own content, reported in place of a run-time error text.
+struct StoreFault {
+    QString text;
+};
+
+QString DamagedIndexText() { return QStringLiteral("The index of the message file is damaged."); }
+
+// The user list's file name field comes from a shared file: it must name a file in the
+// message directory and nothing else.
+void CheckMessageFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char(':')))
+        throw RunError(RunErr::BadFileName);
+}
+
+// One stored position: exactly four decimal digits.
+int ParsePosition(const QByteArray& digits)
+{
+    if (digits.size() != PositionDigits)
+        throw StoreFault{DamagedIndexText()};
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            throw StoreFault{DamagedIndexText()};
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+QByteArray IndexEntry(int start, int end)
+{
+    return QByteArray::number(start).rightJustified(PositionDigits, '0')
+           + QByteArray::number(end).rightJustified(PositionDigits, '0');
+}
+
+qint64 EntryPosition(int slot) { return qint64(slot - 1) * IndexEntrySize + 1; }
+
+int CheckedSlot(int slot)
+{
+    if (slot < 1 || slot > MaxMessages)
+        throw StoreFault{QStringLiteral("There is no message slot ") + QString::number(slot)
+                         + QStringLiteral(".")};
+    return slot;
+}
+
+void CloseQuietly(BinaryFile& file) noexcept
+{
+    try {
+        file.Close();
+    } catch (...) {
+    }
+}
+
+// Runs `step` until it succeeds, pausing between tries; false once `limit` retries failed.
+// Only error 70 is retried when `onlyLockErrors` is set; the last error number goes to `error`.
+template <class Step>
+bool Retry(Step step, int limit, bool onlyLockErrors, int& error)
+{
+    for (int tries = 0;; ++tries) {
+        try {
+            step();
+            return true;
+        } catch (const RunError& e) {
+            error = e.number();
+            if ((onlyLockErrors && error != RunErr::PermissionDenied) || tries >= limit)
+                return false;
+            ShortPause();
+        }
+    }
+}
+
+bool IsOwnName(const UserRecord& r, const QString& ownName)
+{
+    return !ownName.isEmpty() && UCase(r.trimmedName()) == ownName;
+}
+
+void ReportStoreError(const QString& heading, const QString& detail)
+{
+    Beep();
+    MsgBox(heading + CR + detail, MB::OK | MB::IconExclamation, MessageErrorTitle);
+}
+}
+
+QString MessageFilePath(const QString& fileName)
+{
+    return ServerDir + QLatin1String(MessageDirName) + QLatin1Char('\\') + RTrim(fileName);
+}
+
+int16_t LoadKnownUsers()
+{
+    const QString path = ServerDir + QLatin1String(UserListFileName);
+    UserListFile.Close();
+    try {
+        UserListFile.Open(path, UserRecordSize, Access::ReadWrite, Share::Shared);
+    } catch (const RunError& e) {
+        if (e.number() == RunErr::PermissionDenied)
+            ShowShareMessage(MessageErrorTitle);
+        else
+            ShowFileErrorMessage(e.number(), path, MessageErrorTitle);
+        return -1;
+    }
+
+    // One read of the whole list instead of a read per record; UserListFile stays open for
+    // the record locks of the run.
+    QByteArray list;
+    int error = 0;
+    const bool read = Retry(
+        [&] {
+            BinaryFile whole;
+            whole.Open(path, Access::Read, Share::Shared);
+            list = whole.Read(1, whole.Lof());
+        },
+        MaxRetries, true, error);
+    if (!read) {
+        Beep();
+        MsgBox(QStringLiteral("Error encountered on initialisation - ") + Error(error),
+               MB::OK | MB::IconExclamation, MessageErrorTitle);
+        UserListFile.Close();
+        return -1;
+    }
+
+    const QString ownName = OwnUserTemplate.trimmedName();
+    const int records = int(list.size() / UserRecordSize);   // a cut-off last record is no record
+    KnownUsers.clear();
+    KnownUsers.reserve(records + InitialTableSize);
+    KnownUsers.resize(InitialTableSize);
+    KnownUsers[0] = OwnUserTemplate;
+    KnownUsers[0].recordNumber = -1;
+    int i = 1;
+    for (int r = 1; r <= records; ++r) {
+        const UserRecord rec = UserRecord::fromBytes(list.mid(qsizetype(r - 1) * UserRecordSize,
+                                                              UserRecordSize));
+        if (rec.status < UserAssigned)
+            continue;
+        if (IsOwnName(rec, ownName)) {
+            KnownUsers[0] = rec;
+        } else if (!rec.trimmedName().isEmpty()) {
+            KnownUsers[i] = rec;
+            if (++i > KnownUsers.size() - 1)
+                KnownUsers.resize(KnownUsers.size() + TableGrowth);
+        }
+    }
+    KnownUserCount = int16_t(i - 1);
+    return KnownUserCount;
+}
+
+void SetOwnStatus(int16_t status)
+{
+    const int n = KnownUsers.isEmpty() ? -1 : KnownUsers[0].recordNumber;
+    if (n < 1 || !UserListFile.IsOpen())
+        return;
+    const int limit = 2 * MaxRetries;
+    int error = 0;
+    if (!Retry([&] { UserListFile.Lock(n); }, limit, false, error))
+        return;
+    QByteArray bytes;
+    bool found = false;
+    if (Retry([&] { found = UserListFile.Get(n, bytes); }, limit, false, error) && found) {
+        UserRecord rec = UserRecord::fromBytes(bytes);
+        rec.status = status;
+        const QByteArray updated = rec.toBytes();
+        Retry([&] { UserListFile.Put(n, updated); }, limit, false, error);
+    }
+    Retry([&] { UserListFile.Unlock(n); }, limit, false, error);
+}
+
+bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record)
+{
+    BinaryFile file;
+    try {
+        CheckMessageFileName(RTrim(fileName));
+        const QByteArray text = ToStored(record);
+        if (text.size() > MaxTextLength)
+            throw StoreFault{QStringLiteral("The message is too long: at most ")
+                             + QString::number(MaxTextLength) + QStringLiteral(" characters fit.")};
+        const int slot = CheckedSlot(count % WrapFlag);
+
+        file.Open(MessageFilePath(fileName), Access::ReadWrite, Share::LockReadWrite);
+        int start = DataStart;
+        if (slot > 1) {
+            start = ParsePosition(file.Read(EntryPosition(slot - 1) + PositionDigits, PositionDigits));
+            if (start < DataStart || start > LastPosition)
+                throw StoreFault{DamagedIndexText()};
+        }
+        // Four digits end at 9999: a text that does not fit behind the last one starts the
+        // file again at slot 1, and the slots after the last one read as empty.
+        const bool wrapEarly = start + text.size() > LastPosition;
+        if (wrapEarly)
+            start = DataStart;
+        const int end = start + int(text.size());
+
+        file.Write(start, text);
+        file.Write(EntryPosition(wrapEarly ? 1 : slot), IndexEntry(start, end));
+        if (wrapEarly) {
+            QByteArray empty;
+            for (int k = slot; k <= MaxMessages; ++k)
+                empty += IndexEntry(DataStart, DataStart);
+            file.Write(EntryPosition(slot), empty);
+        }
+        file.Close();
+        if (wrapEarly)
+            count = int16_t(WrapFlag + 1);
+        return true;
+    } catch (const RunError& e) {
+        CloseQuietly(file);
+        ReportStoreError(QStringLiteral("Error occcurred while trying to send message."), e.text());
+    } catch (const StoreFault& f) {
+        CloseQuietly(file);
+        ReportStoreError(QStringLiteral("Error occcurred while trying to send message."), f.text);
+    }
+    return false;
+}
+
+bool ReadMessageSlot(int16_t slot, const QString& fileName, QString& record)
+{
+    BinaryFile file;
+    try {
+        CheckMessageFileName(RTrim(fileName));
+        CheckedSlot(slot);
+        file.Open(MessageFilePath(fileName), Access::ReadWrite, Share::LockReadWrite);
+        const QByteArray entry = file.Read(EntryPosition(slot), IndexEntrySize);
+        const int start = ParsePosition(entry.left(PositionDigits));
+        const int end = ParsePosition(entry.mid(PositionDigits));
+        if (start < DataStart || end < start || end > file.Lof() + 1)
+            throw StoreFault{DamagedIndexText()};
+        const QByteArray text = end > start ? file.Read(start, end - start) : QByteArray();
+        if (text.size() != end - start)
+            throw StoreFault{DamagedIndexText()};
+        file.Close();
+        record = FromStored(text);
+        return true;
+    } catch (const RunError& e) {
+        CloseQuietly(file);
+        ReportStoreError(QStringLiteral("Error while reading message."), e.text());
+    } catch (const StoreFault& f) {
+        CloseQuietly(file);
+        ReportStoreError(QStringLiteral("Error while reading message."), f.text);
+    }
+    return false;
+}
+
+int16_t NextWriteCount(int16_t w)
+{
+    const int next = w + 1;
+    return int16_t(next % WrapFlag > MaxMessages ? WrapFlag + 1 : next);
+}
+
+int16_t NextReadCount(int16_t r, int16_t& w)
+{
+    const int next = r + 1;
+    if (next > MaxMessages) {
+        w = int16_t(w % WrapFlag);
+        return 1;
+    }
+    return int16_t(next);
+}

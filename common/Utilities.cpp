@@ -1,0 +1,192 @@
+#include "common/Utilities.h"
+#include "platform/DosPath.h"
+#include "platform/Files.h"
+#include "platform/RunError.h"
+#include "platform/Ui.h"
+
+#include <QRect>
+#include <chrono>
+#include <cmath>
+#include <initializer_list>
+#include <thread>
+
+const char* const LegalNameCharacters = "!#$%&'()-0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ^_`{}~.";
+
+namespace {
+const QChar Backslash = QLatin1Char('\\');
+const QString CR = QStringLiteral("\r");
+
+bool OneOf(int n, std::initializer_list<int> numbers)
+{
+    for (int k : numbers)
+        if (n == k)
+            return true;
+    return false;
+}
+
+// The 8.3 rule for one directory name (legal characters, at most eight, "." and at most three).
+bool IsValidDirName(const QString& name)
+{
+    const QLatin1String legal(LegalNameCharacters);
+    for (QChar c : name) {
+        const QChar upper = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? c.toUpper() : c;
+        if (!legal.contains(upper))
+            return false;
+    }
+    const qsizetype len = name.size();
+    const qsizetype dot = name.indexOf(QLatin1Char('.')) + 1;   // 1-based, 0 when none
+    if (dot == 0)
+        return len <= 8;
+    if (dot > 9 || len > dot + 3)
+        return false;
+    return name.indexOf(QLatin1Char('.'), dot) < 0;
+}
+
+int RoundTwips(double v) { return static_cast<int>(std::lround(v)); }
+}
+
+QString RTrim(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return text.left(n);
+}
+
+QString Trim(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == QLatin1Char(' '))
+        ++start;
+    return RTrim(text.mid(start));
+}
+
+bool IsValidPath(QString& path, const QString& drive)
+{
+    path = Trim(path);
+
+    if (!drive.endsWith(QLatin1Char(':')) || drive.size() != 2) {
+        MsgBox(QStringLiteral("Bad default drive parameter specified in IsValidPath Function.  "
+                              "You passed,  \"")
+                   + drive
+                   + QStringLiteral("\".  Must be one drive letter and \":\".  "
+                                    "For example, \"C:\", \"D:\"..."),
+               MB::OK | MB::IconInformation, QStringLiteral("Setup Kit Error"));
+        return false;
+    }
+
+    if (path.startsWith(Backslash))
+        path = drive + path;
+
+    try {
+        Dir(path, DirKind::Any);
+    } catch (const RunError&) {
+        return false;
+    }
+
+    if (path.contains(QLatin1Char('*')) || path.contains(QLatin1Char('?'))
+        || path.contains(QLatin1Char(' ')))
+        return false;
+    if (path.size() < 2 || path.at(1) != QLatin1Char(':'))
+        return false;
+    if (path.size() > 2 && path.at(2) != Backslash)
+        path = path.left(2) + Backslash + path.mid(2);
+
+    try {
+        ChDrive(path.left(1));
+    } catch (const RunError&) {
+        return false;
+    }
+
+    if (!path.endsWith(Backslash))
+        path += Backslash;
+    if (path.size() == 3 && path.endsWith(QStringLiteral(":\\")))
+        return true;
+    if (path.contains(QStringLiteral("\\\\")))
+        return false;
+
+    // The names between the backslashes, from the one at position 3 to the final one.
+    const QStringList names = path.mid(3, path.size() - 4).split(Backslash);
+    for (const QString& name : names)
+        if (!IsValidDirName(name))
+            return false;
+    return true;
+}
+
+bool FileExists(const QString& path)
+{
+    // A directory opens on this host, but it is no file.
+    if (IsDirectory(path))
+        return false;
+    try {
+        SequentialFile f;
+        f.Open(path, SequentialFile::Input);
+        f.Close();
+        return true;
+    } catch (const RunError&) {
+        return false;
+    }
+}
+
+QString StripTrailing(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && (text.at(n - 1) == QLatin1Char(' ') || text.at(n - 1) == QChar(0)))
+        --n;
+    return text.left(n);
+}
+
+void CentreOnScreen(QWidget* w)
+{
+    Ui().SetMousePointer(Pointer::Hourglass);
+    const QRect screen = Ui().ScreenTwips();
+    const QRect win = WindowTwips(w);
+    MoveWindowTwips(w, RoundTwips(screen.width() / 2.0 - win.width() / 2.0),
+                    RoundTwips(screen.height() / 2.0 - win.height() / 2.0));
+    Ui().SetMousePointer(Pointer::Default);
+}
+
+void CentreOver(QWidget* parent, QWidget* child)
+{
+    const QRect p = WindowTwips(parent);
+    const QRect c = WindowTwips(child);
+    MoveWindowTwips(child, RoundTwips(p.left() + p.width() / 2.0 - c.width() / 2.0),
+                    RoundTwips(p.top() + p.height() / 2.0 - c.height() / 2.0));
+}
+
+void ShortPause()
+{
+    // Long enough for another workstation to finish with a record it holds locked.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title)
+{
+    Beep();
+    QString text = Error(errorNumber);
+    if (OneOf(errorNumber, {52, 53, 64, 75, 76}))
+        text += CR + fileName;
+    MsgBox(text, MB::OK | MB::IconExclamation, title);
+}
+
+void ShowShareMessage(const QString& title)
+{
+    Beep();
+    MsgBox(QStringLiteral("You must run SHARE.EXE before running this application.")
+               + QStringLiteral(" Please Exit the application and Exit Windows and run SHARE.EXE.")
+               + QStringLiteral(" Do not shell to DOS and run SHARE.EXE or you may not be able")
+               + QStringLiteral(" to run other programs until you reboot."),
+           MB::OK | MB::IconExclamation, title);
+}
+
+void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title)
+{
+    QString text = QStringLiteral("While trying to display a message") + CR + Error(errorNumber)
+                   + QStringLiteral(" encountered.") + CR;
+    if (errorNumber == RunErr::OutOfMemory)
+        text += QStringLiteral("Please close one or more applications.");
+    else if (OneOf(errorNumber, {52, 53, 64, 76}))
+        text += programPath;
+    Beep();
+    MsgBox(text, MB::OK | MB::IconExclamation, title);
+}
