@@ -5,6 +5,7 @@
 // interface org.vantamsg.dde.Server: Poke(item, text) and Request(item) -> text.
 #include <QObject>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -16,14 +17,19 @@ class DdeServer : public QObject {
     Q_OBJECT
 public:
     // `form`: its child controls are served as items named after them (objectName), with their
-    // shown text (label caption, text box text, panel caption, button caption).
+    // shown text (label caption, text box text, panel caption, button caption); the form itself
+    // by its objectName gives its caption. A poke to an item that is one of the form's text boxes
+    // (QLineEdit, QTextEdit, QPlainTextEdit) sets that box's text, so its change handling runs;
+    // a poke to any other item sets the explicit item. Each server has its own bus connection,
+    // so several servers of one process queue for a topic like servers of separate processes.
     DdeServer(const QString& application, const QString& topic, QWidget* form = nullptr,
               QObject* parent = nullptr);
     ~DdeServer() override;
 
     bool Start();                                // false when there is no session bus
     QString Topic() const;
-    void SetTopic(const QString& topic);         // lets the old name go, queues for the new one
+    void SetTopic(const QString& topic);         // lets the old name go, queues for the new one;
+                                                 // the same topic again changes nothing
     bool OwnsTopic() const;                      // this server is the one that answers now
 
     void SetItem(const QString& item, const QString& text);
@@ -35,9 +41,13 @@ signals:
 
 private:
     friend class DdeServerAdaptor;
+    bool lookup(const QString& item, QString& text) const;
+    bool poke(const QString& item, const QString& text, QString& refusal);
+    void nameAcquired(const QString& name);
     QString application_, topic_;
-    QWidget* form_;
+    QPointer<QWidget> form_;
     QMap<QString, QString> items_;
+    QString connectionName_;
     bool registered_ = false;
 };
 
@@ -49,9 +59,14 @@ public:
     int LinkTimeoutMs = 5000;
 
     int LinkMode() const { return mode_; }
-    // Opening a link (mode other than 0) to a topic that nobody answers throws RunError(282).
+    // Opening a link (mode other than 0) to a topic that nobody answers throws RunError(282);
+    // so does a LinkTopic without "|".
     void SetLinkMode(int mode);
-    void LinkPoke(const QString& text);          // throws 282 when nobody answers, 285 if refused
+    // Poke and request go to the server that answers the topic at that moment. They throw 282
+    // when no link is open or nobody answers, 285 when the server refuses (unknown item, a
+    // server that no longer answers the topic), 286 after LinkTimeoutMs without an answer.
+    // As with the old text format, a poked text ends at its first NUL character.
+    void LinkPoke(const QString& text);
     QString LinkRequest();
 
     // True when some server answers the application's topic now.

@@ -1,0 +1,362 @@
+#include "platform/Dde.h"
+
+#include "platform/Bus.h"
+#include "platform/RunError.h"
+#include "platform/ThreeD.h"
+
+#include <QAbstractButton>
+#include <QAtomicInteger>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace {
+
+const QString kObjectPath = QStringLiteral("/dde");
+const QString kInterface = QStringLiteral("org.vantamsg.dde.Server");
+const QString kErrNoItem = QStringLiteral("org.vantamsg.dde.Error.NoItem");
+const QString kErrRefused = QStringLiteral("org.vantamsg.dde.Error.Refused");
+
+// Servers of this process by the unique name of their connection. A link whose topic is
+// answered by one of them calls it directly: a blocking bus call into our own thread could not
+// be answered until it timed out.
+QHash<QString, DdeServer*>& localServers()
+{
+    static QHash<QString, DdeServer*> servers;
+    return servers;
+}
+
+// A child control of the form by name: exact first, then without regard to case.
+QWidget* formControl(QWidget* form, const QString& name)
+{
+    if (!form || name.isEmpty())
+        return nullptr;
+    const QList<QWidget*> children = form->findChildren<QWidget*>();
+    for (QWidget* w : children)
+        if (w->objectName() == name)
+            return w;
+    for (QWidget* w : children)
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+bool controlText(const QWidget* w, QString& text)
+{
+    if (auto* panel = qobject_cast<const SSPanel*>(w)) {
+        text = panel->caption();
+    } else if (auto* label = qobject_cast<const QLabel*>(w)) {
+        text = label->text();
+    } else if (auto* line = qobject_cast<const QLineEdit*>(w)) {
+        text = line->text();
+    } else if (auto* edit = qobject_cast<const QTextEdit*>(w)) {
+        text = edit->toPlainText();
+    } else if (auto* plain = qobject_cast<const QPlainTextEdit*>(w)) {
+        text = plain->toPlainText();
+    } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        text = button->text();
+    } else if (auto* group = qobject_cast<const QGroupBox*>(w)) {
+        text = group->title();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString ownerOf(const QDBusConnection& bus, const QString& name)
+{
+    if (!bus.isConnected() || !bus.interface())
+        return {};
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(name);
+    return owner.isValid() ? owner.value() : QString();
+}
+
+// "A|T" -> application and topic; 282 when there is no bar (nobody can answer such a topic).
+void splitLinkTopic(const QString& linkTopic, QString& application, QString& topic)
+{
+    const qsizetype bar = linkTopic.indexOf(u'|');
+    if (bar < 0)
+        throw RunError(RunErr::DdeNoResponse, linkTopic);
+    application = linkTopic.left(bar);
+    topic = linkTopic.mid(bar + 1);
+}
+
+} // namespace
+
+QString DdeBusName(const QString& application, const QString& topic)
+{
+    return QStringLiteral("org.vantamsg.dde.") + BusNameElement(application) + u'.'
+           + BusNameElement(topic);
+}
+
+// The bus face of a server: /dde, org.vantamsg.dde.Server.
+class DdeServerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.vantamsg.dde.Server")
+public:
+    explicit DdeServerAdaptor(DdeServer* server) : QDBusAbstractAdaptor(server), server_(server)
+    {
+        setAutoRelaySignals(false);
+    }
+
+public slots:
+    void Poke(const QString& item, const QString& text, const QDBusMessage& call)
+    {
+        QString refusal;
+        if (!server_->poke(item, text, refusal))
+            refuse(call, kErrRefused, refusal);
+    }
+
+    QString Request(const QString& item, const QDBusMessage& call)
+    {
+        QString text;
+        if (!server_->lookup(item, text))
+            refuse(call, kErrNoItem, QStringLiteral("no item ") + item);
+        return text;
+    }
+
+public:
+    // Calls from a link of this process, which must not go through the bus.
+    static bool localPoke(DdeServer* server, const QString& item, const QString& text,
+                          QString& refusal)
+    {
+        return server->poke(item, text, refusal);
+    }
+    static bool localRequest(const DdeServer* server, const QString& item, QString& text)
+    {
+        return server->lookup(item, text);
+    }
+
+private:
+    void refuse(const QDBusMessage& call, const QString& name, const QString& text)
+    {
+        call.setDelayedReply(true);
+        QDBusConnection(server_->connectionName_).send(call.createErrorReply(name, text));
+    }
+    DdeServer* server_;
+};
+
+DdeServer::DdeServer(const QString& application, const QString& topic, QWidget* form,
+                     QObject* parent)
+    : QObject(parent), application_(application), topic_(topic), form_(form)
+{
+    static QAtomicInteger<quint64> serial;
+    connectionName_ = QStringLiteral("vantamsg-dde-%1").arg(++serial);
+    new DdeServerAdaptor(this);
+}
+
+DdeServer::~DdeServer()
+{
+    if (!registered_)
+        return;
+    QDBusConnection bus(connectionName_);
+    localServers().remove(bus.baseService());
+    bus.unregisterObject(kObjectPath);
+    if (bus.interface())
+        bus.interface()->unregisterService(DdeBusName(application_, topic_));
+    QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+bool DdeServer::Start()
+{
+    if (registered_)
+        return true;
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
+    if (!bus.isConnected() || !bus.interface()) {
+        QDBusConnection::disconnectFromBus(connectionName_);
+        return false;
+    }
+    if (!bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) {
+        QDBusConnection::disconnectFromBus(connectionName_);
+        return false;
+    }
+    connect(bus.interface(), &QDBusConnectionInterface::serviceRegistered, this,
+            &DdeServer::nameAcquired);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus.interface()->registerService(DdeBusName(application_, topic_),
+                                         QDBusConnectionInterface::QueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        bus.unregisterObject(kObjectPath);
+        QDBusConnection::disconnectFromBus(connectionName_);
+        return false;
+    }
+    registered_ = true;
+    localServers().insert(bus.baseService(), this);
+    return true;
+}
+
+QString DdeServer::Topic() const
+{
+    return topic_;
+}
+
+void DdeServer::SetTopic(const QString& topic)
+{
+    if (topic == topic_)
+        return;
+    if (!registered_) {
+        topic_ = topic;
+        return;
+    }
+    QDBusConnection bus(connectionName_);
+    bus.interface()->unregisterService(DdeBusName(application_, topic_));
+    topic_ = topic;
+    bus.interface()->registerService(DdeBusName(application_, topic_),
+                                     QDBusConnectionInterface::QueueService,
+                                     QDBusConnectionInterface::DontAllowReplacement);
+}
+
+bool DdeServer::OwnsTopic() const
+{
+    if (!registered_)
+        return false;
+    QDBusConnection bus(connectionName_);
+    const QString owner = ownerOf(bus, DdeBusName(application_, topic_));
+    return !owner.isEmpty() && owner == bus.baseService();
+}
+
+void DdeServer::SetItem(const QString& item, const QString& text)
+{
+    items_.insert(item, text);
+}
+
+QString DdeServer::Item(const QString& item) const
+{
+    QString text;
+    lookup(item, text);
+    return text;
+}
+
+bool DdeServer::lookup(const QString& item, QString& text) const
+{
+    const auto it = items_.constFind(item);
+    if (it != items_.constEnd()) {
+        text = it.value();
+        return true;
+    }
+    if (!form_)
+        return false;
+    if (QWidget* control = formControl(form_, item))
+        return controlText(control, text);
+    if (!item.isEmpty() && form_->objectName().compare(item, Qt::CaseInsensitive) == 0) {
+        text = form_->windowTitle();
+        return true;
+    }
+    return false;
+}
+
+bool DdeServer::poke(const QString& item, const QString& text, QString& refusal)
+{
+    // The bus hands a call to whoever owned the name when it was sent; a server that has let
+    // its topic go since then does not take it.
+    if (!OwnsTopic()) {
+        refusal = QStringLiteral("topic ") + topic_ + QStringLiteral(" is not answered here");
+        return false;
+    }
+    QWidget* control = form_ ? formControl(form_, item) : nullptr;
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        if (text.size() > line->maxLength()) {
+            refusal = QStringLiteral("text too long for ") + item;
+            return false;
+        }
+        line->setText(text);
+    } else if (auto* edit = qobject_cast<QTextEdit*>(control)) {
+        edit->setPlainText(text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+        plain->setPlainText(text);
+    } else {
+        items_.insert(item, text);
+    }
+    emit Poked(item, text);
+    return true;
+}
+
+void DdeServer::nameAcquired(const QString& name)
+{
+    if (name == DdeBusName(application_, topic_))
+        emit TopicOwned(topic_);
+}
+
+// ---- the client link
+
+void DdeLink::SetLinkMode(int mode)
+{
+    if (mode == 0) {
+        mode_ = 0;
+        return;
+    }
+    QString application, topic;
+    splitLinkTopic(LinkTopic, application, topic);
+    if (!TopicAnswers(application, topic))
+        throw RunError(RunErr::DdeNoResponse, LinkTopic);
+    mode_ = mode;
+}
+
+bool DdeLink::TopicAnswers(const QString& application, const QString& topic)
+{
+    return !ownerOf(QDBusConnection::sessionBus(), DdeBusName(application, topic)).isEmpty();
+}
+
+namespace {
+
+// One call to the server that answers the link's topic now. Returns the reply's first argument.
+QString callServer(const QString& linkTopic, int timeoutMs, const QString& method,
+                   const QVariantList& args)
+{
+    QString application, topic;
+    splitLinkTopic(linkTopic, application, topic);
+    const QString name = DdeBusName(application, topic);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString owner = ownerOf(bus, name);
+    if (owner.isEmpty())
+        throw RunError(RunErr::DdeNoResponse, linkTopic);
+
+    if (DdeServer* local = localServers().value(owner)) {
+        const QString item = args.value(0).toString();
+        QString text;
+        if (method == QLatin1String("Poke")) {
+            QString refusal;
+            if (!DdeServerAdaptor::localPoke(local, item, args.value(1).toString(), refusal))
+                throw RunError(RunErr::DdeRefused, refusal);
+        } else if (!DdeServerAdaptor::localRequest(local, item, text)) {
+            throw RunError(RunErr::DdeRefused, QStringLiteral("no item ") + item);
+        }
+        return text;
+    }
+
+    QDBusMessage call = QDBusMessage::createMethodCall(name, kObjectPath, kInterface, method);
+    call.setArguments(args);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return reply.arguments().value(0).toString();
+    ThrowCallError(reply, linkTopic);
+}
+
+} // namespace
+
+void DdeLink::LinkPoke(const QString& text)
+{
+    if (mode_ == 0)
+        throw RunError(RunErr::DdeNoResponse, LinkTopic);
+    const qsizetype nul = text.indexOf(QChar(0));
+    const QString sent = nul < 0 ? text : text.left(nul);
+    callServer(LinkTopic, LinkTimeoutMs, QStringLiteral("Poke"), {LinkItem, sent});
+}
+
+QString DdeLink::LinkRequest()
+{
+    if (mode_ == 0)
+        throw RunError(RunErr::DdeNoResponse, LinkTopic);
+    return callServer(LinkTopic, LinkTimeoutMs, QStringLiteral("Request"), {LinkItem});
+}
+
+#include "Dde.moc"
