@@ -1,0 +1,77 @@
+// Copying an installation directory, libraries into the system directory.
+#include "setup_common/SetupRoutines.h"
+
+#include "common/Utilities.h"
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+#include "platform/Text.h"
+#include "setup_common/HourglassPointer.h"
+#include "setup_common/StatusDlg.h"
+
+#include <QApplication>
+#include <exception>
+#include <memory>
+
+namespace {
+
+QString WithBackslash(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('\\')))
+        dir += QLatin1Char('\\');
+    return dir;
+}
+
+void ShowLine(QLabel* label, const QString& heading, const QString& path)
+{
+    label->setText(heading + QStringLiteral("\n\r") + UCase(path));
+    label->repaint();  // the copy does not return to the event loop until it is done
+}
+
+}  // namespace
+
+bool IsSystemLibraryName(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".DLL"), Qt::CaseInsensitive)
+        || fileName.endsWith(QLatin1String(".so"), Qt::CaseInsensitive);
+}
+
+QString GetSystemDir()
+{
+    constexpr int BufferSize = 145;
+    QString dir = SystemDir().left(BufferSize - 1);
+    return WithBackslash(dir);
+}
+
+bool CopyInstallFiles(const QString& source, const QString& destination, QWidget* owner)
+{
+    const QString systemDir = GetSystemDir();
+    std::unique_ptr<StatusDlg> status;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        status = std::make_unique<StatusDlg>(owner);
+        if (owner)
+            CentreOver(owner->window(), status.get());
+        status->show();
+    }
+    HourglassPointer hourglass;
+    const QString from = WithBackslash(source);
+    const QString to = WithBackslash(destination);
+    try {
+        const QStringList names = Dir(from + QStringLiteral("*.*"), DirKind::Files);
+        for (const QString& name : names) {
+            if (status) {
+                ShowLine(status->ui.Label1, QStringLiteral("Source file: "), from + name);
+                ShowLine(status->ui.Label2, QStringLiteral("Destination file: "), to + name);
+            }
+            if (IsSystemLibraryName(name)) {
+                // A library already in the system directory is never replaced.
+                if (!FileExists(systemDir + name))
+                    FileCopy(from + name, systemDir + name);
+            } else {
+                FileCopy(from + name, to + name);
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}

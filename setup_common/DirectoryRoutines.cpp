@@ -1,0 +1,75 @@
+// Reaching and creating the directories of an installation.
+#include "setup_common/SetupRoutines.h"
+
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+#include "platform/Ui.h"
+#include "setup_common/HourglassPointer.h"
+
+#include <exception>
+
+namespace {
+
+// Runs one file-service step; 0 on success, else its run-time error number.
+template <typename Step>
+int ErrorOf(Step step)
+{
+    try {
+        step();
+        return 0;
+    } catch (const RunError& e) {
+        return e.number();
+    } catch (const std::exception&) {
+        return RunErr::PathFileAccess;
+    }
+}
+
+}  // namespace
+
+int DirAccessError(const QString& driveSpec, const QString& dir)
+{
+    if (driveSpec.isEmpty())
+        return RunErr::DeviceUnavailable;
+    if (int err = ErrorOf([&] { ChDrive(driveSpec.left(1)); }))
+        return err;
+    return ErrorOf([&] { ChDir(dir); });
+}
+
+bool CreatePath(const QString& path)
+{
+    HourglassPointer hourglass;
+    QString p = path;
+    if (!p.endsWith(QLatin1Char('\\')))
+        p += QLatin1Char('\\');
+
+    auto created = [&]() -> bool {
+        if (p.size() < 3 || p.at(1) != QLatin1Char(':') || p.at(2) != QLatin1Char('\\'))
+            return false;
+        QString current = p.left(2) + QLatin1Char('\\');
+        if (ErrorOf([&] { ChDrive(p.left(1)); }) || ErrorOf([&] { ChDir(current); }))
+            return false;
+        int start = 3;  // the first name follows drive letter, colon and backslash
+        while (start < p.size()) {
+            const int end = p.indexOf(QLatin1Char('\\'), start);
+            const QString name = p.mid(start, end - start);
+            if (name.isEmpty())
+                return false;  // an empty level, as in "C:\A\\B", cannot be created
+            const QString level = current + name;
+            const int err = ErrorOf([&] { MkDir(level); });
+            if (err != 0 && err != RunErr::PathFileAccess)  // 75: the level exists already
+                return false;
+            if (ErrorOf([&] { ChDir(level); }))
+                return false;
+            current = level + QLatin1Char('\\');
+            start = end + 1;
+        }
+        return true;
+    }();
+
+    if (!created) {
+        Beep();
+        MsgBox(QStringLiteral("Error While Attempting to Create Directories on Destination Drive."),
+               MB::IconExclamation, QStringLiteral("Installation Error"));
+    }
+    return created;
+}
