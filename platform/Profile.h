@@ -7,13 +7,16 @@
 
 // `buffer` keeps its length where it is long enough: the value, a NUL, then what the buffer
 // held (so a buffer of blanks comes back as value + NUL + blanks). Returns the count of
-// characters copied (without the NUL). Never throws.
+// characters copied (without the NUL). Never throws. A null key (QString()) lists the section's
+// keys, a null section the file's sections: names each ended by a NUL, with one more at the end.
 int GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                             QString& buffer, int size, const QString& dosFile);
 int GetProfileString(const QString& section, const QString& key, const QString& defaultValue,
                      QString& buffer, int size);   // on C:\WINDOWS\WIN.INI
 
-// Returns true on success, false when the file cannot be written (the old file is kept).
+// Returns true on success, false when the file cannot be written (the old file is kept) or a
+// name or value cannot be stored (line breaks, characters outside the code page). A null value
+// removes the key, a null key the whole section. A bare file name means the Windows directory.
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& dosFile);
 bool WriteProfileString(const QString& section, const QString& key, const QString& value);

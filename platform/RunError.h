@@ -31,6 +31,9 @@ QString Error(int number);
 
 // Host errno -> run-time error number. `creatingDir` maps EEXIST to 75.
 int MapHostError(int hostErrno, bool creatingDir = false);
+// Host errno of a refused lock (fcntl) -> run-time error number: a lock held elsewhere and a file
+// system without lock support give 70.
+int MapHostLockError(int hostErrno);
 
 class RunError : public std::exception {
 public:

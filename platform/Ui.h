@@ -97,4 +97,4 @@ void MoveWindowTwips(QWidget* w, int left, int top);
 void SetWindowTwips(QWidget* w, const QRect& twips);
 
 // The 16-colour palette (QBColor indices 0..15).
-unsigned QBColorRgb(int index);                  // 0xRRGGBB
+unsigned QBColorRgb(int index);                  // 0xRRGGBB; RunError(5) outside 0..15

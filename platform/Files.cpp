@@ -1,0 +1,298 @@
+#include "platform/Files.h"
+#include "platform/DosPath.h"
+#include "platform/HostFile.h"
+#include "platform/RunError.h"
+#include "platform/Text.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int OpenFlags(Access access)
+{
+    switch (access) {
+    case Access::Read: return O_RDONLY;
+    case Access::Write: return O_WRONLY | O_CREAT;
+    case Access::ReadWrite: return O_RDWR | O_CREAT;
+    }
+    return O_RDWR | O_CREAT;
+}
+
+// The open file of a file object; 52 when it is closed (or was moved from).
+template <class ImplPtr>
+HostFile& Opened(const ImplPtr& d)
+{
+    if (!d || !d->file.isOpen())
+        throw RunError(RunErr::BadFileNameOrNumber);
+    return d->file;
+}
+
+} // namespace
+
+// ---- RandomFile
+
+struct RandomFile::Impl {
+    HostFile file;
+    int recordLength = 0;
+    bool eof = false;
+
+    qint64 offsetOf(int r) const
+    {
+        if (r < 1)
+            throw RunError(63, file.name());
+        return qint64(r - 1) * recordLength;
+    }
+};
+
+RandomFile::RandomFile() : d(std::make_unique<Impl>()) {}
+RandomFile::~RandomFile() = default;
+RandomFile::RandomFile(RandomFile&&) noexcept = default;
+RandomFile& RandomFile::operator=(RandomFile&&) noexcept = default;
+
+void RandomFile::Open(const QString& dosPath, int recordLength, Access access, Share share)
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    if (recordLength < 1 || recordLength > 32767)
+        throw RunError(59, dosPath);
+    d->file.open(dosPath, OpenFlags(access), share);
+    d->recordLength = recordLength;
+    d->eof = false;
+}
+
+bool RandomFile::IsOpen() const { return d && d->file.isOpen(); }
+
+void RandomFile::Close()
+{
+    if (d)
+        d->file.close();
+}
+
+bool RandomFile::Get(int r, QByteArray& out)
+{
+    Opened(d);
+    const qint64 offset = d->offsetOf(r);
+    out.resize(d->recordLength);
+    qint64 got = d->file.readAt(offset, out.data(), d->recordLength);
+    if (got < d->recordLength) {
+        std::memset(out.data() + got, 0, d->recordLength - got);
+        d->eof = true;
+        return false;
+    }
+    d->eof = false;
+    return true;
+}
+
+void RandomFile::Put(int r, const QByteArray& record)
+{
+    Opened(d);
+    const qint64 offset = d->offsetOf(r);
+    if (record.size() == d->recordLength) {
+        d->file.writeAt(offset, record.constData(), record.size());
+        return;
+    }
+    QByteArray padded = record.left(d->recordLength);
+    padded.append(QByteArray(d->recordLength - padded.size(), '\0'));
+    d->file.writeAt(offset, padded.constData(), padded.size());
+}
+
+bool RandomFile::Eof() const { return d && d->eof; }
+qint64 RandomFile::Lof() const { return Opened(d).length(); }
+int RandomFile::RecordLength() const { return d ? d->recordLength : 0; }
+
+void RandomFile::Lock(int r) { Lock(r, r); }
+void RandomFile::Unlock(int r) { Unlock(r, r); }
+
+void RandomFile::Lock(int first, int last)
+{
+    Opened(d);
+    if (last < first)
+        throw RunError(63, d->file.name());
+    d->file.lockRange(d->offsetOf(first), qint64(last - first + 1) * d->recordLength);
+}
+
+void RandomFile::Unlock(int first, int last)
+{
+    Opened(d);
+    if (last < first)
+        throw RunError(63, d->file.name());
+    d->file.unlockRange(d->offsetOf(first), qint64(last - first + 1) * d->recordLength);
+}
+
+int RandomFile::Handle() const { return d ? d->file.fd() : -1; }
+
+// ---- BinaryFile
+
+struct BinaryFile::Impl {
+    HostFile file;
+};
+
+BinaryFile::BinaryFile() : d(std::make_unique<Impl>()) {}
+BinaryFile::~BinaryFile() = default;
+BinaryFile::BinaryFile(BinaryFile&&) noexcept = default;
+BinaryFile& BinaryFile::operator=(BinaryFile&&) noexcept = default;
+
+void BinaryFile::Open(const QString& dosPath, Access access, Share share)
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    d->file.open(dosPath, OpenFlags(access), share);
+}
+
+bool BinaryFile::IsOpen() const { return d && d->file.isOpen(); }
+
+void BinaryFile::Close()
+{
+    if (d)
+        d->file.close();
+}
+
+QByteArray BinaryFile::Read(qint64 position, qint64 count)
+{
+    Opened(d);
+    if (position < 1 || count < 0)
+        throw RunError(63, d->file.name());
+    QByteArray out(count, Qt::Uninitialized);
+    out.resize(d->file.readAt(position - 1, out.data(), count));
+    return out;
+}
+
+void BinaryFile::Write(qint64 position, const QByteArray& bytes)
+{
+    Opened(d);
+    if (position < 1)
+        throw RunError(63, d->file.name());
+    d->file.writeAt(position - 1, bytes.constData(), bytes.size());
+}
+
+qint64 BinaryFile::Lof() const { return Opened(d).length(); }
+int BinaryFile::Handle() const { return d ? d->file.fd() : -1; }
+
+// ---- SequentialFile
+
+struct SequentialFile::Impl {
+    HostFile file;
+    Mode mode = Input;
+    QByteArray buffer;
+    qsizetype pos = 0;
+    bool drained = false;   // the file has nothing more to read
+
+    // True when at least one byte is buffered.
+    bool fill()
+    {
+        if (pos < buffer.size())
+            return true;
+        if (drained)
+            return false;
+        buffer.resize(1 << 16);
+        qint64 n = file.readNext(buffer.data(), buffer.size());
+        buffer.resize(n);
+        pos = 0;
+        if (n == 0)
+            drained = true;
+        return n > 0;
+    }
+};
+
+SequentialFile::SequentialFile() : d(std::make_unique<Impl>()) {}
+SequentialFile::~SequentialFile() = default;
+
+void SequentialFile::Open(const QString& dosPath, Mode mode, Share share)
+{
+    switch (mode) {
+    case Input: d->file.open(dosPath, O_RDONLY, share); break;
+    case Output: d->file.open(dosPath, O_WRONLY | O_CREAT, share, true); break;
+    case Append: d->file.open(dosPath, O_WRONLY | O_CREAT | O_APPEND, share); break;
+    }
+    d->mode = mode;
+    d->buffer.clear();
+    d->pos = 0;
+    d->drained = false;
+}
+
+bool SequentialFile::IsOpen() const { return d->file.isOpen(); }
+void SequentialFile::Close() { d->file.close(); }
+
+bool SequentialFile::Eof() const
+{
+    Opened(d);
+    if (d->mode != Input)
+        return true;
+    return !d->fill();
+}
+
+QString SequentialFile::LineInput()
+{
+    Opened(d);
+    if (d->mode != Input)
+        throw RunError(54, d->file.name());
+    if (!d->fill())
+        throw RunError(62, d->file.name());
+    QByteArray line;
+    while (d->fill()) {
+        const char* start = d->buffer.constData() + d->pos;
+        const qsizetype avail = d->buffer.size() - d->pos;
+        qsizetype i = 0;
+        while (i < avail && start[i] != '\r' && start[i] != '\n')
+            ++i;
+        line.append(start, i);
+        d->pos += i;
+        if (i < avail) {
+            const char end = start[i];
+            ++d->pos;
+            if (end == '\r' && d->fill() && d->buffer[d->pos] == '\n')
+                ++d->pos;
+            break;
+        }
+    }
+    return FromStored(line);
+}
+
+void SequentialFile::PrintLine(const QString& text)
+{
+    Opened(d);
+    if (d->mode == Input)
+        throw RunError(54, d->file.name());
+    QByteArray bytes = ToStored(text);
+    bytes.append("\r\n", 2);
+    d->file.writeNext(bytes.constData(), bytes.size());
+}
+
+QByteArray SequentialFile::ReadAll()
+{
+    Opened(d);
+    if (d->mode != Input)
+        throw RunError(54, d->file.name());
+    QByteArray out;
+    while (d->fill()) {
+        out.append(d->buffer.constData() + d->pos, d->buffer.size() - d->pos);
+        d->pos = d->buffer.size();
+    }
+    return out;
+}
+
+// ---- locks seen from outside
+
+bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length)
+{
+    try {
+        int fd = ::open(QFile::encodeName(HostPath(dosPath, true)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = offset;
+        fl.l_len = length;
+        int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+        ::close(fd);
+        return rc == 0 && fl.l_type != F_UNLCK;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,202 @@
+#include "platform/HostFile.h"
+#include "platform/DosPath.h"
+#include "platform/LockTable.h"
+#include "platform/RunError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+HostFile::~HostFile()
+{
+    close();
+}
+
+void HostFile::open(const QString& dosPath, int oflags, Share share, bool truncate)
+{
+    if (fd_ >= 0)
+        throw RunError(55, dosPath);
+    const QString host = HostPath(dosPath, false);
+    const int acc = oflags & O_ACCMODE;
+    int fd = ::open(QFile::encodeName(host).constData(), oflags | O_CLOEXEC, 0666);
+    if (fd < 0)
+        ThrowHostError(errno, dosPath);
+    fd_ = fd;
+    name_ = dosPath;
+    readable_ = acc != O_WRONLY;
+    writable_ = acc != O_RDONLY;
+    identified_ = false;
+    shareType_ = 0;
+    // A read-only open succeeds on a directory; a file open of a directory must not.
+    if (!writable_ || share != Share::Shared) {
+        identify();
+    }
+    if (share != Share::Shared) {
+        const bool denyWriteOnly = share == Share::LockWrite;
+        short type = denyWriteOnly ? (readable_ ? F_RDLCK : F_WRLCK) : (writable_ ? F_WRLCK : F_RDLCK);
+        auto kind = type == F_RDLCK ? LockTable::Kind::DenyWrite : LockTable::Kind::Exclusive;
+        if (!LockTable::Claim(dev_, ino_, 0, LockTable::kToEnd, this, kind)) {
+            close();
+            throw RunError(RunErr::PermissionDenied, dosPath);
+        }
+        int err = 0;
+        if (!setLock(type, 0, 0, &err)) {
+            close();
+            throw RunError(MapHostLockError(err), dosPath);
+        }
+        shareType_ = type;
+    }
+    if (truncate && ::ftruncate(fd_, 0) != 0) {
+        int err = errno;
+        close();
+        ThrowHostError(err, dosPath);
+    }
+}
+
+void HostFile::identify()
+{
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+        int err = errno;
+        close();
+        ThrowHostError(err, name_);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        QString name = name_;
+        close();
+        throw RunError(RunErr::PathFileAccess, name);
+    }
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    identified_ = true;
+}
+
+void HostFile::close()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);   // the kernel drops this open file's locks with it
+    fd_ = -1;
+    LockTable::ReleaseAll(this);
+    shareType_ = 0;
+}
+
+qint64 HostFile::length() const
+{
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        ThrowHostError(errno, name_);
+    return st.st_size;
+}
+
+qint64 HostFile::readAt(qint64 offset, char* buf, qint64 count)
+{
+    qint64 done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(fd_, buf + done, count - done, offset + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowHostError(errno, name_);
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void HostFile::writeAt(qint64 offset, const char* buf, qint64 count)
+{
+    if (!writable_)
+        throw RunError(RunErr::PathFileAccess, name_);
+    qint64 done = 0;
+    while (done < count) {
+        ssize_t n = ::pwrite(fd_, buf + done, count - done, offset + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowHostError(errno, name_);
+        }
+        done += n;
+    }
+}
+
+qint64 HostFile::readNext(char* buf, qint64 count)
+{
+    for (;;) {
+        ssize_t n = ::read(fd_, buf, count);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            ThrowHostError(errno, name_);
+    }
+}
+
+void HostFile::writeNext(const char* buf, qint64 count)
+{
+    if (!writable_)
+        throw RunError(54, name_);
+    qint64 done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd_, buf + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowHostError(errno, name_);
+        }
+        done += n;
+    }
+}
+
+bool HostFile::setLock(short type, qint64 start, qint64 length, int* err)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno != EINTR) {
+            *err = errno;
+            return false;
+        }
+    }
+}
+
+void HostFile::lockRange(qint64 start, qint64 length)
+{
+    if (fd_ < 0)
+        throw RunError(RunErr::BadFileNameOrNumber, name_);
+    if (!identified_)
+        identify();
+    if (!LockTable::Claim(dev_, ino_, start, start + length, this, LockTable::Kind::Record))
+        throw RunError(RunErr::PermissionDenied, name_);
+    if (shareType_ == F_WRLCK)
+        return;   // the whole file is this open's already
+    int err = 0;
+    if (!setLock(writable_ ? F_WRLCK : F_RDLCK, start, length, &err)) {
+        LockTable::Release(dev_, ino_, start, start + length, this);
+        throw RunError(MapHostLockError(err), name_);
+    }
+}
+
+void HostFile::unlockRange(qint64 start, qint64 length)
+{
+    if (fd_ < 0)
+        throw RunError(RunErr::BadFileNameOrNumber, name_);
+    if (!identified_ || !LockTable::Release(dev_, ino_, start, start + length, this))
+        throw RunError(RunErr::PermissionDenied, name_);
+    if (shareType_ == F_WRLCK)
+        return;
+    int err = 0;
+    // Inside a deny-write open the bytes go back to that open's read lock.
+    if (!setLock(shareType_ == F_RDLCK ? F_RDLCK : F_UNLCK, start, length, &err))
+        throw RunError(MapHostLockError(err), name_);
+}

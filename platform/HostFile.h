@@ -1,0 +1,47 @@
+#pragma once
+// One open host file behind the run time's file objects: opening through the DOS path
+// resolver, positioned reads and writes as single system calls, and the locks of share modes
+// and records. Every failure throws RunError.
+#include "platform/Files.h"
+
+#include <QString>
+#include <sys/types.h>
+
+class HostFile {
+public:
+    HostFile() = default;
+    ~HostFile();
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    // oflags: O_RDONLY / O_WRONLY / O_RDWR plus O_CREAT / O_APPEND. `truncate` empties the file
+    // once the share lock is held, so a refused open never harms the file.
+    void open(const QString& dosPath, int oflags, Share share, bool truncate = false);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    bool writable() const { return writable_; }
+    int fd() const { return fd_; }
+    const QString& name() const { return name_; }
+
+    qint64 length() const;
+    qint64 readAt(qint64 offset, char* buf, qint64 count);        // bytes read (short at end)
+    void writeAt(qint64 offset, const char* buf, qint64 count);
+    qint64 readNext(char* buf, qint64 count);                     // sequential read
+    void writeNext(const char* buf, qint64 count);                // sequential write
+
+    void lockRange(qint64 start, qint64 length);                  // 70 when refused
+    void unlockRange(qint64 start, qint64 length);                // 70 when not held
+
+private:
+    void identify();
+    bool setLock(short type, qint64 start, qint64 length, int* err);
+
+    int fd_ = -1;
+    bool readable_ = false;
+    bool writable_ = false;
+    bool identified_ = false;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    short shareType_ = 0;   // kernel lock type of the whole-file share lock, 0 for none
+    QString name_;
+};

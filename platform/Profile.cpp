@@ -1,0 +1,358 @@
+#include "platform/Profile.h"
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+#include "platform/Text.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A bare file name means a file in the Windows directory, as for the old profile functions.
+QString ProfileDosPath(const QString& dosFile)
+{
+    if (dosFile.contains(QLatin1Char('\\')) || dosFile.contains(QLatin1Char('/'))
+        || (dosFile.size() >= 2 && dosFile[1] == QLatin1Char(':')))
+        return dosFile;
+    return WindowsDir() + QLatin1Char('\\') + dosFile;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+QByteArray TrimBlanks(const QByteArray& b)
+{
+    qsizetype s = 0, e = b.size();
+    while (s < e && IsBlank(b[s]))
+        ++s;
+    while (e > s && IsBlank(b[e - 1]))
+        --e;
+    return b.mid(s, e - s);
+}
+
+// One line of the file: [start, end) without its terminator, next = start of the next line.
+struct Line {
+    qsizetype start;
+    qsizetype end;
+    qsizetype next;
+};
+
+QList<Line> SplitLines(const QByteArray& bytes)
+{
+    QList<Line> lines;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype nl = bytes.indexOf('\n', pos);
+        qsizetype next = nl < 0 ? bytes.size() : nl + 1;
+        qsizetype end = nl < 0 ? bytes.size() : nl;
+        if (end > pos && bytes[end - 1] == '\r')
+            --end;
+        lines.append({pos, end, next});
+        pos = next;
+    }
+    return lines;
+}
+
+enum class LineKind { Other, Section, Key };
+
+struct Parsed {
+    LineKind kind = LineKind::Other;
+    QString name;     // section or key name
+    QByteArray value; // key lines: the value as stored, blanks around it removed
+};
+
+Parsed ParseLine(const QByteArray& bytes, const Line& l)
+{
+    Parsed p;
+    QByteArray text = TrimBlanks(bytes.mid(l.start, l.end - l.start));
+    if (text.isEmpty() || text[0] == ';')
+        return p;
+    if (text[0] == '[') {
+        qsizetype close = text.indexOf(']');
+        p.kind = LineKind::Section;
+        p.name = FromStored(TrimBlanks(text.mid(1, close < 0 ? -1 : close - 1)));
+        return p;
+    }
+    qsizetype eq = text.indexOf('=');
+    if (eq < 0)
+        return p;
+    p.kind = LineKind::Key;
+    p.name = FromStored(TrimBlanks(text.left(eq)));
+    p.value = TrimBlanks(text.mid(eq + 1));
+    return p;
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Where a section and a key sit in the file; -1 when absent.
+struct Location {
+    qsizetype section = -1;      // header line
+    qsizetype sectionEnd = -1;   // first line after the section
+    qsizetype key = -1;
+    qsizetype lastKey = -1;      // last key line of the section
+};
+
+Location Locate(const QByteArray& bytes, const QList<Line>& lines, const QString& section,
+                const QString& key, QList<QString>* keysOut = nullptr)
+{
+    Location loc;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        Parsed p = ParseLine(bytes, lines[i]);
+        if (p.kind == LineKind::Section) {
+            if (loc.section >= 0) {
+                loc.sectionEnd = i;
+                return loc;
+            }
+            if (SameName(p.name, section))
+                loc.section = i;
+        } else if (p.kind == LineKind::Key && loc.section >= 0) {
+            loc.lastKey = i;
+            if (keysOut)
+                keysOut->append(p.name);
+            if (loc.key < 0 && !key.isNull() && SameName(p.name, key))
+                loc.key = i;
+        }
+    }
+    if (loc.section >= 0)
+        loc.sectionEnd = lines.size();
+    return loc;
+}
+
+bool ReadWhole(const QString& dosFile, QByteArray& out)
+{
+    try {
+        QFile f(HostPath(ProfileDosPath(dosFile), true));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        out = f.readAll();
+        return true;
+    } catch (const RunError&) {
+        return false;
+    }
+}
+
+// A value as the profile functions give it: up to a NUL, one pair of enclosing quotes removed.
+QString ValueText(QByteArray v)
+{
+    qsizetype nul = v.indexOf('\0');
+    if (nul >= 0)
+        v.truncate(nul);
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+        v = v.mid(1, v.size() - 2);
+    return FromStored(v);
+}
+
+// Puts `text` into the caller's buffer: the text, a NUL, then what the buffer held after it.
+void FillBuffer(QString& buffer, const QString& text)
+{
+    const qsizetype used = text.size() + 1;
+    if (buffer.size() >= used)
+        buffer = text + QChar(0) + buffer.mid(used);
+    else
+        buffer = text + QChar(0);
+}
+
+int CopyOut(QString& buffer, int size, QString text)
+{
+    if (size <= 0)
+        return 0;
+    if (text.size() > size - 1)
+        text.truncate(size - 1);
+    FillBuffer(buffer, text);
+    return int(text.size());
+}
+
+// Names joined by NULs and ending in one more NUL, cut to the buffer as the enumeration does.
+int CopyNames(QString& buffer, int size, const QList<QString>& names)
+{
+    if (size <= 0)
+        return 0;
+    QString all;
+    for (const QString& n : names)
+        all += n + QChar(0);
+    if (all.size() + 1 <= size) {
+        FillBuffer(buffer, all);
+        return int(all.size());
+    }
+    if (size < 2) {
+        FillBuffer(buffer, QString());
+        return 0;
+    }
+    QString cut = all.left(size - 2) + QChar(0);
+    FillBuffer(buffer, cut);
+    return size - 2;
+}
+
+bool ValidName(const QString& s, bool section)
+{
+    for (QChar c : s) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
+            return false;
+        if (section && c == QLatin1Char(']'))
+            return false;
+        if (!section && c == QLatin1Char('='))
+            return false;
+    }
+    return IsStorable(s);
+}
+
+// Writes the whole file under a temporary name in its directory, then renames it over the old
+// one, so a reader sees either the old file or the new, never a part.
+bool ReplaceFile(const QString& host, const QByteArray& bytes)
+{
+    static std::atomic<unsigned> counter{0};
+    const QByteArray target = QFile::encodeName(host);
+    QFileInfo info(host);
+    struct stat old;
+    const bool hadOld = ::stat(target.constData(), &old) == 0;
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+        temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                 + QStringLiteral(".%1.%2").arg(::getpid()).arg(counter++));
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += n;
+    }
+    if (ok && hadOld)
+        ::fchmod(fd, old.st_mode & 07777);
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(temp.constData(), target.constData()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(temp.constData());
+    return ok;
+}
+
+} // namespace
+
+int GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                            QString& buffer, int size, const QString& dosFile)
+{
+    QByteArray bytes;
+    const bool haveFile = ReadWhole(dosFile, bytes);
+    const QList<Line> lines = haveFile ? SplitLines(bytes) : QList<Line>();
+
+    if (section.isNull()) {
+        QList<QString> names;
+        for (const Line& l : lines) {
+            Parsed p = ParseLine(bytes, l);
+            if (p.kind == LineKind::Section)
+                names.append(p.name);
+        }
+        return CopyNames(buffer, size, names);
+    }
+    QList<QString> keys;
+    Location loc = Locate(bytes, lines, section, key, key.isNull() ? &keys : nullptr);
+    if (key.isNull())
+        return CopyNames(buffer, size, keys);
+    if (loc.key >= 0)
+        return CopyOut(buffer, size, ValueText(ParseLine(bytes, lines[loc.key]).value));
+
+    QString def = defaultValue;   // the default comes back without trailing blanks
+    while (!def.isEmpty() && def.back() == QLatin1Char(' '))
+        def.chop(1);
+    return CopyOut(buffer, size, def);
+}
+
+int GetProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                     QString& buffer, int size)
+{
+    return GetPrivateProfileString(section, key, defaultValue, buffer, size,
+                                   WindowsDir() + QStringLiteral("\\WIN.INI"));
+}
+
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& dosFile)
+{
+    if (section.isEmpty() || !ValidName(section, true))
+        return false;
+    if (!key.isNull() && (key.trimmed().isEmpty() || !ValidName(key, false)))
+        return false;
+    if (!value.isNull() && (!IsStorable(value) || value.contains(QLatin1Char('\r'))
+                            || value.contains(QLatin1Char('\n')) || value.contains(QChar(0))))
+        return false;
+
+    QString host;
+    try {
+        host = HostPath(ProfileDosPath(dosFile), false);
+    } catch (const RunError&) {
+        return false;
+    }
+    QByteArray bytes;
+    {
+        QFile f(host);
+        if (f.exists()) {
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            bytes = f.readAll();
+            if (f.error() != QFileDevice::NoError)
+                return false;
+        }
+    }
+    const QList<Line> lines = SplitLines(bytes);
+    const Location loc = Locate(bytes, lines, section, key);
+    const QByteArray eol = bytes.contains("\r\n") || !bytes.contains('\n') ? QByteArray("\r\n")
+                                                                            : QByteArray("\n");
+    const QByteArray newLine = key.isNull() || value.isNull()
+                                   ? QByteArray()
+                                   : ToStored(key) + '=' + ToStored(value);
+    QByteArray out;
+    if (key.isNull()) {                                   // remove the whole section
+        if (loc.section < 0)
+            return true;
+        const qsizetype from = lines[loc.section].start;
+        const qsizetype to = loc.sectionEnd < lines.size() ? lines[loc.sectionEnd].start : bytes.size();
+        out = bytes.left(from) + bytes.mid(to);
+    } else if (value.isNull()) {                          // remove the key
+        if (loc.key < 0)
+            return true;
+        const Line& l = lines[loc.key];
+        out = bytes.left(l.start) + bytes.mid(l.next);
+    } else if (loc.key >= 0) {                            // change that line only
+        const Line& l = lines[loc.key];
+        if (bytes.mid(l.start, l.end - l.start) == newLine)
+            return true;
+        out = bytes.left(l.start) + newLine + bytes.mid(l.end);
+    } else if (loc.section >= 0) {                        // new key after the section's last key
+        const Line& after = lines[loc.lastKey >= 0 ? loc.lastKey : loc.section];
+        QByteArray head = bytes.left(after.next);
+        if (after.next == after.end)                      // the file ended without a line break
+            head += eol;
+        out = head + newLine + eol + bytes.mid(after.next);
+    } else {                                              // new section at the end
+        out = bytes;
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += eol;
+        out += '[' + ToStored(section) + ']' + eol + newLine + eol;
+    }
+    return ReplaceFile(host, out);
+}
+
+bool WriteProfileString(const QString& section, const QString& key, const QString& value)
+{
+    return WritePrivateProfileString(section, key, value, WindowsDir() + QStringLiteral("\\WIN.INI"));
+}
