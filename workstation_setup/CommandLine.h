@@ -1,0 +1,39 @@
+#pragma once
+// The installation from the command line, without windows:
+//   peluda --from DIR --to DIR --server DIR --user NAME
+// The directories are DOS directories (--from defaults to A:\, --to to C:\VantaMsg); NAME is the
+// user's name as the list shows it. Messages go to the console message interface.
+#include "workstation_setup/InstallFlow.h"
+
+#include <QStringList>
+
+struct CommandLineOptions {
+    QString from = QStringLiteral("A:\\");
+    QString to = QStringLiteral("C:\\VantaMsg");
+    QString server;
+    QString user;
+};
+
+// Parses the arguments after the program name. False with the reason when they are not usable.
+bool ParseCommandLine(const QStringList& args, CommandLineOptions& options, QString& error);
+extern const char* const CommandLineUsage;
+
+// Answers each question of the installation once from the options; a question asked again
+// (after its answer was refused) gets no answer, so the run ends.
+class CommandLineDialogs : public InstallDialogs {
+public:
+    explicit CommandLineDialogs(CommandLineOptions options) : options_(std::move(options)) {}
+    void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
+                 const QString& defaultDrive, const QString& defaultPath, QString& path,
+                 QString& button) override;
+    void AskServerDir() override;
+    bool AskUserAgain() override { return false; }
+private:
+    CommandLineOptions options_;
+    bool sourceAsked_ = false;
+    bool destinationAsked_ = false;
+    bool serverAsked_ = false;
+};
+
+// The whole command-line run: the exit status (0 installed, 1 not installed, 2 bad arguments).
+int RunCommandLine(const QStringList& args);

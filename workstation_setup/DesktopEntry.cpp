@@ -1,0 +1,120 @@
+#include "workstation_setup/DesktopEntry.h"
+
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+#include "platform/Ui.h"
+#include "workstation_setup/InstallState.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+const QString ReservedExecCharacters = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+
+// Escapes of the desktop entry string type.
+QString EscapeString(const QString& text)
+{
+    QString out;
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString AbsoluteHostPath(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+}
+
+QString ApplicationsDir()
+{
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString base = !dataHome.isEmpty() && QDir::isAbsolutePath(dataHome)
+                             ? dataHome
+                             : QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir(base).filePath(QStringLiteral("applications"));
+}
+
+QString ClientDesktopEntryPath()
+{
+    const QByteArray root = AbsoluteHostPath(EnvRoot()).toUtf8();
+    const QByteArray id = QCryptographicHash::hash(root, QCryptographicHash::Sha1).toHex().left(8);
+    return QDir(ApplicationsDir())
+        .filePath(QStringLiteral("org.vantamsg.kivora-") + QString::fromLatin1(id)
+                  + QStringLiteral(".desktop"));
+}
+
+QString DesktopExecArgument(const QString& arg)
+{
+    QString quoted = arg;
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    bool reserved = arg.isEmpty();
+    for (QChar c : arg)
+        reserved = reserved || ReservedExecCharacters.contains(c);
+    if (!reserved)
+        return quoted;
+    QString inner;
+    for (QChar c : quoted) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+            || c == QLatin1Char('\\'))
+            inner += QLatin1Char('\\');
+        inner += c;
+    }
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString ClientDesktopEntry(const QString& envRoot, const QString& clientProgram,
+                           const QString& icon, const QString& userName)
+{
+    const QString exec = QStringLiteral("env ")
+                         + DesktopExecArgument(QStringLiteral("VANTAMSG_PREFIX=") + envRoot)
+                         + QLatin1Char(' ') + DesktopExecArgument(clientProgram);
+    QString name = QStringLiteral("Vanta Message");
+    if (!userName.trimmed().isEmpty())
+        name += QStringLiteral(" - ") + userName.trimmed();
+    QString text = QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Version=1.0\n");
+    text += QStringLiteral("Name=") + EscapeString(name) + QLatin1Char('\n');
+    text += QStringLiteral("GenericName=Office messages\n"
+                           "Comment=Send and receive messages in the office\n");
+    text += QStringLiteral("Exec=") + EscapeString(exec) + QLatin1Char('\n');
+    text += QStringLiteral("TryExec=") + EscapeString(clientProgram) + QLatin1Char('\n');
+    if (!icon.isEmpty())
+        text += QStringLiteral("Icon=") + EscapeString(icon) + QLatin1Char('\n');
+    text += QStringLiteral("Terminal=false\n"
+                           "Categories=Office;Network;InstantMessaging;\n");
+    return text;
+}
+
+bool WriteClientDesktopEntry()
+{
+    const QString entryPath = ClientDesktopEntryPath();
+    bool written = false;
+    try {
+        const QString client = AbsoluteHostPath(HostPath(InstallPath + "kivora.exe", false));
+        const QString iconDos = InstallPath + "POSTinfo.ICO";
+        const QString icon = PathExists(iconDos) ? AbsoluteHostPath(HostPath(iconDos)) : QString();
+        const QString text =
+            ClientDesktopEntry(AbsoluteHostPath(EnvRoot()), client, icon, ChosenUserName);
+        QSaveFile file(entryPath);
+        written = QDir().mkpath(ApplicationsDir()) && file.open(QIODevice::WriteOnly)
+                  && file.write(text.toUtf8()) >= 0 && file.commit();
+    } catch (const RunError&) {
+        written = false;
+    }
+    if (!written)
+        MsgBox(QStringLiteral("The client could not be added to the application menu:")
+                   + QChar(13) + entryPath,
+               MB::IconExclamation, QStringLiteral("Setup"));
+    return written;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The installed client in the user's application menu: a freedesktop.org desktop entry that runs
+// the client of this installation with this environment root.
+#include <QString>
+#include <QStringList>
+
+// $XDG_DATA_HOME/applications, or ~/.local/share/applications when it is unset, empty or relative.
+QString ApplicationsDir();
+// The entry of this environment root (one per root, so reinstalling replaces it).
+QString ClientDesktopEntryPath();
+
+// One argument of an Exec line, quoted where the desktop entry rules ask for it.
+QString DesktopExecArgument(const QString& arg);
+// The text of the entry for the given host paths.
+QString ClientDesktopEntry(const QString& envRoot, const QString& clientProgram,
+                           const QString& icon, const QString& userName);
+
+// Writes the entry for InstallPath and ChosenUserName; on failure shows why and returns false
+// (the installation itself stands).
+bool WriteClientDesktopEntry();

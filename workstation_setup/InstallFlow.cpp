@@ -1,0 +1,91 @@
+#include "workstation_setup/InstallFlow.h"
+
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "setup_common/SetupRoutines.h"
+#include "workstation_setup/DesktopEntry.h"
+#include "workstation_setup/InstallState.h"
+#include "workstation_setup/MarkUserTaken.h"
+#include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationConfig.h"
+
+const char* const PathCaption = "Application SetUp";
+const char* const SourcePrompt =
+    "Please enter the drive or path containing the Application source files.";
+const char* const DestinationPrompt =
+    "If you want to install the application to a different directory and/or drive, enter the "
+    "name of the directory";
+
+namespace {
+int Failure()
+{
+    Beep();
+    MsgBox(QStringLiteral("Application is not properly installed") + QChar(13)
+               + QStringLiteral(
+                   "Please re-run SetUp at a later time to install the Application properly."),
+           MB::IconInformation, QStringLiteral("SetUp"));
+    return InstallFailed;
+}
+
+bool SamePath(const QString& a, const QString& b)
+{
+    return UCase(a.trimmed()) == UCase(b.trimmed());
+}
+
+// Source and destination, with the copy: false when the installation goes no further.
+bool InstallProgramFiles(InstallDialogs& dialogs)
+{
+    QString path, button;
+    dialogs.AskPath(PathCaption, SourcePrompt, QStringLiteral("Install From:"),
+                    QStringLiteral("A:"), QStringLiteral("A:\\"), path, button);
+    if (button == QLatin1String("exit"))
+        return false;
+    SourcePath = path;
+    for (;;) {
+        dialogs.AskPath(PathCaption, DestinationPrompt, QStringLiteral("Install To:"),
+                        QStringLiteral("C:"), QStringLiteral("C:\\VantaMsg"), path, button);
+        if (button == QLatin1String("exit"))
+            return false;
+        InstallPath = path;
+        if (SamePath(InstallPath, SourcePath))
+            return true;
+        if (!CreatePath(InstallPath))
+            continue;   // its message is shown; the destination is asked again
+        return CopyInstallFiles(SourcePath, InstallPath, dialogs.Owner());
+    }
+}
+}
+
+int RunInstallation(InstallDialogs& dialogs)
+{
+    if (!InstallProgramFiles(dialogs))
+        return Failure();
+
+    bool askServer = true;
+    for (;;) {
+        if (askServer) {
+            UserChosen = false;
+            dialogs.AskServerDir();
+            if (SetupEnded)
+                return InstallFailed;
+            if (!ServerAccepted || !UserChosen)
+                return Failure();
+        }
+        if (!WriteWinIniEntry() || !WriteWorkstationConfig())
+            return Failure();
+        const MarkResult marked = MarkUserTaken();
+        if (marked == MarkResult::Failed)
+            return InstallFailed;
+        if (marked == MarkResult::Marked)
+            break;
+        UserChosen = false;
+        askServer = !dialogs.AskUserAgain();
+        if (SetupEnded)
+            return InstallFailed;
+    }
+
+    WriteClientDesktopEntry();
+    MsgBox(QStringLiteral("Installation Completed Successfully"), MB::IconExclamation,
+           QStringLiteral("Setup"));
+    return InstallSucceeded;
+}

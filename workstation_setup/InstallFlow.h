@@ -1,0 +1,35 @@
+#pragma once
+// The installation run behind UserInstallForm's Continue, the same for the windows and for the
+// command line; the questions go through InstallDialogs.
+#include <QString>
+
+class QWidget;
+
+class InstallDialogs {
+public:
+    virtual ~InstallDialogs() = default;
+    // One path question (PathDlg): the accepted path and the button, "continue" or "exit".
+    virtual void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
+                         const QString& defaultDrive, const QString& defaultPath, QString& path,
+                         QString& button) = 0;
+    // The server directory and the user (ServDirForm, with the selection inside it). Leaves
+    // ServerAccepted and UserChosen set as the person left it.
+    virtual void AskServerDir() = 0;
+    // The selection again, on the user list read anew, after the chosen name was taken by
+    // another workstation. False goes back to the server directory.
+    virtual bool AskUserAgain() = 0;
+    // The window the copy's progress is shown over (nullptr: none).
+    virtual QWidget* Owner() { return nullptr; }
+};
+
+// Exit statuses of the installation.
+constexpr int InstallSucceeded = 0;
+constexpr int InstallFailed = 1;
+
+// From the two path questions to the success message; returns the exit status.
+int RunInstallation(InstallDialogs& dialogs);
+
+// Texts of the path questions.
+extern const char* const PathCaption;           // "Application SetUp"
+extern const char* const SourcePrompt;
+extern const char* const DestinationPrompt;

@@ -1,0 +1,127 @@
+#include "workstation_setup/MarkUserTaken.h"
+
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/UserRecord.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "platform/RunError.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "workstation_setup/InstallState.h"
+#include "workstation_setup/RetryRule.h"
+#include "workstation_setup/UserList.h"
+
+namespace {
+const char* const UsersSection = "Users List";
+
+void CloseQuietly(RandomFile& f)
+{
+    try {
+        if (f.IsOpen())
+            f.Close();
+    } catch (const RunError&) {
+    }
+}
+
+// Status 3 for the chosen record of the user list, under the record's lock: the status read
+// under the lock decides, so of two workstations choosing one name only the first gets it.
+MarkResult MarkUserListRecord(RetryCounter& retry)
+{
+    RandomFile file;
+    const QString path = ServerPath + UserListFileName;
+    if (!retry.RunFresh([&] { file.Open(path, UserRecordSize); return true; }))
+        return MarkResult::Failed;
+    if (!retry.RunFresh([&] { file.Lock(ChosenUserNumber); return true; })) {
+        CloseQuietly(file);
+        return MarkResult::Failed;
+    }
+    UserRecord rec;
+    bool ok = retry.RunFresh([&] {
+        QByteArray bytes;
+        if (!file.Get(ChosenUserNumber, bytes))
+            return false;
+        rec = UserRecord::fromBytes(bytes);
+        return true;
+    });
+    MarkResult result = MarkResult::Failed;
+    if (ok && rec.status != UserAdded) {
+        result = MarkResult::NameInUse;
+    } else if (ok) {
+        rec.status = UserAssigned;
+        if (retry.RunFresh([&] { file.Put(rec.recordNumber, rec.toBytes()); return true; }))
+            result = MarkResult::Marked;
+    }
+    // Unlocking and closing go on with the counter of the last step.
+    const bool released = retry.Run([&] { file.Unlock(ChosenUserNumber); return true; })
+                          && retry.Run([&] { file.Close(); return true; });
+    CloseQuietly(file);
+    if (!released && result == MarkResult::Marked)
+        result = MarkResult::Failed;
+    return result;
+}
+
+bool MarkVantaRecord(RetryCounter& retry, VantaUserRecord& rec)
+{
+    RandomFile file;
+    const QString path = ServerPath + VantaUserFileName;
+    bool ok = retry.RunFresh([&] { file.Open(path, VantaUserRecordSize); return true; })
+              && retry.RunFresh([&] {
+                     QByteArray bytes;
+                     if (!file.Get(ChosenUserNumber, bytes))
+                         return false;
+                     rec = VantaUserRecord::fromBytes(bytes);
+                     return true;
+                 });
+    if (ok) {
+        rec.status = UserAssigned;
+        ok = retry.RunFresh([&] { file.Put(rec.recordNumber, rec.toBytes()); return true; })
+             && retry.Run([&] { file.Close(); return true; });
+    }
+    CloseQuietly(file);
+    return ok;
+}
+
+// Appends this workstation's user as the next "User" key; "NoUsers" is written first.
+bool ListWorkstationUser(RetryCounter& retry, const VantaUserRecord& rec)
+{
+    const QString shared = ServerPath + SharedConfigFile;
+    const QString entry = rec.userName.trimmed() + QLatin1Char(',') + Str(int(rec.recordNumber));
+    int16_t k = 0;
+    return retry.Run([&] {
+               QString buffer(50, QChar(0));
+               GetPrivateProfileString(UsersSection, QStringLiteral("NoUsers"), QString(), buffer,
+                                       50, shared);
+               const int nul = buffer.indexOf(QChar(0));
+               k = CInt(Val(nul >= 0 ? buffer.left(nul) : buffer) + 1);
+               return true;
+           })
+           && retry.Run([&] {
+                  return WritePrivateProfileString(UsersSection, QStringLiteral("NoUsers"),
+                                                   Str(int(k)), shared);
+              })
+           && retry.Run([&] {
+                  return WritePrivateProfileString(
+                      UsersSection, QStringLiteral("User") + QString::number(k), entry, shared);
+              });
+}
+}
+
+MarkResult MarkUserTaken()
+{
+    RetryCounter retry;
+    MarkResult result = MarkUserListRecord(retry);
+    if (result == MarkResult::NameInUse) {
+        ShowNameInUse(ChosenUserName);
+        return result;
+    }
+    VantaUserRecord vanta;
+    if (result == MarkResult::Marked && MarkVantaRecord(retry, vanta)
+        && ListWorkstationUser(retry, vanta))
+        return MarkResult::Marked;
+
+    MsgBox(QStringLiteral("Error Setting User Status"), MB::IconExclamation,
+           QStringLiteral("User Setup Error"));
+    SetupEnded = true;
+    return MarkResult::Failed;
+}

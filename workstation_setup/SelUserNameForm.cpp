@@ -1,0 +1,49 @@
+#include "workstation_setup/SelUserNameForm.h"
+
+// The form compiler's namespace Ui would clash with the platform's Ui().
+#define Ui UiForm
+#include "ui_SelUserNameForm.h"
+#undef Ui
+
+#include "common/Utilities.h"
+#include "workstation_setup/InstallState.h"
+#include "workstation_setup/UserList.h"
+
+void FillUserCombo(QComboBox* combo)
+{
+    combo->addItems(UserListNames());
+    combo->setCurrentIndex(-1);
+}
+
+SelUserNameForm::SelUserNameForm(QWidget* owner)
+    : QDialog(owner), ui(std::make_unique<Ui_SelUserNameForm>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint);
+    connect(ui->SelOkBut, &QPushButton::clicked, this, &SelUserNameForm::SelOkBut_Click);
+    connect(ui->SelCancelBut, &QPushButton::clicked, this, &SelUserNameForm::SelCancelBut_Click);
+    if (owner)
+        CentreOver(owner, this);
+    FillUserCombo(ui->UserNameCombo);
+}
+
+SelUserNameForm::~SelUserNameForm() = default;
+
+void SelUserNameForm::SelOkBut_Click()
+{
+    if (SelectUser(ui->UserNameCombo->currentIndex(), ui->UserNameCombo->currentText())
+        == Selection::Chosen)
+        QDialog::accept();
+}
+
+void SelUserNameForm::SelCancelBut_Click()
+{
+    UserChosen = false;
+    QDialog::reject();
+}
+
+void SelUserNameForm::reject()
+{
+    SelCancelBut_Click();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The choice of the workstation's user among the server's users.
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+class Ui_SelUserNameForm;
+
+class SelUserNameForm : public QDialog {
+    Q_OBJECT
+public:
+    // Loading centres the dialog over owner and fills the list from UserTable.
+    explicit SelUserNameForm(QWidget* owner = nullptr);
+    ~SelUserNameForm() override;
+    Ui_SelUserNameForm* form() const { return ui.get(); }
+
+    void SelOkBut_Click();
+    void SelCancelBut_Click();
+
+protected:
+    void reject() override;   // Escape counts as Cancel
+
+private:
+    std::unique_ptr<Ui_SelUserNameForm> ui;
+};
+
+// Appends the name of every UserTable entry to the list, in order; nothing is chosen yet.
+void FillUserCombo(QComboBox* combo);

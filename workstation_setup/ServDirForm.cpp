@@ -1,0 +1,62 @@
+#include "workstation_setup/ServDirForm.h"
+
+// The form compiler's namespace Ui would clash with the platform's Ui().
+#define Ui UiForm
+#include "ui_ServDirForm.h"
+#undef Ui
+
+#include "common/Utilities.h"
+#include "workstation_setup/EntryChecks.h"
+#include "workstation_setup/InstallState.h"
+#include "workstation_setup/SelUserNameForm.h"
+
+#include <QSignalBlocker>
+
+ServDirForm::ServDirForm(QWidget* owner)
+    : QDialog(owner), ui(std::make_unique<Ui_ServDirForm>()), owner_(owner)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint);
+    connect(ui->InstallDirBut, &QPushButton::clicked, this, &ServDirForm::InstallDirBut_Click);
+    connect(ui->CancelBut, &QPushButton::clicked, this, &ServDirForm::CancelBut_Click);
+    if (owner)
+        CentreOver(owner, this);
+    connect(ui->DriveBox, &DriveListBox::Change, this, &ServDirForm::DriveBox_Change);
+    SelectedDrive = ui->DriveBox->drive();
+    ServerAccepted = false;
+}
+
+ServDirForm::~ServDirForm() = default;
+
+void ServDirForm::DriveBox_Change()
+{
+    if (ServerDriveAllowed(ui->DriveBox->drive()))
+        return;
+    const QSignalBlocker quiet(ui->DriveBox);
+    ui->DriveBox->setDrive(SelectedDrive);
+}
+
+void ServDirForm::InstallDirBut_Click()
+{
+    if (!SubmitServerDir(ui->DriveBox->drive(), ui->ToDir->text())) {
+        if (SetupEnded)
+            QDialog::reject();
+        return;
+    }
+    SelUserNameForm selection(owner_ ? owner_ : this);
+    selection.exec();
+    if (UserChosen || SetupEnded)
+        QDialog::accept();
+}
+
+void ServDirForm::CancelBut_Click()
+{
+    ServerAccepted = false;
+    QDialog::reject();
+}
+
+void ServDirForm::reject()
+{
+    CancelBut_Click();
+}

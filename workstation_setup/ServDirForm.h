@@ -1,0 +1,26 @@
+#pragma once
+// The server directory of the installation, and from it the choice of the user.
+#include <QDialog>
+#include <memory>
+
+class Ui_ServDirForm;
+
+class ServDirForm : public QDialog {
+    Q_OBJECT
+public:
+    // Loading centres the dialog over owner, fills the drive list and clears ServerAccepted.
+    explicit ServDirForm(QWidget* owner = nullptr);
+    ~ServDirForm() override;
+    Ui_ServDirForm* form() const { return ui.get(); }
+
+    void DriveBox_Change();
+    void InstallDirBut_Click();
+    void CancelBut_Click();
+
+protected:
+    void reject() override;   // Escape and the close box count as Exit SetUp
+
+private:
+    std::unique_ptr<Ui_ServDirForm> ui;
+    QWidget* owner_;
+};

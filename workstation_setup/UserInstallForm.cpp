@@ -1,0 +1,79 @@
+#include "workstation_setup/UserInstallForm.h"
+
+// The form compiler's namespace Ui would clash with the platform's Ui().
+#define Ui UiForm
+#include "ui_UserInstallForm.h"
+#undef Ui
+
+#include "setup_common/SetupRoutines.h"
+#include "workstation_setup/InstallState.h"
+#include "workstation_setup/PathDlg.h"
+#include "workstation_setup/SelUserNameForm.h"
+#include "workstation_setup/ServDirForm.h"
+#include "workstation_setup/SetupPictures.h"
+#include "workstation_setup/UserList.h"
+
+void WindowDialogs::AskPath(const QString& caption, const QString& prompt,
+                            const QString& fieldLabel, const QString& defaultDrive,
+                            const QString& defaultPath, QString& path, QString& button)
+{
+    ::AskPath(owner_, caption, prompt, fieldLabel, defaultDrive, defaultPath, path, button);
+}
+
+void WindowDialogs::AskServerDir()
+{
+    ServDirForm dlg(owner_);
+    dlg.exec();
+}
+
+bool WindowDialogs::AskUserAgain()
+{
+    if (!ReadUserList())
+        return false;
+    SelUserNameForm dlg(owner_);
+    dlg.exec();
+    return UserChosen;
+}
+
+UserInstallForm::UserInstallForm(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui_UserInstallForm>())
+{
+    ui->setupUi(this);
+    // No border and no minimise button: the title screen covers the desktop.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    ui->Picture1->setPixmap(VantaPicture(48));
+    ui->Picture2->setPixmap(MessagePicture(48));
+    connect(ui->ExitBut, &QPushButton::clicked, this, &UserInstallForm::ExitBut_Click);
+    connect(ui->ContinueBut, &QPushButton::clicked, this, &UserInstallForm::ContinueBut_Click);
+    ui->ExitBut->setFocus();
+}
+
+UserInstallForm::~UserInstallForm()
+{
+    CloseUserList();
+}
+
+void UserInstallForm::Form_Load()
+{
+    ShowTitleScreen(this, QStringLiteral("User Setup"));
+    ui->ExitBut->setFocus();
+}
+
+void UserInstallForm::ExitBut_Click()
+{
+    End(InstallSucceeded);
+}
+
+void UserInstallForm::ContinueBut_Click()
+{
+    WindowDialogs dialogs(this);
+    End(RunInstallation(dialogs));
+}
+
+void UserInstallForm::End(int status)
+{
+    exitStatus_ = status;
+    CloseUserList();
+    close();
+    emit Finished(status);
+}

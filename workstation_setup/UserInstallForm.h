@@ -1,0 +1,44 @@
+#pragma once
+// The installation's main window: the full-screen title with Exit Setup and Continue.
+#include "workstation_setup/InstallFlow.h"
+
+#include <QWidget>
+#include <memory>
+
+class Ui_UserInstallForm;
+
+class UserInstallForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit UserInstallForm(QWidget* parent = nullptr);
+    ~UserInstallForm() override;
+    Ui_UserInstallForm* form() const { return ui.get(); }
+
+    void Form_Load();         // the title screen
+    void ExitBut_Click();
+    void ContinueBut_Click();
+
+    int exitStatus() const { return exitStatus_; }
+
+signals:
+    void Finished(int status);   // the program ends with this status
+
+private:
+    void End(int status);
+    std::unique_ptr<Ui_UserInstallForm> ui;
+    int exitStatus_ = 0;
+};
+
+// The windows as the installation's questions.
+class WindowDialogs : public InstallDialogs {
+public:
+    explicit WindowDialogs(QWidget* owner) : owner_(owner) {}
+    void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
+                 const QString& defaultDrive, const QString& defaultPath, QString& path,
+                 QString& button) override;
+    void AskServerDir() override;
+    bool AskUserAgain() override;
+    QWidget* Owner() override { return owner_; }
+private:
+    QWidget* owner_;
+};

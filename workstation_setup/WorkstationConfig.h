@@ -1,0 +1,8 @@
+#pragma once
+// The two configuration entries of an installed workstation. Both return false when the file
+// could not be written.
+
+// WIN.INI [VantaMessage] Directory = InstallPath.
+bool WriteWinIniEntry();
+// InstallPath + "VantaMsg.ini": [Config] Directory = ServerPath, then UserId = ChosenUserName.
+bool WriteWorkstationConfig();
