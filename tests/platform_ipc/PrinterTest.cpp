@@ -1,0 +1,137 @@
+#include "IpcFixture.h"
+
+#include "platform/Printer.h"
+#include "platform/RunError.h"
+
+#include <QFile>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+namespace {
+
+struct LinesCase {
+    const char* what;
+    std::function<void(PrinterObject&)> print;
+    QStringList lines;
+};
+
+TEST(PrinterLines, ZonesTabsAndLineBreaks)
+{
+    const QString pad14(14, u' ');
+    const LinesCase cases[] = {
+        {"; joins", [](PrinterObject& p) { p.Print("To   : ").Print("B").NewLine(); }, {"To   : B"}},
+        {", to the next zone", [](PrinterObject& p) { p.Print("ab").Comma().Print("c"); },
+         {"ab" + QString(12, u' ') + "c"}},
+        {", at a zone start", [&](PrinterObject& p) { p.Comma().Print("x").NewLine().Print(pad14).Comma().Print("y"); },
+         {pad14 + "x", pad14 + pad14 + "y"}},
+        {"tab to a column", [](PrinterObject& p) { p.Tab(20).Print("Telephone"); },
+         {QString(19, u' ') + "Telephone"}},
+        {"tab to the current column", [](PrinterObject& p) { p.Print("ab").Tab(3).Print("x"); }, {"abx"}},
+        {"tab behind the position", [](PrinterObject& p) { p.Print("abcdef").Tab(3).Print("x"); },
+         {"abcdef", "  x"}},
+        {"zone then tab (note line 8)",
+         [](PrinterObject& p) { p.Print("Tel  : ").Print("123").Comma().Tab(30).Print("Ext  : ").Print("45"); },
+         {"Tel  : 123" + QString(19, u' ') + "Ext  : 45"}},
+        {"line breaks in an item", [](PrinterObject& p) { p.Print("one\r\ntwo\nthree\rfour").NewLine(); },
+         {"one", "two", "three", "four"}},
+        {"empty lines", [](PrinterObject& p) { p.NewLine().NewLine().Print("x").NewLine(); }, {"", "", "x"}},
+    };
+    for (const LinesCase& c : cases) {
+        PrinterObject p;
+        c.print(p);
+        EXPECT_EQ(p.Lines(), c.lines) << c.what;
+    }
+}
+
+class PrinterOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        oldFile_ = qgetenv("VANTAMSG_PRINT_FILE");
+        hadFile_ = qEnvironmentVariableIsSet("VANTAMSG_PRINT_FILE");
+    }
+    void TearDown() override
+    {
+        if (hadFile_)
+            qputenv("VANTAMSG_PRINT_FILE", oldFile_);
+        else
+            qunsetenv("VANTAMSG_PRINT_FILE");
+    }
+    QTemporaryDir dir_;
+    QByteArray oldFile_;
+    bool hadFile_ = false;
+};
+
+TEST_F(PrinterOutput, EndDocWritesThePageAsPdf)
+{
+    const QString pdf = dir_.filePath("note.pdf");
+    qputenv("VANTAMSG_PRINT_FILE", QFile::encodeName(pdf));
+    PrinterObject& p = Printer();
+    p.NewLine().NewLine().Tab(20).Print("Telephone").NewLine();
+    p.Print("Tel  : ").Print("0171 555").Comma().Tab(30).Print("Ext  : ").Print("42").NewLine();
+    p.Print("first line\r\nsecond line").NewLine();
+    const QStringList lines = p.Lines();
+    p.EndDoc();
+    EXPECT_EQ(p.LastDocument(), lines);
+    EXPECT_TRUE(p.Lines().isEmpty());
+
+    ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+    QFile head(pdf);
+    ASSERT_TRUE(head.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(head.read(5) == "%PDF-");
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        return;
+    QProcess extract;
+    extract.start(pdftotext, {"-layout", pdf, "-"});
+    ASSERT_TRUE(extract.waitForFinished(20000));
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("Telephone")) << text.toStdString();
+    // The extraction folds runs of blanks; words and line order still show.
+    EXPECT_TRUE(text.simplified().contains("Tel : 0171 555 Ext : 42")) << text.toStdString();
+    EXPECT_TRUE(text.contains("first line\nsecond line")) << text.toStdString();
+    // Fixed pitch: the extension stands at column 30 as in the page's lines.
+    const QStringList out = text.split(u'\n');
+    for (const QString& line : out) {
+        if (line.contains("Ext  :")) {
+            EXPECT_EQ(line.indexOf("Ext  :") - line.indexOf("Tel  :"), 29) << line.toStdString();
+        }
+    }
+}
+
+TEST_F(PrinterOutput, FailuresAreErrorsNotSilentSuccess)
+{
+    qputenv("VANTAMSG_PRINT_FILE", QFile::encodeName(dir_.filePath("no/such/dir/note.pdf")));
+    PrinterObject p;
+    p.Print("x").NewLine();
+    try {
+        p.EndDoc();
+        ADD_FAILURE() << "no error for an unwritable print file";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), RunErr::PathFileAccess);
+    }
+    EXPECT_TRUE(p.Lines().isEmpty());
+
+    qunsetenv("VANTAMSG_PRINT_FILE");
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a default printer";
+    p.Print("x").NewLine();
+    try {
+        p.EndDoc();
+        ADD_FAILURE() << "no error without a printer";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), RunErr::DeviceUnavailable);
+    }
+}
+
+TEST(PrinterLines, KillDocDropsThePage)
+{
+    PrinterObject p;
+    p.Print("gone").NewLine();
+    p.KillDoc();
+    EXPECT_TRUE(p.Lines().isEmpty());
+    EXPECT_TRUE(p.LastDocument().isEmpty());
+}
+
+} // namespace

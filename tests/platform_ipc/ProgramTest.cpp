@@ -1,0 +1,150 @@
+#include "IpcFixture.h"
+
+#include "platform/DosPath.h"
+#include "platform/Program.h"
+#include "platform/RunError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+namespace {
+
+// A program that writes its argument count, each argument and its window style to args.out
+// beside itself.
+const char kArgsScript[] =
+    "#!/bin/sh\n"
+    "out=\"$(dirname \"$0\")/args.out\"\n"
+    "{ echo \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done;"
+    " echo \"style=$VANTAMSG_WINDOW_STYLE\"; } > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
+
+QString writeProgram(TestEnv& env, const QString& dosPath, const QByteArray& text, bool executable)
+{
+    env.writeFile(dosPath, text);
+    const QString host = HostPath(dosPath);
+    QFile::setPermissions(host, executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                           : QFile::ReadOwner | QFile::WriteOwner);
+    return host;
+}
+
+int shellError(const QString& line)
+{
+    try {
+        Shell(line, 1);
+    } catch (const RunError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(Shell, ProgramGetsTheRestOfTheLineAsExactlyOneArgument)
+{
+    App();
+    TestEnv env;
+    const QString host = writeProgram(env, "C:\\BIN\\args.sh", kArgsScript, true);
+    const QString out = QFileInfo(host).dir().filePath("args.out");
+    struct Case { QString line; QString expected; };
+    const Case cases[] = {
+        // The rest is passed as it stands: blanks, quotes and shell characters included.
+        {"c:\\bin\\ARGS.SH  C:\\MSG\\  3 1 0 ; echo $HOME `id` \"q\" 'r' *",
+         "1\n[ C:\\MSG\\  3 1 0 ; echo $HOME `id` \"q\" 'r' *]\nstyle=2\n"},
+        {"C:\\BIN\\ARGS.SH C:\\MSG\\ 3 1 0", "1\n[C:\\MSG\\ 3 1 0]\nstyle=2\n"},
+        {"  C:\\BIN\\args.sh", "0\nstyle=2\n"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(out);
+        const long pid = Shell(c.line, 2);
+        EXPECT_GT(pid, 0);
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out); })) << c.line.toStdString();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), c.expected) << c.line.toStdString();
+    }
+}
+
+TEST(Shell, ProgramThatCannotBeStartedGivesItsError)
+{
+    App();
+    TestEnv env;
+    writeProgram(env, "C:\\BIN\\PLAIN.TXT", "not a program\n", false);
+    struct Case { const char* line; int error; };
+    const Case cases[] = {
+        {"C:\\BIN\\MISSING.EXE 1 2", RunErr::FileNotFound},
+        {"C:\\NODIR\\LUMETA.EXE", RunErr::PathNotFound},
+        {"C:\\BIN\\PLAIN.TXT arg", RunErr::PathFileAccess},
+        {"C:\\BIN arg", RunErr::PathFileAccess},
+        {"C:\\BIN\\A<B.EXE", RunErr::BadFileName},
+        {"", RunErr::BadFileName},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shellError(c.line), c.error) << c.line;
+}
+
+TEST(CommandLine, IsTheArgumentsJoinedBySingleBlanks)
+{
+    char prog[] = "lumeta", a1[] = "C:\\MSG\\", a2[] = "3", a3[] = "1", a4[] = "0";
+    char* argv[] = {prog, a1, a2, a3, a4, nullptr};
+    SetCommandLine(5, argv);
+    EXPECT_EQ(Command(), "C:\\MSG\\ 3 1 0");
+    char* none[] = {prog, nullptr};
+    SetCommandLine(1, none);
+    EXPECT_EQ(Command(), "");
+}
+
+using SingleInstanceTest = BusTest;
+
+TEST_F(SingleInstanceTest, SecondStartActivatesTheFirstAndGetsItsAnswer)
+{
+    const QString name = UniqueName("IpcApp");
+    QWidget window;
+    window.setWindowTitle("Kivora");
+    window.showMinimized();
+    SingleInstance first(name);
+    first.SetWindow(&window);
+    QStringList commands;
+    first.SetCommandHandler([&](const QString& c) { commands << c; return "done " + c; });
+    int activated = 0;
+    QObject::connect(&first, &SingleInstance::Activated, [&] { ++activated; });
+    ASSERT_FALSE(first.PrevInstance());
+
+    Peer& second = startPeer({"instance", name});
+    ASSERT_TRUE(second.waitForExit()) << second.lines().join(u'|').toStdString();
+    EXPECT_EQ(second.lines(), (QStringList{"prev 1", "answer done get-messages"}));
+    EXPECT_EQ(activated, 1);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(commands, QStringList{"get-messages"});
+
+    // From the same process too.
+    EXPECT_EQ(SingleInstance::SendCommand(name, "again"), "done again");
+    EXPECT_FALSE(first.PrevInstance());
+}
+
+TEST_F(SingleInstanceTest, InstanceWithoutHandlerRefusesCommands)
+{
+    const QString name = UniqueName("IpcMute");
+    SingleInstance first(name);
+    ASSERT_FALSE(first.PrevInstance());
+    Peer& second = startPeer({"instance", name});
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.lines(), (QStringList{"prev 1", "error 285"}));
+}
+
+TEST_F(SingleInstanceTest, NoInstanceGives282AndTheNameIsFreeAgainAfterTheFirstEnds)
+{
+    const QString name = UniqueName("IpcGone");
+    try {
+        SingleInstance::SendCommand(name, "get-messages");
+        ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), RunErr::DdeNoResponse);
+    }
+    {
+        SingleInstance first(name);
+        ASSERT_FALSE(first.PrevInstance());
+    }
+    Peer& next = startPeer({"instance", name});
+    ASSERT_TRUE(next.waitForExit());
+    EXPECT_EQ(next.lines(), QStringList{"prev 0"});
+}
+
+} // namespace
