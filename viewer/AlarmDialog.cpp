@@ -1,0 +1,182 @@
+#include "viewer/AlarmDialog.h"
+
+#include "viewer/SetAlarmDiag.h"
+#include "viewer/ViewerMessages.h"
+
+#include "common/Utilities.h"
+#include "platform/RunError.h"
+#include "platform/Text.h"
+#include "platform/ThreeD.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+void EnableAll(std::initializer_list<QWidget*> controls, bool enabled)
+{
+    for (QWidget* c : controls)
+        c->setEnabled(enabled);
+}
+
+QString BoxText(int16_t value)
+{
+    return QString::number(value);
+}
+
+// Reads a box into a field; false (after "Invalid Input") when the box holds no number.
+bool TakeBox(const QLineEdit* box, int16_t& field)
+{
+    const std::optional<int16_t> n = BoxNumber(box->text());
+    if (!n) {
+        ShowViewerMessage(QStringLiteral("Invalid Input"));
+        return false;
+    }
+    field = *n;
+    return true;
+}
+
+} // namespace
+
+std::optional<int16_t> BoxNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    try {
+        return CInt(value);
+    } catch (const RunError&) {
+        return std::nullopt;
+    }
+}
+
+void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note)
+{
+    if (note)
+        CentreOver(note, &d);
+    d.DialogAccepted = false;
+    if (note)
+        d.setWindowTitle(d.windowTitle() + QStringLiteral(" - ") + note->windowTitle());
+    d.DialogAlarm = CurrentAlarm;
+    const AlarmInfo& a = d.DialogAlarm;
+    if (a.AlarmOn) {
+        d.SetAlarm->setValue(true);
+        if (a.FirstRingOn)
+            d.FtSTime->setValue(true);
+        if (a.RepeatOn)
+            d.IntInt->setValue(true);
+    }
+    d.FtHour->setText(BoxText(a.FirstHour));
+    d.FtMins->setText(BoxText(a.FirstMinute));
+    d.IntNTimes->setText(BoxText(a.RepeatTimes));
+    d.IntMins->setText(BoxText(a.RepeatMinutes));
+}
+
+void UnloadAlarmDialog(SetAlarmDiag& d)
+{
+    if (d.DialogAccepted)
+        CurrentAlarm = d.DialogAlarm;
+}
+
+void DisableAll(SetAlarmDiag& d)
+{
+    EnableAll({d.FTframe, d.FTStUp, d.FtSTime, d.IntFrame, d.IntNone, d.IntInt}, false);
+    DisableFirstTime(d);
+    DisableRepeat(d);
+}
+
+void EnableOptions(SetAlarmDiag& d)
+{
+    EnableAll({d.FTframe, d.FTStUp, d.FtSTime, d.IntFrame, d.IntNone, d.IntInt}, true);
+}
+
+void EnableFirstTime(SetAlarmDiag& d)
+{
+    EnableAll({d.FtHour, d.FtMins, d.FtLab1, d.FtLab2}, true);
+}
+
+void DisableFirstTime(SetAlarmDiag& d)
+{
+    EnableAll({d.FtHour, d.FtMins, d.FtLab1, d.FtLab2}, false);
+}
+
+void EnableRepeat(SetAlarmDiag& d)
+{
+    EnableAll({d.IntNTimes, d.IntMins, d.IntLab1, d.IntLab2}, true);
+}
+
+void DisableRepeat(SetAlarmDiag& d)
+{
+    EnableAll({d.IntNTimes, d.IntMins, d.IntLab1, d.IntLab2}, false);
+}
+
+void NoAlarm_Click(SetAlarmDiag& d)
+{
+    d.NoAlarm->setChecked(true);   // the frame's other option clears with it
+    DisableAll(d);
+}
+
+void SetAlarm_Click(SetAlarmDiag& d)
+{
+    EnableOptions(d);
+    if (d.FtSTime->isChecked())
+        EnableFirstTime(d);
+    if (d.IntInt->isChecked())
+        EnableRepeat(d);
+}
+
+void FtSTime_Click(SetAlarmDiag& d)
+{
+    d.FtSTime->setChecked(true);
+    EnableFirstTime(d);
+}
+
+void FTStUp_Click(SetAlarmDiag& d)
+{
+    d.FTStUp->setChecked(true);
+    DisableFirstTime(d);
+}
+
+void IntInt_Click(SetAlarmDiag& d)
+{
+    d.IntInt->setChecked(true);
+    EnableRepeat(d);
+}
+
+void IntNone_Click(SetAlarmDiag& d)
+{
+    DisableRepeat(d);
+}
+
+void AlSetBut_Click(SetAlarmDiag& d)
+{
+    AlarmInfo& a = d.DialogAlarm;
+    if (d.NoAlarm->isChecked()) {
+        a.AlarmOn = 0;
+    } else {
+        a.AlarmOn = -1;
+        if (d.FTStUp->isChecked()) {
+            a.FirstRingOn = 0;
+        } else {
+            a.FirstRingOn = -1;
+            if (!TakeBox(d.FtHour, a.FirstHour) || !TakeBox(d.FtMins, a.FirstMinute))
+                return;
+        }
+        if (d.IntNone->isChecked()) {
+            a.RepeatOn = 0;
+        } else {
+            a.RepeatOn = -1;
+            if (!TakeBox(d.IntNTimes, a.RepeatTimes) || !TakeBox(d.IntMins, a.RepeatMinutes))
+                return;
+            if (a.RepeatMinutes == 0) {
+                ShowViewerMessage(QStringLiteral("Invalid Input"));
+                return;
+            }
+        }
+    }
+    d.DialogAccepted = true;
+    d.accept();
+}

@@ -1,0 +1,67 @@
+#include "viewer/NoteStart.h"
+
+#include "viewer/Alarm.h"
+#include "viewer/NotePlacement.h"
+#include "viewer/ViewerMessages.h"
+#include "viewer/vesk.h"
+
+#include "platform/Dde.h"
+#include "platform/RunError.h"
+#include "platform/Ui.h"
+
+#include <QCoreApplication>
+
+const char* const ViewerApplication = "Lumeta";
+const char* const WaitingTopic = "vesk";
+
+namespace {
+std::function<void()>& exitOverride()
+{
+    static std::function<void()> exit;
+    return exit;
+}
+
+// Without a bus no client can reach the note; it stays open empty, as after a failed hand-off.
+void StartDdeSource(vesk& note)
+{
+    note.Dde = new DdeServer(QString::fromLatin1(ViewerApplication),
+                             QString::fromLatin1(WaitingTopic), &note, &note);
+    if (!note.Dde->Start())
+        ShowViewerMessage(QStringLiteral("Error in DDE conversation") + QChar(13)
+                          + Error(RunErr::DdeNoResponse));
+}
+} // namespace
+
+bool LoadNote(vesk& note, const QString& commandLine)
+{
+    if (commandLine.trimmed().isEmpty()) {
+        Beep();
+        ShowViewerMessage(QStringLiteral("Cannot start message by itself"));
+        ExitProgram();
+        return false;
+    }
+    note.Tokens = ParseCommandLine(commandLine);
+    PlaceNoteWindow(&note, note.Tokens.NoteNumber);
+    ResetAlarm(note);
+    if (note.Tokens.BeepOnOpen)
+        Beep();
+    if (note.Tokens.OpenNormal)
+        note.show();
+    else
+        note.showMinimized();
+    StartDdeSource(note);
+    return true;
+}
+
+void ExitProgram()
+{
+    if (exitOverride())
+        exitOverride()();
+    else
+        QCoreApplication::exit(0);
+}
+
+void SetExitProgramForTests(std::function<void()> exit)
+{
+    exitOverride() = std::move(exit);
+}

@@ -1,0 +1,101 @@
+#include "viewer/ShowRecord.h"
+
+#include "viewer/NoteType.h"
+#include "viewer/ViewerMessages.h"
+#include "viewer/vesk.h"
+
+#include "common/MessageRecord.h"
+#include "common/MessageTypes.h"
+#include "platform/Dde.h"
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The image in a DOS file, or a null image when the file is missing or no picture. A code that
+// holds a path character never names a file of the picture directory, so it is not looked up.
+QImage ReadPicture(const QString& pictureDir, const QString& fileName)
+{
+    if (fileName.contains(u'\\') || fileName.contains(u'/') || fileName.contains(u':'))
+        return {};
+    try {
+        QImageReader reader(HostPath(pictureDir + fileName, true));
+        return reader.read();
+    } catch (const RunError&) {
+        return {};
+    }
+}
+
+void SetHeading(vesk& note, const MessageType& type)
+{
+    note.HeaderLabel->setText(QString::fromLatin1(type.heading));
+    QPalette palette = note.HeaderLabel->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText, HeadingColour(type));
+    note.HeaderLabel->setPalette(palette);
+}
+
+} // namespace
+
+void LoadTypePictures(vesk& note, const QString& code)
+{
+    const QString& dir = note.Tokens.PictureDir;
+    const QString failure = QStringLiteral("Error loading Icon or Bitmap file") + QChar(13) + dir
+                            + ViewerPictureName(code);
+    const QImage picture = ReadPicture(dir, ViewerPictureName(code));
+    if (picture.isNull())
+        ShowViewerMessage(failure);
+    else
+        note.Posthead->setPixmap(QPixmap::fromImage(picture));
+    const QImage icon = ReadPicture(dir, ViewerIconName(code));
+    if (icon.isNull())
+        ShowViewerMessage(failure);
+    else
+        note.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
+void ShowRecord(vesk& note)
+{
+    const QString record = note.sendtext->text();
+    if (record.isEmpty())
+        return;
+    const QString& number = note.Tokens.NoteNumber;
+    if (note.Dde)
+        note.Dde->SetTopic(QStringLiteral("message") + number);
+    QString caption = QStringLiteral("Message ") + number + QStringLiteral(" - ");
+
+    const MessageFields f = SplitMessageRecord(record);
+    if (const MessageType* type = NoteTypeByCode(f.typeCode)) {
+        SetHeading(note, *type);
+        if (f.typeCode == QLatin1String("tele"))
+            note.takenlab->setVisible(true);
+    }
+    LoadTypePictures(note, f.typeCode);
+
+    note.ToField->setText(f.to);
+    note.FromField->setText(f.from);
+    note.InTel->setText(f.telephone);
+    note.inext->setText(f.extension);
+    note.DateField->setText(f.date);
+    note.TimeField->setText(f.time);
+    note.TakenField->setText(f.takenBy);
+    note.messbox->setPlainText(f.text);
+    // The box keeps its lines apart with LF only; the item gives the text as it arrived.
+    if (note.Dde)
+        note.Dde->SetItem(QStringLiteral("messbox"), f.text);
+
+    caption += note.TimeField->text().left(5);
+    note.setWindowTitle(caption);
+    // The program's title, as the task list shows it.
+    QGuiApplication::setApplicationDisplayName(caption);
+
+    note.sendtext->clear();
+}

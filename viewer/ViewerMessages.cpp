@@ -1,0 +1,10 @@
+#include "viewer/ViewerMessages.h"
+
+#include "platform/Ui.h"
+
+const char* const MessageErrorTitle = "Message Error";
+
+void ShowViewerMessage(const QString& text)
+{
+    MsgBox(text, MB::OK | MB::IconExclamation, QString::fromLatin1(MessageErrorTitle));
+}
