@@ -36,7 +36,9 @@ public:
     QString Item(const QString& item) const;     // explicit items first, then form controls
 
 signals:
-    void Poked(const QString& item, const QString& text);   // after the item was set
+    // After the item was set; `text` is exactly what was sent (a text box of several lines
+    // folds CR LF to LF, a QLineEdit keeps it but refuses more than its maxLength).
+    void Poked(const QString& item, const QString& text);
     void TopicOwned(const QString& topic);                  // the queued name was granted
 
 private:
