@@ -1,0 +1,56 @@
+#include "server_setup/AdminForm.h"
+
+#include "common/Utilities.h"
+#include "server_setup/SetupState.h"
+
+AdminForm::AdminForm(QWidget* mainWindow) : QDialog(mainWindow)
+{
+    ui.setupUi(this);
+    if (mainWindow)
+        CentreOver(mainWindow, this);
+    connect(ui.UserAddBut, &QPushButton::clicked, this, &AdminForm::UserAddBut_Click);
+    connect(ui.UserDelBut, &QPushButton::clicked, this, &AdminForm::UserDelBut_Click);
+    connect(ui.UserCloseBut, &QPushButton::clicked, this, &AdminForm::UserCloseBut_Click);
+    opened_ = admin.Open(ServerPath);
+    ShowLists(-1);
+}
+
+void AdminForm::ShowLists(int selected)
+{
+    ui.DeleteUserName->clear();
+    ui.DeleteUserName->addItems(admin.DeleteUserName);
+    ui.DeleteUserName->setCurrentIndex(selected < ui.DeleteUserName->count() ? selected : -1);
+    ui.ArrayPointers->clear();
+    ui.ArrayPointers->addItems(admin.ArrayPointers);
+}
+
+void AdminForm::ShowOutcome(const UserAdministration::Outcome& outcome)
+{
+    if (!outcome.statusLine.isEmpty())
+        ui.statusline->setCaption(outcome.statusLine);
+}
+
+void AdminForm::UserAddBut_Click()
+{
+    const int selected = ui.DeleteUserName->currentIndex();
+    const auto outcome = admin.UserAddBut(ui.AddUserName->text());
+    ShowOutcome(outcome);
+    if (outcome.done)
+        ShowLists(selected);
+    ui.AddUserName->setFocus();
+    ui.AddUserName->selectAll();
+}
+
+void AdminForm::UserDelBut_Click()
+{
+    const int selected = ui.DeleteUserName->currentIndex();
+    const auto outcome = admin.UserDelBut(selected);
+    ShowOutcome(outcome);
+    if (outcome.done)
+        ShowLists(-1);
+}
+
+void AdminForm::UserCloseBut_Click()
+{
+    accept();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The user administration window over UserAdministration.
+#include "platform/ThreeD.h"
+#include "platform/Ui.h"
+#include "server_setup/UserAdministration.h"
+
+#include <QDialog>
+
+#define Ui UiForm  // the form compiler's namespace would clash with the platform's Ui()
+#include "ui_AdminForm.h"
+#undef Ui
+
+class AdminForm : public QDialog {
+    Q_OBJECT
+public:
+    // Loads the users of the server directory ServerPath; see opened().
+    explicit AdminForm(QWidget* mainWindow);
+    Ui_AdminForm ui;
+    UserAdministration admin;
+
+    // False when the data files could not be opened or read (reported): do not show it.
+    bool opened() const { return opened_; }
+
+    void UserAddBut_Click();
+    void UserDelBut_Click();
+    void UserCloseBut_Click();
+
+private:
+    void ShowLists(int selected);
+    void ShowOutcome(const UserAdministration::Outcome& outcome);
+    bool opened_ = false;
+};

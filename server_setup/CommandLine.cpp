@@ -1,0 +1,209 @@
+#include "server_setup/CommandLine.h"
+
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "server_setup/ServerInstall.h"
+#include "server_setup/SetupState.h"
+#include "server_setup/UserAdministration.h"
+#include "setup_common/DriveListBox.h"
+
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum Exit { Success = 0, Failed = 1, Usage = 2 };
+
+const char* const UsageText =
+    "usage: obrina --install DIR\n"
+    "       obrina --server DIR --add NAME\n"
+    "       obrina --server DIR --delete NAME [--yes]\n"
+    "       obrina --server DIR --list\n"
+    "DIR is a DOS directory with its drive, for example H:\\VANTAMSG.\n";
+
+QTextStream& Out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& Err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int Malformed(const QString& why)
+{
+    Err() << "obrina: " << why << "\n" << UsageText;
+    Err().flush();
+    return Usage;
+}
+
+struct Call {
+    QString install, server, add, remove;
+    bool list = false, yes = false, help = false;
+    int actions = 0;
+};
+
+// The drive as the drive list reports it and the directory without drive.
+bool SplitDosDirectory(const QString& dir, QString& driveValue, QString& toDir)
+{
+    if (dir.size() < 2 || dir.at(1) != QLatin1Char(':') || !dir.at(0).isLetter()
+        || dir.at(0).unicode() > 0x7f)
+        return false;
+    driveValue = DriveListBox::DriveEntry(dir.at(0));
+    toDir = dir.mid(2);
+    if (toDir.isEmpty())
+        toDir = QStringLiteral("\\");
+    return true;
+}
+
+QString TrimBlanks(const QString& text)
+{
+    QString t = text;
+    while (t.startsWith(QLatin1Char(' ')))
+        t.remove(0, 1);
+    while (t.endsWith(QLatin1Char(' ')))
+        t.chop(1);
+    return t;
+}
+
+int Report(const UserAdministration::Outcome& outcome, const QString& whenUnchanged)
+{
+    if (outcome.done) {
+        Out() << outcome.statusLine << "\n";
+        Out().flush();
+        return Success;
+    }
+    Err() << (outcome.statusLine.isEmpty() ? whenUnchanged : outcome.statusLine) << "\n";
+    Err().flush();
+    return Failed;
+}
+
+int Install(const QString& dir)
+{
+    QString driveValue, toDir;
+    if (!SplitDosDirectory(dir, driveValue, toDir))
+        return Malformed(QStringLiteral("DIR must start with a drive letter and a colon"));
+    if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyInstallMessage))
+        || !InstallServerDirectory(toDir, driveValue))
+        return Failed;
+    Out() << "Server directory " << ServerPath << " created\n";
+    Out().flush();
+    return Success;
+}
+
+void List(const UserAdministration& admin)
+{
+    for (int i = 1; i < admin.NextRecordNo; ++i) {
+        const UserRecord& u = admin.UserTable[i];
+        Out() << QStringLiteral("%1  %2  %3  %4 %5  %6\n")
+                     .arg(u.recordNumber, 4)
+                     .arg(u.trimmedName(), -25)
+                     .arg(StatusInWords(u.status), -8)
+                     .arg(u.writeCount, 5)
+                     .arg(u.readCount, 5)
+                     .arg(u.trimmedMessageFile());
+    }
+    Out().flush();
+}
+
+int Administer(const Call& call)
+{
+    QString driveValue, toDir;
+    if (!SplitDosDirectory(call.server, driveValue, toDir))
+        return Malformed(QStringLiteral("DIR must start with a drive letter and a colon"));
+    if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyAdminMessage))
+        || !AcceptServerDirectory(toDir, driveValue))
+        return Failed;
+    UserAdministration admin;
+    if (!admin.Open(ServerPath))
+        return Failed;
+    if (call.list) {
+        List(admin);
+        return Success;
+    }
+    if (!call.add.isNull())
+        return Report(admin.UserAddBut(call.add), QString());
+
+    const QString wanted = UCase(TrimBlanks(call.remove));
+    int k = -1;
+    for (int i = 0; i < admin.DeleteUserName.size() && k < 0; ++i) {
+        if (UCase(TrimBlanks(admin.DeleteUserName[i])) == wanted)
+            k = i;
+    }
+    if (k < 0 && !wanted.isEmpty()) {
+        Err() << "User " << TrimBlanks(call.remove) << " not found\n";
+        Err().flush();
+        return Failed;
+    }
+    return Report(admin.UserDelBut(k),
+                  QStringLiteral("User ") + TrimBlanks(call.remove) + QStringLiteral(" not deleted"));
+}
+
+}  // namespace
+
+bool IsCommandLine(const QStringList& args)
+{
+    for (const QString& a : args) {
+        if (a.startsWith(QLatin1String("--")))
+            return true;
+    }
+    return false;
+}
+
+int RunCommandLine(const QStringList& args)
+{
+    Call call;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString& into) {
+            if (i + 1 >= args.size())
+                return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == QLatin1String("--install")) {
+            if (!value(call.install))
+                return Malformed(QStringLiteral("--install needs a directory"));
+            ++call.actions;
+        } else if (a == QLatin1String("--server")) {
+            if (!value(call.server))
+                return Malformed(QStringLiteral("--server needs a directory"));
+        } else if (a == QLatin1String("--add")) {
+            if (!value(call.add))
+                return Malformed(QStringLiteral("--add needs a user name"));
+            ++call.actions;
+        } else if (a == QLatin1String("--delete")) {
+            if (!value(call.remove))
+                return Malformed(QStringLiteral("--delete needs a user name"));
+            ++call.actions;
+        } else if (a == QLatin1String("--list")) {
+            call.list = true;
+            ++call.actions;
+        } else if (a == QLatin1String("--yes")) {
+            call.yes = true;
+        } else if (a == QLatin1String("--help")) {
+            call.help = true;
+        } else {
+            return Malformed(QStringLiteral("unknown argument ") + a);
+        }
+    }
+    if (call.help) {
+        Out() << UsageText;
+        Out().flush();
+        return Success;
+    }
+    if (call.actions != 1)
+        return Malformed(QStringLiteral("give exactly one of --install, --add, --delete, --list"));
+    if (!call.install.isNull() && !call.server.isNull())
+        return Malformed(QStringLiteral("--install takes no --server"));
+    if (call.install.isNull() && call.server.isNull())
+        return Malformed(QStringLiteral("--add, --delete and --list need --server DIR"));
+
+    SetUi(std::make_shared<ConsoleUi>(call.yes));
+    ResetSetupState();
+    return call.install.isNull() ? Administer(call) : Install(call.install);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The administrators' command line: the same routines as the windows, with messages on the
+// console.
+//   obrina --install DIR                  a first-time installation into the DOS directory DIR
+//   obrina --server DIR --add NAME
+//   obrina --server DIR --delete NAME [--yes]
+//   obrina --server DIR --list
+// Exit status 0 on success, 1 when the action was refused or failed, 2 for a malformed call.
+#include <QStringList>
+
+// True when the arguments (without the program name) ask for a command-line run.
+bool IsCommandLine(const QStringList& args);
+int RunCommandLine(const QStringList& args);

@@ -1,0 +1,21 @@
+#pragma once
+// The main window: the full-screen title with the three actions.
+#include "platform/ThreeD.h"
+#include "platform/Ui.h"
+
+#include <QWidget>
+
+#define Ui UiForm  // the form compiler's namespace would clash with the platform's Ui()
+#include "ui_MainInstallForm.h"
+#undef Ui
+
+class MainInstallForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainInstallForm(QWidget* parent = nullptr);
+    Ui_MainInstallForm ui;
+
+    void InstallBut_Click();
+    void AdminBut_Click();
+    void ExitBut_Click();
+};

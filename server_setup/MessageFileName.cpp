@@ -1,0 +1,40 @@
+#include "server_setup/MessageFileName.h"
+
+#include "common/Utilities.h"
+
+namespace {
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// Legal name characters only; the dot too becomes "_", it would start a second extension.
+QChar NameCharacter(QChar c)
+{
+    const QChar upper = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? c.toUpper() : c;
+    if (upper == QLatin1Char('.') || !QLatin1String(LegalNameCharacters).contains(upper))
+        return QLatin1Char('_');
+    return c;
+}
+
+}  // namespace
+
+QString MakeMessageFileName(const QString& name, int number)
+{
+    QString s = TrimBlanks(name);
+    const qsizetype space = s.indexOf(QLatin1Char(' '));
+    if (space >= 0)
+        s = s.mid(space + 1);
+    s = s.left(4);
+    for (QChar& c : s)
+        c = NameCharacter(c);
+    if (s.isEmpty())
+        s = QStringLiteral("_");
+    return s + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')) + QStringLiteral(".LMI");
+}

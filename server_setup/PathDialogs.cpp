@@ -1,0 +1,64 @@
+#include "server_setup/PathDialogs.h"
+
+#include "common/Utilities.h"
+#include "server_setup/ServerInstall.h"
+#include "server_setup/SetupState.h"
+
+ServerPathDialog::ServerPathDialog(QWidget* mainWindow, Rules rules)
+    : QDialog(mainWindow), rules_(rules), mainWindow_(mainWindow)
+{
+}
+
+void ServerPathDialog::Load(QLineEdit* toDir, DriveListBox* driveBox, QPushButton* installDirBut,
+                            QPushButton* cancelBut)
+{
+    toDir_ = toDir;
+    driveBox_ = driveBox;
+    if (mainWindow_)
+        CentreOver(mainWindow_, this);
+    toDir_->setText(QStringLiteral("\\VantaMsg"));
+    toDir_->selectAll();
+    SelectedDrive = driveBox_->drive();
+    connect(driveBox_, &DriveListBox::Change, this, &ServerPathDialog::DriveBox_Change);
+    connect(installDirBut, &QPushButton::clicked, this, &ServerPathDialog::InstallDirBut_Click);
+    connect(cancelBut, &QPushButton::clicked, this, &ServerPathDialog::CancelBut_Click);
+}
+
+void ServerPathDialog::DriveBox_Change()
+{
+    if (RefuseFloppyDrive(driveBox_->drive(), QLatin1String(rules_.floppyMessage)))
+        driveBox_->setDrive(SelectedDrive);
+}
+
+void ServerPathDialog::InstallDirBut_Click()
+{
+    if (rules_.accept(toDir_->text(), driveBox_->drive()))
+        accept();
+}
+
+void ServerPathDialog::CancelBut_Click()
+{
+    reject();
+}
+
+void ServerPathDialog::reject()
+{
+    if (rules_.cancelEndsInstall)
+        FirstInstallDone = false;
+    PathAccepted = false;
+    QDialog::reject();
+}
+
+InstallForm::InstallForm(QWidget* mainWindow)
+    : ServerPathDialog(mainWindow, {FloppyInstallMessage, &InstallServerDirectory, true})
+{
+    ui.setupUi(this);
+    Load(ui.ToDir, ui.DriveBox, ui.InstallDirBut, ui.CancelBut);
+}
+
+InsadminForm::InsadminForm(QWidget* mainWindow)
+    : ServerPathDialog(mainWindow, {FloppyAdminMessage, &AcceptServerDirectory, false})
+{
+    ui.setupUi(this);
+    Load(ui.ToDir, ui.DriveBox, ui.InstallDirBut, ui.CancelBut);
+}

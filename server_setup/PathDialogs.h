@@ -1,0 +1,53 @@
+#pragma once
+// The two path dialogs: InstallForm (a new server directory) and InsadminForm (an existing
+// one). They differ only in their texts and in what "&Continue" does.
+#include "platform/ThreeD.h"
+#include "platform/Ui.h"
+#include "setup_common/DriveListBox.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+#define Ui UiForm  // the form compiler's namespace would clash with the platform's Ui()
+#include "ui_InsadminForm.h"
+#include "ui_InstallForm.h"
+#undef Ui
+
+class ServerPathDialog : public QDialog {
+public:
+    void DriveBox_Change();
+    void InstallDirBut_Click();
+    void CancelBut_Click();
+    void reject() override;      // closing the window is "&Exit SetUp"
+
+    QLineEdit* toDir() const { return toDir_; }
+    DriveListBox* driveBox() const { return driveBox_; }
+
+protected:
+    struct Rules {
+        const char* floppyMessage;
+        bool (*accept)(const QString& toDir, const QString& driveValue);
+        bool cancelEndsInstall;  // "&Exit SetUp" also resets FirstInstallDone
+    };
+    ServerPathDialog(QWidget* mainWindow, Rules rules);
+    // Loading, once the form's controls exist.
+    void Load(QLineEdit* toDir, DriveListBox* driveBox, QPushButton* installDirBut, QPushButton* cancelBut);
+
+private:
+    Rules rules_;
+    QWidget* mainWindow_;
+    QLineEdit* toDir_ = nullptr;
+    DriveListBox* driveBox_ = nullptr;
+};
+
+class InstallForm : public ServerPathDialog {
+public:
+    explicit InstallForm(QWidget* mainWindow);
+    Ui_InstallForm ui;
+};
+
+class InsadminForm : public ServerPathDialog {
+public:
+    explicit InsadminForm(QWidget* mainWindow);
+    Ui_InsadminForm ui;
+};

@@ -1,0 +1,149 @@
+#include "server_setup/ServerInstall.h"
+
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/Utilities.h"
+#include "platform/DosPath.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "platform/RunError.h"
+#include "platform/Ui.h"
+#include "server_setup/SetupState.h"
+#include "setup_common/SetupRoutines.h"
+
+#include <exception>
+
+const char* const FloppyInstallMessage = "Cannot Install Onto Floppy Drive - ";
+const char* const FloppyAdminMessage = "Invalid drive specified ";
+
+namespace {
+
+const QString InstallationError = QStringLiteral("Installation Error");
+
+void Refuse(const QString& text)
+{
+    Beep();
+    MsgBox(text, MB::IconExclamation, InstallationError);
+}
+
+// A colon in the directory field: the drive comes from the drive list only.
+bool RefuseColon(const QString& toDir)
+{
+    if (!toDir.contains(QLatin1Char(':')))
+        return false;
+    Refuse(QStringLiteral("Drive Letter not required in Path"));
+    return true;
+}
+
+void TakeDirectory(const QString& toDir, const QString& driveValue)
+{
+    ServerDirName = toDir;
+    SelectedDrive = driveValue;
+    DriveLetter = driveValue.left(2);
+}
+
+// The directory DirAccessError has just made current, as a full path: a directory typed
+// without a leading backslash names the same directory in every later step.
+QString DirectoryReached()
+{
+    try {
+        QString dir = CurDir(DriveLetter.isEmpty() ? QChar() : DriveLetter.at(0).toUpper());
+        if (!dir.endsWith(QLatin1Char('\\')))
+            dir += QLatin1Char('\\');
+        return dir;
+    } catch (const std::exception&) {
+        return DriveLetter + ServerDirName + QLatin1Char('\\');
+    }
+}
+
+}  // namespace
+
+bool RefuseFloppyDrive(const QString& newDrive, const QString& messageStart)
+{
+    const QString letter = newDrive.left(1).toUpper();
+    if (letter != QLatin1String("A") && letter != QLatin1String("B"))
+        return false;
+    Beep();
+    MsgBox(messageStart + letter, MB::IconInformation, InstallationError);
+    return true;
+}
+
+bool CreateServerFiles(const QString& path)
+{
+    if (!CreatePath(path))
+        return false;
+    try {
+        RandomFile vanta;
+        vanta.Open(path + QLatin1String(VantaUserFileName), VantaUserRecordSize);
+        vanta.Close();
+        RandomFile userList;
+        userList.Open(path + QLatin1String(UserListFileName), UserRecordSize);
+        userList.Close();
+        const QString shared = path + QLatin1String(SharedConfigFile);
+        SequentialFile profile;
+        profile.Open(shared, SequentialFile::Output);
+        profile.Close();
+        if (!WritePrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"),
+                                       QStringLiteral("-1"), shared))
+            throw RunError(RunErr::DeviceIO, shared);
+        MkDir(path + QLatin1String(MessageDirName));
+        return true;
+    } catch (const RunError& e) {
+        Beep();
+        switch (e.number()) {
+        case RunErr::PathFileAccess:
+            MsgBox(path + QStringLiteral(" - Already Exist"), MB::IconExclamation,
+                   QStringLiteral("Create Directory Error"));
+            break;
+        case RunErr::PathNotFound:
+            MsgBox(path + QStringLiteral(" - Path Not Found"), MB::IconExclamation,
+                   QStringLiteral("Create Directory Error"));
+            break;
+        default:
+            MsgBox(e.text(), MB::IconExclamation, QStringLiteral("Error Creating Files"));
+        }
+        return false;
+    }
+}
+
+bool InstallServerDirectory(const QString& toDir, const QString& driveValue)
+{
+    if (RefuseColon(toDir))
+        return false;
+    TakeDirectory(toDir, driveValue);
+    ServerPath = DriveLetter + toDir;
+    // Refused before anything is created: the directory must follow the path rules.
+    if (!IsValidPath(ServerPath, DriveLetter)) {
+        Refuse(QStringLiteral("Invalid Path - ") + DriveLetter + ServerDirName);
+        FirstInstallDone = false;
+        PathAccepted = false;
+        return false;
+    }
+    // The existence test looks at the directory that would be created.
+    if (DirAccessError(SelectedDrive, ServerPath.mid(2)) == 0) {
+        Refuse(QStringLiteral("Path Already Exists - ") + DriveLetter + ServerDirName);
+        FirstInstallDone = false;
+        PathAccepted = false;
+        return false;
+    }
+    PathAccepted = true;
+    FirstInstallDone = CreateServerFiles(ServerPath);
+    if (!FirstInstallDone)
+        PathAccepted = false;
+    return FirstInstallDone;
+}
+
+bool AcceptServerDirectory(const QString& toDir, const QString& driveValue)
+{
+    if (RefuseColon(toDir))
+        return false;
+    TakeDirectory(toDir, driveValue);
+    if (DirAccessError(SelectedDrive, ServerDirName) == 0) {
+        ServerPath = DirectoryReached();
+        PathAccepted = true;
+        return true;
+    }
+    Refuse(QStringLiteral("Invalid Path - ") + DriveLetter + ServerDirName);
+    PathAccepted = false;
+    return false;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Creating the server directory and locating an existing one: the routines behind the two
+// path dialogs, used by the windows and by the command line alike.
+#include <QString>
+
+// Creates the directory levels of `path` (drive-qualified, trailing backslash), the empty
+// "VANTA.VTF" and "LUMETA.LMF", "VMShare.ini" with [Users List] NoUsers=-1 and "Message".
+bool CreateServerFiles(const QString& path);
+
+// The drive list rule of the path dialogs: a floppy drive (A or B) is refused with
+// `messageStart` + the letter (information icon, "Installation Error"). True when refused.
+bool RefuseFloppyDrive(const QString& newDrive, const QString& messageStart);
+extern const char* const FloppyInstallMessage;   // "Cannot Install Onto Floppy Drive - "
+extern const char* const FloppyAdminMessage;     // "Invalid drive specified "
+
+// InstallForm's "&Continue": a first-time installation into `toDir` (without drive) on the
+// drive `driveValue` (as the drive list reports it). True when done: the dialog closes.
+bool InstallServerDirectory(const QString& toDir, const QString& driveValue);
+// InsadminForm's "&Continue": accepts an existing server directory. True when accepted.
+bool AcceptServerDirectory(const QString& toDir, const QString& driveValue);

@@ -1,0 +1,327 @@
+#include "server_setup/UserAdministration.h"
+
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/Utilities.h"
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "server_setup/MessageFileName.h"
+#include "setup_common/HourglassPointer.h"
+
+#include <exception>
+#include <unistd.h>
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+const QString InstallationError = QStringLiteral("Installation Error");
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// One record of a data file as it was before an add, so that a failed add can put the file
+// back: the record's old bytes and the file's old length.
+class RecordBackup {
+public:
+    RecordBackup(RandomFile& file, int r) : file_(file), r_(r) {}
+    void save()
+    {
+        length_ = file_.Lof();
+        file_.Get(r_, old_);
+    }
+    void restore() noexcept
+    {
+        if (length_ < 0)
+            return;
+        try {
+            file_.Put(r_, old_);
+            // The add appends; the run time's files cannot shrink, so the descriptor is cut.
+            if (file_.Lof() > length_)
+                (void)::ftruncate(file_.Handle(), length_);
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    RandomFile& file_;
+    int r_;
+    qint64 length_ = -1;
+    QByteArray old_;
+};
+
+}  // namespace
+
+QString StatusInWords(int status)
+{
+    switch (status) {
+    case UserDeleted: return QStringLiteral("deleted");
+    case UserAdded: return QStringLiteral("added");
+    case UserAssigned: return QStringLiteral("assigned");
+    case UserInUse: return QStringLiteral("in use");
+    default: return QStringLiteral("status ") + QString::number(status);
+    }
+}
+
+QString UserAdministration::NameRefusal(const QString& typedName)
+{
+    QString stored = typedName;
+    while (stored.endsWith(QLatin1Char(' ')))
+        stored.chop(1);
+    if (stored.size() > UserNameWidth)
+        return QStringLiteral("User Name longer than %1 characters").arg(UserNameWidth);
+    for (QChar c : typedName) {
+        // The shared user list separates name and number with a comma.
+        if (c == QLatin1Char(','))
+            return QStringLiteral("User Name cannot contain a comma");
+        // The name travels as a field of the message record, whose separator is "@@".
+        if (c == QLatin1Char('@'))
+            return QStringLiteral("User Name cannot contain \"@\"");
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("User Name cannot contain control characters");
+    }
+    if (!IsStorable(typedName))
+        return QStringLiteral("User Name cannot contain characters outside the Windows character set");
+    return {};
+}
+
+QString UserAdministration::MessagePath(const QString& fileName) const
+{
+    return serverDir + QLatin1String(MessageDirName) + QLatin1Char('\\') + fileName;
+}
+
+void UserAdministration::GrowTable(int index)
+{
+    while (index > TableCapacity)
+        TableCapacity += 5;
+    if (UserTable.size() < TableCapacity + 1)
+        UserTable.resize(TableCapacity + 1);
+}
+
+bool UserAdministration::Open(const QString& dir)
+{
+    Close();
+    serverDir = dir;
+    TableCapacity = 10;
+    NextRecordNo = 1;
+    UserTable.clear();
+    UserTable.resize(TableCapacity + 1);
+    DeleteUserName.clear();
+    ArrayPointers.clear();
+    QString current = serverDir + QLatin1String(VantaUserFileName);
+    try {
+        B.Open(current, VantaUserRecordSize, Access::ReadWrite, Share::Shared);
+        current = serverDir + QLatin1String(UserListFileName);
+        A.Open(current, UserRecordSize, Access::ReadWrite, Share::Shared);
+        LoadUsers();
+    } catch (const RunError& e) {
+        ShowFileErrorMessage(e.number(), current, InstallationError);
+        Close();
+        return false;
+    }
+    FillUserLists();
+    return true;
+}
+
+void UserAdministration::Close()
+{
+    if (A.IsOpen())
+        A.Close();
+    if (B.IsOpen())
+        B.Close();
+}
+
+void UserAdministration::LoadUsers()
+{
+    int i = 1;
+    QByteArray bytes;
+    while (!A.Eof()) {
+        if (!A.Get(i, bytes))
+            break;
+        UserTable[i] = UserRecord::fromBytes(bytes);
+        ++i;
+        GrowTable(i);
+    }
+    NextRecordNo = i;
+}
+
+void UserAdministration::FillUserLists()
+{
+    for (int i = 1; i < NextRecordNo; ++i) {
+        if (UserTable[i].status != UserDeleted) {
+            DeleteUserName << UserTable[i].name;
+            ArrayPointers << Str(i);
+        }
+    }
+}
+
+bool UserAdministration::UserNameFree(const QString& name) const
+{
+    const QString wanted = UCase(TrimBlanks(name));
+    for (int i = 1; i < NextRecordNo; ++i) {
+        if (UserTable[i].status != UserDeleted && UCase(TrimBlanks(UserTable[i].name)) == wanted)
+            return false;
+    }
+    return true;
+}
+
+bool UserAdministration::AddUser(const QString& typedName)
+{
+    HourglassPointer hourglass;
+    if (const QString refusal = NameRefusal(typedName); !refusal.isEmpty()) {
+        Beep();
+        MsgBox(refusal, MB::IconExclamation, InstallationError);
+        return false;
+    }
+    if (!UserNameFree(typedName)) {
+        Beep();
+        MsgBox(QStringLiteral("User Name already exist"), MB::IconExclamation, InstallationError);
+        return false;
+    }
+    const int n = NextRecordNo;
+    const QString fileName = MakeMessageFileName(typedName, n - 1);
+    const QString messagePath = MessagePath(fileName);
+
+    UserRecord user;
+    user.name = FixedField(typedName, UserNameWidth);
+    user.recordNumber = static_cast<int16_t>(n);
+    user.status = UserAdded;
+    user.messageFile = FixedField(fileName, MessageFileNameWidth);
+    VantaUserRecord vanta;
+    vanta.recordNumber = static_cast<int16_t>(n);
+    vanta.userName = FixedField(typedName, UserNameWidth);
+    vanta.value = 0;
+    vanta.text = QStringLiteral("Out");
+    vanta.status = UserAdded;
+
+    // All or nothing: a record in one file without its twin in the other would be a user
+    // that half exists.
+    const bool messageFileIsNew = !FileExists(messagePath);
+    RecordBackup oldA(A, n), oldB(B, n);
+    QString current = messagePath;
+    try {
+        RandomFile messages;
+        messages.Open(messagePath, UserRecordSize);
+        messages.Close();
+        current = serverDir + QLatin1String(UserListFileName);
+        oldA.save();
+        A.Put(n, user.toBytes());
+        current = serverDir + QLatin1String(VantaUserFileName);
+        oldB.save();
+        B.Put(n, vanta.toBytes());
+    } catch (const RunError& e) {
+        oldB.restore();
+        oldA.restore();
+        if (messageFileIsNew) {
+            try {
+                if (FileExists(messagePath))
+                    Kill(messagePath);
+            } catch (const std::exception&) {
+            }
+        }
+        ShowFileErrorMessage(e.number(), current, InstallationError);
+        return false;
+    }
+
+    DeleteUserName << user.name;
+    UserTable[n] = user;
+    ArrayPointers << Str(n);
+    NextRecordNo = n + 1;
+    GrowTable(NextRecordNo);
+    return true;
+}
+
+bool UserAdministration::DeleteUserRecords(int r)
+{
+    const bool known = r >= 1 && r < UserTable.size();
+    const int N = known ? UserTable[r].recordNumber : r;
+    bool lockedA = false, lockedB = false;
+    bool deleted = false;
+    try {
+        if (!known)
+            throw RunError(RunErr::BadFileNameOrNumber);
+        QByteArray bytes;
+        A.Lock(N);
+        lockedA = true;
+        A.Get(N, bytes);
+        UserRecord user = UserRecord::fromBytes(bytes);
+        if (user.status != UserInUse) {
+            B.Lock(N);
+            lockedB = true;
+            B.Get(N, bytes);
+            VantaUserRecord vanta = VantaUserRecord::fromBytes(bytes);
+            if (vanta.status != UserInUse) {
+                user.status = UserDeleted;
+                A.Put(N, user.toBytes());
+                A.Unlock(N);
+                lockedA = false;
+                vanta.status = UserDeleted;
+                B.Put(N, vanta.toBytes());
+                B.Unlock(N);
+                lockedB = false;
+                Kill(MessagePath(user.trimmedMessageFile()));
+                deleted = true;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    if (deleted)
+        return true;
+
+    Beep();
+    MsgBox(QStringLiteral("Cannot Delete User") + CR + TrimBlanks(known ? UserTable[r].name : QString())
+               + QStringLiteral(" Currently in use"),
+           MB::IconExclamation, QStringLiteral("Delete Error"));
+    try {
+        if (lockedA)
+            A.Unlock(N);
+    } catch (const std::exception&) {
+    }
+    try {
+        if (lockedB)
+            B.Unlock(N);
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+UserAdministration::Outcome UserAdministration::UserAddBut(const QString& typedName)
+{
+    const QString name = TrimBlanks(typedName);
+    if (name.isEmpty()) {
+        Beep();
+        return {false, QStringLiteral("No Name Entered")};
+    }
+    if (AddUser(typedName))
+        return {true, QStringLiteral("User ") + name + QStringLiteral(" Added OK")};
+    return {false, QStringLiteral("Add User ") + name + QStringLiteral(" Error")};
+}
+
+UserAdministration::Outcome UserAdministration::UserDelBut(int k)
+{
+    const bool chosen = k >= 0 && k < DeleteUserName.size();
+    const QString name = chosen ? TrimBlanks(DeleteUserName[k]) : QString();
+    if (name.isEmpty()) {
+        Beep();
+        return {false, QStringLiteral("No Name Entered")};
+    }
+    if (MsgBox(QStringLiteral("Do You Really Want To Delete") + CR + name,
+               MB::YesNo | MB::IconQuestion, QStringLiteral("Confirm Delete User"))
+        != ID::Yes)
+        return {};
+    const int r = static_cast<int>(Val(ArrayPointers[k]));
+    if (!DeleteUserRecords(r))
+        return {};
+    UserTable[r].status = UserDeleted;
+    DeleteUserName.removeAt(k);
+    ArrayPointers.removeAt(k);
+    return {true, QStringLiteral("User ") + name + QStringLiteral(" Deleted OK")};
+}

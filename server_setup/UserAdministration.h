@@ -1,0 +1,56 @@
+#pragma once
+// The user administration behind AdminForm: the user table loaded from "LUMETA.LMF", the
+// delete list with its record numbers, adding and deleting users in both data files.
+#include "common/UserRecord.h"
+#include "platform/Files.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class UserAdministration {
+public:
+    // What a button did: whether the action was carried out, and the new text of the status
+    // line (empty: the status line stays as it was).
+    struct Outcome {
+        bool done = false;
+        QString statusLine;
+    };
+
+    // AdminForm loading on `serverDir` (with trailing backslash): opens "VANTA.VTF" and
+    // "LUMETA.LMF" (a missing file is created empty), LoadUsers, FillUserLists. A file that
+    // cannot be opened or read is reported; the result is then false.
+    bool Open(const QString& serverDir);
+    void Close();
+
+    void LoadUsers();                              // throws RunError on a read error
+    void FillUserLists();
+    bool AddUser(const QString& typedName);
+    bool UserNameFree(const QString& name) const;
+    bool DeleteUserRecords(int r);
+
+    // "&Add" with the text of AddUserName.
+    Outcome UserAddBut(const QString& typedName);
+    // "&Delete" on entry k of DeleteUserName (-1: nothing chosen); asks for confirmation.
+    Outcome UserDelBut(int k);
+
+    // Why the suite's files cannot carry this name; empty when they can.
+    static QString NameRefusal(const QString& typedName);
+
+    QString serverDir;
+    QList<UserRecord> UserTable;                   // index = record number; entry 0 unused
+    int TableCapacity = 10;
+    int NextRecordNo = 1;
+    QStringList DeleteUserName;                    // the names of the delete list, as stored
+    QStringList ArrayPointers;                     // their record numbers, as Str() gives them
+
+private:
+    void GrowTable(int index);
+    QString MessagePath(const QString& fileName) const;
+
+    RandomFile A;                                  // "LUMETA.LMF"
+    RandomFile B;                                  // "VANTA.VTF"
+};
+
+// Status values in words, for the command line's list.
+QString StatusInWords(int status);
