@@ -91,9 +91,9 @@ bool Retry(Step step, int limit, bool onlyLockErrors, int& error)
     }
 }
 
-bool IsOwnName(const UserRecord& r, const QString& ownName)
+bool IsOwnName(const UserRecord& r, qsizetype nameLength, const QString& ownName)
 {
-    return !ownName.isEmpty() && UCase(r.trimmedName()) == ownName;
+    return !ownName.isEmpty() && nameLength == ownName.size() && UCase(r.trimmedName()) == ownName;
 }
 
 void ReportStoreError(const QString& heading, const QString& detail)
@@ -150,13 +150,14 @@ int16_t LoadKnownUsers()
     KnownUsers[0].recordNumber = -1;
     int i = 1;
     for (int r = 1; r <= records; ++r) {
-        const UserRecord rec = UserRecord::fromBytes(list.mid(qsizetype(r - 1) * UserRecordSize,
-                                                              UserRecordSize));
+        const UserRecord rec = UserRecord::fromBytes(QByteArray::fromRawData(
+            list.constData() + qsizetype(r - 1) * UserRecordSize, UserRecordSize));
         if (rec.status < UserAssigned)
             continue;
-        if (IsOwnName(rec, ownName)) {
+        const qsizetype nameLength = RTrimLength(rec.name);
+        if (IsOwnName(rec, nameLength, ownName)) {
             KnownUsers[0] = rec;
-        } else if (!rec.trimmedName().isEmpty()) {
+        } else if (nameLength > 0) {
             KnownUsers[i] = rec;
             if (++i > KnownUsers.size() - 1)
                 KnownUsers.resize(KnownUsers.size() + TableGrowth);
@@ -239,7 +240,8 @@ bool ReadMessageSlot(int16_t slot, const QString& fileName, QString& record)
     try {
         CheckMessageFileName(RTrim(fileName));
         CheckedSlot(slot);
-        file.Open(MessageFilePath(fileName), Access::ReadWrite, Share::LockReadWrite);
+        // Read access: a missing file is reported, not created.
+        file.Open(MessageFilePath(fileName), Access::Read, Share::LockReadWrite);
         const QByteArray entry = file.Read(EntryPosition(slot), IndexEntrySize);
         const int start = ParsePosition(entry.left(PositionDigits));
         const int end = ParsePosition(entry.mid(PositionDigits));

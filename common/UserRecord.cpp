@@ -18,6 +18,8 @@ void PutText(QByteArray& b, int offset, const QString& text, int width)
 
 QString GetText(const QByteArray& b, int offset, int width)
 {
+    if (offset + width <= b.size())
+        return FromStored(QByteArray::fromRawData(b.constData() + offset, width));
     return FromStored(b.mid(offset, width)).leftJustified(width, QLatin1Char(' '));
 }
 }

@@ -45,12 +45,17 @@ bool IsValidDirName(const QString& name)
 int RoundTwips(double v) { return static_cast<int>(std::lround(v)); }
 }
 
-QString RTrim(const QString& text)
+qsizetype RTrimLength(QStringView text)
 {
     qsizetype n = text.size();
     while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
         --n;
-    return text.left(n);
+    return n;
+}
+
+QString RTrim(const QString& text)
+{
+    return text.left(RTrimLength(text));
 }
 
 QString Trim(const QString& text)

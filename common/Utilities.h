@@ -1,6 +1,7 @@
 #pragma once
 // Small file, path and window routines shared by the programs.
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 class QWidget;
@@ -11,6 +12,7 @@ bool FileExists(const QString& path);
 QString StripTrailing(const QString& text);
 // The run time's RTrim and Trim: blanks only (not tabs or NULs).
 QString RTrim(const QString& text);
+qsizetype RTrimLength(QStringView text);          // the length RTrim would leave
 QString Trim(const QString& text);
 void CentreOnScreen(QWidget* w);
 void CentreOver(QWidget* parent, QWidget* child);

@@ -1,0 +1,229 @@
+// One delivery plus its fetch through the store routines, against the same system calls made
+// directly; and the load of a large user list against one read of the whole file.
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageStore.h"
+#include "common/UserRecord.h"
+#include "platform/DosPath.h"
+#include "TestEnv.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Receiver = QStringLiteral("SMITH");
+const QString MessageFile = QStringLiteral("Smit0002.LMI");
+constexpr int ReceiverRecord = 2;
+constexpr int LargeListUsers = 10000;
+
+UserRecord User(const QString& name, int16_t number)
+{
+    UserRecord r;
+    r.name = FixedField(name, UserNameWidth);
+    r.recordNumber = number;
+    r.status = UserAssigned;
+    r.messageFile = QStringLiteral("User%1.LMI").arg(number, 4, 10, QLatin1Char('0'));
+    return r;
+}
+
+// A server directory on drive H: with a user list of `users` records; record 2 is the
+// receiver, whose client is this process.
+struct Office {
+    TestEnv env;
+    explicit Office(int users)
+    {
+        env.mapDrive('H');
+        env.makeDir(QStringLiteral("H:\\VANTAMSG\\Message"));
+        ServerDir = QStringLiteral("H:\\VANTAMSG\\");
+        QByteArray list;
+        for (int r = 1; r <= users; ++r) {
+            UserRecord u = User(QStringLiteral("User %1").arg(r), int16_t(r));
+            if (r == ReceiverRecord) {
+                u.name = FixedField(Receiver, UserNameWidth);
+                u.messageFile = MessageFile;
+            }
+            list += u.toBytes();
+        }
+        env.writeFile(ServerDir + QLatin1String(UserListFileName), list);
+        env.writeFile(ServerDir + QStringLiteral("Message\\") + MessageFile, QByteArray());
+        OwnUserTemplate.name = FixedField(Receiver, UserNameWidth);
+    }
+    ~Office()
+    {
+        UserListFile.Close();
+        ServerDir.clear();
+    }
+    std::string host(const QString& dosPath) const { return QFile::encodeName(env.hostPath(dosPath)).toStdString(); }
+};
+
+const QString Text = QStringLiteral("tele@@SMITH                    @@Brown@@0171 555 0100@@214@@"
+                                    "19-12-2026@@9:05@@Jones@@Please call back about the order "
+                                    "before noon.@@");
+
+void Check(bool ok, const char* what)
+{
+    if (!ok)
+        throw std::runtime_error(what);
+}
+
+void BM_DeliveryAndFetch_Store(benchmark::State& state)
+{
+    Office office(10);
+    Check(LoadKnownUsers() == 9, "load");
+    QByteArray bytes;
+    QString text;
+    for (auto _ : state) {
+        // Delivery: the sender's side.
+        UserListFile.Lock(ReceiverRecord);
+        UserListFile.Get(ReceiverRecord, bytes);
+        UserRecord r = UserRecord::fromBytes(bytes);
+        r.writeCount = NextWriteCount(r.writeCount);
+        Check(WriteMessageSlot(r.writeCount, r.messageFile, Text), "write");
+        UserListFile.Put(ReceiverRecord, r.toBytes());
+        UserListFile.Unlock(ReceiverRecord);
+        // Fetch: the receiver's side.
+        UserListFile.Lock(ReceiverRecord);
+        UserListFile.Get(ReceiverRecord, bytes);
+        r = UserRecord::fromBytes(bytes);
+        r.readCount = NextReadCount(r.readCount, r.writeCount);
+        Check(ReadMessageSlot(r.readCount, r.messageFile, text), "read");
+        UserListFile.Put(ReceiverRecord, r.toBytes());
+        UserListFile.Unlock(ReceiverRecord);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+bool SetLock(int fd, short type, off_t start, off_t length)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// The same work as system calls on known host paths: no path resolution, no records.
+void BM_DeliveryAndFetch_Bare(benchmark::State& state)
+{
+    Office office(10);
+    const std::string listPath = office.host(ServerDir + QLatin1String(UserListFileName));
+    const std::string messagePath = office.host(ServerDir + QStringLiteral("Message\\") + MessageFile);
+    const int list = open(listPath.c_str(), O_RDWR | O_CLOEXEC);
+    Check(list >= 0, "open list");
+    const QByteArray stored = Text.toLatin1();
+    const off_t recordAt = (ReceiverRecord - 1) * UserRecordSize;
+    char record[UserRecordSize];
+    char index[IndexEntrySize + 1];
+    std::string message;
+    int slot = 0, position = DataStart;
+    for (auto _ : state) {
+        Check(SetLock(list, F_WRLCK, recordAt, UserRecordSize), "lock");
+        Check(pread(list, record, UserRecordSize, recordAt) == UserRecordSize, "get");
+        slot = slot % MaxMessages + 1;
+        int fd = open(messagePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        Check(fd >= 0 && SetLock(fd, F_WRLCK, 0, 0), "open message");
+        if (slot > 1)
+            Check(pread(fd, index, PositionDigits, (slot - 2) * IndexEntrySize + PositionDigits) == PositionDigits, "index");
+        position = slot == 1 ? DataStart : position;
+        Check(pwrite(fd, stored.constData(), stored.size(), position - 1) == stored.size(), "text");
+        std::snprintf(index, sizeof index, "%04d%04d", position, position + int(stored.size()));
+        Check(pwrite(fd, index, IndexEntrySize, (slot - 1) * IndexEntrySize) == IndexEntrySize, "entry");
+        close(fd);
+        Check(pwrite(list, record, UserRecordSize, recordAt) == UserRecordSize, "put");
+        Check(SetLock(list, F_UNLCK, recordAt, UserRecordSize), "unlock");
+
+        Check(SetLock(list, F_WRLCK, recordAt, UserRecordSize), "lock");
+        Check(pread(list, record, UserRecordSize, recordAt) == UserRecordSize, "get");
+        fd = open(messagePath.c_str(), O_RDONLY | O_CLOEXEC);
+        Check(fd >= 0 && SetLock(fd, F_RDLCK, 0, 0), "open message");
+        Check(pread(fd, index, IndexEntrySize, (slot - 1) * IndexEntrySize) == IndexEntrySize, "index");
+        message.resize(stored.size());
+        Check(pread(fd, message.data(), stored.size(), position - 1) == stored.size(), "text");
+        close(fd);
+        Check(pwrite(list, record, UserRecordSize, recordAt) == UserRecordSize, "put");
+        Check(SetLock(list, F_UNLCK, recordAt, UserRecordSize), "unlock");
+        position += int(stored.size());
+        benchmark::DoNotOptimize(message);
+    }
+    close(list);
+}
+
+void BM_LoadKnownUsers(benchmark::State& state)
+{
+    Office office(LargeListUsers);
+    for (auto _ : state) {
+        Check(LoadKnownUsers() == LargeListUsers - 1, "load");
+        benchmark::DoNotOptimize(KnownUsers.data());
+    }
+}
+
+void BM_ReadWholeList_Bare(benchmark::State& state)
+{
+    Office office(LargeListUsers);
+    const std::string listPath = office.host(ServerDir + QLatin1String(UserListFileName));
+    std::string bytes;
+    for (auto _ : state) {
+        const int fd = open(listPath.c_str(), O_RDWR | O_CLOEXEC);
+        struct stat st;
+        Check(fd >= 0 && fstat(fd, &st) == 0, "open");
+        bytes.resize(st.st_size);
+        Check(pread(fd, bytes.data(), st.st_size, 0) == st.st_size, "read");
+        close(fd);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+BENCHMARK(BM_DeliveryAndFetch_Store);
+BENCHMARK(BM_DeliveryAndFetch_Bare);
+BENCHMARK(BM_LoadKnownUsers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadWholeList_Bare)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void ratio(const char* what, const std::string& ours, const std::string& bare, const char* aim) const
+    {
+        const auto a = seconds.find(ours), b = seconds.find(bare);
+        if (a == seconds.end() || b == seconds.end() || b->second <= 0)
+            return;
+        std::printf("%-22s %10.2f us, bare %10.2f us, ratio %6.2f %s\n", what, a->second * 1e6,
+                    b->second * 1e6, a->second / b->second, aim);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.ratio("delivery + fetch", "BM_DeliveryAndFetch_Store", "BM_DeliveryAndFetch_Bare",
+                   "(aim: at most 2)");
+    reporter.ratio("load of 10,000 users", "BM_LoadKnownUsers", "BM_ReadWholeList_Bare",
+                   "(against one read of the whole file)");
+    benchmark::Shutdown();
+    return 0;
+}

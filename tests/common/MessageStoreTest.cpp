@@ -1,0 +1,375 @@
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageStore.h"
+#include "platform/Files.h"
+#include "platform/RunError.h"
+#include "platform/Text.h"
+#include "LockHolder.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString MessageFile = QStringLiteral("Smit0001.LMI");
+const QString SendError = QStringLiteral("Error occcurred while trying to send message.\r");
+const QString ReadError = QStringLiteral("Error while reading message.\r");
+
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.mapDrive('H');
+        env.makeDir(QStringLiteral("H:\\VANTAMSG\\Message"));
+        ServerDir = QStringLiteral("H:\\VANTAMSG\\");
+        env.writeFile(messagePath(), QByteArray());
+    }
+    void TearDown() override
+    {
+        UserListFile.Close();
+        KnownUsers.clear();
+        KnownUserCount = 0;
+        OwnUserTemplate = UserRecord();
+        MaxRetries = DefaultMaxRetries;
+        ServerDir.clear();
+    }
+    QString messagePath() const { return ServerDir + QStringLiteral("Message\\") + MessageFile; }
+    QString listPath() const { return ServerDir + QStringLiteral("LUMETA.LMF"); }
+    QByteArray onDisk() const { return env.readFile(messagePath()); }
+    bool write(int16_t count, const QString& text) { return WriteMessageSlot(count, MessageFile, text); }
+    QString read(int16_t slot)
+    {
+        QString text = QStringLiteral("<none>");
+        ReadMessageSlot(slot, MessageFile, text);
+        return text;
+    }
+    // The only box shown so far, which must start with `heading`.
+    void expectOneBox(const QString& heading)
+    {
+        ASSERT_EQ(env.ui()->boxes.size(), 1);
+        EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(heading)) << env.ui()->boxes[0].text.toStdString();
+        EXPECT_GT(env.ui()->boxes[0].text.size(), heading.size()) << "a reason follows";
+        EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+        EXPECT_EQ(env.ui()->boxes[0].flags & MB::IconExclamation, MB::IconExclamation);
+        EXPECT_EQ(env.ui()->beeps, 1);
+    }
+    TestEnv env;
+};
+
+QByteArray Entry(int start, int end)
+{
+    return QByteArray::number(start).rightJustified(4, '0') + QByteArray::number(end).rightJustified(4, '0');
+}
+
+TEST_F(Store, FiftyMessagesRoundTrip)
+{
+    QStringList texts;
+    for (int k = 1; k <= 50; ++k)
+        texts << QStringLiteral("info@@Smith@@%1@@").arg(k) + QString((k * 37) % 101, QChar(0xe9))
+                     + QStringLiteral("\r\nline@@");
+    for (int k = 1; k <= 50; ++k) {
+        int16_t count = int16_t(k);
+        ASSERT_TRUE(WriteMessageSlot(count, MessageFile + QStringLiteral("   "), texts[k - 1])) << k;
+        EXPECT_EQ(count, k);
+    }
+    const QByteArray disk = onDisk();
+    int start = DataStart;
+    for (int k = 1; k <= 50; ++k) {
+        const QByteArray stored = ToStored(texts[k - 1]);
+        EXPECT_EQ(disk.mid((k - 1) * 8, 8), Entry(start, start + int(stored.size()))) << k;
+        EXPECT_EQ(disk.mid(start - 1, stored.size()), stored) << k;
+        start += int(stored.size());
+    }
+    EXPECT_EQ(disk.size(), start - 1);
+    for (int k = 1; k <= 50; ++k)
+        EXPECT_EQ(read(int16_t(k)), texts[k - 1]) << k;
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+
+    // After the wrap slot 1 starts at 401 again, over the old texts.
+    ASSERT_TRUE(write(1001, QStringLiteral("new")));
+    EXPECT_EQ(read(1), QStringLiteral("new"));
+    EXPECT_EQ(onDisk().left(8), Entry(401, 404));
+    EXPECT_EQ(read(2), texts[1]);
+}
+
+TEST_F(Store, FreshFileHasNoSlotTwo)
+{
+    int16_t count = 2;
+    EXPECT_FALSE(WriteMessageSlot(count, MessageFile, QStringLiteral("text")));
+    EXPECT_EQ(count, 2);
+    expectOneBox(SendError);
+    EXPECT_TRUE(onDisk().isEmpty());
+}
+
+TEST_F(Store, MessageLongerThanTheDataAreaIsRefused)
+{
+    int16_t count = 1;
+    EXPECT_FALSE(WriteMessageSlot(count, MessageFile, QString(9599, QLatin1Char('x'))));
+    EXPECT_EQ(count, 1);
+    expectOneBox(SendError);
+    EXPECT_TRUE(env.ui()->boxes[0].text.contains(QStringLiteral("too long")));
+    EXPECT_TRUE(onDisk().isEmpty());
+
+    ASSERT_TRUE(write(1, QString(9598, QLatin1Char('x'))));
+    EXPECT_EQ(onDisk().left(8), Entry(401, 9999));
+}
+
+TEST_F(Store, MessageThatDoesNotFitBehindTheLastStartsAgainAtSlotOne)
+{
+    ASSERT_TRUE(write(1, QString(3000, QLatin1Char('a'))));
+    ASSERT_TRUE(write(2, QString(3000, QLatin1Char('b'))));
+    int16_t count = 3;
+    const QString big(5000, QLatin1Char('c'));
+    ASSERT_TRUE(WriteMessageSlot(count, MessageFile, big));
+    EXPECT_EQ(count, 1001);
+    const QByteArray disk = onDisk();
+    EXPECT_EQ(disk.left(8), Entry(401, 5401));
+    EXPECT_EQ(disk.mid(8, 8), Entry(3401, 6401)) << "slot 2 is left as it was";
+    for (int k = 3; k <= 50; ++k)
+        EXPECT_EQ(disk.mid((k - 1) * 8, 8), Entry(401, 401)) << k;
+    EXPECT_EQ(read(1), big);
+    EXPECT_EQ(read(3), QString());
+    EXPECT_EQ(read(50), QString());
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+
+    // The next message follows the wrapped one.
+    ASSERT_TRUE(write(NextWriteCount(1001), QStringLiteral("next")));
+    EXPECT_EQ(onDisk().mid(8, 8), Entry(5401, 5405));
+}
+
+TEST_F(Store, DamagedIndexOrShortFileGoesToTheReadError)
+{
+    const QByteArray data(40, 'd');
+    const QByteArray good = Entry(401, 441) + QByteArray(392, '0') + data;
+    const struct {
+        const char* what;
+        QByteArray file;
+        int16_t slot;
+    } cases[] = {
+        {"not digits", "04x10441" + good.mid(8), 1},
+        {"blank digits", "    0441" + good.mid(8), 1},
+        {"start inside the index", Entry(300, 441) + good.mid(8), 1},
+        {"end before start", Entry(420, 410) + good.mid(8), 1},
+        {"end past the file", Entry(401, 442) + good.mid(8), 1},
+        {"file shorter than its index", Entry(401, 405) + QByteArray(92, '0'), 1},
+        {"empty file", QByteArray(), 1},
+        {"no slot 0", good, 0},
+        {"no slot 51", good, 51},
+        {"negative slot", good, -3},
+    };
+    for (const auto& c : cases) {
+        env.ui()->clear();
+        env.writeFile(messagePath(), c.file);
+        EXPECT_EQ(read(c.slot), QStringLiteral("<none>")) << c.what;
+        expectOneBox(ReadError);
+        EXPECT_EQ(onDisk(), c.file) << c.what;
+    }
+    env.ui()->clear();
+    env.writeFile(messagePath(), good);
+    EXPECT_EQ(read(1), QString::fromLatin1(data));
+}
+
+TEST_F(Store, BadFileNamesAndMissingFiles)
+{
+    env.writeFile(listPath(), QByteArray(45, 'L'));
+    for (const char* name : {"..\\LUMETA.LMF", "C:X.LMI", "", "a/b"}) {
+        env.ui()->clear();
+        int16_t count = 1;
+        EXPECT_FALSE(WriteMessageSlot(count, QString::fromLatin1(name), QStringLiteral("x"))) << name;
+        expectOneBox(SendError);
+        QString text;
+        env.ui()->clear();
+        EXPECT_FALSE(ReadMessageSlot(1, QString::fromLatin1(name), text)) << name;
+        expectOneBox(ReadError);
+    }
+    EXPECT_EQ(env.readFile(listPath()), QByteArray(45, 'L'));
+
+    env.ui()->clear();
+    QString text;
+    EXPECT_FALSE(ReadMessageSlot(1, QStringLiteral("None0002.LMI"), text));
+    expectOneBox(ReadError);
+    EXPECT_FALSE(env.exists(ServerDir + QStringLiteral("Message\\None0002.LMI")));
+}
+
+TEST_F(Store, MessageFileHeldByAnotherProcess)
+{
+    ASSERT_TRUE(write(1, QStringLiteral("first")));
+    const QByteArray before = onDisk();
+    LockHolder holder([&] {
+        static BinaryFile held;
+        held.Open(messagePath(), Access::ReadWrite, Share::LockReadWrite);
+    });
+    ASSERT_TRUE(holder.ok());
+    EXPECT_FALSE(write(2, QStringLiteral("second")));
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(env.ui()->boxes[0].text, SendError + Error(RunErr::PermissionDenied));
+    env.ui()->clear();
+    EXPECT_EQ(read(1), QStringLiteral("<none>"));
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(env.ui()->boxes[0].text, ReadError + Error(RunErr::PermissionDenied));
+    holder.release();
+    EXPECT_EQ(onDisk(), before);
+}
+
+// ---- The user list ----
+
+QByteArray UserBytes(const QString& name, int16_t number, int16_t status)
+{
+    UserRecord r;
+    r.name = name;
+    r.recordNumber = number;
+    r.status = status;
+    r.messageFile = QStringLiteral("User%1.LMI").arg(number, 4, 10, QLatin1Char('0'));
+    return r.toBytes();
+}
+
+class UserList : public Store {
+protected:
+    // Records 1..n of the list, numbered in order.
+    void writeList(const QList<QPair<QString, int16_t>>& users, const QByteArray& tail = {})
+    {
+        QByteArray list;
+        int16_t n = 0;
+        for (const auto& u : users)
+            list += UserBytes(u.first, ++n, u.second);
+        env.writeFile(listPath(), list + tail);
+    }
+    void setOwnName(const QString& upperName) { OwnUserTemplate.name = FixedField(upperName, 25); }
+    int16_t statusOnDisk(int r) const
+    {
+        return UserRecord::fromBytes(env.readFile(listPath()).mid((r - 1) * 45, 45)).status;
+    }
+};
+
+TEST_F(UserList, LoadsExistingUsersAndFindsTheOwn)
+{
+    writeList({{QStringLiteral("Alice"), UserAssigned},
+               {QStringLiteral("Smith"), UserInUse},
+               {QStringLiteral("Bob"), UserDeleted},
+               {QStringLiteral("Carol"), UserAdded},
+               {QString(), UserAssigned},
+               {QStringLiteral("smith"), UserAssigned},
+               {QStringLiteral("SMITH"), UserAdded},
+               {QStringLiteral("M\u00fcller"), UserAssigned},
+               {QStringLiteral("U1"), UserAssigned},
+               {QStringLiteral("U2"), UserInUse},
+               {QStringLiteral("U3"), UserAssigned},
+               {QStringLiteral("U4"), UserAssigned},
+               {QStringLiteral("U5"), UserAssigned},
+               {QStringLiteral("U6"), UserAssigned}},
+              QByteArray("Cut-off record", 14));
+    setOwnName(QStringLiteral("SMITH"));
+    ASSERT_EQ(LoadKnownUsers(), 8);
+    EXPECT_EQ(KnownUserCount, 8);
+    EXPECT_TRUE(UserListFile.IsOpen());
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+    EXPECT_EQ(KnownUsers[0].recordNumber, 6) << "the last existing record of the own name";
+    const QStringList expected{QStringLiteral("Alice"), QStringLiteral("M\u00fcller"),
+                               QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("U3"),
+                               QStringLiteral("U4"), QStringLiteral("U5"), QStringLiteral("U6")};
+    ASSERT_GE(KnownUsers.size(), 9);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(KnownUsers[i].trimmedName(), expected[i - 1]) << i;
+    EXPECT_EQ(KnownUsers[2].recordNumber, 8);
+
+    // A name with letters above 127 is found in upper case.
+    UserListFile.Close();
+    setOwnName(QStringLiteral("M\u00dcLLER"));
+    ASSERT_EQ(LoadKnownUsers(), 9);
+    EXPECT_EQ(KnownUsers[0].recordNumber, 8);
+}
+
+TEST_F(UserList, OwnUserMissingOrBlank)
+{
+    writeList({{QString(), UserAssigned}, {QStringLiteral("Alice"), UserAssigned}});
+    setOwnName(QString());
+    ASSERT_EQ(LoadKnownUsers(), 1);
+    EXPECT_EQ(KnownUsers[0].recordNumber, -1);
+    EXPECT_EQ(KnownUsers.size(), 6);
+    SetOwnStatus(UserInUse);   // nothing to set
+    EXPECT_EQ(statusOnDisk(1), UserAssigned);
+}
+
+TEST_F(UserList, OpenRefusedShowsTheShareMessage)
+{
+    writeList({{QStringLiteral("Smith"), UserAssigned}});
+    LockHolder holder([&] {
+        static BinaryFile held;
+        held.Open(listPath(), Access::ReadWrite, Share::LockReadWrite);
+    });
+    ASSERT_TRUE(holder.ok());
+    try {
+        RandomFile probe;
+        probe.Open(listPath(), 45);
+        GTEST_SKIP() << "the file layer lets a shared open through another's exclusive open";
+    } catch (const RunError& e) {
+        ASSERT_EQ(e.number(), RunErr::PermissionDenied);
+    }
+    MaxRetries = 2;
+    EXPECT_EQ(LoadKnownUsers(), -1);
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(QStringLiteral("You must run SHARE.EXE")));
+    EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+    EXPECT_FALSE(UserListFile.IsOpen());
+}
+
+TEST_F(UserList, MissingServerDirectoryShowsTheFileError)
+{
+    ServerDir = QStringLiteral("H:\\NOWHERE\\");
+    EXPECT_EQ(LoadKnownUsers(), -1);
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(env.ui()->boxes[0].text,
+              Error(RunErr::PathNotFound) + QStringLiteral("\rH:\\NOWHERE\\LUMETA.LMF"));
+}
+
+TEST_F(UserList, SetOwnStatusWritesOnlyTheStatus)
+{
+    writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
+    setOwnName(QStringLiteral("SMITH"));
+    ASSERT_EQ(LoadKnownUsers(), 1);
+    const QByteArray before = env.readFile(listPath());
+    SetOwnStatus(UserInUse);
+    QByteArray expected = before;
+    expected[45 + 31] = char(UserInUse);
+    EXPECT_EQ(env.readFile(listPath()), expected);
+    EXPECT_FALSE(IsRangeLockedByOther(listPath(), 45, 45));
+    SetOwnStatus(UserAssigned);
+    EXPECT_EQ(env.readFile(listPath()), before);
+}
+
+TEST_F(UserList, SetOwnStatusWaitsForAnotherProcessToRelease)
+{
+    writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
+    setOwnName(QStringLiteral("SMITH"));
+    ASSERT_EQ(LoadKnownUsers(), 1);
+    {
+        // Held for a while: immediate retries would all fail within microseconds.
+        LockHolder holder(
+            [&] {
+                static RandomFile held;
+                held.Open(listPath(), 45);
+                held.Lock(2);
+            },
+            300);
+        ASSERT_TRUE(holder.ok());
+        SetOwnStatus(UserInUse);
+        EXPECT_EQ(statusOnDisk(2), UserInUse);
+    }
+    {
+        LockHolder holder([&] {
+            static RandomFile held;
+            held.Open(listPath(), 45);
+            held.Lock(2);
+        });
+        ASSERT_TRUE(holder.ok());
+        MaxRetries = 2;
+        SetOwnStatus(UserAssigned);
+        EXPECT_EQ(statusOnDisk(2), UserInUse) << "gives up";
+        EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "silently";
+        EXPECT_EQ(env.ui()->beeps, 0);
+        holder.release();
+    }
+    EXPECT_FALSE(IsRangeLockedByOther(listPath(), 45, 45)) << "no lock left behind";
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "common/Utilities.h"
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+#include "platform/Ui.h"
+#include "TestEnv.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PathCase {
+    const char* path;
+    const char* drive;
+    bool valid;
+    const char* result;   // the path as the call leaves it (valid cases)
+};
+
+TEST(IsValidPath, NormalisesAcceptedAndRejectsBadPaths)
+{
+    TestEnv env;
+    env.mapDrive('H');
+    env.makeDir(QStringLiteral("H:\\A1.TXT\\B_C"));
+    const PathCase cases[] = {
+        {"c:\\msg", "C:", true, "c:\\msg\\"},
+        {"\\MSGDIR", "C:", true, "C:\\MSGDIR\\"},
+        {"C:", "C:", true, "C:\\"},
+        {"C:\\", "C:", true, "C:\\"},
+        {"C:MSGDIR", "C:", true, "C:\\MSGDIR\\"},
+        {"  H:\\VANTAMSG\\  ", "C:", true, "H:\\VANTAMSG\\"},
+        {"H:\\A1.TXT\\B_C\\{X}~", "C:", true, "H:\\A1.TXT\\B_C\\{X}~\\"},
+        {"C:\\EIGHTCHR.ABC", "C:", true, "C:\\EIGHTCHR.ABC\\"},
+        {"MSGDIR\\SUB", "C:", false, nullptr},
+        {"C:\\MY DIR", "C:", false, nullptr},
+        {"C:\\LONGNAME9", "C:", false, nullptr},
+        {"C:\\NAME.TEXT", "C:", false, nullptr},
+        {"C:\\NINECHARS.TX", "C:", false, nullptr},
+        {"C:\\A.B.C", "C:", false, nullptr},
+        {"C:\\A\\\\B", "C:", false, nullptr},
+        {"C:\\A+B", "C:", false, nullptr},
+        {"C:\\A*", "C:", false, nullptr},
+        {"C:\\A?", "C:", false, nullptr},
+        {"Q:\\MSG", "C:", false, nullptr},
+        {"\\MSG", "Q:", false, nullptr},
+    };
+    for (const PathCase& c : cases) {
+        QString path = QString::fromLatin1(c.path);
+        EXPECT_EQ(IsValidPath(path, QString::fromLatin1(c.drive)), c.valid) << c.path;
+        if (c.valid) {
+            EXPECT_EQ(path, QString::fromLatin1(c.result)) << c.path;
+        }
+    }
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+}
+
+TEST(IsValidPath, MakesThePathsDriveCurrent)
+{
+    TestEnv env;
+    env.mapDrive('H');
+    QString path = QStringLiteral("H:\\DATA");
+    ASSERT_TRUE(IsValidPath(path, QStringLiteral("C:")));
+    EXPECT_EQ(CurDrive().toUpper(), QLatin1Char('H'));
+}
+
+TEST(IsValidPath, BadDriveArgumentShowsSetupKitError)
+{
+    TestEnv env;
+    for (const char* drive : {"C", "C: [SYSTEM]", "CC"}) {
+        env.ui()->clear();
+        QString path = QStringLiteral("  \\MSG  ");
+        EXPECT_FALSE(IsValidPath(path, QString::fromLatin1(drive)));
+        EXPECT_EQ(path, QStringLiteral("\\MSG")) << "only the blanks are removed";
+        ASSERT_EQ(env.ui()->boxes.size(), 1);
+        const RecordingUi::Box& box = env.ui()->boxes.first();
+        EXPECT_EQ(box.text, QStringLiteral("Bad default drive parameter specified in IsValidPath "
+                                           "Function.  You passed,  \"")
+                                + QString::fromLatin1(drive)
+                                + QStringLiteral("\".  Must be one drive letter and \":\".  For "
+                                                 "example, \"C:\", \"D:\"..."));
+        EXPECT_EQ(box.title, QStringLiteral("Setup Kit Error"));
+        EXPECT_EQ(box.flags & MB::IconInformation, MB::IconInformation);
+    }
+}
+
+TEST(FileExists, OnlyForFilesThatOpen)
+{
+    TestEnv env;
+    env.writeFile(QStringLiteral("C:\\MSG\\A.TXT"), "x");
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\MSG\\A.TXT")));
+    EXPECT_TRUE(FileExists(QStringLiteral("c:\\msg\\a.txt")));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\MSG\\B.TXT")));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\MSG")));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\MSG\\")));
+    EXPECT_FALSE(FileExists(QStringLiteral("Q:\\A.TXT")));
+    EXPECT_FALSE(FileExists(QString()));
+}
+
+TEST(StripTrailing, CutsBlanksAndNuls)
+{
+    const QString profileBuffer = QStringLiteral("abc") + QChar(0) + QString(124, QLatin1Char(' '));
+    const QString cases[][2] = {
+        {profileBuffer, QStringLiteral("abc")},
+        {QString(128, QLatin1Char(' ')), QString()},
+        {QString(), QString()},
+        {QStringLiteral("  a b \t "), QStringLiteral("  a b \t")},
+        {QString(3, QChar(0)), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StripTrailing(c[0]), c[1]);
+}
+
+TEST(Trim, OnlyBlanks)
+{
+    EXPECT_EQ(Trim(QStringLiteral("  a b  ")), QStringLiteral("a b"));
+    EXPECT_EQ(Trim(QStringLiteral("\ta\t")), QStringLiteral("\ta\t"));
+    EXPECT_EQ(RTrim(QStringLiteral(" a ")), QStringLiteral(" a"));
+}
+
+TEST(MessageRoutines, FileErrorAddsTheNameForPathErrorsOnly)
+{
+    TestEnv env;
+    const QString file = QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF");
+    for (int n : {52, 53, 64, 75, 76, 70, 61}) {
+        env.ui()->clear();
+        ShowFileErrorMessage(n, file, QStringLiteral("Message Error"));
+        const bool withName = n != 70 && n != 61;
+        ASSERT_EQ(env.ui()->boxes.size(), 1);
+        EXPECT_EQ(env.ui()->boxes[0].text, withName ? Error(n) + QStringLiteral("\r") + file : Error(n));
+        EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+        EXPECT_EQ(env.ui()->boxes[0].flags & MB::IconExclamation, MB::IconExclamation);
+        EXPECT_EQ(env.ui()->events, QStringList({QStringLiteral("beep"), QStringLiteral("box:Message Error")}));
+    }
+}
+
+TEST(MessageRoutines, ShareMessage)
+{
+    TestEnv env;
+    ShowShareMessage(QStringLiteral("Peluda"));
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(env.ui()->boxes[0].text,
+              QStringLiteral("You must run SHARE.EXE before running this application. Please Exit "
+                             "the application and Exit Windows and run SHARE.EXE. Do not shell to "
+                             "DOS and run SHARE.EXE or you may not be able to run other programs "
+                             "until you reboot."));
+    EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Peluda"));
+    EXPECT_EQ(env.ui()->beeps, 1);
+}
+
+TEST(MessageRoutines, StartErrorAdvisesOrNamesTheProgram)
+{
+    TestEnv env;
+    const QString prog = QStringLiteral("C:\\VANTAMSG\\lumeta.exe");
+    const struct {
+        int n;
+        QString tail;
+    } cases[] = {
+        {7, QStringLiteral("Please close one or more applications.")},
+        {53, prog}, {52, prog}, {64, prog}, {76, prog},
+        {75, QString()}, {70, QString()},
+    };
+    for (const auto& c : cases) {
+        env.ui()->clear();
+        ShowStartErrorMessage(c.n, prog, QStringLiteral("Message Error"));
+        ASSERT_EQ(env.ui()->boxes.size(), 1);
+        EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("While trying to display a message\r") + Error(c.n)
+                                               + QStringLiteral(" encountered.\r") + c.tail);
+        EXPECT_EQ(env.ui()->beeps, 1);
+    }
+}
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "common_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+TEST(WindowPlacement, CentreOnScreenEndsWithTheDefaultPointer)
+{
+    App();
+    TestEnv env;
+    QWidget w;
+    SetWindowTwips(&w, QRect(0, 0, 3000, 1500));
+    env.ui()->SetMousePointer(Pointer::Hourglass);
+    CentreOnScreen(&w);
+    EXPECT_EQ(env.ui()->MousePointer(), Pointer::Default);
+    const QRect r = WindowTwips(&w);
+    EXPECT_EQ(r.left(), 9600 / 2 - 3000 / 2);
+    EXPECT_EQ(r.top(), 7200 / 2 - 1500 / 2);
+}
+
+TEST(WindowPlacement, CentreOverDoesNotClamp)
+{
+    App();
+    TestEnv env;
+    QWidget parent, child, big;
+    SetWindowTwips(&parent, QRect(1500, 1500, 6000, 4500));
+    SetWindowTwips(&child, QRect(0, 0, 3000, 1500));
+    SetWindowTwips(&big, QRect(0, 0, 15000, 9000));
+    CentreOver(&parent, &child);
+    EXPECT_EQ(WindowTwips(&child).topLeft(), QPoint(3000, 3000));
+    CentreOver(&parent, &big);
+    EXPECT_EQ(WindowTwips(&big).topLeft(), QPoint(1500 + 3000 - 7500, 1500 + 2250 - 4500));
+}
+
+}  // namespace
