@@ -29,7 +29,7 @@ void HostFile::open(const QString& dosPath, int oflags, Share share, bool trunca
     readable_ = acc != O_WRONLY;
     writable_ = acc != O_RDONLY;
     identified_ = false;
-    shareType_ = 0;
+    shareType_ = kNoLock;
     // A read-only open succeeds on a directory; a file open of a directory must not.
     if (!writable_ || share != Share::Shared) {
         identify();
@@ -81,7 +81,7 @@ void HostFile::close()
     ::close(fd_);   // the kernel drops this open file's locks with it
     fd_ = -1;
     LockTable::ReleaseAll(this);
-    shareType_ = 0;
+    shareType_ = kNoLock;
 }
 
 qint64 HostFile::length() const

@@ -42,6 +42,7 @@ private:
     bool identified_ = false;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
-    short shareType_ = 0;   // kernel lock type of the whole-file share lock, 0 for none
+    static constexpr short kNoLock = -1;   // F_RDLCK is 0
+    short shareType_ = kNoLock;            // kernel lock type of the whole-file share lock
     QString name_;
 };

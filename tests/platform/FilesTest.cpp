@@ -1,0 +1,320 @@
+#include "TestEnv.h"
+#include "platform/Files.h"
+#include "platform/RunError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int ErrorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const RunError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Another process that takes something through the platform and keeps it until it is killed.
+class Holder {
+public:
+    explicit Holder(const std::function<void()>& take)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            char state = 'R';
+            try {
+                take();
+            } catch (...) {
+                state = 'E';
+            }
+            (void)!::write(ready[1], &state, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char state = 0;
+        ok_ = pid_ > 0 && ::read(ready[0], &state, 1) == 1 && state == 'R';
+        ::close(ready[0]);
+    }
+    ~Holder() { killHard(); }
+    bool ok() const { return ok_; }
+    // kill -9: the holder gets no chance to clean up.
+    void killHard()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool ok_ = false;
+};
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.mapDrive('H');
+        env.makeDir("H:\\VantaMsg\\Message");
+        users = "H:\\VantaMsg\\LUMETA.LMF";
+        env.writeFile(users, QByteArray(45 * 4, 'u'));
+        msg = "H:\\VantaMsg\\Message\\USER1.MSG";
+        env.writeFile(msg, QByteArray(400, '0'));
+    }
+    TestEnv env;
+    QString users, msg;
+};
+
+TEST_F(FilesTest, RecordLockOfAnotherProcessIsRefusedAtOnceAndGoesWhenItIsKilled)
+{
+    Holder other([&] {
+        auto* f = new RandomFile;   // kept open until the process dies
+        f->Open(users, 45);
+        f->Lock(2);
+    });
+    ASSERT_TRUE(other.ok());
+    RandomFile f;
+    f.Open("h:\\vantamsg\\lumeta.lmf", 45);
+    EXPECT_EQ(ErrorOf([&] { f.Lock(2); }), RunErr::PermissionDenied);
+    EXPECT_EQ(ErrorOf([&] { f.Lock(1, 3); }), RunErr::PermissionDenied);
+    EXPECT_TRUE(IsRangeLockedByOther(users, 45, 45));
+    EXPECT_FALSE(IsRangeLockedByOther(users, 0, 45));
+    f.Lock(1);                                   // neighbours are free
+    f.Lock(3);
+    QByteArray rec;
+    EXPECT_TRUE(f.Get(2, rec));                  // locks guard the protocol, reads still work
+
+    other.killHard();
+    EXPECT_FALSE(IsRangeLockedByOther(users, 45, 45));
+    f.Lock(2);
+    f.Unlock(2);
+    f.Unlock(1);
+    f.Unlock(3);
+}
+
+TEST_F(FilesTest, SecondLockOnHeldBytesIsRefusedInsideOneProcess)
+{
+    RandomFile a;
+    a.Open(users, 45);
+    a.Lock(2);
+    // A nested operation on the same open file sees the record as locked.
+    EXPECT_EQ(ErrorOf([&] { a.Lock(2); }), RunErr::PermissionDenied);
+    EXPECT_EQ(ErrorOf([&] { a.Lock(1, 2); }), RunErr::PermissionDenied);
+    // So does another open of the same file.
+    RandomFile b;
+    b.Open("H:\\VANTAMSG\\lumeta.LMF", 45);
+    EXPECT_EQ(ErrorOf([&] { b.Lock(2); }), RunErr::PermissionDenied);
+    EXPECT_EQ(ErrorOf([&] { b.Lock(3); }), 0);
+    EXPECT_EQ(ErrorOf([&] { b.Unlock(2); }), RunErr::PermissionDenied);   // not b's lock
+    a.Unlock(2);
+    EXPECT_EQ(ErrorOf([&] { a.Unlock(2); }), RunErr::PermissionDenied);   // no longer held
+    EXPECT_EQ(ErrorOf([&] { b.Lock(2); }), 0);
+    EXPECT_EQ(ErrorOf([&] { a.Lock(2); }), RunErr::PermissionDenied);
+    b.Close();                                    // closing lets go of everything b held
+    a.Lock(2);
+    a.Lock(3);
+    EXPECT_FALSE(IsRangeLockedByOther(users, 200, 10));
+}
+
+TEST_F(FilesTest, ExclusiveOpenIsRefusedWhileAnotherProcessHoldsTheFile)
+{
+    Holder other([&] {
+        auto* f = new BinaryFile;
+        f->Open(msg, Access::ReadWrite, Share::LockReadWrite);
+    });
+    ASSERT_TRUE(other.ok());
+    BinaryFile f;
+    EXPECT_EQ(ErrorOf([&] { f.Open("h:\\vantamsg\\message\\user1.msg", Access::ReadWrite,
+                                   Share::LockReadWrite); }), RunErr::PermissionDenied);
+    EXPECT_FALSE(f.IsOpen());
+    // A refused open for output must not have emptied the file.
+    SequentialFile out;
+    EXPECT_EQ(ErrorOf([&] { out.Open(msg, SequentialFile::Output, Share::LockReadWrite); }),
+              RunErr::PermissionDenied);
+    EXPECT_EQ(QFileInfo(env.hostPath(msg)).size(), 400);
+    RandomFile r;
+    r.Open(msg, 8);
+    EXPECT_EQ(ErrorOf([&] { r.Lock(1); }), RunErr::PermissionDenied);
+
+    other.killHard();
+    f.Open(msg, Access::ReadWrite, Share::LockReadWrite);
+    EXPECT_TRUE(f.IsOpen());
+}
+
+TEST_F(FilesTest, ExclusiveOpenInsideOneProcess)
+{
+    BinaryFile x;
+    x.Open(msg, Access::ReadWrite, Share::LockReadWrite);
+    BinaryFile y;
+    EXPECT_EQ(ErrorOf([&] { y.Open(msg, Access::ReadWrite, Share::LockReadWrite); }),
+              RunErr::PermissionDenied);
+    RandomFile r;
+    r.Open(msg, 8);                                // a shared open takes no lock
+    EXPECT_EQ(ErrorOf([&] { r.Lock(1); }), RunErr::PermissionDenied);
+    r.Close();
+
+    // Record locks inside the own exclusive open come and go without opening the file to others.
+    RandomFile own;
+    own.Open("H:\\VantaMsg\\LUMETA.LMF", 45, Access::ReadWrite, Share::LockReadWrite);
+    own.Lock(1);
+    EXPECT_EQ(ErrorOf([&] { own.Lock(1); }), RunErr::PermissionDenied);
+    own.Unlock(1);
+    EXPECT_TRUE(IsRangeLockedByOther(users, 0, 45));
+
+    x.Close();
+    y.Open(msg, Access::ReadWrite, Share::LockReadWrite);
+    EXPECT_TRUE(y.IsOpen());
+
+    // Deny-write opens share the file with each other but not with an exclusive one.
+    RandomFile d1, d2, ex;
+    d1.Open(users + "X", 10, Access::ReadWrite, Share::LockWrite);
+    d2.Open(users + "X", 10, Access::Read, Share::LockWrite);
+    EXPECT_EQ(ErrorOf([&] { ex.Open(users + "X", 10, Access::ReadWrite, Share::LockReadWrite); }),
+              RunErr::PermissionDenied);
+}
+
+TEST_F(FilesTest, RandomRecordsAndTheEnd)
+{
+    env.writeFile("H:\\R.DAT", QByteArray("AAAAABBBBBCC"));
+    RandomFile f;
+    f.Open("H:\\r.dat", 5);
+    EXPECT_EQ(f.RecordLength(), 5);
+    EXPECT_EQ(f.Lof(), 12);
+    EXPECT_FALSE(f.Eof());
+    QByteArray rec;
+    EXPECT_TRUE(f.Get(2, rec));
+    EXPECT_EQ(rec, QByteArray("BBBBB"));
+    EXPECT_FALSE(f.Eof());
+    EXPECT_FALSE(f.Get(3, rec));                   // only part of record 3 is there
+    EXPECT_EQ(rec, QByteArray("CC\0\0\0", 5));
+    EXPECT_TRUE(f.Eof());
+    EXPECT_FALSE(f.Get(9, rec));
+    EXPECT_EQ(rec, QByteArray(5, '\0'));
+    EXPECT_TRUE(f.Get(1, rec));
+    EXPECT_FALSE(f.Eof());
+
+    f.Put(3, "xy");                                // padded with NULs
+    f.Put(4, "1234567");                           // cut to the record length
+    EXPECT_EQ(env.readFile("H:\\R.DAT"), QByteArray("AAAAABBBBBxy\0\0\0" "12345", 20));
+    EXPECT_EQ(f.Lof(), 20);
+    EXPECT_EQ(ErrorOf([&] { f.Get(0, rec); }), 63);
+    EXPECT_EQ(ErrorOf([&] { f.Open("H:\\r.dat", 5); }), 55);   // already open
+    f.Close();
+    EXPECT_EQ(ErrorOf([&] { f.Get(1, rec); }), RunErr::BadFileNameOrNumber);
+
+    RandomFile ro;
+    ro.Open("H:\\R.DAT", 5, Access::Read);
+    EXPECT_EQ(ErrorOf([&] { ro.Put(1, "zzzzz"); }), RunErr::PathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { RandomFile().Open("H:\\R.DAT", 0); }), 59);
+
+    RandomFile created;                            // a writable open creates the file
+    created.Open("H:\\New.Dat", 45);
+    EXPECT_TRUE(QFileInfo::exists(env.hostPath("H:\\New.Dat")));
+    EXPECT_EQ(created.Lof(), 0);
+    RandomFile moved = std::move(created);
+    EXPECT_TRUE(moved.IsOpen());
+    EXPECT_FALSE(created.IsOpen());
+}
+
+TEST_F(FilesTest, OpenErrors)
+{
+    EXPECT_EQ(ErrorOf([] { RandomFile().Open("H:\\none.dat", 5, Access::Read); }), RunErr::FileNotFound);
+    EXPECT_EQ(ErrorOf([] { RandomFile().Open("H:\\Nope\\x.dat", 5); }), RunErr::PathNotFound);
+    EXPECT_EQ(ErrorOf([] { RandomFile().Open("Q:\\x.dat", 5); }), RunErr::DeviceUnavailable);
+    EXPECT_EQ(ErrorOf([] { RandomFile().Open("H:\\x*.dat", 5); }), RunErr::BadFileName);
+    EXPECT_EQ(ErrorOf([] { SequentialFile().Open("H:\\VantaMsg", SequentialFile::Input); }),
+              RunErr::PathFileAccess);            // a directory is no file
+    EXPECT_EQ(ErrorOf([] { BinaryFile().Open("H:\\VantaMsg", Access::ReadWrite); }),
+              RunErr::PathFileAccess);
+    if (::geteuid() != 0) {
+        QFile::setPermissions(env.hostPath(users), QFile::ReadOwner);
+        EXPECT_EQ(ErrorOf([&] { RandomFile().Open(users, 45); }), RunErr::PathFileAccess);
+        RandomFile ro;
+        ro.Open(users, 45, Access::Read);
+        EXPECT_TRUE(ro.IsOpen());
+    }
+}
+
+TEST_F(FilesTest, BinaryPositionsCountFromOne)
+{
+    env.writeFile("H:\\B.BIN", "0001000900");
+    BinaryFile f;
+    f.Open("H:\\B.BIN");
+    EXPECT_EQ(f.Read(1, 4), QByteArray("0001"));
+    EXPECT_EQ(f.Read(5, 4), QByteArray("0009"));
+    EXPECT_EQ(f.Read(9, 10), QByteArray("00"));     // past the end: what there is
+    EXPECT_EQ(f.Read(50, 4), QByteArray());
+    f.Write(401, "tele@@");                          // beyond the end: the gap reads as NULs
+    EXPECT_EQ(f.Lof(), 406);
+    EXPECT_EQ(f.Read(11, 2), QByteArray(2, '\0'));
+    f.Write(1, "0401");
+    EXPECT_EQ(env.readFile("H:\\B.BIN").left(10), QByteArray("0401000900"));
+    EXPECT_EQ(ErrorOf([&] { f.Read(0, 1); }), 63);
+    // Each write reaches the file at once: another open sees it without a close.
+    BinaryFile g;
+    g.Open("h:\\b.bin", Access::Read);
+    EXPECT_EQ(g.Read(401, 6), QByteArray("tele@@"));
+}
+
+TEST_F(FilesTest, SequentialLinesInTheCodePage)
+{
+    SequentialFile out;
+    out.Open("H:\\LINES.TXT", SequentialFile::Output);
+    out.PrintLine(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac 5"));
+    out.PrintLine("");
+    EXPECT_EQ(ErrorOf([&] { out.PrintLine(QString::fromUtf8("\xce\xa9")); }), RunErr::BadFileName);
+    EXPECT_EQ(ErrorOf([&] { out.LineInput(); }), 54);
+    out.Close();
+    EXPECT_EQ(env.readFile("H:\\LINES.TXT"), QByteArray("caf\xe9 \x80 5\r\n\r\n"));
+
+    SequentialFile app;
+    app.Open("H:\\lines.txt", SequentialFile::Append);
+    app.PrintLine("more");
+    app.Close();
+    env.writeFile("H:\\MIXED.TXT", QByteArray("a\r\nb\nc\rd"));
+    SequentialFile in;
+    in.Open("H:\\mixed.txt", SequentialFile::Input);
+    QStringList lines;
+    while (!in.Eof())
+        lines << in.LineInput();
+    EXPECT_EQ(lines, QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(ErrorOf([&] { in.LineInput(); }), 62);
+    EXPECT_EQ(ErrorOf([&] { in.PrintLine("x"); }), 54);
+    in.Close();
+
+    SequentialFile again;
+    again.Open("H:\\LINES.TXT", SequentialFile::Input);
+    EXPECT_EQ(again.LineInput(), QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac 5"));
+    EXPECT_EQ(again.ReadAll(), QByteArray("\r\nmore\r\n"));
+    EXPECT_TRUE(again.Eof());
+
+    SequentialFile empty;
+    env.writeFile("H:\\EMPTY.TXT", "");
+    empty.Open("H:\\EMPTY.TXT", SequentialFile::Input);
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_EQ(ErrorOf([] { SequentialFile().Open("H:\\missing.txt", SequentialFile::Input); }),
+              RunErr::FileNotFound);
+    // Output truncates an existing file.
+    SequentialFile trunc;
+    trunc.Open("H:\\LINES.TXT", SequentialFile::Output);
+    trunc.Close();
+    EXPECT_EQ(env.readFile("H:\\LINES.TXT"), QByteArray());
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "TestEnv.h"
+#include "platform/Profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kIni =
+    "; written by hand\r\n"
+    "\r\n"
+    "[Config]\r\n"
+    "UserId=John Smith               \r\n"
+    "  ServerDir =  H:\\VANTAMSG\\  \r\n"
+    "Quoted=\"  spaced  \"\r\n"
+    "Empty=\r\n"
+    "Inline=value ; not a comment\r\n"
+    "\r\n"
+    "[Users List]\r\n"
+    "NoUsers= 0\r\n"
+    "User0=John Smith, 1\r\n";
+
+QString Get(const QString& section, const QString& key, const QString& def, int size,
+            const QString& file, int* count = nullptr)
+{
+    QString buffer(size, QLatin1Char(' '));
+    int n = GetPrivateProfileString(section, key, def, buffer, size, file);
+    if (count)
+        *count = n;
+    return buffer.left(n);
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.mapDrive('H');
+        env.writeFile(ini, kIni);
+    }
+    TestEnv env;
+    const QString ini = "H:\\VANTAMSG\\VantaMsg.ini";
+};
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* def;
+    int size;
+    const char* value;
+};
+
+TEST_F(ProfileTest, ReadTable)
+{
+    const ReadCase cases[] = {
+        {"Config", "UserId", "", 128, "John Smith"},             // trailing blanks go
+        {"CONFIG", "userid", "", 128, "John Smith"},             // names without case
+        {"config", "ServerDir", "", 128, "H:\\VANTAMSG\\"},       // blanks around key and value
+        {"Config", "Quoted", "", 128, "  spaced  "},             // one pair of quotes removed
+        {"Config", "Empty", "dflt", 128, ""},                    // present and empty: not the default
+        {"Config", "Inline", "", 128, "value ; not a comment"},
+        {"Config", "Missing", "dflt", 128, "dflt"},
+        {"Config", "Missing", "dflt   ", 128, "dflt"},           // default without trailing blanks
+        {"Nowhere", "UserId", "d", 128, "d"},
+        {"Users List", "NoUsers", "", 50, "0"},
+        {"users list", "USER0", "", 50, "John Smith, 1"},
+        {"Config", "UserId", "", 5, "John"},                     // cut to size - 1
+        {"Config", "Missing", "default", 4, "def"},
+        {"Config", "UserId", "", 1, ""},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "/" + std::to_string(c.size));
+        int count = -1;
+        QString v = Get(c.section, c.key, c.def, c.size, ini, &count);
+        EXPECT_EQ(v, QString(c.value));
+        EXPECT_EQ(count, int(strlen(c.value)));
+    }
+    EXPECT_EQ(Get("Config", "UserId", "dflt", 128, "H:\\VANTAMSG\\NONE.INI"), "dflt");   // no file
+    EXPECT_EQ(Get("Config", "UserId", "dflt", 128, "Q:\\X.INI"), "dflt");               // no drive
+}
+
+TEST_F(ProfileTest, BufferKeepsItsLengthValueNulThenBlanks)
+{
+    QString buffer(128, QLatin1Char(' '));
+    int n = GetPrivateProfileString("Config", "UserId", "", buffer, 128, ini);
+    ASSERT_EQ(n, 10);
+    EXPECT_EQ(buffer.size(), 128);
+    EXPECT_EQ(buffer.left(10), "John Smith");
+    EXPECT_EQ(buffer[10], QChar(0));
+    EXPECT_EQ(buffer.mid(11), QString(117, QLatin1Char(' ')));
+    QString small;
+    EXPECT_EQ(GetPrivateProfileString("Config", "UserId", "", small, 128, ini), 10);
+    EXPECT_EQ(small, QString("John Smith") + QChar(0));
+    QString untouched = "abc";
+    EXPECT_EQ(GetPrivateProfileString("Config", "UserId", "", untouched, 0, ini), 0);
+    EXPECT_EQ(untouched, "abc");
+}
+
+TEST_F(ProfileTest, ListsKeysAndSections)
+{
+    QString buffer(200, QLatin1Char(' '));
+    int n = GetPrivateProfileString("users list", QString(), "", buffer, 200, ini);
+    EXPECT_EQ(buffer.left(n), QString("NoUsers") + QChar(0) + "User0" + QChar(0));
+    n = GetPrivateProfileString(QString(), QString(), "", buffer, 200, ini);
+    EXPECT_EQ(buffer.left(n), QString("Config") + QChar(0) + "Users List" + QChar(0));
+}
+
+TEST_F(ProfileTest, WriteChangesOneLineAndKeepsTheRestExactly)
+{
+    ASSERT_TRUE(WritePrivateProfileString("users LIST", "noUsers", " 1", ini));
+    QByteArray expected = kIni;
+    expected.replace("NoUsers= 0\r\n", "noUsers= 1\r\n");
+    EXPECT_EQ(env.readFile(ini), expected);
+
+    // A new key goes after the section's last key, before the blank line.
+    ASSERT_TRUE(WritePrivateProfileString("Config", "MaxRetries", "20", ini));
+    expected.replace("Inline=value ; not a comment\r\n",
+                     "Inline=value ; not a comment\r\nMaxRetries=20\r\n");
+    EXPECT_EQ(env.readFile(ini), expected);
+
+    // A new section goes at the end.
+    ASSERT_TRUE(WritePrivateProfileString("Vanta", "Program", "C:\\VANTA\\VANTA.EXE", ini));
+    expected += "[Vanta]\r\nProgram=C:\\VANTA\\VANTA.EXE\r\n";
+    EXPECT_EQ(env.readFile(ini), expected);
+
+    // The value is written as given and read back without its trailing blanks.
+    ASSERT_TRUE(WritePrivateProfileString("Config", "UserId", "Ann Lee                  ", ini));
+    EXPECT_EQ(Get("Config", "UserId", "", 128, ini), "Ann Lee");
+    EXPECT_TRUE(env.readFile(ini).contains("\r\nUserId=Ann Lee                  \r\n"));
+
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(QFileInfo(env.hostPath(ini)).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"VantaMsg.ini"}));
+}
+
+TEST_F(ProfileTest, WriteCreatesRemovesAndKeepsLineEnds)
+{
+    const QString fresh = "H:\\VANTAMSG\\VMShare.ini";
+    ASSERT_TRUE(WritePrivateProfileString("Users List", "NoUsers", "-1", fresh));
+    EXPECT_EQ(env.readFile(fresh), QByteArray("[Users List]\r\nNoUsers=-1\r\n"));
+    ASSERT_TRUE(WritePrivateProfileString("Users List", "User0", "Ann Lee, 2", fresh));
+    EXPECT_EQ(env.readFile(fresh), QByteArray("[Users List]\r\nNoUsers=-1\r\nUser0=Ann Lee, 2\r\n"));
+
+    const QString lf = "H:\\LF.INI";
+    env.writeFile(lf, "[a]\nx=1\n[b]\ny=2");           // LF lines, no final line break
+    ASSERT_TRUE(WritePrivateProfileString("b", "z", "3", lf));
+    ASSERT_TRUE(WritePrivateProfileString("a", "x", "9", lf));
+    EXPECT_EQ(env.readFile(lf), QByteArray("[a]\nx=9\n[b]\ny=2\nz=3\n"));
+    ASSERT_TRUE(WritePrivateProfileString("a", "x", QString(), lf));      // null value: key goes
+    EXPECT_EQ(env.readFile(lf), QByteArray("[a]\n[b]\ny=2\nz=3\n"));
+    ASSERT_TRUE(WritePrivateProfileString("B", QString(), QString(), lf)); // null key: section goes
+    EXPECT_EQ(env.readFile(lf), QByteArray("[a]\n"));
+
+    // WIN.INI, and a bare file name, are in the Windows directory.
+    ASSERT_TRUE(WriteProfileString("VantaMessage", "ProgramDir", "C:\\VANTAMSG\\"));
+    QString buffer(128, QLatin1Char(' '));
+    int n = GetProfileString("vantamessage", "programdir", "", buffer, 128);
+    EXPECT_EQ(buffer.left(n), "C:\\VANTAMSG\\");
+    EXPECT_EQ(env.readFile("C:\\WINDOWS\\WIN.INI"), QByteArray("[VantaMessage]\r\nProgramDir=C:\\VANTAMSG\\\r\n"));
+    EXPECT_EQ(Get("VantaMessage", "ProgramDir", "", 128, "win.ini"), "C:\\VANTAMSG\\");
+}
+
+TEST_F(ProfileTest, WritesThatCannotBeStoredFailAndKeepTheFile)
+{
+    EXPECT_FALSE(WritePrivateProfileString("Config", "UserId", QString::fromUtf8("\xce\xa9"), ini));
+    EXPECT_FALSE(WritePrivateProfileString("Config", "UserId", "a\r\nb=c", ini));
+    EXPECT_FALSE(WritePrivateProfileString("Con]fig", "UserId", "x", ini));
+    EXPECT_FALSE(WritePrivateProfileString("Config", "a=b", "x", ini));
+    EXPECT_FALSE(WritePrivateProfileString("Config", "x", "y", "H:\\NOPE\\A.INI"));   // no directory
+    EXPECT_FALSE(WritePrivateProfileString("Config", "x", "y", "Q:\\A.INI"));         // no drive
+    EXPECT_EQ(env.readFile(ini), kIni);
+}
+
+TEST_F(ProfileTest, WriteIntoReadOnlyDirectoryFailsAndKeepsTheOldFile)
+{
+    const QString dir = QFileInfo(env.hostPath(ini)).path();
+    const QFile::Permissions ro = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(dir, ro));
+        EXPECT_FALSE(WritePrivateProfileString("Config", "UserId", "Ann", ini));
+        QFile::setPermissions(dir, ro | QFile::WriteOwner);
+    } else {
+        // root writes anywhere: try as an ordinary user in a child process.
+        ASSERT_TRUE(QFile::setPermissions(env.scratch(), ro | QFile::WriteOwner));
+        QFile::setPermissions(dir, ro);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                _exit(3);
+            if (Get("Config", "UserId", "", 128, ini) != "John Smith")
+                _exit(4);                                  // the file must still be readable
+            _exit(WritePrivateProfileString("Config", "UserId", "Ann", ini) ? 1 : 0);
+        }
+        int status = -1;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: write succeeded, 3: no user, 4: not readable";
+        QFile::setPermissions(dir, ro | QFile::WriteOwner);
+    }
+    EXPECT_EQ(env.readFile(ini), kIni);
+}
+
+TEST_F(ProfileTest, MalformedFilesReadWithoutCrashing)
+{
+    QByteArray junk = "Orphan=before any section\r\n";
+    junk += QByteArray(1 << 20, 'x') + "\r\n";                 // a very long line
+    for (int i = 0; i < 256; ++i)
+        junk += char(i);                                      // every byte value, NULs included
+    static const char tail[] = "\r\n[\0bin]\r\n=\r\n[\r\n]]]\r\n[Good]\r\nKey= v\xe9\0rest \r\n";
+    junk += QByteArray(tail, sizeof tail - 1);
+    const QString bad = "H:\\BAD.INI";
+    env.writeFile(bad, junk);
+    EXPECT_EQ(Get("", "Orphan", "dflt", 128, bad), "dflt");
+    EXPECT_EQ(Get("Config", "Orphan", "dflt", 128, bad), "dflt");
+    EXPECT_EQ(Get("Good", "Key", "", 128, bad), QString::fromUtf8("v\xc3\xa9"));   // up to the NUL
+    EXPECT_EQ(Get("Good", "Nokey", "d", 128, bad), "d");
+    EXPECT_TRUE(WritePrivateProfileString("Good", "Key", "w", bad));
+    EXPECT_EQ(Get("Good", "Key", "", 128, bad), "w");
+    EXPECT_TRUE(env.readFile(bad).startsWith(junk.left(junk.indexOf("[Good]"))));
+
+    env.writeFile("H:\\EMPTY.INI", "");
+    EXPECT_EQ(Get("a", "b", "dflt", 128, "H:\\EMPTY.INI"), "dflt");
+    env.makeDir("H:\\DIR.INI");
+    EXPECT_EQ(Get("a", "b", "dflt", 128, "H:\\DIR.INI"), "dflt");          // a directory
+    EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", "H:\\DIR.INI"));
+}
+
+} // namespace
