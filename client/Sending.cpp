@@ -1,0 +1,235 @@
+#include "client/Sending.h"
+#include "client/posendForm.h"
+
+#include "client/ViewerHandoff.h"
+#include "client/posend.h"
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageStore.h"
+#include "common/MessageTypes.h"
+#include "common/Utilities.h"
+#include "platform/Clock.h"
+#include "platform/DosPath.h"
+#include "platform/Program.h"
+#include "platform/RunError.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+
+namespace {
+const QString MessageErrorTitle = QStringLiteral("Message Error");
+const QString CR = QStringLiteral("\r");
+const QString DeletedMark = QStringLiteral("(DEL)");
+constexpr int TelephoneType = 1;
+
+void ShowError(const QString& text)
+{
+    MsgBox(text, MB::OK | MB::IconExclamation, MessageErrorTitle);
+}
+
+// Runs one file step of a send, repeating it after a short pause while the error count stays
+// within MaxRetries. False (after the message) once it is exceeded.
+template <class Step>
+bool SendStep(Step step)
+{
+    for (int e = 0;;) {
+        try {
+            step();
+            return true;
+        } catch (const RunError&) {
+            if (++e > MaxRetries) {
+                ShowError(QStringLiteral("Error in trying to send message. Please try later"));
+                return false;
+            }
+            ShortPause();
+        }
+    }
+}
+
+void LoadTypePicture(posend& w, const QString& file)
+{
+    const QString path = ProgramDir + file;
+    QPixmap picture;
+    bool loaded = false;
+    try {
+        loaded = picture.load(HostPath(path));
+    } catch (const RunError&) {
+    }
+    if (loaded) {
+        w.ui->PostHead->setPixmap(picture);
+    } else {
+        w.ui->PostHead->clear();
+        ShowError(QStringLiteral("Error loading header Bitmap file") + CR + path);
+    }
+}
+}
+
+void SetMessageType(posend& w, int index)
+{
+    const MessageType& type = MessageTypeByNumber(index);
+    w.ui->HeaderLabel->setText(QString::fromLatin1(type.heading));
+    w.ui->HeaderLabel->setStyleSheet(
+        QStringLiteral("color: #%1;").arg(QBColorRgb(type.colour), 6, 16, QLatin1Char('0')));
+    CurrentTypeCode = QString::fromLatin1(type.code);
+    const bool telephone = type.number == TelephoneType;
+    w.ui->takenlabel->setVisible(telephone);
+    w.ui->takenfield->setVisible(telephone);
+    LoadTypePicture(w, QString::fromLatin1(type.picture));
+}
+
+void NewMessage(posend& w)
+{
+    SetMessageType(w, 0);
+    {
+        // Selecting the option would run its Click (SetMessageType) a second time.
+        QSignalBlocker quiet(w.MessHeader(0));
+        w.MessHeader(0)->setValue(true);
+    }
+    CurrentTypeCode = QStringLiteral("info");
+    w.ui->tofield->clear();
+    w.ui->fromfield->clear();
+    w.ui->intel->clear();
+    w.ui->inext->clear();
+    SetDateTimeFields(w);
+    w.ui->takenfield->clear();
+    w.ui->messbox->clear();
+}
+
+void SetDateTimeFields(posend& w)
+{
+    const QDateTime now = Now();
+    w.ui->datefield->setText(FormatDate(now.date()));
+    w.ui->timefield->setText(FormatTime(now.time()));
+}
+
+MessageFields ComposedFields(const posend& w)
+{
+    MessageFields f;
+    f.typeCode = CurrentTypeCode;
+    f.to = w.ui->tofield->text();
+    f.from = w.ui->fromfield->text();
+    f.telephone = w.ui->intel->text();
+    f.extension = w.ui->inext->text();
+    f.date = w.ui->datefield->text();
+    f.time = w.ui->timefield->text();
+    f.takenBy = w.ui->takenfield->text();
+    f.text = w.ui->messbox->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return f;
+}
+
+void BuildMessageRecord(posend& w)
+{
+    ComposedRecord = JoinMessageRecord(ComposedFields(w));
+}
+
+void FillReceiverList(posend& w)
+{
+    for (int k = 0; k <= KnownUserCount; ++k)
+        w.ui->userlist->addItem(KnownUsers[k].name);
+}
+
+void ToggleReceiverList(posend& w)
+{
+    ClearStatus(w);
+    QWidget* list = w.ui->userlist;
+    if (list->isVisibleTo(&w)) {
+        list->hide();
+    } else {
+        list->show();
+        list->raise();
+        list->setFocus();
+    }
+}
+
+void ChooseReceiver(posend& w)
+{
+    QListWidgetItem* line = w.ui->userlist->currentItem();
+    if (!line)
+        return;
+    if (line->text().startsWith(DeletedMark)) {
+        Beep();
+        return;
+    }
+    w.ui->userlist->hide();
+    SelectedUser = int16_t(w.ui->userlist->row(line));
+    w.ui->tofield->setText(line->text());
+}
+
+void SendComposedMessage(posend& w)
+{
+    ClearStatus(w);
+    const QString receiver = w.ui->tofield->text();
+    if (receiver.isEmpty()) {
+        ShowError(QStringLiteral("No receiver name selected"));
+        return;
+    }
+    BuildMessageRecord(w);
+    // A field holding the separator would shift every later field for the readers.
+    const int unsafe = UnsafeMessageField(ComposedFields(w));
+    if (unsafe >= 0) {
+        ShowError(QStringLiteral("The field \"") + QString::fromLatin1(MessageFieldNames[unsafe])
+                  + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
+                  + QStringLiteral("The message was not sent."));
+        return;
+    }
+    if (SelectedUser == 0) {
+        ShowMessageInViewer(w, ComposedRecord);
+        return;
+    }
+    const int result = SendToUser(SelectedUser, ComposedRecord);
+    w.ui->statusPanel->setCaption((result == SendOk ? QStringLiteral("Message Sent - ")
+                                                    : QStringLiteral("Send Error - "))
+                                  + receiver);
+    if (result == SendUserGone) {
+        QListWidget* list = w.ui->userlist;
+        const QString line = list->item(SelectedUser)->text();
+        list->insertItem(SelectedUser, DeletedMark + line);
+        delete list->takeItem(SelectedUser + 1);
+        w.ui->tofield->clear();
+    }
+}
+
+int SendToUser(int16_t receiver, const QString& record)
+{
+    Ui().SetMousePointer(Pointer::Hourglass);
+    const int n = KnownUsers[receiver].recordNumber;
+    int result = SendFailed;
+    if (SendStep([&] { UserListFile.Lock(n); })) {
+        QByteArray bytes;
+        if (SendStep([&] { UserListFile.Get(n, bytes); })) {
+            UserRecord r = UserRecord::fromBytes(bytes);
+            if (r.status < UserAssigned) {
+                ShowError(QStringLiteral("User ") + StripTrailing(r.name)
+                          + QStringLiteral(" do not exist and may have been deleted") + CR
+                          + QStringLiteral("Check with the System Administrator"));
+                result = SendUserGone;
+            } else {
+                int16_t count = NextWriteCount(r.writeCount);
+                // The store may start again at slot 1 for a long text; it gives back the count.
+                if (WriteMessageSlot(count, r.messageFile, record)) {
+                    r.writeCount = count;
+                    const QByteArray updated = r.toBytes();
+                    if (SendStep([&] { UserListFile.Put(n, updated); }))
+                        result = SendOk;
+                }
+            }
+        }
+        if (!SendStep([&] { UserListFile.Unlock(n); }))
+            result = SendFailed;
+    }
+    Ui().SetMousePointer(Pointer::Default);
+    return result;
+}
+
+void StartVanta()
+{
+    const QString program = ProgramDir + VantaProgram;
+    try {
+        Shell(program + QLatin1Char(' ') + OwnUserTemplate.name, 1);
+        QCoreApplication::processEvents();
+    } catch (const RunError& e) {
+        ShowStartErrorMessage(e.number(), program, MessageErrorTitle);
+    }
+}

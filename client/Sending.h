@@ -1,0 +1,30 @@
+#pragma once
+// Composing and sending: the note form's fields, the receiver list and delivery into the
+// receiver's message file.
+#include "common/MessageRecord.h"
+#include <QString>
+#include <cstdint>
+
+class posend;
+
+// Results of SendToUser.
+enum SendResult : int { SendOk = 1, SendUserGone = 2, SendFailed = 3 };
+
+void NewMessage(posend& w);
+void SetMessageType(posend& w, int index);     // Click of MessHeader(index)
+void SetDateTimeFields(posend& w);
+// The composing fields as the record's fields (line breaks of the text as CR LF).
+MessageFields ComposedFields(const posend& w);
+void BuildMessageRecord(posend& w);            // fills ComposedRecord
+
+void FillReceiverList(posend& w);
+void ToggleReceiverList(posend& w);
+void ChooseReceiver(posend& w);
+
+void SendComposedMessage(posend& w);
+// Delivers `record` to KnownUsers(receiver) (1..KnownUserCount) under the lock of that user's
+// record in the user list; needs no window. Returns SendOk, SendUserGone or SendFailed (the
+// last two after their message).
+int SendToUser(int16_t receiver, const QString& record);
+
+void StartVanta();

@@ -1,0 +1,123 @@
+#include "client/StartClient.h"
+
+#include "client/posend.h"
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageStore.h"
+#include "common/UserRecord.h"
+#include "common/Utilities.h"
+#include "platform/Help.h"
+#include "platform/Program.h"
+#include "platform/SysInfo.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+namespace {
+const QString ProgramTitle = QStringLiteral("Kivora");
+const QString DefaultDrive = QStringLiteral("C:");
+const QString CR = QStringLiteral("\r");
+const QString ConsultAndExit =
+    CR + QStringLiteral("Please consult your system Administrator") + CR
+    + QStringLiteral("Exit Application.");
+
+QString WorkstationConfigPath()
+{
+    return ProgramDir + QLatin1String(WorkstationConfigFile);
+}
+
+void ShowStartFailure(const QString& text)
+{
+    Beep();
+    MsgBox(text + ConsultAndExit, MB::OK | MB::IconExclamation, ProgramTitle);
+}
+
+// A value outside the 16-bit range reads like a missing key.
+int16_t ReadDisplayNumber(const QString& section, const QString& key)
+{
+    return ProfileNumber(ReadProfileText(WorkstationConfigPath(), section, key), 0);
+}
+}
+
+StartOutcome StartClient(SingleInstance& instance, std::unique_ptr<posend>& window)
+{
+    if (instance.PrevInstance())
+        return StartOutcome::OtherInstance;
+    ReadUserNameArgument();
+    if (!ReadProgramDir())
+        return StartOutcome::Ended;
+    if (!ReadWorkstationConfig(QLatin1String(UserListFileName)))
+        return StartOutcome::Ended;
+    ReadDisplayConfig();
+    OwnUserTemplate = UserRecord();
+    OwnUserTemplate.name = FixedField(UCase(UserName), UserNameWidth);
+
+    auto w = std::make_unique<posend>();
+    if (!InitMainWindow(*w))
+        return StartOutcome::Ended;
+    instance.SetWindow(w.get());
+    w->show();
+    window = std::move(w);
+    return StartOutcome::Running;
+}
+
+void ReadUserNameArgument()
+{
+    UserName = Command();
+}
+
+bool ReadProgramDir()
+{
+    ProgramDir = ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Directory"));
+    // Both checks run, so the message shows the directory as the path check normalised it.
+    const bool valid = IsValidPath(ProgramDir, DefaultDrive);
+    const bool configured = FileExists(WorkstationConfigPath());
+    if (valid && configured)
+        return true;
+    ShowStartFailure(QStringLiteral("Invalid path ") + ProgramDir + QStringLiteral(" in Win.ini"));
+    return false;
+}
+
+bool ReadWorkstationConfig(const QString& checkFile)
+{
+    MaxRetries = DefaultMaxRetries;
+    const QString config = WorkstationConfigPath();
+    const QString section = QStringLiteral("Config");
+    ServerDir = ReadProfileText(config, section, QStringLiteral("Directory"));
+    const bool valid = IsValidPath(ServerDir, DefaultDrive);
+    const bool listed = FileExists(ServerDir + checkFile);
+    if (!valid || !listed) {
+        ShowStartFailure(QStringLiteral("Invalid server path ") + ServerDir + QStringLiteral(" in ")
+                         + checkFile);
+        return false;
+    }
+    if (UserName.isEmpty())
+        UserName = ReadProfileText(config, section, QStringLiteral("UserId"));
+    // Only a positive value in range replaces the default.
+    const int16_t retries =
+        ProfileNumber(ReadProfileText(config, section, QStringLiteral("MaxRetries")), 0);
+    if (retries > 0)
+        MaxRetries = retries;
+    return true;
+}
+
+void ReadDisplayConfig()
+{
+    VantaProgram = ReadProfileText(WorkstationConfigPath(), QStringLiteral("ExeNames"),
+                                   QStringLiteral("VantaExe"));
+    const QString display = QStringLiteral("MessDispConfig");
+    BeepOnReceipt = ReadDisplayNumber(display, QStringLiteral("beep"));
+    DisplayOnReceipt = ReadDisplayNumber(display, QStringLiteral("display"));
+    CheckInterval = ReadDisplayNumber(display, QStringLiteral("CheckMessage"));
+}
+
+void ShowHelpContents(QWidget* window, const QString& helpFile)
+{
+    WinHelp(window, helpFile, HelpCmd::Contents, 0);
+}
+
+void TrimSystemMenu(QWidget* window)
+{
+    SystemMenu* menu = GetSystemMenu(window, false);
+    for (int position : {8, 7, 5})
+        RemoveMenu(menu, position, MF_BYPOSITION);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The client's start: one instance per session, the user name, the settings, the main window.
+#include <QString>
+#include <memory>
+
+class QWidget;
+class SingleInstance;
+class posend;
+
+enum class StartOutcome {
+    Running,         // the main window is shown
+    OtherInstance,   // another client runs; it was asked to come to the front
+    Ended,           // a start check failed after its message
+};
+
+// `instance` holds the session's one-instance name for the whole run; `window` receives the
+// shown main window.
+StartOutcome StartClient(SingleInstance& instance, std::unique_ptr<posend>& window);
+
+// The readers, in the order StartClient calls them; false after the message that ends the
+// program.
+void ReadUserNameArgument();
+bool ReadProgramDir();
+bool ReadWorkstationConfig(const QString& checkFile);
+void ReadDisplayConfig();
+
+void ShowHelpContents(QWidget* window, const QString& helpFile);
+// Removes Switch To... and both separators from the window's system menu.
+void TrimSystemMenu(QWidget* window);

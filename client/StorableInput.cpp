@@ -1,0 +1,54 @@
+#include "client/StorableInput.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
+QValidator::State StorableValidator::validate(QString& input, int&) const
+{
+    return IsStorable(input) ? Acceptable : Invalid;
+}
+
+void AcceptOnlyStorable(QWidget* root)
+{
+    for (QLineEdit* edit : root->findChildren<QLineEdit*>())
+        edit->setValidator(new StorableValidator(edit));
+}
+
+void StorableTextEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (!e->text().isEmpty() && !IsStorable(e->text())) {
+        Beep();
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void StorableTextEdit::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (!IsStorable(e->commitString())) {
+        Beep();
+        QInputMethodEvent cleared;
+        QPlainTextEdit::inputMethodEvent(&cleared);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(e);
+}
+
+bool StorableTextEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText() && IsStorable(source->text());
+}
+
+void StorableTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!canInsertFromMimeData(source)) {
+        Beep();
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}

@@ -1,0 +1,214 @@
+// The main window's load and close: the own user, its status, the receiver list, the pictures.
+#include "ClientOffice.h"
+
+#include "client/Sending.h"
+#include "client/ViewerHandoff.h"
+#include "platform/Clock.h"
+#include "common/Utilities.h"
+#include "platform/RunError.h"
+
+#include <QFile>
+#include <QTimer>
+#include <sys/stat.h>
+
+namespace {
+
+const QDateTime Morning(QDate(2026, 12, 19), QTime(9, 5));
+
+QStringList Lines(const QListWidget* list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
+{
+    ClientOffice office;
+    SetClock(Morning);
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+    EXPECT_EQ(office.user(1).status, UserInUse);
+    EXPECT_EQ(office.user(2).status, UserAssigned);
+    EXPECT_EQ(KnownUserCount, 2);
+    EXPECT_EQ(Lines(w->ui->userlist),
+              QStringList({FixedField("BROWN", 25), FixedField("Smith", 25), FixedField("Jones", 25)}));
+    EXPECT_FALSE(w->ui->userlist->isVisibleTo(w.get()));
+    EXPECT_EQ(w->ui->UserIdPanel->caption(), QStringLiteral("Brown"));
+    EXPECT_EQ(w->ui->datepanel->caption(), QStringLiteral("19 December 2026"));
+    EXPECT_EQ(w->ui->clockpanel->caption(), QStringLiteral("9:05"));
+    EXPECT_EQ(w->ui->datefield->text(), QStringLiteral("19-12-2026"));
+    EXPECT_EQ(w->ui->timefield->text(), QStringLiteral("9:05"));
+    EXPECT_TRUE(w->messtimer->isActive());
+    EXPECT_EQ(w->messtimer->interval(), 60000);
+    EXPECT_EQ(Ui().MousePointer(), Pointer::Default);
+
+    w->show();
+    w->close();
+    EXPECT_EQ(office.user(1).status, UserAssigned);
+    EXPECT_FALSE(UserListFile.IsOpen());
+    EXPECT_FALSE(w->messtimer->isActive());
+}
+
+TEST(MainWindow, ExitResetsTheStatusOnce)
+{
+    ClientOffice office;
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    w->show();
+    w->ui->MessExit->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(office.user(1).status, UserAssigned);
+}
+
+TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
+{
+    // Not in the list at all, or only in a record below status 3.
+    for (int16_t ownStatus : {int16_t(-1), UserAdded}) {
+        QList<OfficeUser> users = ClientOffice::DefaultUsers();
+        if (ownStatus < 0)
+            users.removeFirst();
+        else
+            users[0].status = ownStatus;
+        ClientOffice office(users);
+        const QByteArray before = office.env.readFile(office.userListPath());
+        EXPECT_FALSE(office.openWindow());
+        ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+        EXPECT_EQ(office.env.ui()->boxes[0].text,
+                  QStringLiteral("Your User Name does not exist - BROWN\rPlease Consult your system Administrator"));
+        EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+        EXPECT_EQ(office.env.ui()->beeps, 1);
+        EXPECT_TRUE(StartFailed);
+        EXPECT_FALSE(UserListFile.IsOpen());
+        EXPECT_EQ(office.env.readFile(office.userListPath()), before);
+        EXPECT_EQ(Ui().MousePointer(), Pointer::Default);
+    }
+}
+
+TEST(MainWindow, UserListThatCannotBeOpenedEndsTheClient)
+{
+    ClientOffice office;
+    office.useSettings();
+    ServerDir = QStringLiteral("H:\\GONE\\");
+    posend w;
+    EXPECT_FALSE(InitMainWindow(w));
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+    EXPECT_TRUE(office.env.ui()->boxes[0].text.endsWith(QStringLiteral("H:\\GONE\\LUMETA.LMF")))
+        << office.env.ui()->boxes[0].text.toStdString();
+    EXPECT_FALSE(UserListFile.IsOpen());
+}
+
+TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
+{
+    QList<OfficeUser> users = ClientOffice::DefaultUsers();
+    users.append({QStringLiteral("Gone"), UserDeleted, QStringLiteral("Gone0004.LMI")});
+    users.append({QString(), UserAssigned, QString()});          // a blank name is no receiver
+    ClientOffice office(users);
+    QByteArray bytes = office.env.readFile(office.userListPath());
+    PutInt16(bytes, 3 * UserRecordSize + 31, int16_t(-7));       // a status no program writes
+    bytes += QByteArray("\x01\x02garbage", 9);                   // a cut-off last record
+    office.env.writeFile(office.userListPath(), bytes);
+
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(KnownUserCount, 2);
+    EXPECT_EQ(w->ui->userlist->count(), 3);
+    QByteArray expected = bytes;
+    PutInt16(expected, 31, UserInUse);
+    EXPECT_EQ(office.env.readFile(office.userListPath()), expected);
+    w->close();
+    PutInt16(expected, 31, UserAssigned);
+    EXPECT_EQ(office.env.readFile(office.userListPath()), expected);
+}
+
+TEST(MainWindow, TypesSetHeadingColourPictureAndTakenBy)
+{
+    ClientOffice office;
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    const struct { int index; const char* heading; const char* code; int colour; bool taken; } types[] = {
+        {1, "Telephone", "tele", 8, true},  {2, "Warning", "warn", 10, false},
+        {3, "Reminder", "remi", 13, false}, {4, "Urgent", "urge", 12, false},
+        {0, "Information", "info", 9, false},
+    };
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.heading);
+        w->MessHeader(t.index)->click();
+        EXPECT_EQ(w->ui->HeaderLabel->text(), QLatin1String(t.heading));
+        EXPECT_EQ(CurrentTypeCode, QLatin1String(t.code));
+        EXPECT_EQ(w->ui->HeaderLabel->palette().color(QPalette::WindowText).rgb() & 0xffffff,
+                  QBColorRgb(t.colour));
+        EXPECT_EQ(w->ui->takenfield->isVisibleTo(w.get()), t.taken);
+        EXPECT_EQ(w->ui->takenlabel->isVisibleTo(w.get()), t.taken);
+        EXPECT_FALSE(w->ui->PostHead->pixmap().isNull());
+    }
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+}
+
+TEST(MainWindow, MissingTypePictureIsReportedAndTheWindowKeepsWorking)
+{
+    ClientOffice office;
+    Kill(office.programDir + QStringLiteral("MESSTELE.BMP"));
+    office.env.writeFile(office.programDir + QStringLiteral("MESSWARN.BMP"), "not a picture");
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    for (int index : {1, 2}) {
+        office.env.ui()->clear();
+        w->MessHeader(index)->click();
+        ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+        EXPECT_EQ(office.env.ui()->boxes[0].text,
+                  QStringLiteral("Error loading header Bitmap file\rC:\\VANTAMSG\\")
+                      + (index == 1 ? QStringLiteral("MESSTELE.BMP") : QStringLiteral("MESSWARN.BMP")));
+        EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+        EXPECT_TRUE(w->ui->PostHead->pixmap().isNull());
+    }
+    EXPECT_EQ(w->ui->HeaderLabel->text(), QStringLiteral("Warning"));
+    EXPECT_EQ(CurrentTypeCode, QStringLiteral("warn"));
+}
+
+TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
+{
+    ClientOffice office;
+    auto w = office.openWindow(QStringLiteral("brown"));
+    ASSERT_TRUE(w);
+    const QString seen = office.env.scratch() + QStringLiteral("/vanta-args");
+    office.env.writeFile(office.programDir + QStringLiteral("VANTA.EXE"),
+                         ("#!/bin/sh\nprintf '%s|' \"$@\" > '" + seen + "'\n").toUtf8());
+    ::chmod(QFile::encodeName(office.env.hostPath(office.programDir + "VANTA.EXE")).constData(), 0755);
+
+    VantaProgram = QStringLiteral("vanta.exe");
+    w->ui->ActVanta->trigger();
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+    QFile args(seen);
+    for (int i = 0; i < 200 && args.size() == 0; ++i)
+        ShortPause();
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()), FixedField("BROWN", 25) + QLatin1Char('|'));
+
+    VantaProgram = QStringLiteral("NOVANTA.EXE");
+    w->ui->vantastbut->click();
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_EQ(office.env.ui()->boxes[0].text,
+              QStringLiteral("While trying to display a message\r") + Error(RunErr::FileNotFound)
+                  + QStringLiteral(" encountered.\rC:\\VANTAMSG\\NOVANTA.EXE"));
+    EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+}
+
+TEST(MainWindow, HelpContentsOpensTheHelpFileOfTheProgramDirectory)
+{
+    ClientOffice office;
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    const QString log = office.env.scratch() + QStringLiteral("/help.log");
+    qputenv("VANTAMSG_HELP_LOG", QFile::encodeName(log));
+    w->ui->HelpContents->trigger();
+    qunsetenv("VANTAMSG_HELP_LOG");
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("3 C:\\VANTAMSG\\Message.hlp\n"));
+}
+
+}

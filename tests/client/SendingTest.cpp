@@ -1,0 +1,347 @@
+// Composing and sending on real files: the stored record, the counters, the locks, the results.
+#include "ClientOffice.h"
+
+#include "client/Sending.h"
+#include "client/ViewerHandoff.h"
+#include "platform/Clock.h"
+#include "platform/DosPath.h"
+#include "platform/Files.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Smith = FixedField("Smith", 25);
+
+class Sending : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetClock(QDateTime(QDate(2026, 12, 19), QTime(9, 5)));
+        w = office.openWindow();
+        ASSERT_TRUE(w);
+    }
+    void TearDown() override { SetViewerHandoffForTests({}); }
+
+    void choose(int line)
+    {
+        ToggleReceiverList(*w);
+        w->ui->userlist->setCurrentRow(line);
+        ChooseReceiver(*w);
+    }
+    QList<RecordingUi::Box>& boxes() { return office.env.ui()->boxes; }
+
+    ClientOffice office;
+    std::unique_ptr<posend> w;
+};
+
+TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
+{
+    w->MessHeader(1)->click();
+    w->ui->takenfield->setText(QStringLiteral("Jones"));
+    w->MessHeader(0)->click();                   // the hidden taken-by text still goes along
+    choose(1);
+    EXPECT_EQ(w->ui->tofield->text(), Smith);
+    EXPECT_EQ(SelectedUser, 1);
+    w->ui->fromfield->setText(QStringLiteral("Brown"));
+    w->ui->messbox->setPlainText(QStringLiteral("Call me\nsoon"));
+    w->ui->PostBut->click();
+
+    EXPECT_TRUE(boxes().isEmpty());
+    const QString expected = QStringLiteral("info@@") + Smith
+                             + QStringLiteral("@@Brown@@@@@@19-12-2026@@9:05@@Jones@@Call me\r\nsoon@@");
+    EXPECT_EQ(ComposedRecord, expected);
+    EXPECT_EQ(office.storedMessage(2, 1), expected.toLatin1());
+    EXPECT_EQ(office.env.readFile(office.messagePath(2)).left(8), QByteArray("04010485"));
+    EXPECT_EQ(office.user(2).writeCount, 1);
+    EXPECT_EQ(office.user(2).readCount, 0);
+    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Message Sent - ") + Smith);
+    EXPECT_FALSE(IsRangeLockedByOther(office.userListPath(), UserRecordSize, UserRecordSize));
+    EXPECT_EQ(Ui().MousePointer(), Pointer::Default);
+
+    // The composition stays for the next receiver.
+    choose(2);
+    w->ui->SendMess->trigger();
+    EXPECT_EQ(office.user(3).writeCount, 1);
+    EXPECT_EQ(office.storedMessage(3, 1),
+              QString(expected).replace(Smith, FixedField("Jones", 25)).toLatin1());
+}
+
+TEST_F(Sending, ToOneselfGoesToTheViewerAndNeverTouchesTheStore)
+{
+    QStringList shown;
+    SetViewerHandoffForTests([&](const QString& record) { shown << record; return true; });
+    const QByteArray list = office.env.readFile(office.userListPath());
+    choose(0);
+    w->ui->messbox->setPlainText(QStringLiteral("note to self"));
+    SendComposedMessage(*w);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], ComposedRecord);
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("@@note to self@@")));
+    EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+    EXPECT_TRUE(office.env.readFile(office.messagePath(1)).isEmpty());
+    EXPECT_TRUE(w->ui->statusPanel->caption().isEmpty());
+}
+
+TEST_F(Sending, NoReceiverChosen)
+{
+    w->ui->messbox->setPlainText(QStringLiteral("to nobody"));
+    SendComposedMessage(*w);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
+    EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
+    EXPECT_EQ(office.user(2).writeCount, 0);
+}
+
+TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
+{
+    choose(1);
+    office.setStatus(2, UserDeleted);
+    const QByteArray list = office.env.readFile(office.userListPath());
+    SendComposedMessage(*w);
+
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].text, QStringLiteral("User Smith do not exist and may have been deleted\r"
+                                              "Check with the System Administrator"));
+    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(w->ui->userlist->count(), 3);
+    EXPECT_EQ(w->ui->userlist->item(1)->text(), QStringLiteral("(DEL)") + Smith);
+    EXPECT_TRUE(w->ui->tofield->text().isEmpty());
+    EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+    EXPECT_TRUE(office.env.readFile(office.messagePath(2)).isEmpty());
+    EXPECT_FALSE(IsRangeLockedByOther(office.userListPath(), UserRecordSize, UserRecordSize));
+
+    office.env.ui()->clear();
+    choose(1);
+    EXPECT_EQ(office.env.ui()->beeps, 1);
+    EXPECT_TRUE(w->ui->tofield->text().isEmpty());
+    SendComposedMessage(*w);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
+}
+
+// Holds a lock on bytes of a file from a child process until told to let go (or for `holdMs`).
+class ForeignLock {
+public:
+    ForeignLock(const QString& hostPath, off_t start, off_t length, int holdMs = -1)
+    {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        const QByteArray path = QFile::encodeName(hostPath);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            int fd = ::open(path.constData(), O_RDWR);
+            struct flock fl = {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = start;
+            fl.l_len = length;
+            char ok = (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0) ? '1' : '0';
+            (void)!::write(ready[1], &ok, 1);
+            if (holdMs >= 0)
+                ::usleep(useconds_t(holdMs) * 1000);
+            else
+                (void)!::read(release[0], &ok, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char ok = '0';
+        held_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
+        ::close(ready[0]);
+    }
+    ~ForeignLock()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    bool held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
+{
+    MaxRetries = 3;
+    choose(1);
+    w->ui->messbox->setPlainText(QStringLiteral("blocked"));
+    const QByteArray list = office.env.readFile(office.userListPath());
+    {
+        ForeignLock lock(office.env.hostPath(office.userListPath()), UserRecordSize, UserRecordSize);
+        ASSERT_TRUE(lock.held());
+        SendComposedMessage(*w);
+    }
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].text, QStringLiteral("Error in trying to send message. Please try later"));
+    EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
+    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+    EXPECT_TRUE(office.env.readFile(office.messagePath(2)).isEmpty());
+    EXPECT_EQ(Ui().MousePointer(), Pointer::Default);
+}
+
+TEST_F(Sending, WaitsForALockThatIsReleasedInTime)
+{
+    MaxRetries = 500;
+    choose(1);
+    ForeignLock lock(office.env.hostPath(office.userListPath()), UserRecordSize, UserRecordSize, 150);
+    ASSERT_TRUE(lock.held());
+    SendComposedMessage(*w);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(office.user(2).writeCount, 1);
+}
+
+TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesWraps)
+{
+    for (int i = 1; i <= 51; ++i) {
+        ASSERT_EQ(SendToUser(1, QStringLiteral("note %1@@").arg(i)), SendOk) << i;
+        EXPECT_EQ(office.user(2).writeCount, i <= 50 ? i : 1001);
+    }
+    EXPECT_EQ(office.storedMessage(2, 1), QByteArray("note 51@@"));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(Sending, LongTextThatNoLongerFitsStartsAgainAtSlotOne)
+{
+    const QString big(5000, QLatin1Char('x'));
+    ASSERT_EQ(SendToUser(1, big), SendOk);
+    ASSERT_EQ(SendToUser(1, big + QLatin1Char('y')), SendOk);
+    EXPECT_EQ(office.user(2).writeCount, 1001);
+    EXPECT_EQ(office.storedMessage(2, 1), (big + QLatin1Char('y')).toLatin1());
+}
+
+TEST_F(Sending, MessageFileThatCannotBeWrittenLeavesTheCounts)
+{
+    Kill(office.messagePath(2));
+    MkDir(office.messagePath(2));               // a directory where the file should be
+    choose(1);
+    SendComposedMessage(*w);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("Error occcurred while trying to send message.\r")));
+    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(office.user(2).writeCount, 0);
+    EXPECT_FALSE(IsRangeLockedByOther(office.userListPath(), UserRecordSize, UserRecordSize));
+}
+
+TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
+{
+    struct Case { QLineEdit* edit; const char* text; const char* field; };
+    const QList<Case> cases = {
+        {w->ui->fromfield, "Br@@own", "from"},
+        {w->ui->intel, "0123@", "telephone"},
+        {w->ui->takenfield, "J@", "taken by"},      // hidden for this type, still refused
+        {nullptr, "see you @@ noon", "message text"},
+    };
+    choose(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        office.env.ui()->clear();
+        if (c.edit)
+            c.edit->setText(QString::fromUtf8(c.text));
+        else
+            w->ui->messbox->setPlainText(QString::fromUtf8(c.text));
+        SendComposedMessage(*w);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes()[0].text, QStringLiteral("The field \"") + QLatin1String(c.field)
+                                       + QStringLiteral("\" contains \"@@\" or ends in \"@\".\r"
+                                                        "The message was not sent."));
+        EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
+        EXPECT_EQ(office.user(2).writeCount, 0);
+        EXPECT_EQ(w->ui->tofield->text(), Smith);
+        if (c.edit) {
+            EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.text));
+            c.edit->clear();
+        } else {
+            EXPECT_EQ(w->ui->messbox->toPlainText(), QString::fromUtf8(c.text));
+            w->ui->messbox->clear();
+        }
+    }
+    // Not refused: an "@" inside a field.
+    office.env.ui()->clear();
+    w->ui->fromfield->setText(QStringLiteral("a@b"));
+    SendComposedMessage(*w);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(office.user(2).writeCount, 1);
+}
+
+void Type(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+TEST_F(Sending, FieldsTakeOnlyStorableCharactersUpToTheirLimits)
+{
+    struct Case { QLineEdit* edit; int limit; };
+    const QList<Case> cases = {{w->ui->fromfield, 25}, {w->ui->intel, 15}, {w->ui->inext, 8},
+                               {w->ui->datefield, 15}, {w->ui->timefield, 8},
+                               {w->ui->takenfield, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        c.edit->clear();
+        Type(c.edit, QStringLiteral("é€\u2713\u4e2d"));
+        EXPECT_EQ(c.edit->text(), QStringLiteral("é€"));
+        c.edit->clear();
+        Type(c.edit, QString(40, QLatin1Char('a')));
+        EXPECT_EQ(c.edit->text().size(), c.limit);
+        c.edit->clear();
+        c.edit->insert(QStringLiteral("ok\u2713"));      // a paste with one bad character
+        EXPECT_TRUE(c.edit->text().isEmpty());
+    }
+    w->ui->messbox->clear();
+    Type(w->ui->messbox, QStringLiteral("Grüße\u2713"));
+    EXPECT_EQ(w->ui->messbox->toPlainText(), QStringLiteral("Grüße"));
+    EXPECT_GE(office.env.ui()->beeps, 1);
+}
+
+TEST_F(Sending, NewMessageClearsTheFormButKeepsTheReceiver)
+{
+    choose(2);
+    w->MessHeader(3)->click();
+    w->ui->fromfield->setText(QStringLiteral("x"));
+    w->ui->messbox->setPlainText(QStringLiteral("y"));
+    w->ui->statusPanel->setCaption(QStringLiteral("Message Sent - x"));
+    SetClock(QDateTime(QDate(2027, 1, 2), QTime(14, 30)));
+    w->ui->NewMess->trigger();
+    EXPECT_TRUE(w->MessHeader(0)->value());
+    EXPECT_EQ(CurrentTypeCode, QStringLiteral("info"));
+    EXPECT_TRUE(w->ui->tofield->text().isEmpty());
+    EXPECT_TRUE(w->ui->fromfield->text().isEmpty());
+    EXPECT_TRUE(w->ui->messbox->toPlainText().isEmpty());
+    EXPECT_TRUE(w->ui->statusPanel->caption().isEmpty());
+    EXPECT_EQ(w->ui->datefield->text(), QStringLiteral("02-01-2027"));
+    EXPECT_EQ(w->ui->timefield->text(), QStringLiteral("14:30"));
+    EXPECT_EQ(SelectedUser, 2);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+}
+
+TEST_F(Sending, ReceiverListOpensAndClosesFromButtonAndNameField)
+{
+    QWidget* list = w->ui->userlist;
+    w->ui->statusPanel->setCaption(QStringLiteral("old"));
+    w->ui->tocombo->click();
+    EXPECT_TRUE(list->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->ui->statusPanel->caption().isEmpty());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->ui->tofield, &release);
+    EXPECT_FALSE(list->isVisibleTo(w.get()));
+}
+
+}

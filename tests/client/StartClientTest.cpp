@@ -1,0 +1,175 @@
+// Start-up: the checks of the two directories, the user name, the settings and their defaults.
+#include "ClientOffice.h"
+
+#include "platform/Program.h"
+#include "platform/RunError.h"
+#include "platform/SysInfo.h"
+
+#include <QWidget>
+
+namespace {
+
+const QString Consult = QStringLiteral("\rPlease consult your system Administrator\rExit Application.");
+
+// Starts with a name of its own on the bus, so that tests running side by side never see each
+// other as the running client.
+StartOutcome Start(std::unique_ptr<posend>& window)
+{
+    static SingleInstance instance(QStringLiteral("KivoraStartTest")
+                                   + QString::number(QCoreApplication::applicationPid()));
+    return StartClient(instance, window);
+}
+
+void SetArguments(std::initializer_list<const char*> args)
+{
+    std::vector<char*> argv{const_cast<char*>("kivora")};
+    for (const char* a : args)
+        argv.push_back(const_cast<char*>(a));
+    SetCommandLine(int(argv.size()), argv.data());
+}
+
+struct StartCase {
+    const char* what;
+    std::function<void(ClientOffice&)> arrange;
+    QString message;             // "" when the start goes through
+};
+
+TEST(StartClient, ChecksBothDirectoriesWithTheNormalisedPathInTheMessage)
+{
+    const QList<StartCase> cases = {
+        {"a good start", [](ClientOffice&) {}, QString()},
+        {"no WIN.INI key",
+         [](ClientOffice&) { WriteProfileString("VantaMessage", "Directory", QString()); },
+         QStringLiteral("Invalid path  in Win.ini")},
+        {"directory name of nine characters",
+         [](ClientOffice& o) {
+             o.env.makeDir("C:\\LONGNAME9");
+             WriteProfileString("VantaMessage", "Directory", "C:\\LONGNAME9");
+         },
+         QStringLiteral("Invalid path C:\\LONGNAME9\\ in Win.ini")},
+        {"drive that does not exist",
+         [](ClientOffice&) { WriteProfileString("VantaMessage", "Directory", "Q:\\MSG"); },
+         QStringLiteral("Invalid path Q:\\MSG in Win.ini")},
+        {"program directory without VantaMsg.ini",
+         [](ClientOffice& o) {
+             o.env.makeDir("C:\\OTHER");
+             WriteProfileString("VantaMessage", "Directory", "c:\\other");
+         },
+         QStringLiteral("Invalid path c:\\other\\ in Win.ini")},
+        {"no server directory key",
+         [](ClientOffice& o) { o.setConfig("Config", "Directory", QString()); },
+         QStringLiteral("Invalid server path  in LUMETA.LMF")},
+        {"server directory missing",
+         [](ClientOffice& o) { o.setConfig("Config", "Directory", "H:\\NOSUCH"); },
+         QStringLiteral("Invalid server path H:\\NOSUCH\\ in LUMETA.LMF")},
+        {"server directory without the user list",
+         [](ClientOffice& o) {
+             o.env.makeDir("H:\\EMPTY");
+             o.setConfig("Config", "Directory", "H:\\EMPTY");
+         },
+         QStringLiteral("Invalid server path H:\\EMPTY\\ in LUMETA.LMF")},
+        {"network name",
+         [](ClientOffice& o) { o.setConfig("Config", "Directory", "\\\\SERVER\\SHARE"); },
+         QStringLiteral("Invalid server path ")},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientOffice office;
+        c.arrange(office);
+        SetArguments({});
+        std::unique_ptr<posend> window;
+        const StartOutcome outcome = Start(window);
+        auto& boxes = office.env.ui()->boxes;
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(outcome, StartOutcome::Running);
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
+            window->close();
+            continue;
+        }
+        EXPECT_EQ(outcome, StartOutcome::Ended);
+        EXPECT_FALSE(window);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Kivora"));
+        EXPECT_EQ(boxes[0].flags, MB::OK | MB::IconExclamation);
+        EXPECT_EQ(office.env.ui()->beeps, 1);
+        if (c.message == QStringLiteral("Invalid server path "))
+            EXPECT_TRUE(boxes[0].text.startsWith(c.message)) << boxes[0].text.toStdString();
+        else
+            EXPECT_EQ(boxes[0].text, c.message + Consult);
+        EXPECT_FALSE(UserListFile.IsOpen());
+    }
+}
+
+TEST(StartClient, CommandLineWinsOverUserId)
+{
+    ClientOffice office;
+    office.setConfig("Config", "UserId", FixedField("Brown", UserNameWidth));
+    SetArguments({"smith"});
+    std::unique_ptr<posend> window;
+    ASSERT_EQ(Start(window), StartOutcome::Running);
+    EXPECT_EQ(UserName, QStringLiteral("smith"));
+    EXPECT_EQ(OwnUserTemplate.name, FixedField("SMITH", UserNameWidth));
+    EXPECT_EQ(KnownUsers[0].recordNumber, 2);
+    EXPECT_EQ(window->ui->UserIdPanel->caption(), QStringLiteral("smith"));
+    window->close();
+
+    // Without one, the key counts, read without its trailing blanks.
+    SetArguments({});
+    ASSERT_EQ(Start(window), StartOutcome::Running);
+    EXPECT_EQ(UserName, QStringLiteral("Brown"));
+    EXPECT_EQ(KnownUsers[0].recordNumber, 1);
+    window->close();
+}
+
+TEST(StartClient, SettingsAndTheirDefaults)
+{
+    struct Case {
+        QList<std::pair<QString, QString>> keys;   // "Section/key" = value
+        int16_t maxRetries, beep, display, checkInterval;
+        QString vanta;
+    };
+    const QList<Case> cases = {
+        {{}, 50, 0, 0, 0, QString()},
+        {{{"Config/MaxRetries", "7"}, {"MessDispConfig/beep", "-1"},
+          {"MessDispConfig/display", "-1"}, {"MessDispConfig/CheckMessage", "5"},
+          {"ExeNames/VantaExe", "VANTA.EXE"}},
+         7, -1, -1, 5, QStringLiteral("VANTA.EXE")},
+        {{{"Config/MaxRetries", "0"}, {"MessDispConfig/beep", "1"}}, 50, 1, 0, 0, QString()},
+        {{{"Config/MaxRetries", "-3"}}, 50, 0, 0, 0, QString()},
+        {{{"Config/MaxRetries", "abc"}}, 50, 0, 0, 0, QString()},
+        // Out of the 16-bit range reads like a missing key.
+        {{{"Config/MaxRetries", "99999"}, {"MessDispConfig/CheckMessage", "99999"}}, 50, 0, 0, 0,
+         QString()},
+    };
+    for (const Case& c : cases) {
+        ClientOffice office;
+        for (const auto& [key, value] : c.keys)
+            office.setConfig(key.section('/', 0, 0), key.section('/', 1), value);
+        SetArguments({});
+        ReadUserNameArgument();
+        ASSERT_TRUE(ReadProgramDir());
+        ASSERT_TRUE(ReadWorkstationConfig(QStringLiteral("LUMETA.LMF")));
+        ReadDisplayConfig();
+        EXPECT_EQ(ProgramDir, QStringLiteral("C:\\VANTAMSG\\"));
+        EXPECT_EQ(ServerDir, QStringLiteral("H:\\MSGSRV\\"));
+        EXPECT_EQ(MaxRetries, c.maxRetries);
+        EXPECT_EQ(BeepOnReceipt, c.beep);
+        EXPECT_EQ(DisplayOnReceipt, c.display);
+        EXPECT_EQ(CheckInterval, c.checkInterval);
+        EXPECT_EQ(VantaProgram, c.vanta);
+        EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+    }
+}
+
+TEST(StartClient, TrimSystemMenuLeavesNoSwitchToNorSeparators)
+{
+    EnsureApplication();
+    QWidget box;
+    TrimSystemMenu(&box);
+    EXPECT_EQ(GetSystemMenu(&box, false)->items,
+              QStringList({"Restore", "Move", "Size", "Minimize", "Maximize", "Close"}));
+}
+
+}
