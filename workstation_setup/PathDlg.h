@@ -16,7 +16,6 @@ public:
     void Command1_Click();   // Continue
     void Command2_Click();   // Exit Setup
 
-protected:
     void reject() override;   // Escape counts as Exit Setup
 
 private:

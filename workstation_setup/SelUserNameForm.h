@@ -17,7 +17,6 @@ public:
     void SelOkBut_Click();
     void SelCancelBut_Click();
 
-protected:
     void reject() override;   // Escape counts as Cancel
 
 private:

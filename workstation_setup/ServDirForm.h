@@ -17,7 +17,6 @@ public:
     void InstallDirBut_Click();
     void CancelBut_Click();
 
-protected:
     void reject() override;   // Escape and the close box count as Exit SetUp
 
 private:

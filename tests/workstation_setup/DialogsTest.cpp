@@ -1,0 +1,244 @@
+// The installation's dialogs, driven through their controls.
+#include "WorkstationFixture.h"
+
+#include "setup_common/DriveListBox.h"
+#include "workstation_setup/PathDlg.h"
+#include "workstation_setup/SelUserNameForm.h"
+#include "workstation_setup/ServDirForm.h"
+#include "workstation_setup/UserInstallForm.h"
+#include "workstation_setup/UserList.h"
+
+#define Ui UiForm
+#include "ui_PathDlg.h"
+#include "ui_SelUserNameForm.h"
+#include "ui_ServDirForm.h"
+#include "ui_UserInstallForm.h"
+#undef Ui
+
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+class DialogsTest : public WorkstationFixture {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        WorkstationFixture::SetUp();
+    }
+    // Runs `act` on the modal dialog of type T once it is shown by `open`.
+    template <class T>
+    static void WhenShown(const std::function<void(T*)>& act)
+    {
+        QTimer::singleShot(0, [act] {
+            T* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            act(dlg);
+        });
+    }
+};
+
+TEST_F(DialogsTest, PathQuestionAcceptsOrStays)
+{
+    env.mapDrive('A');
+    makeKit("A:\\");
+    env.makeDir("C:\\NOKIT");
+    const struct {
+        const char* label;
+        const char* text;
+        const char* box;        // "" for none
+        const char* button;
+        const char* path;
+    } cases[] = {
+        {"Install From:", "A:", "", "continue", "A:\\"},
+        {"Install From:", "\\", "", "continue", "A:\\"},
+        {"Install From:", "C:\\NOKIT", "Incorrect Drive Specification. Cannot File Installation Files", "exit", ""},
+        {"Install From:", "A:\\MY DIR", "Not a valid path.", "exit", ""},
+        {"Install To:", "C:\\NOKIT", "", "continue", "C:\\NOKIT\\"},
+        {"Install To:", "c:\\VantaMsg", "", "continue", "c:\\VantaMsg\\"},
+        {"Install To:", "C:\\LONGNAME9", "Not a valid path.", "exit", ""},
+    };
+    for (const auto& c : cases) {
+        env.ui()->clear();
+        PathDlg dlg;
+        PreparePathDlg(dlg, "Application SetUp", "prompt", c.label, "A:", c.text);
+        dlg.show();
+        dlg.Command1_Click();
+        const QString what = QString::fromLatin1(c.label) + " " + c.text;
+        EXPECT_EQ(dlg.form()->outButton->text(), c.button) << qPrintable(what);
+        EXPECT_EQ(dlg.form()->outPath->text(), c.path) << qPrintable(what);
+        if (*c.box) {
+            EXPECT_EQ(boxes(), QStringList{QStringLiteral("Application SetUp|") + c.box}) << qPrintable(what);
+            EXPECT_TRUE(dlg.isVisible()) << "the dialog stays: " << qPrintable(what);
+            EXPECT_EQ(dlg.form()->Text1->selectedText(), dlg.form()->Text1->text());
+        } else {
+            EXPECT_TRUE(boxes().isEmpty()) << qPrintable(what);
+            EXPECT_FALSE(dlg.isVisible());
+        }
+    }
+}
+
+TEST_F(DialogsTest, AskPathShowsTheQuestionAndReturnsTheButton)
+{
+    env.mapDrive('A');
+    makeKit("A:\\");
+    WhenShown<PathDlg>([](PathDlg* d) {
+        EXPECT_EQ(d->windowTitle(), "Application SetUp");
+        EXPECT_EQ(d->form()->Label2->text(), "Install From:");
+        EXPECT_EQ(d->form()->Text1->selectedText(), "A:\\") << "the default is selected";
+        EXPECT_TRUE(d->form()->Command1->isDefault());
+        EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint) << "no control box";
+        d->form()->Command1->click();
+    });
+    QString path, button;
+    AskPath(nullptr, "Application SetUp", "Where?", "Install From:", "A:", "A:\\", path, button);
+    EXPECT_EQ(button, "continue");
+    EXPECT_EQ(path, "A:\\");
+
+    WhenShown<PathDlg>([](PathDlg* d) { d->form()->Command2->click(); });
+    AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path, button);
+    EXPECT_EQ(button, "exit");
+
+    WhenShown<PathDlg>([](PathDlg* d) { d->reject(); });   // Escape
+    AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path, button);
+    EXPECT_EQ(button, "exit");
+}
+
+TEST_F(DialogsTest, SelectionRefusesTakenNamesAndEmptyChoices)
+{
+    makeServer({{"Ann Brown", UserAdded}, {"John Smith", UserAssigned}});
+    ServerPath = QString::fromLatin1(Server);
+    ASSERT_TRUE(ReadUserList());
+    SelUserNameForm form;
+    QComboBox* combo = form.form()->UserNameCombo;
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(combo->currentIndex(), -1) << "nothing chosen at start";
+
+    form.show();
+    form.form()->SelOkBut->click();
+    EXPECT_EQ(env.ui()->beeps, 1);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(form.isVisible());
+
+    combo->setCurrentIndex(1);
+    form.form()->SelOkBut->click();
+    EXPECT_EQ(boxes(), QStringList{"Select Error|User Name John Smith                Already in use"});
+    EXPECT_FALSE(UserChosen);
+    EXPECT_TRUE(form.isVisible());
+
+    combo->setCurrentIndex(0);
+    form.form()->SelOkBut->click();
+    EXPECT_TRUE(UserChosen);
+    EXPECT_EQ(ChosenUserName, FixedField("Ann Brown", UserNameWidth));
+    EXPECT_EQ(ChosenUserNumber, 1);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogsTest, AnEmptyListOnlyBeepsAndCancelLeaves)
+{
+    makeServer({});
+    ServerPath = QString::fromLatin1(Server);
+    ASSERT_TRUE(ReadUserList());
+    SelUserNameForm form;
+    EXPECT_EQ(form.form()->UserNameCombo->count(), 0);
+    form.show();
+    form.form()->SelOkBut->click();
+    EXPECT_EQ(env.ui()->beeps, 1);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(form.isVisible());
+    form.form()->SelCancelBut->click();
+    EXPECT_FALSE(UserChosen);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+TEST_F(DialogsTest, ServerDirectoryEntries)
+{
+    makeServer({{"Ann Brown", UserAdded}});
+    env.makeDir("H:\\EMPTY");
+    const struct {
+        const char* dir;
+        const char* box;
+        int beeps;
+    } cases[] = {
+        {"H:\\VANTAMSG", "Peluda|Drive Letter not required in Path", 1},
+        {"\\EMPTY", "Error In Path|Error in specified Server path\rh:\\EMPTY\\", 1},
+        {"\\MY DIR", "Error in path|Invalid Path - h:\\MY DIR", 1},
+        {"\\NOWHERE", "Error In Path|Error in specified Server path\rh:\\NOWHERE\\", 1},
+    };
+    for (const auto& c : cases) {
+        env.ui()->clear();
+        ServDirForm form;
+        form.form()->DriveBox->setDrive("h:");
+        form.form()->ToDir->setText(c.dir);
+        form.show();
+        form.form()->InstallDirBut->click();
+        EXPECT_EQ(boxes(), QStringList{c.box}) << c.dir;
+        EXPECT_EQ(env.ui()->beeps, c.beeps) << c.dir;
+        EXPECT_FALSE(ServerAccepted) << c.dir;
+        EXPECT_TRUE(form.isVisible()) << "the dialog stays: " << c.dir;
+    }
+}
+
+TEST_F(DialogsTest, AFloppyServerDriveIsRefused)
+{
+    env.mapDrive('A');
+    ServDirForm form;
+    form.form()->DriveBox->setDrive("h:");
+    form.InstallDirBut_Click();   // accepts h: as the selected drive (the directory is missing)
+    env.ui()->clear();
+    form.form()->DriveBox->setDrive("a:");
+    EXPECT_EQ(boxes(), QStringList{"Peluda|Invalid drive specified A"});
+    EXPECT_EQ(env.ui()->boxes[0].flags & MB::IconInformation, MB::IconInformation);
+    EXPECT_EQ(form.form()->DriveBox->drive().left(2), "h:");
+}
+
+TEST_F(DialogsTest, CancelledSelectionKeepsTheServerDirectoryOpen)
+{
+    makeServer({{"Ann Brown", UserAdded}});
+    ServDirForm form;
+    form.form()->DriveBox->setDrive("h:");
+    form.form()->ToDir->setText("\\VANTAMSG");
+    form.show();
+
+    WhenShown<SelUserNameForm>([](SelUserNameForm* s) { s->form()->SelCancelBut->click(); });
+    form.form()->InstallDirBut->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(ServerAccepted);
+    EXPECT_FALSE(UserChosen);
+    EXPECT_EQ(ServerPath, "h:\\VANTAMSG\\");
+
+    WhenShown<SelUserNameForm>([](SelUserNameForm* s) {
+        s->form()->UserNameCombo->setCurrentIndex(0);
+        s->form()->SelOkBut->click();
+    });
+    form.form()->InstallDirBut->click();
+    EXPECT_TRUE(UserChosen);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+
+    ServDirForm again;
+    again.show();
+    again.form()->CancelBut->click();
+    EXPECT_FALSE(ServerAccepted);
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+}
+
+TEST_F(DialogsTest, MainWindowIsTheFullScreenTitle)
+{
+    UserInstallForm form;
+    form.Form_Load();
+    EXPECT_EQ(form.windowTitle(), "User Setup");
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(WindowTwips(&form).size(), env.ui()->ScreenTwips().size());
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 0, 0x40));
+    EXPECT_EQ(form.form()->ExitBut->text(), "&Exit Setup");
+    EXPECT_EQ(form.form()->ContinueBut->text(), "&Continue");
+    EXPECT_EQ(form.form()->ExitBut->nextInFocusChain(), form.form()->ContinueBut);
+    QList<int> finished;
+    QObject::connect(&form, &UserInstallForm::Finished, [&](int status) { finished << status; });
+    form.form()->ExitBut->click();
+    EXPECT_EQ(finished, QList<int>{0});
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "WorkstationFixture.h"
+
+#include "workstation_setup/UserList.h"
+
+namespace {
+
+class UserListTest : public WorkstationFixture {};
+
+TEST_F(UserListTest, SkipsDeletedRecordsAndGrowsPastTen)
+{
+    // Records 2 and 4 deleted; twelve users remain, so the table of 10 has to grow.
+    QList<ServerUser> users;
+    static const char* names[] = {"Ann", "Gone Two", "Cid", "Gone Four", "Eve", "Fay", "Gus",
+                                  "Hal", "Ivy", "Jon", "Kay", "Lou", "Max", "Ned"};
+    for (int i = 0; i < 14; ++i)
+        users << ServerUser{names[i], int16_t(i == 1 || i == 3 ? UserDeleted : UserAdded)};
+    users[4].status = UserAssigned;   // taken names are listed too, and refused when chosen
+    makeServer(users);
+    ServerPath = QString::fromLatin1(Server);
+
+    ASSERT_TRUE(ReadUserList());
+    EXPECT_EQ(UserCount, 12);
+    EXPECT_EQ(NextRecordNo, 13);
+    EXPECT_EQ(TableCapacity, 15);
+    QStringList listed;
+    for (const QString& n : UserListNames()) {
+        EXPECT_EQ(n.size(), UserNameWidth) << "the list shows the name field as stored";
+        listed << n.trimmed();
+    }
+    EXPECT_EQ(listed, (QStringList{"Ann", "Cid", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jon", "Kay",
+                                   "Lou", "Max", "Ned"}));
+    EXPECT_EQ(UserTable[2].recordNumber, 3);
+    EXPECT_EQ(UserTable[12].recordNumber, 14);
+
+    EXPECT_EQ(SelectUser(1, UserListNames().at(1)), Selection::Chosen);
+    EXPECT_EQ(ChosenUserNumber, 3);
+    EXPECT_EQ(ChosenUserName, FixedField("Cid", UserNameWidth));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(UserListTest, EachReadingRebuildsTheTable)
+{
+    makeServer({{"Ann", UserAdded}, {"Bob", UserAdded}});
+    ServerPath = QString::fromLatin1(Server);
+    ASSERT_TRUE(ReadUserList());
+    setStatus(1, UserDeleted);
+    ASSERT_TRUE(ReadUserList());
+    ASSERT_EQ(UserCount, 1);
+    EXPECT_EQ(UserTable[1].trimmedName(), "Bob");
+}
+
+}  // namespace
