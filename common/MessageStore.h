@@ -19,7 +19,11 @@ void SetOwnStatus(int16_t status);
 // Stores the record as the message with write count `count`. When the record does not fit
 // behind the previous message, it goes to slot 1 instead and `count` becomes 1001 (the caller
 // stores that count). Reports and returns false on any error; nothing is then changed.
+// A record longer than the whole data area (9598 bytes) is refused through the error path.
 bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record);
+// Reports and returns false on any error, also for an index entry that is not four digits or
+// points outside the texts. An empty text is a slot passed over by an early wrap: the caller
+// takes it out without showing anything.
 bool ReadMessageSlot(int16_t slot, const QString& fileName, QString& record);
 
 int16_t NextWriteCount(int16_t w);
