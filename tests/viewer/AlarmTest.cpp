@@ -1,0 +1,322 @@
+#include "ViewerFixture.h"
+
+#include "viewer/Alarm.h"
+#include "viewer/AlarmDialog.h"
+#include "viewer/SetAlarmDiag.h"
+
+#include "platform/Clock.h"
+#include "platform/ThreeD.h"
+#include "platform/Ui.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+const QDate Day(2026, 12, 19);
+
+// What the user chooses in the dialog; box texts as typed.
+struct AlarmInput {
+    bool on = false;
+    bool first = false;
+    const char* hour = "0";
+    const char* minute = "0";
+    bool repeat = false;
+    const char* minutes = "15";
+    const char* times = "1";
+};
+
+void Fill(SetAlarmDiag& d, const AlarmInput& in)
+{
+    if (!in.on) {
+        d.NoAlarm->click();
+        return;
+    }
+    d.SetAlarm->click();
+    if (in.first) {
+        d.FtSTime->click();
+        d.FtHour->setText(QLatin1String(in.hour));
+        d.FtMins->setText(QLatin1String(in.minute));
+    } else {
+        d.FTStUp->click();
+    }
+    if (in.repeat) {
+        d.IntInt->click();
+        d.IntMins->setText(QLatin1String(in.minutes));
+        d.IntNTimes->setText(QLatin1String(in.times));
+    } else {
+        d.IntNone->click();
+    }
+}
+
+class AlarmTest : public ViewerTest {
+protected:
+    AlarmTest() { startNote(); }
+
+    // Opens the dialog as SetAlBut does; `act` works on it while it is shown and ends it with
+    // Set or Cancel (a dialog still open afterwards is cancelled).
+    void withDialog(const std::function<void(SetAlarmDiag&)>& act)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<SetAlarmDiag*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            ran = true;
+            EXPECT_FALSE(note->PostTimer->isActive()) << "no tick while the dialog is open";
+            act(*d);
+            if (d->isVisible())
+                d->reject();
+        });
+        note->SetAlBut->click();
+        EXPECT_TRUE(ran) << "the alarm dialog did not open modally";
+    }
+    void setAlarm(const AlarmInput& in)
+    {
+        withDialog([&](SetAlarmDiag& d) {
+            Fill(d, in);
+            d.AlSetBut->click();
+            EXPECT_FALSE(d.isVisible());
+        });
+    }
+    void cancelDialog()
+    {
+        withDialog([](SetAlarmDiag& d) { d.AlCanBut->click(); });
+    }
+
+    // Ticks a minute apart after `from`; the tick numbers that rang (two beeps each). Stops when
+    // the timer is off; `ranTicks` is how many ticks ran before that.
+    QList<int> tick(const QDateTime& from, int ticks, int& ranTicks)
+    {
+        QList<int> rings;
+        ranTicks = 0;
+        for (int k = 1; k <= ticks && note->PostTimer->isActive(); ++k) {
+            SetClock(from.addSecs(60 * k));
+            const int beeps = env.ui()->beeps;
+            AlarmTick(*note);
+            ranTicks = k;
+            if (env.ui()->beeps == beeps + 2)
+                rings << k;
+            else
+                EXPECT_EQ(env.ui()->beeps, beeps) << "tick " << k;
+        }
+        if (note->PostTimer->isActive())
+            ranTicks = -1;
+        return rings;
+    }
+};
+
+struct RingCase {
+    const char* name;
+    QTime setAt;
+    AlarmInput input;
+    int ticks;
+    QList<int> rings;
+    int stopsAfter;        // ticks run before the timer was off; -1 still running
+};
+
+TEST_F(AlarmTest, RingsAsSetThenStops)
+{
+    const RingCase cases[] = {
+        {"10:15 set at 10:30 rings at the next tick", QTime(10, 30), {true, true, "10", "15"}, 5, {1}, 1},
+        {"09:15 set at 10:30 waits for hour 9", QTime(10, 30), {true, true, "9", "15"}, 1400, {1365}, 1365},
+        {"first ring and every 5 minutes twice", QTime(10, 30),
+         {true, true, "10", "31", true, "5", "2"}, 30, {1, 6, 11}, 12},
+        {"no first time, every 15 minutes once", QTime(10, 30),
+         {true, false, "0", "0", true, "15", "1"}, 30, {15}, 16},
+        {"interval -5 rings every tick", QTime(10, 30), {true, false, "0", "0", true, "-5", "3"}, 10,
+         {1, 2, 3}, 4},
+        {"times 0 stops at the first repeat tick", QTime(10, 30),
+         {true, false, "0", "0", true, "5", "0"}, 10, {}, 1},
+        {"first ring, then times 0", QTime(10, 30), {true, true, "10", "31", true, "5", "0"}, 10, {1}, 2},
+        {"hour 24 never rings", QTime(10, 30), {true, true, "24", "0"}, 1500, {}, -1},
+        {"minute 60 never rings", QTime(10, 30), {true, true, "10", "60"}, 1500, {}, -1},
+        {"no alarm", QTime(10, 30), {false}, 10, {}, 0},
+        {"alarm with neither ring", QTime(10, 30), {true, false, "0", "0", false}, 10, {}, 0},
+    };
+    for (const RingCase& c : cases) {
+        ResetAlarm(*note);
+        const QDateTime at(Day, c.setAt);
+        SetClock(at);
+        setAlarm(c.input);
+        EXPECT_TRUE(env.ui()->boxes.isEmpty()) << c.name;
+        int ran = 0;
+        EXPECT_EQ(tick(at, c.ticks, ran), c.rings) << c.name;
+        EXPECT_EQ(ran, c.stopsAfter) << c.name;
+    }
+}
+
+TEST_F(AlarmTest, DialogStartsWithTheDefaults)
+{
+    show(Record(TeleFields()));
+    withDialog([&](SetAlarmDiag& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Set Alarm - Message 3 - 18:18"));
+        EXPECT_TRUE(d.NoAlarm->isChecked());
+        EXPECT_FALSE(d.SetAlarm->isChecked());
+        EXPECT_TRUE(d.FTStUp->isChecked());
+        EXPECT_TRUE(d.IntNone->isChecked());
+        for (QWidget* c : std::initializer_list<QWidget*>{d.FTframe, d.FTStUp, d.FtSTime, d.FtHour,
+                 d.FtMins, d.FtLab1, d.FtLab2, d.IntFrame, d.IntNone, d.IntInt, d.IntMins,
+                 d.IntNTimes, d.IntLab1, d.IntLab2})
+            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_TRUE(d.AlSetBut->isEnabled());
+        EXPECT_TRUE(d.AlCanBut->isEnabled());
+        EXPECT_EQ(d.FtHour->text(), QStringLiteral("0"));
+        EXPECT_EQ(d.FtMins->text(), QStringLiteral("0"));
+        EXPECT_EQ(d.IntNTimes->text(), QStringLiteral("1"));
+        EXPECT_EQ(d.IntMins->text(), QStringLiteral("15"));
+        EXPECT_EQ(d.FtHour->maxLength(), 2);
+        // Centred over the note.
+        const QPoint noteCentre = note->frameGeometry().center();
+        const QPoint dialogCentre = d.frameGeometry().center();
+        // (Placed before it is shown, when its window frame is not yet known.)
+        EXPECT_LE((noteCentre - dialogCentre).manhattanLength(), 8);
+        d.AlCanBut->click();
+    });
+    EXPECT_EQ(note->NoteAlarm, AlarmInfo{});
+    EXPECT_FALSE(note->PostTimer->isActive());
+}
+
+TEST_F(AlarmTest, OptionsEnableTheirInputs)
+{
+    withDialog([](SetAlarmDiag& d) {
+        d.SetAlarm->click();
+        EXPECT_FALSE(d.NoAlarm->isChecked());
+        EXPECT_TRUE(d.FTframe->isEnabled());
+        EXPECT_TRUE(d.IntInt->isEnabled());
+        EXPECT_FALSE(d.FtHour->isEnabled());           // "No First Time" still selected
+        d.FtSTime->click();
+        EXPECT_FALSE(d.FTStUp->isChecked());
+        EXPECT_TRUE(d.FtHour->isEnabled() && d.FtMins->isEnabled() && d.FtLab1->isEnabled());
+        d.IntInt->click();
+        EXPECT_TRUE(d.IntMins->isEnabled() && d.IntNTimes->isEnabled() && d.IntLab1->isEnabled());
+        d.FtHour->setText(QStringLiteral("7"));
+        d.FTStUp->click();
+        EXPECT_FALSE(d.FtSTime->isChecked());
+        EXPECT_FALSE(d.FtHour->isEnabled());
+        d.IntNone->click();
+        EXPECT_FALSE(d.IntInt->isChecked());
+        EXPECT_FALSE(d.IntMins->isEnabled());
+        d.NoAlarm->click();
+        EXPECT_FALSE(d.SetAlarm->isChecked());
+        EXPECT_FALSE(d.FTframe->isEnabled() || d.FTStUp->isEnabled() || d.IntInt->isEnabled());
+        EXPECT_EQ(d.FtHour->text(), QStringLiteral("7"));  // a disabled frame keeps its values
+        // Selecting SetAlarm again with IntInt chosen enables the repeat inputs at once.
+        d.IntInt->setValue(true);
+        d.SetAlarm->click();
+        EXPECT_TRUE(d.IntMins->isEnabled());
+        EXPECT_FALSE(d.FtHour->isEnabled());
+        d.AlCanBut->click();
+    });
+}
+
+TEST_F(AlarmTest, ReopenedDialogShowsTheSettings)
+{
+    setAlarm({true, true, "9", "45", true, "10", "3"});
+    EXPECT_EQ(note->NoteAlarm, (AlarmInfo{-1, -1, 9, 45, -1, 10, 3}));
+    withDialog([](SetAlarmDiag& d) {
+        EXPECT_TRUE(d.SetAlarm->isChecked());
+        EXPECT_TRUE(d.FtSTime->isChecked());
+        EXPECT_TRUE(d.IntInt->isChecked());
+        EXPECT_TRUE(d.FtHour->isEnabled() && d.IntNTimes->isEnabled());
+        EXPECT_EQ(d.FtHour->text(), QStringLiteral("9"));
+        EXPECT_EQ(d.FtMins->text(), QStringLiteral("45"));
+        EXPECT_EQ(d.IntMins->text(), QStringLiteral("10"));
+        EXPECT_EQ(d.IntNTimes->text(), QStringLiteral("3"));
+        // Switching the alarm off keeps the other settings.
+        d.NoAlarm->click();
+        d.AlSetBut->click();
+    });
+    EXPECT_EQ(note->NoteAlarm, (AlarmInfo{0, -1, 9, 45, -1, 10, 3}));
+    EXPECT_FALSE(note->PostTimer->isActive());
+}
+
+TEST_F(AlarmTest, InvalidInputKeepsTheDialogOpen)
+{
+    const struct { const char* name; AlarmInput input; } cases[] = {
+        {"interval 0", {true, false, "0", "0", true, "0", "2"}},
+        {"empty hour", {true, true, "", "15"}},
+        {"letters in the minute", {true, true, "10", "ab"}},
+        {"empty times", {true, false, "0", "0", true, "5", ""}},
+    };
+    for (const auto& c : cases) {
+        env.ui()->clear();
+        withDialog([&](SetAlarmDiag& d) {
+            Fill(d, c.input);
+            d.AlSetBut->click();
+            EXPECT_TRUE(d.isVisible()) << c.name;
+            EXPECT_FALSE(d.DialogAccepted) << c.name;
+            ASSERT_EQ(env.ui()->boxes.size(), 1) << c.name;
+            EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("Invalid Input"));
+            EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+            EXPECT_EQ(env.ui()->boxes[0].flags, MB::OK | MB::IconExclamation);
+            d.AlCanBut->click();
+        });
+        EXPECT_EQ(note->NoteAlarm, AlarmInfo{}) << c.name;   // Cancel dropped what Set took
+        EXPECT_FALSE(note->PostTimer->isActive());
+    }
+}
+
+TEST(AlarmBoxes, ConvertLikeTheRunTime)
+{
+    EXPECT_EQ(BoxNumber(QStringLiteral("7")), int16_t(7));
+    EXPECT_EQ(BoxNumber(QStringLiteral("-5")), int16_t(-5));
+    EXPECT_EQ(BoxNumber(QStringLiteral(" 9")), int16_t(9));
+    EXPECT_EQ(BoxNumber(QStringLiteral("1.5")), int16_t(2));
+    EXPECT_EQ(BoxNumber(QStringLiteral("2.5")), int16_t(2));
+    EXPECT_EQ(BoxNumber(QStringLiteral("1e4")), int16_t(10000));
+    for (const char* bad : {"", " ", "-", ".", "ab", "1a", "1e9", "inf", "nan"})
+        EXPECT_FALSE(BoxNumber(QLatin1String(bad))) << bad;
+}
+
+TEST_F(AlarmTest, CancelWaitsForTheFirstRingAgain)
+{
+    const QDateTime at(Day, QTime(10, 30));
+    SetClock(at);
+    setAlarm({true, true, "10", "31"});
+    int ran = 0;
+    EXPECT_EQ(tick(at, 3, ran), QList<int>{1});
+    EXPECT_FALSE(note->PostTimer->isActive());
+    cancelDialog();
+    EXPECT_TRUE(note->PostTimer->isActive());
+    EXPECT_EQ(tick(at.addSecs(60), 3, ran), QList<int>{1});   // 10:32, still in hour 10
+}
+
+TEST_F(AlarmTest, SettingTheSameAlarmAgainRingsItsRepeatsInFull)
+{
+    const QDateTime at(Day, QTime(8, 0));
+    SetClock(at);
+    const AlarmInput every2 = {true, false, "0", "0", true, "2", "2"};
+    setAlarm(every2);
+    int ran = 0;
+    EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
+    EXPECT_EQ(ran, 5);
+    withDialog([](SetAlarmDiag& d) { d.AlSetBut->click(); });   // unchanged settings, Set again
+    EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
+}
+
+TEST_F(AlarmTest, RingRestoresAMinimisedNoteAndBeepsTwice)
+{
+    note->showMinimized();
+    ASSERT_TRUE(note->isMinimized());
+    env.ui()->clear();
+    RingAlarm(*note);
+    EXPECT_EQ(env.ui()->events, QStringList({"beep", "beep"}));
+    EXPECT_FALSE(note->isMinimized());
+    EXPECT_TRUE(note->isVisible());
+    RingAlarm(*note);
+    EXPECT_FALSE(note->isMinimized());
+    EXPECT_EQ(env.ui()->beeps, 4);
+}
+
+TEST_F(AlarmTest, ResetAlarmOnLoad)
+{
+    EXPECT_EQ(note->NoteAlarm, AlarmInfo{});
+    EXPECT_EQ(note->NoteAlarm.RepeatMinutes, 15);
+    EXPECT_EQ(note->NoteAlarm.RepeatTimes, 1);
+    EXPECT_EQ(note->FirstRingDone, 0);
+    EXPECT_FALSE(note->PostTimer->isActive());
+}
+
+} // namespace

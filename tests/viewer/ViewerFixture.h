@@ -1,0 +1,121 @@
+#pragma once
+// Shared by the viewer tests: the application on a private bus, a test environment whose
+// C:\PICS\ holds the kit's type pictures and icons, and a note started from a command line.
+#include "PrivateBus.h"
+#include "TestEnv.h"
+
+#include "viewer/NoteStart.h"
+#include "viewer/vesk.h"
+
+#include "common/MessageRecord.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+inline QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "viewer_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    StartPrivateBus();
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Runs the events until `done` or the time is up; true when done.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+inline const char* const PictureNames[] = {
+    "MESSINFO.BMP", "MESSTELE.BMP", "MESSWARN.BMP", "MESSREMI.BMP", "MESSURGE.BMP",
+    "POSTinfo.ICO", "POSTtele.ICO", "POSTwarn.ICO", "POSTremi.ICO", "POSTurge.ICO",
+};
+
+inline QString Record(const MessageFields& f)
+{
+    return JoinMessageRecord(f);
+}
+
+// A telephone message from Brown to Smith at 18:18, text on two lines.
+inline MessageFields TeleFields()
+{
+    MessageFields f;
+    f.typeCode = QStringLiteral("tele");
+    f.to = QStringLiteral("Smith").leftJustified(25);
+    f.from = QStringLiteral("Brown");
+    f.telephone = QStringLiteral("0123 456789");
+    f.extension = QStringLiteral("42");
+    f.date = QStringLiteral("19-12-2026");
+    f.time = QStringLiteral("18:18");
+    f.takenBy = QStringLiteral("Jones");
+    f.text = QStringLiteral("Please call back\r\nbefore six");
+    return f;
+}
+
+inline MessageFields InfoFields()
+{
+    MessageFields f;
+    f.typeCode = QStringLiteral("info");
+    f.to = QStringLiteral("Smith").leftJustified(25);
+    f.from = QStringLiteral("Brown");
+    f.date = QStringLiteral("19-12-2026");
+    f.time = QStringLiteral("9:05");
+    f.text = QStringLiteral("Call me");
+    return f;
+}
+
+class ViewerTest : public ::testing::Test {
+protected:
+    ViewerTest()
+    {
+        App();
+        for (const char* name : PictureNames)
+            env.writeFile(QStringLiteral("C:\\PICS\\") + QLatin1String(name), kitFile(name));
+        SetExitProgramForTests([this] { ++exits; });
+    }
+    ~ViewerTest() override { SetExitProgramForTests({}); }
+
+    static QByteArray kitFile(const char* name)
+    {
+        QFile f(QDir(QStringLiteral(VANTAMSG_KIT_DIR)).filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << "kit file missing: " << name;
+        return f.readAll();
+    }
+
+    // A note started with the command line, as the program does it.
+    vesk& startNote(const QString& commandLine = QStringLiteral("C:\\PICS\\ 3 1 0"))
+    {
+        note = std::make_unique<vesk>();
+        EXPECT_TRUE(LoadNote(*note, commandLine));
+        return *note;
+    }
+    void show(const QString& record) { note->sendtext->setText(record); }
+
+    TestEnv env;
+    std::unique_ptr<vesk> note;
+    int exits = 0;
+};
