@@ -1,0 +1,164 @@
+// The real viewer program on the test's own bus: started as the client starts it, reached
+// through DDE links.
+#include "ViewerFixture.h"
+
+#include "platform/Dde.h"
+#include "platform/RunError.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+QString LumetaProgram()
+{
+    return QStringLiteral(VANTAMSG_BUILD_DIR "/viewer/lumeta");
+}
+
+void Poke(const QString& topic, const QString& text)
+{
+    DdeLink link;
+    link.LinkTopic = QStringLiteral("Lumeta|") + topic;
+    link.LinkItem = QStringLiteral("sendtext");
+    link.SetLinkMode(1);
+    link.LinkPoke(text);
+    link.SetLinkMode(0);
+}
+
+QString Request(const QString& topic, const QString& item)
+{
+    DdeLink link;
+    link.LinkTopic = QStringLiteral("Lumeta|") + topic;
+    link.LinkItem = item;
+    link.SetLinkMode(1);
+    return link.LinkRequest();
+}
+
+bool Answers(const QString& topic)
+{
+    return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), topic);
+}
+
+// The servers waiting for a topic, the one that answers first.
+int Queued(const QString& topic)
+{
+    const QDBusReply<QStringList> owners = QDBusConnection::sessionBus().interface()->call(
+        QStringLiteral("ListQueuedOwners"), DdeBusName(QStringLiteral("Lumeta"), topic));
+    return owners.isValid() ? owners.value().size() : 0;
+}
+
+class ViewerProcessTest : public ViewerTest {
+protected:
+    ~ViewerProcessTest() override
+    {
+        for (auto& p : viewers) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+    // Starts lumeta with its command line as one argument, as the platform starts programs.
+    QProcess& startViewer(const QString& commandLine)
+    {
+        EXPECT_TRUE(QFileInfo(LumetaProgram()).isExecutable()) << LumetaProgram().toStdString();
+        viewers.push_back(std::make_unique<QProcess>());
+        QProcess& p = *viewers.back();
+        p.setProgram(LumetaProgram());
+        p.setArguments({commandLine});
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start();
+        EXPECT_TRUE(p.waitForStarted(5000));
+        return p;
+    }
+    std::vector<std::unique_ptr<QProcess>> viewers;
+};
+
+TEST_F(ViewerProcessTest, HandOffShowsTheRecordUnderItsNoteNumber)
+{
+    QProcess& viewer = startViewer(QStringLiteral("C:\\PICS\\ 1 0 0"));
+    ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("vesk")); }));
+    const MessageFields f = TeleFields();
+    Poke(QStringLiteral("vesk"), Record(f));
+
+    ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
+    EXPECT_TRUE(WaitUntil([] { return !Answers(QStringLiteral("vesk")); }));
+    const QString topic = QStringLiteral("message1");
+    EXPECT_EQ(Request(topic, QStringLiteral("vesk")), QStringLiteral("Message 1 - 18:18"));
+    EXPECT_EQ(Request(topic, QStringLiteral("HeaderLabel")), QStringLiteral("Telephone"));
+    EXPECT_EQ(Request(topic, QStringLiteral("ToField")), f.to);
+    EXPECT_EQ(Request(topic, QStringLiteral("FromField")), f.from);
+    EXPECT_EQ(Request(topic, QStringLiteral("InTel")), f.telephone);
+    EXPECT_EQ(Request(topic, QStringLiteral("inext")), f.extension);
+    EXPECT_EQ(Request(topic, QStringLiteral("DateField")), f.date);
+    EXPECT_EQ(Request(topic, QStringLiteral("TimeField")), f.time);
+    EXPECT_EQ(Request(topic, QStringLiteral("TakenField")), f.takenBy);
+    EXPECT_EQ(Request(topic, QStringLiteral("messbox")), f.text);     // line breaks unchanged
+    EXPECT_EQ(Request(topic, QStringLiteral("sendtext")), QString());
+
+    // A second poke while the note is shown overwrites it.
+    MessageFields g = InfoFields();
+    g.to = QStringLiteral("Green");
+    Poke(topic, Record(g));
+    EXPECT_EQ(Request(topic, QStringLiteral("ToField")), QStringLiteral("Green"));
+    EXPECT_EQ(Request(topic, QStringLiteral("HeaderLabel")), QStringLiteral("Information"));
+    EXPECT_EQ(Request(topic, QStringLiteral("vesk")), QStringLiteral("Message 1 - 9:05"));
+    EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+TEST_F(ViewerProcessTest, EmptyViewersTakeTheTopicInTurn)
+{
+    startViewer(QStringLiteral("C:\\PICS\\ 1 0 0"));
+    ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("vesk")); }));
+    startViewer(QStringLiteral("C:\\PICS\\ 2 0 1"));
+    ASSERT_TRUE(WaitUntil([] { return Queued(QStringLiteral("vesk")) == 2; }));
+
+    MessageFields first = InfoFields();
+    first.from = QStringLiteral("First");
+    Poke(QStringLiteral("vesk"), Record(first));
+    ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
+    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("FromField")), QStringLiteral("First"));
+    // The second viewer answers "vesk" now and has shown nothing yet.
+    ASSERT_TRUE(WaitUntil([] { return Queued(QStringLiteral("vesk")) == 1; }));
+    EXPECT_EQ(Request(QStringLiteral("vesk"), QStringLiteral("vesk")), QStringLiteral("vesk"));
+
+    MessageFields second = InfoFields();
+    second.from = QStringLiteral("Second");
+    Poke(QStringLiteral("vesk"), Record(second));
+    ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message2")); }));
+    EXPECT_EQ(Request(QStringLiteral("message2"), QStringLiteral("FromField")), QStringLiteral("Second"));
+    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("FromField")), QStringLiteral("First"));
+    EXPECT_TRUE(WaitUntil([] { return !Answers(QStringLiteral("vesk")); }));
+}
+
+TEST_F(ViewerProcessTest, HugeAndOddPokesNeitherCrashNorHang)
+{
+    QProcess& viewer = startViewer(QStringLiteral("C:\\PICS\\ 1 0 0"));
+    ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("vesk")); }));
+
+    MessageFields big = InfoFields();
+    const QString line = QString(78, u'x') + QStringLiteral("\r\n");
+    while (big.text.size() < 1024 * 1024)
+        big.text += line;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NO_THROW(Poke(QStringLiteral("vesk"), Record(big)));
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
+    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("messbox")).size(), big.text.size());
+
+    // Text that is no proper character data: a lone surrogate, control characters, a NUL
+    // (the link sends the text up to it).
+    MessageFields odd = InfoFields();
+    odd.from = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b\x01\x7f");
+    Poke(QStringLiteral("message1"), Record(odd));
+    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("ToField")), odd.to);
+    Poke(QStringLiteral("message1"), QStringLiteral("warn@@Nul") + QChar(0) + QStringLiteral("cut@@"));
+    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("ToField")), QStringLiteral("Nul"));
+    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("HeaderLabel")), QStringLiteral("Warning"));
+    EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+} // namespace
