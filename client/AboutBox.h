@@ -1,3 +1,23 @@
 #pragma once
+#include <QDialog>
+#include <QString>
+#include <memory>
+
 class QWidget;
+class Ui_MAboutBox;
+
 void ShowAboutBox(QWidget* owner);          // MAboutBox, modal
+
+// The two label texts of the system facts, one line each ("\n" between lines).
+QString SystemInfoCaptions();
+QString SystemInfoValues();
+
+class MAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit MAboutBox(QWidget* owner);
+    ~MAboutBox() override;
+    void ShowSystemInfo();
+private:
+    std::unique_ptr<Ui_MAboutBox> ui;
+};

@@ -1,8 +1,10 @@
 #pragma once
 // Polling and receiving: the timer tick, fetching the own user's messages, new users.
 #include <cstdint>
+#include <functional>
 
 class posend;
+class QString;
 
 extern int16_t MinutesSincePoll;
 extern int16_t ListedUserKeys;
@@ -11,3 +13,11 @@ void MessTimerTick(posend& w);       // messtimer's Timer event
 void FetchMessages(posend& w);
 void GetMessagesNow(posend& w);      // menu Get Messages: fetch, then MinutesSincePoll = 0
 void PollNewUsers(posend& w);
+
+// The same work without a window, for tests and load drivers.
+// `show` hands one message text on; false leaves the message unread and ends the fetch.
+void FetchMessagesWith(const std::function<bool(const QString& text)>& show);
+// Counts one minute; runs `fetch` (and restarts the count) when CheckInterval minutes are due.
+void CountPollMinute(const std::function<void()>& fetch);
+// `addLine` appends a receiver line (the name field, 25 characters) for each user taken in.
+void PollNewUsersWith(const std::function<void(const QString& line)>& addLine);

@@ -1,0 +1,59 @@
+#include "client/AboutBox.h"
+
+#include "client/Icons.h"
+#include "client/StartClient.h"
+#include "platform/SysInfo.h"
+#include "platform/Ui.h"
+
+#define Ui UiForms   // uic's namespace would clash with the platform's Ui()
+#include "ui_MAboutBox.h"
+#undef Ui
+
+namespace {
+constexpr Qt::WindowFlags BoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+                                     | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                     | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+constexpr int IconSize = 32;
+}
+
+QString SystemInfoCaptions()
+{
+    const bool enhanced = (GetWinFlags() & WF::ENHANCED) != 0;
+    return (enhanced ? QStringLiteral("386 Enhanced Mode") : QStringLiteral("Standard Mode"))
+           + QStringLiteral("\nFree Memory:\nMath Co-processor:");
+}
+
+QString SystemInfoValues()
+{
+    const bool coprocessor = (GetWinFlags() & WF::WF80x87) != 0;
+    return QStringLiteral("\n") + QString::number(GetFreeSpace(0) / 1024) + QStringLiteral(" KB\n")
+           + (coprocessor ? QStringLiteral("Present") : QStringLiteral("None"));
+}
+
+MAboutBox::MAboutBox(QWidget* owner)
+    : QDialog(owner, BoxFlags), ui(std::make_unique<Ui_MAboutBox>())
+{
+    ui->setupUi(this);
+    setWindowIcon(ProgramIcon());
+    ui->Image1->setPixmap(ProgramIconPixmap(IconSize));
+    connect(ui->Cmd_OK, &QPushButton::clicked, this, &QDialog::accept);
+    ShowSystemInfo();
+}
+
+MAboutBox::~MAboutBox() = default;
+
+void MAboutBox::ShowSystemInfo()
+{
+    TrimSystemMenu(this);
+    const QRect screen = Ui().ScreenTwips();
+    const QRect box = WindowTwips(this);
+    MoveWindowTwips(this, (screen.width() - box.width()) / 2, (screen.height() - box.height()) / 2);
+    ui->Lbl_Info->setText(SystemInfoCaptions());
+    ui->Lbl_InfoValues->setText(SystemInfoValues());
+}
+
+void ShowAboutBox(QWidget* owner)
+{
+    MAboutBox box(owner);
+    box.exec();
+}

@@ -1,0 +1,268 @@
+// The hand-off to the note viewer: the command line, the start, the wait for the new viewer's
+// topic and the poke. A stand-in viewer (a script that notes its command line, with the DDE
+// topic served in this process) shows the client side; the real lumeta is used when it is built.
+#include "receiving_fixture.h"
+
+#include "platform/Dde.h"
+#include "platform/Ui.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+const QString Record = QStringLiteral(
+    "tele@@SMITH                    @@Brown@@0171@@22@@19-12-2026@@18:18@@Jones@@Call back\r\nsoon@@");
+
+bool HasSessionBus()
+{
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+// Waits, running events, until `done` holds or `ms` have passed.
+template <class Done>
+bool WaitFor(Done done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// ProgramDir's "lumeta.exe" as a script that writes its one argument to `argsFile`.
+void InstallStandInViewer(StoreOffice& office, const QString& argsFile)
+{
+    const QString exe = ProgramDir + QStringLiteral("lumeta.exe");
+    office.env.writeFile(exe, "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(argsFile) + "'\n");
+    QFile::setPermissions(office.env.hostPath(exe), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray ReadWhenWritten(const QString& file)
+{
+    QByteArray bytes;
+    WaitFor([&] {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        bytes = f.readAll();
+        return !bytes.isEmpty();
+    }, 5000);
+    return bytes;
+}
+
+// A viewer waiting on "vesk", served in this process.
+struct WaitingViewer {
+    DdeServer server{QStringLiteral("Lumeta"), QStringLiteral("vesk")};
+    QStringList pokes;
+    WaitingViewer()
+    {
+        QObject::connect(&server, &DdeServer::Poked, [this](const QString& item, const QString& text) {
+            pokes << item + QLatin1Char('=') + text;
+        });
+    }
+};
+
+} // namespace
+
+TEST(HandoffCommandLine, FourTokensFromTheSettings)
+{
+    StoreOffice office;
+    struct Case { int16_t beep, display; const char* tokens; };
+    const Case cases[] = {
+        {-1, -1, "1 0"},   // beep, normal window
+        {0, 0, "0 1"},     // no beep, minimised
+        {1, 1, "0 1"},     // only -1 switches either on
+        {-1, 0, "1 1"},
+    };
+    for (const Case& c : cases) {
+        BeepOnReceipt = c.beep;
+        DisplayOnReceipt = c.display;
+        EXPECT_EQ(ViewerCommandLine(3),
+                  QStringLiteral("C:\\VANTAMSG\\lumeta.exe C:\\VANTAMSG\\ 3 ") + c.tokens);
+    }
+}
+
+TEST(HandoffViewer, ViewerThatCannotStartIsReportedAndTheMessageStaysUnread)
+{
+    StoreOffice office;
+    ASSERT_TRUE(DeliverMessage(1, Record));
+
+    FetchMessagesWith([](const QString& text) { return ShowRecordInViewer(text); });
+
+    EXPECT_EQ(ViewerCounter, 1);   // the counter stays increased
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_EQ(office.env.ui()->boxes[0].text,
+              "While trying to display a message\r" + Error(RunErr::FileNotFound)
+                  + " encountered.\rC:\\VANTAMSG\\lumeta.exe");
+    EXPECT_EQ(office.env.ui()->boxes[0].title, "Message Error");
+    EXPECT_EQ(office.record(1).readCount, 0);
+}
+
+TEST(HandoffViewer, WaitsForTheNewViewersTopicWhileTheWindowsEventsRun)
+{
+    EnsureQtApp();
+    if (!HasSessionBus())
+        GTEST_SKIP() << "no session bus";
+    StoreOffice office;
+    const QString argsFile = office.env.scratch() + QStringLiteral("/viewer-args");
+    InstallStandInViewer(office, argsFile);
+    BeepOnReceipt = True;
+    DisplayOnReceipt = False;
+
+    // The viewer registers its topic a while after the start; only a wait that runs the
+    // window's events (this timer among them) sees it.
+    WaitingViewer viewer;
+    QTimer::singleShot(300, [&] { ASSERT_TRUE(viewer.server.Start()); });
+
+    EXPECT_TRUE(ShowRecordInViewer(Record));
+
+    EXPECT_EQ(viewer.pokes, QStringList{"sendtext=" + Record});
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+    EXPECT_EQ(ReadWhenWritten(argsFile), "C:\\VANTAMSG\\ 1 1 1");
+
+    // The second note of the run gets number 2 and goes to whoever waits on "vesk".
+    QFile::remove(argsFile);
+    EXPECT_TRUE(ShowRecordInViewer("info@@x@@@@@@@@@@@@@@second@@"));
+    EXPECT_EQ(viewer.pokes.size(), 2);
+    EXPECT_EQ(ReadWhenWritten(argsFile), "C:\\VANTAMSG\\ 2 1 1");
+}
+
+TEST(HandoffViewer, NoViewerAnsweringIsReportedButTheMessageCountsAsShown)
+{
+    EnsureQtApp();
+    if (!HasSessionBus())
+        GTEST_SKIP() << "no session bus";
+    StoreOffice office;
+    InstallStandInViewer(office, office.env.scratch() + QStringLiteral("/viewer-args"));
+    ASSERT_TRUE(DeliverMessage(1, Record));
+
+    QElapsedTimer waited;
+    waited.start();
+    FetchMessagesWith([](const QString& text) { return ShowRecordInViewer(text); });
+
+    EXPECT_GE(waited.elapsed(), ViewerAnswerWaitMs);
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_EQ(office.env.ui()->boxes[0].text,
+              "Error in DDE conversation\r" + Error(RunErr::DdeNoResponse));
+    EXPECT_EQ(office.env.ui()->boxes[0].title, "Message Error");
+    EXPECT_EQ(office.env.ui()->boxes[0].flags, MB::IconExclamation);
+    EXPECT_EQ(office.record(1).readCount, 1);
+}
+
+TEST(HandoffViewer, RefusedPokeIsReported)
+{
+    EnsureQtApp();
+    if (!HasSessionBus())
+        GTEST_SKIP() << "no session bus";
+    StoreOffice office;
+    // A viewer whose text box takes at most 10 characters refuses the record.
+    QWidget form;
+    auto* sendtext = new QLineEdit(&form);
+    sendtext->setObjectName("sendtext");
+    sendtext->setMaxLength(10);
+    DdeServer server(QStringLiteral("Lumeta"), QStringLiteral("vesk"), &form);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(WaitFor([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
+
+    EXPECT_FALSE(PokeRecordToViewer(Record));
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_EQ(office.env.ui()->boxes[0].text, "Error in DDE conversation\r" + Error(RunErr::DdeRefused));
+}
+
+TEST(HandoffViewer, HugeRecordIsPokedWhole)
+{
+    EnsureQtApp();
+    if (!HasSessionBus())
+        GTEST_SKIP() << "no session bus";
+    StoreOffice office;
+    WaitingViewer viewer;
+    ASSERT_TRUE(viewer.server.Start());
+    ASSERT_TRUE(WaitFor([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
+
+    const QString huge = "info@@x@@@@@@@@@@@@@@" + QString(1 << 20, QLatin1Char('z')) + "@@";
+    EXPECT_TRUE(PokeRecordToViewer(huge));
+    ASSERT_EQ(viewer.pokes.size(), 1);
+    EXPECT_EQ(viewer.pokes[0].size(), huge.size() + 9);
+}
+
+// ---- with the real viewer, when the build has it
+
+namespace {
+
+QString KitViewer() { return QStringLiteral(VANTAMSG_KIT_DIR) + QStringLiteral("/lumeta.exe"); }
+
+// Installs the kit's viewer, pictures and icons in ProgramDir.
+void InstallKitViewer(StoreOffice& office)
+{
+    const QDir kit(QStringLiteral(VANTAMSG_KIT_DIR));
+    const QString target = office.env.hostPath(ProgramDir);
+    const QStringList files = kit.entryList({"lumeta.exe", "*.BMP", "*.bmp", "*.ICO", "*.ico"}, QDir::Files);
+    for (const QString& f : files)
+        QFile::copy(kit.filePath(f), QDir(target).filePath(f));
+}
+
+QString RequestItem(const QString& topic, const QString& item)
+{
+    DdeLink link;
+    link.LinkTopic = QStringLiteral("Lumeta|") + topic;
+    link.LinkItem = item;
+    link.SetLinkMode(2);
+    const QString text = link.LinkRequest();
+    link.SetLinkMode(0);
+    return text;
+}
+
+// Ends the viewer that answers `topic` (one this test started).
+void EndViewer(const QString& topic)
+{
+    const QDBusReply<uint> pid =
+        QDBusConnection::sessionBus().interface()->servicePid(DdeBusName("Lumeta", topic));
+    if (pid.isValid() && pid.value() > 0)
+        ::kill(pid_t(pid.value()), SIGTERM);
+}
+
+} // namespace
+
+TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
+{
+    EnsureQtApp();
+    if (!HasSessionBus())
+        GTEST_SKIP() << "no session bus";
+    if (!QFileInfo::exists(KitViewer()))
+        GTEST_SKIP() << "the viewer is not built";
+    StoreOffice office;
+    InstallKitViewer(office);
+    DisplayOnReceipt = True;
+    ASSERT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk")) << "another viewer waits already";
+
+    EXPECT_TRUE(ShowRecordInViewer(Record));
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
+    ASSERT_TRUE(WaitFor([] { return DdeLink::TopicAnswers("Lumeta", "message1"); }, 5000));
+    EXPECT_EQ(RequestItem("message1", "ToField"), "SMITH                    ");
+    EXPECT_EQ(RequestItem("message1", "FromField"), "Brown");
+    EXPECT_EQ(RequestItem("message1", "TakenField"), "Jones");
+    // A multi-line box may hold its line breaks in its own form.
+    EXPECT_EQ(RequestItem("message1", "messbox").replace("\r\n", "\n"), "Call back\nsoon");
+
+    EXPECT_TRUE(ShowRecordInViewer("info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@"));
+    ASSERT_TRUE(WaitFor([] { return DdeLink::TopicAnswers("Lumeta", "message2"); }, 5000));
+    EXPECT_EQ(RequestItem("message2", "FromField"), "White");
+    EXPECT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk"));
+
+    EndViewer("message1");
+    EndViewer("message2");
+}

@@ -1,0 +1,217 @@
+// The on-receipt options and the check interval dialogs.
+#include "receiving_fixture.h"
+
+#include "client/OptionDialogs.h"
+#include "platform/ThreeD.h"
+#include "platform/Ui.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+struct Settings {
+    int16_t beep, display, interval;
+};
+
+class OptionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApp();
+        saved = {BeepOnReceipt, DisplayOnReceipt, CheckInterval};
+        // No [MessDispConfig] keys: all three read as 0.
+        BeepOnReceipt = DisplayOnReceipt = CheckInterval = 0;
+    }
+    void TearDown() override
+    {
+        BeepOnReceipt = saved.beep;
+        DisplayOnReceipt = saved.display;
+        CheckInterval = saved.interval;
+    }
+    template <class T>
+    static T* control(QWidget& dialog, const char* name)
+    {
+        T* c = dialog.findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void type(QLineEdit* box, const QString& keys)
+    {
+        for (QChar k : keys) {
+            const bool back = k == QLatin1Char('\b');
+            QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backspace : 0, Qt::NoModifier,
+                            back ? QString() : QString(k));
+            QCoreApplication::sendEvent(box, &press);
+        }
+    }
+    TestEnv env;
+    Settings saved{};
+};
+
+// The controls that Tab visits, from `first` on.
+QStringList TabChain(QWidget* first, int length)
+{
+    QStringList names;
+    for (QWidget* w = first; w && names.size() < length; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            names << w->objectName();
+    return names;
+}
+
+} // namespace
+
+TEST_F(OptionsTest, ReceiptOptionsOpenFromTheSettings)
+{
+    struct Case { int16_t beep, display; bool ticked, displaySelected; };
+    const Case cases[] = {{0, 0, false, false}, {-1, -1, true, true}, {1, 1, true, false}};
+    for (const Case& c : cases) {
+        BeepOnReceipt = c.beep;
+        DisplayOnReceipt = c.display;
+        OptRepMess dialog(nullptr);
+        EXPECT_EQ(control<SSCheck>(dialog, "ChkBeep")->value(), c.ticked);
+        EXPECT_EQ(control<SSOption>(dialog, "RadDisp")->value(), c.displaySelected);
+        EXPECT_EQ(control<SSOption>(dialog, "RadIcon")->value(), !c.displaySelected);
+    }
+}
+
+TEST_F(OptionsTest, SetStoresOnlyTrueOrFalse)
+{
+    BeepOnReceipt = 1;       // as a file may give it
+    DisplayOnReceipt = 5;
+    OptRepMess dialog(nullptr);
+    control<SSCommand>(dialog, "OkBut")->click();
+    EXPECT_EQ(BeepOnReceipt, -1);
+    EXPECT_EQ(DisplayOnReceipt, 0);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    OptRepMess again(nullptr);
+    control<SSCheck>(again, "ChkBeep")->setValue(false);
+    control<SSOption>(again, "RadDisp")->setValue(true);
+    EXPECT_FALSE(control<SSOption>(again, "RadIcon")->value());   // one group
+    control<SSCommand>(again, "OkBut")->click();
+    EXPECT_EQ(BeepOnReceipt, 0);
+    EXPECT_EQ(DisplayOnReceipt, -1);
+}
+
+TEST_F(OptionsTest, CancelKeepsAllThreeSettings)
+{
+    BeepOnReceipt = -1;
+    DisplayOnReceipt = 0;
+    CheckInterval = 4;
+    {
+        OptRepMess dialog(nullptr);
+        control<SSCheck>(dialog, "ChkBeep")->setValue(false);
+        control<SSOption>(dialog, "RadDisp")->setValue(true);
+        control<SSCommand>(dialog, "CanBut")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    {
+        OptChkMess dialog(nullptr);
+        control<QLineEdit>(dialog, "UpdateTimeText")->setText("9");
+        control<SSCommand>(dialog, "CanBut")->click();
+    }
+    EXPECT_EQ(BeepOnReceipt, -1);
+    EXPECT_EQ(DisplayOnReceipt, 0);
+    EXPECT_EQ(CheckInterval, 4);
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+}
+
+TEST_F(OptionsTest, CheckIntervalShowsTheNumberAsTheRunTimeWritesIt)
+{
+    struct Case { int16_t interval; const char* shown; };
+    const Case cases[] = {{0, " 0"}, {5, " 5"}, {10, " 10"}, {-5, "-5"}};
+    for (const Case& c : cases) {
+        CheckInterval = c.interval;
+        OptChkMess dialog(nullptr);
+        EXPECT_EQ(control<QLineEdit>(dialog, "UpdateTimeText")->text(), c.shown);
+    }
+}
+
+TEST_F(OptionsTest, CheckIntervalInput)
+{
+    struct Case { const char* text; bool accepted; int16_t interval; };
+    const Case cases[] = {
+        {" 0", false, 3},   // as loaded without keys
+        {"", false, 3},
+        {"5a", false, 3},
+        {"0", false, 3},
+        {"-5", true, -5},   // accepted: then a check every minute
+        {" 7 ", true, 7},
+        {"12", true, 12},
+        {"+2", true, 2},
+        {"1.5", false, 3},
+        {"99999", false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CheckInterval = 3;
+        env.ui()->clear();
+        OptChkMess dialog(nullptr);
+        control<QLineEdit>(dialog, "UpdateTimeText")->setText(c.text);
+        control<SSCommand>(dialog, "SetBut")->click();
+        EXPECT_EQ(CheckInterval, c.interval);
+        if (c.accepted) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(env.ui()->boxes.isEmpty());
+        } else {
+            EXPECT_NE(dialog.result(), QDialog::Accepted);   // stays open
+            ASSERT_EQ(env.ui()->boxes.size(), 1);
+            EXPECT_EQ(env.ui()->boxes[0].text, "Invalid Input");
+            EXPECT_EQ(env.ui()->boxes[0].title, "Message Error");
+            EXPECT_EQ(env.ui()->boxes[0].flags, MB::IconExclamation);
+        }
+    }
+}
+
+TEST_F(OptionsTest, IntervalBoxTakesTwoTypedCharactersButShowsALoadedValueWhole)
+{
+    CheckInterval = 10;
+    OptChkMess dialog(nullptr);
+    auto* box = control<QLineEdit>(dialog, "UpdateTimeText");
+    EXPECT_EQ(box->text(), " 10");
+    type(box, "4");
+    EXPECT_EQ(box->text(), " 10");
+
+    box->clear();
+    type(box, "123");
+    EXPECT_EQ(box->text(), "12");
+    type(box, "\b");
+    type(box, "5a");
+    EXPECT_EQ(box->text(), "15");
+}
+
+TEST_F(OptionsTest, FormsCarryTheirCaptionsAndTabOrder)
+{
+    OptRepMess rep(nullptr);
+    EXPECT_EQ(rep.windowTitle(), "Options - Receive Message");
+    EXPECT_EQ(rep.size(), QSize(3585 / 15, 2535 / 15));
+    EXPECT_EQ(control<SSFrame>(rep, "Frame3D1")->title(), "On Receipt Of Message");
+    EXPECT_EQ(control<SSCommand>(rep, "OkBut")->text(), "&Set");
+    EXPECT_EQ(TabChain(control<QWidget>(rep, "ChkBeep"), 5),
+              (QStringList{"ChkBeep", "RadDisp", "RadIcon", "OkBut", "CanBut"}));
+    EXPECT_FALSE(rep.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(rep.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    OptChkMess chk(nullptr);
+    EXPECT_EQ(chk.windowTitle(), "Options- Check Message");
+    EXPECT_EQ(chk.size(), QSize(3390 / 15, 1545 / 15));
+    EXPECT_EQ(control<QLabel>(chk, "Label1")->text(), "Check Message Every");
+    EXPECT_EQ(control<QLabel>(chk, "Label2")->text(), "Mins");
+    EXPECT_EQ(control<QLineEdit>(chk, "UpdateTimeText")->geometry(), QRect(150, 28, 18, 15));
+    EXPECT_EQ(control<QLineEdit>(chk, "UpdateTimeText")->parentWidget()->objectName(), "Frame3D1");
+    EXPECT_EQ(TabChain(control<QWidget>(chk, "UpdateTimeText"), 3),
+              (QStringList{"UpdateTimeText", "SetBut", "CanBut"}));
+}
+
+TEST_F(OptionsTest, DialogsAreCentredOverTheMainWindow)
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 397, 299);
+    OptChkMess dialog(&owner);
+    const QRect o = WindowTwips(&owner);
+    const QRect d = WindowTwips(&dialog);
+    EXPECT_NEAR(d.left(), o.left() + o.width() / 2 - d.width() / 2, 15);
+    EXPECT_NEAR(d.top(), o.top() + o.height() / 2 - d.height() / 2, 15);
+}

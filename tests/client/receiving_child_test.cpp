@@ -1,0 +1,66 @@
+// The helper processes of the cross-process tests: this program started again with
+// KIVORA_TEST_CHILD naming the role. In an ordinary run the test only skips.
+#include "receiving_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// Sends "m1" ... "m<count>" to record r, never letting 40 or more wait unread.
+int RunSender(int count, int r)
+{
+    RandomFile list;
+    list.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::ReadWrite);
+    for (int i = 1; i <= count; ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            QByteArray b;
+            list.Get(r, b);
+            if (PendingMessages(UserRecord::fromBytes(b)) < 40)
+                break;
+            if (waited.elapsed() > 30000)
+                return 2;
+            ShortPause();
+        }
+        if (!DeliverMessage(list, r, QStringLiteral("m%1").arg(i)))
+            return 3;
+    }
+    return 0;
+}
+
+// Holds the lock on record r until standard input closes.
+int RunLockHolder(int r)
+{
+    RandomFile list;
+    list.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::ReadWrite);
+    list.Lock(r);
+    std::cout << "locked" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    list.Unlock(r);
+    return 0;
+}
+
+} // namespace
+
+TEST(ReceivingChildProcess, Run)
+{
+    const char* role = std::getenv("KIVORA_TEST_CHILD");
+    if (!role)
+        GTEST_SKIP() << "runs only as the helper process of a cross-process test";
+    ServerDir = OfficeDir;
+    const QStringList args =
+        QString::fromLocal8Bit(std::getenv("KIVORA_TEST_ARGS")).split(QLatin1Char(';'));
+    int rc = 1;
+    if (QLatin1String(role) == QLatin1String("sender"))
+        rc = RunSender(args.value(0).toInt(), args.value(1).toInt());
+    else if (QLatin1String(role) == QLatin1String("holdlock"))
+        rc = RunLockHolder(args.value(0).toInt());
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}

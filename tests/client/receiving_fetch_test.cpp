@@ -1,0 +1,250 @@
+// Fetching the own user's messages from real files, with the hand-off recorded.
+#include "receiving_fixture.h"
+
+#include "platform/Ui.h"
+
+namespace {
+
+constexpr int Own = 1;   // SMITH's record
+
+QStringList Numbered(const QString& prefix, int first, int last)
+{
+    QStringList l;
+    for (int i = first; i <= last; ++i)
+        l << prefix + QString::number(i);
+    return l;
+}
+
+void Deliver(int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m%1").arg(i)));
+}
+
+// Texts of one length: "m01" ... "m51".
+QStringList SameLength(int first, int last)
+{
+    QStringList l;
+    for (int i = first; i <= last; ++i)
+        l << QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'));
+    return l;
+}
+
+bool OwnRecordFree()
+{
+    return !IsRangeLockedByOther(OfficeDir + QStringLiteral("LUMETA.LMF"), 0, UserRecordSize);
+}
+
+} // namespace
+
+TEST(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
+{
+    StoreOffice office;
+    const QString withBreaks = QStringLiteral("tele@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Line 1\r\nLine 2@@");
+    ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m1")));
+    ASSERT_TRUE(DeliverMessage(Own, withBreaks));
+    ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m3")));
+
+    RecordedHandoff handoff;
+    FetchMessagesWith(handoff.fn());
+
+    EXPECT_EQ(handoff.shown, (QStringList{"m1", withBreaks, "m3"}));
+    const UserRecord rec = office.record(Own);
+    EXPECT_EQ(rec.readCount, 3);
+    EXPECT_EQ(rec.writeCount, 3);
+    EXPECT_TRUE(OwnRecordFree());
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+
+    // Nothing is offered twice.
+    FetchMessagesWith(handoff.fn());
+    EXPECT_EQ(handoff.shown.size(), 3);
+}
+
+TEST(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
+{
+    StoreOffice office;
+    Deliver(1, 53);   // slots 1 to 50, then 1 to 3 again: write count 1003
+    office.setCounts(Own, 1003, 49);
+
+    RecordedHandoff handoff;
+    FetchMessagesWith(handoff.fn());
+
+    EXPECT_EQ(handoff.shown, (QStringList{"m50", "m51", "m52", "m53"}));
+    const UserRecord rec = office.record(Own);
+    EXPECT_EQ(rec.readCount, 3);
+    EXPECT_EQ(rec.writeCount, 3);
+}
+
+TEST(ReceivingFetch, FiftyOneWritesWithoutAFetchOverwriteTheFirstSlot)
+{
+    StoreOffice office;
+    // Texts of one length: a longer 51st text would also run into slot 2's text, which the
+    // wrap writes over from position 401 on.
+    for (const QString& text : SameLength(1, 51))
+        ASSERT_TRUE(DeliverMessage(Own, text));
+    EXPECT_EQ(office.record(Own).writeCount, 1001);
+
+    // The store keeps 50 messages: the 51st took slot 1, so the reader sees it first and,
+    // once it has passed slot 50, once more as the slot of write count 1001.
+    RecordedHandoff handoff;
+    FetchMessagesWith(handoff.fn());
+
+    QStringList expected{"m51"};
+    expected << SameLength(2, 50) << "m51";
+    EXPECT_EQ(handoff.shown, expected);
+    const UserRecord rec = office.record(Own);
+    EXPECT_EQ(rec.readCount, 1);
+    EXPECT_EQ(rec.writeCount, 1);
+}
+
+TEST(ReceivingFetch, FailingHandoffLeavesTheMessageUnreadAndEndsTheFetch)
+{
+    StoreOffice office;
+    Deliver(1, 2);
+
+    RecordedHandoff handoff;
+    handoff.answer = false;
+    FetchMessagesWith(handoff.fn());
+
+    EXPECT_EQ(handoff.shown, QStringList{"m1"});
+    const UserRecord rec = office.record(Own);
+    EXPECT_EQ(rec.readCount, 0);
+    EXPECT_EQ(rec.writeCount, 2);
+    EXPECT_TRUE(OwnRecordFree());
+
+    // Tried again at the next fetch.
+    handoff.answer = true;
+    FetchMessagesWith(handoff.fn());
+    EXPECT_EQ(handoff.shown, (QStringList{"m1", "m1", "m2"}));
+}
+
+TEST(ReceivingFetch, UnreadableMessageFileReportsAndLeavesTheMessageUnread)
+{
+    StoreOffice office;
+    Deliver(1, 1);
+    Kill(OfficeDir + QStringLiteral("Message\\SMIT0001.LMI"));
+
+    RecordedHandoff handoff;
+    FetchMessagesWith(handoff.fn());
+
+    EXPECT_TRUE(handoff.shown.isEmpty());
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_TRUE(office.env.ui()->boxes[0].text.startsWith("Error while reading message.\r"));
+    EXPECT_EQ(office.env.ui()->boxes[0].title, "Message Error");
+    EXPECT_EQ(office.record(Own).readCount, 0);
+    EXPECT_TRUE(OwnRecordFree());
+}
+
+TEST(ReceivingFetch, SlotsPassedOverByAnEarlyWrapAreTakenOutWithoutAViewer)
+{
+    StoreOffice office;
+    const QString long2 = QStringLiteral("2") + QString(6000, QLatin1Char('x'));
+    const QString long3 = QStringLiteral("3") + QString(6000, QLatin1Char('y'));
+    Deliver(1, 1);
+    ASSERT_TRUE(DeliverMessage(Own, long2));
+    RecordedHandoff handoff;
+    FetchMessagesWith(handoff.fn());
+
+    // The third text no longer fits behind the second: it starts again at slot 1 and slots 3
+    // to 50 are left empty.
+    ASSERT_TRUE(DeliverMessage(Own, long3));
+    ASSERT_EQ(office.record(Own).writeCount, 1001);
+
+    FetchMessagesWith(handoff.fn());
+
+    EXPECT_EQ(handoff.shown, (QStringList{"m1", long2, long3}));
+    const UserRecord rec = office.record(Own);
+    EXPECT_EQ(rec.readCount, 1);
+    EXPECT_EQ(rec.writeCount, 1);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+}
+
+// Waits for the message store: a write that starts again at slot 1 early (a long text) writes
+// from position 401 over texts that are still unread.
+TEST(ReceivingFetch, DISABLED_EarlyWrapKeepsUnreadMessages)
+{
+    StoreOffice office;
+    const QString long2 = QStringLiteral("2") + QString(6000, QLatin1Char('x'));
+    const QString long3 = QStringLiteral("3") + QString(6000, QLatin1Char('y'));
+    Deliver(1, 1);
+    RecordedHandoff handoff;
+    FetchMessagesWith(handoff.fn());
+    ASSERT_TRUE(DeliverMessage(Own, long2));
+    const bool written = DeliverMessage(Own, long3);   // long2 still unread
+
+    FetchMessagesWith(handoff.fn());
+    ASSERT_GE(handoff.shown.size(), 2);
+    EXPECT_EQ(handoff.shown[1], long2);
+    if (written) {
+        EXPECT_EQ(handoff.shown.value(2), long3);
+    }
+}
+
+TEST(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
+{
+    struct Case { int16_t write, read; };
+    // Read count above the write count; a write count past slot 50 without the wrap flag (the
+    // reader would go round the file for ever); a flag the writer never sets; a negative read.
+    const Case cases[] = {{5, 10}, {60, 49}, {2003, 1}, {1003, -1}, {1060, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "W " << c.write << " R " << c.read);
+        StoreOffice office;
+        Deliver(1, 50);
+        office.setCounts(Own, c.write, c.read);
+
+        RecordedHandoff handoff;
+        FetchMessagesWith(handoff.fn());
+
+        EXPECT_TRUE(handoff.shown.isEmpty());
+        const UserRecord rec = office.record(Own);
+        EXPECT_EQ(rec.writeCount, c.write);
+        EXPECT_EQ(rec.readCount, c.read);
+        EXPECT_TRUE(OwnRecordFree());
+    }
+}
+
+TEST(ReceivingFetch, OwnRecordHeldByAnotherProcessPastTheRetriesGivesUpSilently)
+{
+    StoreOffice office;
+    Deliver(1, 1);
+    MaxRetries = 3;
+    MinutesSincePoll = 2;
+
+    auto holder = StartChild(QStringLiteral("holdlock"), {QString::number(Own)});
+    ASSERT_TRUE(WaitForChildLine(*holder, "locked"));
+
+    RecordedHandoff handoff;
+    FetchMessagesWith(handoff.fn());
+    EXPECT_TRUE(handoff.shown.isEmpty());
+    EXPECT_EQ(MinutesSincePoll, 0);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+
+    holder->closeWriteChannel();
+    ASSERT_TRUE(holder->waitForFinished(10000));
+
+    FetchMessagesWith(handoff.fn());
+    EXPECT_EQ(handoff.shown, QStringList{"m1"});
+}
+
+TEST(ReceivingFetch, DeliveryRacingTheFetchFromAnotherProcessLosesAndDoublesNothing)
+{
+    StoreOffice office;
+    constexpr int Count = 150;
+    auto sender = StartChild(QStringLiteral("sender"), {QString::number(Count), QString::number(Own)});
+    ASSERT_TRUE(sender->waitForStarted(10000));
+
+    RecordedHandoff handoff;
+    QElapsedTimer running;
+    running.start();
+    for (;;) {
+        const bool senderDone = sender->state() == QProcess::NotRunning;
+        FetchMessagesWith(handoff.fn());
+        if (senderDone && PendingMessages(office.record(Own)) == 0)
+            break;
+        ASSERT_LT(running.elapsed(), 120000) << "shown so far: " << handoff.shown.size();
+        sender->waitForFinished(5);
+    }
+    EXPECT_EQ(sender->exitCode(), 0);
+    EXPECT_EQ(handoff.shown, Numbered("m", 1, Count));
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+}

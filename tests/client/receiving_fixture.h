@@ -1,0 +1,223 @@
+#pragma once
+// A small office on a private drive for the receiving tests: the shared directory OFFICE on S:
+// with "LUMETA.LMF", one message file per user and "VMShare.ini", the own user SMITH (record 1),
+// and store-level delivery the way a sending client does it.
+#include "TestEnv.h"
+
+#include "client/Receiving.h"
+#include "client/ViewerHandoff.h"
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageStore.h"
+#include "common/UserRecord.h"
+#include "common/Utilities.h"
+#include "platform/Files.h"
+#include "platform/RunError.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable failures; internal linkage, so other test files may print texts their own way.
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// One QApplication for the whole test program, whoever asks first.
+inline void EnsureQtApp()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "client_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+struct StoreUser {
+    QString name;
+    int16_t status = UserAssigned;
+    QString file;
+    int16_t write = 0;
+    int16_t read = 0;
+};
+
+inline const QString OfficeDir = QStringLiteral("S:\\OFFICE\\");
+
+class StoreOffice {
+public:
+    explicit StoreOffice(const std::vector<StoreUser>& users = {
+                        {"SMITH", UserInUse, "SMIT0001.LMI"},
+                        {"BROWN", UserAssigned, "BROW0002.LMI"},
+                        {"JONES", UserAssigned, "JONE0003.LMI"}})
+    {
+        env.mapDrive('S');
+        env.makeDir(OfficeDir + QStringLiteral("Message"));
+        QByteArray list;
+        int r = 0;
+        for (const StoreUser& u : users) {
+            UserRecord rec;
+            rec.name = FixedField(u.name, UserNameWidth);
+            rec.recordNumber = int16_t(++r);
+            rec.writeCount = u.write;
+            rec.readCount = u.read;
+            rec.status = u.status;
+            rec.messageFile = FixedField(u.file, MessageFileNameWidth);
+            list += rec.toBytes();
+            env.writeFile(OfficeDir + QStringLiteral("Message\\") + u.file, QByteArray());
+        }
+        env.writeFile(OfficeDir + QStringLiteral("LUMETA.LMF"), list);
+
+        ServerDir = OfficeDir;
+        ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+        env.makeDir(ProgramDir);
+        UserName = QStringLiteral("Smith");
+        MaxRetries = DefaultMaxRetries;
+        BeepOnReceipt = False;
+        DisplayOnReceipt = False;
+        CheckInterval = 0;
+        OwnUserTemplate = UserRecord();
+        OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+        MinutesSincePoll = 0;
+        ViewerCounter = 0;
+        KnownUserCount = LoadKnownUsers();
+        ListedUserKeys = CountListedUsers();
+    }
+    ~StoreOffice()
+    {
+        SetViewerHandoffForTests({});
+        UserListFile.Close();
+        KnownUsers.clear();
+        KnownUserCount = 0;
+    }
+    StoreOffice(const StoreOffice&) = delete;
+    StoreOffice& operator=(const StoreOffice&) = delete;
+
+    // The record as the file holds it now.
+    UserRecord record(int r) const
+    {
+        RandomFile f;
+        f.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::Read);
+        QByteArray b;
+        f.Get(r, b);
+        return UserRecord::fromBytes(b);
+    }
+    void setCounts(int r, int16_t write, int16_t read)
+    {
+        RandomFile f;
+        f.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::ReadWrite);
+        QByteArray b;
+        f.Get(r, b);
+        UserRecord rec = UserRecord::fromBytes(b);
+        rec.writeCount = write;
+        rec.readCount = read;
+        f.Put(r, rec.toBytes());
+    }
+
+    void writeShared(const QByteArray& usersList)
+    {
+        env.writeFile(OfficeDir + QStringLiteral("VMShare.ini"), "[Users List]\r\n" + usersList);
+    }
+
+    TestEnv env;
+};
+
+// Delivers one message to user record r as a sending client does: lock, read, next write
+// count, write the slot, write the record back, unlock. Patient with the lock (another
+// process may be fetching).
+inline bool DeliverMessage(RandomFile& list, int r, const QString& text)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            list.Lock(r);
+            break;
+        } catch (const RunError&) {
+            if (waited.elapsed() > 20000)
+                return false;
+            ShortPause();
+        }
+    }
+    QByteArray b;
+    list.Get(r, b);
+    UserRecord rec = UserRecord::fromBytes(b);
+    int16_t count = NextWriteCount(rec.writeCount);
+    const bool written = WriteMessageSlot(count, rec.trimmedMessageFile(), text);
+    if (written) {
+        rec.writeCount = count;
+        list.Put(r, rec.toBytes());
+    }
+    list.Unlock(r);
+    return written;
+}
+
+inline bool DeliverMessage(int r, const QString& text)
+{
+    RandomFile list;
+    list.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::ReadWrite);
+    return DeliverMessage(list, r, text);
+}
+
+// Messages still unread by the counter rules.
+inline int PendingMessages(const UserRecord& rec)
+{
+    if (rec.writeCount < WrapFlag)
+        return rec.writeCount - rec.readCount;
+    return MaxMessages - rec.readCount + (rec.writeCount - WrapFlag);
+}
+
+// Records the hand-offs instead of starting viewers.
+struct RecordedHandoff {
+    QStringList shown;
+    bool answer = true;
+    std::function<bool(const QString&)> fn()
+    {
+        return [this](const QString& text) {
+            shown << text;
+            return answer;
+        };
+    }
+};
+
+// This test program started again as a helper process (see receiving_child_test.cpp).
+inline std::unique_ptr<QProcess> StartChild(const QString& role, const QStringList& args)
+{
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KIVORA_TEST_CHILD"), role);
+    env.insert(QStringLiteral("KIVORA_TEST_ARGS"), args.join(QLatin1Char(';')));
+    child->setProcessEnvironment(env);
+    child->setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    child->setArguments({QStringLiteral("--gtest_filter=ReceivingChildProcess.Run")});
+    child->start();
+    return child;
+}
+
+// Reads the child's output until `line` appears.
+inline bool WaitForChildLine(QProcess& child, const QByteArray& line)
+{
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains(line)) {
+        if (t.elapsed() > 10000 || (child.state() == QProcess::NotRunning && !child.bytesAvailable()))
+            return false;
+        child.waitForReadyRead(200);
+        out += child.readAllStandardOutput();
+    }
+    return true;
+}

@@ -1,0 +1,128 @@
+// Adding users registered at other workstations after the client started.
+#include "receiving_fixture.h"
+
+#include "platform/Ui.h"
+
+namespace {
+
+// Five users: SMITH (own), BROWN, JONES, then GREEN deleted and WHITE added later.
+std::vector<StoreUser> FiveUsers()
+{
+    return {{"SMITH", UserInUse, "SMIT0001.LMI"},
+            {"BROWN", UserAssigned, "BROW0002.LMI"},
+            {"JONES", UserAssigned, "JONE0003.LMI"},
+            {"GREEN", UserDeleted, "GREE0004.LMI"},
+            {"WHITE", UserAssigned, "WHIT0005.LMI"}};
+}
+
+const QByteArray ThreeKeys = "User0=SMITH,1\r\nUser1=BROWN,2\r\nUser2=JONES,3\r\n";
+
+struct Poll {
+    QStringList lines;
+    void operator()() { PollNewUsersWith([this](const QString& l) { lines << l; }); }
+};
+
+} // namespace
+
+TEST(ReceivingPoll, NothingNewDoesNothing)
+{
+    StoreOffice office(FiveUsers());
+    office.writeShared("NoUsers=2\r\n" + ThreeKeys);
+    ListedUserKeys = 2;
+    const int16_t known = KnownUserCount;
+
+    Poll poll;
+    poll();
+    EXPECT_TRUE(poll.lines.isEmpty());
+    EXPECT_EQ(KnownUserCount, known);
+    EXPECT_EQ(ListedUserKeys, 2);
+}
+
+TEST(ReceivingPoll, NewKeysAddTheirRecordsUncheckedEvenADeletedUser)
+{
+    StoreOffice office(FiveUsers());
+    office.writeShared("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
+    ListedUserKeys = 2;
+    const int16_t known = KnownUserCount;   // BROWN, JONES and WHITE from the load
+
+    Poll poll;
+    poll();
+    EXPECT_EQ(poll.lines, (QStringList{FixedField("GREEN", 25), FixedField("WHITE", 25)}));
+    EXPECT_EQ(ListedUserKeys, 4);
+    ASSERT_EQ(KnownUserCount, known + 2);
+    EXPECT_EQ(KnownUsers[known + 1].recordNumber, 4);
+    EXPECT_EQ(KnownUsers[known + 1].status, UserDeleted);
+    EXPECT_EQ(KnownUsers[known + 2].name, FixedField("WHITE", 25));
+
+    poll();
+    EXPECT_EQ(poll.lines.size(), 2);
+}
+
+TEST(ReceivingPoll, KeyBeyondTheEndOfTheUserListStopsQuietly)
+{
+    StoreOffice office(FiveUsers());
+    office.writeShared("NoUsers=5\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=GHOST,9\r\nUser5=WHITE,5\r\n");
+    ListedUserKeys = 2;
+
+    Poll poll;
+    poll();
+    EXPECT_EQ(poll.lines, QStringList{FixedField("GREEN", 25)});
+    EXPECT_EQ(ListedUserKeys, 3);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+}
+
+TEST(ReceivingPoll, KeysWithoutARecordArePassedOverOnceALaterKeyIsTaken)
+{
+    StoreOffice office(FiveUsers());
+    // User3 missing, User4 empty, User6 without a comma; User7 not written yet (the writer
+    // raises "NoUsers" first).
+    office.writeShared("NoUsers=7\r\n" + ThreeKeys + "User4=\r\nUser5=WHITE,5\r\nUser6=NOCOMMA\r\n");
+    ListedUserKeys = 2;
+
+    Poll poll;
+    poll();
+    EXPECT_EQ(poll.lines, QStringList{FixedField("WHITE", 25)});
+    EXPECT_EQ(ListedUserKeys, 5);
+
+    office.writeShared("NoUsers=7\r\n" + ThreeKeys + "User5=WHITE,5\r\nUser6=NOCOMMA\r\nUser7=GREEN,4\r\n");
+    poll();
+    EXPECT_EQ(poll.lines, (QStringList{FixedField("WHITE", 25), FixedField("GREEN", 25)}));
+    EXPECT_EQ(ListedUserKeys, 7);
+}
+
+TEST(ReceivingPoll, RecordLockedPastTheRetriesGivesThePollingMessage)
+{
+    StoreOffice office(FiveUsers());
+    office.writeShared("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
+    ListedUserKeys = 2;
+    MaxRetries = 2;
+
+    auto holder = StartChild(QStringLiteral("holdlock"), {QStringLiteral("5")});
+    ASSERT_TRUE(WaitForChildLine(*holder, "locked"));
+    bool refused = false;
+    try {
+        QByteArray b;
+        UserListFile.Get(5, b);
+    } catch (const RunError& e) {
+        refused = e.number() == RunErr::PermissionDenied;
+    }
+    if (!refused) {
+        holder->closeWriteChannel();
+        holder->waitForFinished(10000);
+        GTEST_SKIP() << "the platform's record reads do not refuse a record locked elsewhere";
+    }
+
+    Poll poll;
+    poll();
+    holder->closeWriteChannel();
+    holder->waitForFinished(10000);
+
+    EXPECT_EQ(poll.lines, QStringList{FixedField("GREEN", 25)});   // taken before the failure
+    EXPECT_EQ(ListedUserKeys, 3);
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_EQ(office.env.ui()->boxes[0].text, "Error encountered while polling new users - "
+                                                  + Error(RunErr::PermissionDenied)
+                                                  + "\rPlease try again later.");
+    EXPECT_EQ(office.env.ui()->boxes[0].title, "Message Error");
+    EXPECT_EQ(office.env.ui()->boxes[0].flags, MB::IconExclamation);
+}
