@@ -43,7 +43,11 @@ public:
         if (length_ < 0)
             return;
         try {
-            file_.Put(r_, old_);
+            if (length_ > qint64(r_ - 1) * file_.RecordLength())
+                file_.Put(r_, old_);
+        } catch (const std::exception&) {
+        }
+        try {
             // The add appends; the run time's files cannot shrink, so the descriptor is cut.
             if (file_.Lof() > length_)
                 (void)::ftruncate(file_.Handle(), length_);

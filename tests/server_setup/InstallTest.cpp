@@ -1,0 +1,232 @@
+// First-time installation and locating an existing server directory, on real files.
+#include "ServerSetupFixture.h"
+
+#include "platform/DosPath.h"
+#include "platform/Profile.h"
+#include "server_setup/AdminForm.h"
+#include "server_setup/MainInstallForm.h"
+#include "server_setup/PathDialogs.h"
+#include "server_setup/ServerInstall.h"
+#include "server_setup/UserAdministration.h"
+
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+QStringList Entries(const QString& hostDir)
+{
+    QStringList all;
+    QDir d(hostDir);
+    for (const QString& e : d.entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name)) {
+        all << e;
+        for (const QString& sub : Entries(d.filePath(e)))
+            all << e + QLatin1Char('/') + sub;
+    }
+    return all;
+}
+
+}  // namespace
+
+using InstallTest = ServerSetupTest;
+
+TEST_F(InstallTest, FirstInstallationCreatesTheLevelsAndTheEmptyFiles)
+{
+    ASSERT_TRUE(InstallServerDirectory(QStringLiteral("\\OFFICE\\VANTAMSG"), QStringLiteral("h: [OFFICE]")));
+    EXPECT_TRUE(FirstInstallDone);
+    EXPECT_TRUE(PathAccepted);
+    EXPECT_EQ(ServerPath, QStringLiteral("h:\\OFFICE\\VANTAMSG\\"));
+    EXPECT_EQ(DriveLetter, QStringLiteral("h:"));
+    EXPECT_EQ(ServerDirName, QStringLiteral("\\OFFICE\\VANTAMSG"));
+    EXPECT_EQ(Entries(share), (QStringList{"OFFICE", "OFFICE/VANTAMSG", "OFFICE/VANTAMSG/LUMETA.LMF",
+                                           "OFFICE/VANTAMSG/Message", "OFFICE/VANTAMSG/VANTA.VTF",
+                                           "OFFICE/VANTAMSG/VMShare.ini"}));
+    EXPECT_EQ(FileLen(QStringLiteral("H:\\OFFICE\\VANTAMSG\\LUMETA.LMF")), 0);
+    EXPECT_EQ(FileLen(QStringLiteral("H:\\OFFICE\\VANTAMSG\\VANTA.VTF")), 0);
+    QString buffer(50, QLatin1Char(' '));
+    const int n = GetPrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"), QString(),
+                                          buffer, 50, QStringLiteral("H:\\OFFICE\\VANTAMSG\\VMShare.ini"));
+    EXPECT_EQ(buffer.left(n), QStringLiteral("-1"));
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+}
+
+TEST_F(InstallTest, RefusedDirectoriesCreateNothing)
+{
+    struct Case { const char* toDir; const char* text; };
+    const Case cases[] = {
+        {"\\VANTAMSG", "Path Already Exists - h:\\VANTAMSG"},   // exists (made below)
+        {"\\VantaMsg", "Path Already Exists - h:\\VantaMsg"},   // the same, as typed
+        {"H:\\VantaMsg", "Drive Letter not required in Path"},
+        {"\\NEW:DIR", "Drive Letter not required in Path"},
+        {"\\MY DIR", "Invalid Path - h:\\MY DIR"},
+        {"\\LONGNAME9", "Invalid Path - h:\\LONGNAME9"},
+        {"\\A+B", "Invalid Path - h:\\A+B"},
+    };
+    env.makeDir(QStringLiteral("H:\\VANTAMSG"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toDir);
+        env.ui()->clear();
+        FirstInstallDone = PathAccepted = false;
+        EXPECT_FALSE(InstallServerDirectory(QString::fromLatin1(c.toDir), QStringLiteral("h: [OFFICE]")));
+        ASSERT_EQ(env.ui()->boxes.size(), 1);
+        EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
+        EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
+        EXPECT_EQ(lastBox().flags, MB::IconExclamation);
+        EXPECT_EQ(env.ui()->beeps, 1);
+        EXPECT_FALSE(FirstInstallDone);
+        EXPECT_FALSE(PathAccepted);
+        EXPECT_EQ(Entries(share), QStringList{QStringLiteral("VANTAMSG")});
+    }
+}
+
+TEST_F(InstallTest, FilesThatCannotBeCreatedAreReported)
+{
+    env.makeDir(QStringLiteral("H:\\VANTAMSG\\Message"));
+    EXPECT_FALSE(CreateServerFiles(QStringLiteral("H:\\VANTAMSG\\")));
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(lastBox().text, QStringLiteral("H:\\VANTAMSG\\ - Already Exist"));
+    EXPECT_EQ(lastBox().title, QStringLiteral("Create Directory Error"));
+    // The files made before the failure remain.
+    EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")));
+}
+
+TEST_F(InstallTest, FloppyDrivesAreRefusedWithTheDialogsMessage)
+{
+    struct Case { const char* drive; const char* start; const char* text; };
+    const Case cases[] = {
+        {"a:", FloppyInstallMessage, "Cannot Install Onto Floppy Drive - A"},
+        {"b: [DISK1]", FloppyInstallMessage, "Cannot Install Onto Floppy Drive - B"},
+        {"B:", FloppyAdminMessage, "Invalid drive specified B"},
+        {"c:", FloppyInstallMessage, nullptr},
+        {"h: [OFFICE]", FloppyAdminMessage, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drive);
+        env.ui()->clear();
+        EXPECT_EQ(RefuseFloppyDrive(QString::fromLatin1(c.drive), QString::fromLatin1(c.start)), c.text != nullptr);
+        if (c.text) {
+            ASSERT_EQ(env.ui()->boxes.size(), 1);
+            EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
+            EXPECT_EQ(lastBox().flags, MB::IconInformation);
+            EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
+            EXPECT_EQ(env.ui()->beeps, 1);
+        } else {
+            EXPECT_TRUE(env.ui()->boxes.isEmpty());
+        }
+    }
+}
+
+TEST_F(InstallTest, AnExistingDirectoryIsAcceptedAsTheDirectoryReached)
+{
+    env.makeDir(QStringLiteral("H:\\VANTAMSG"));
+    ChDrive(QStringLiteral("H:"));
+    ChDir(QStringLiteral("H:\\"));
+    // Typed without its leading backslash: still the one directory in every later step.
+    ASSERT_TRUE(AcceptServerDirectory(QStringLiteral("VANTAMSG"), QStringLiteral("h:")));
+    EXPECT_TRUE(PathAccepted);
+    EXPECT_EQ(ServerPath.toUpper(), QStringLiteral("H:\\VANTAMSG\\"));
+    UserAdministration admin;
+    ASSERT_TRUE(admin.Open(ServerPath));
+    EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")));
+    EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF")));
+    EXPECT_FALSE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTAMSG")));
+
+    EXPECT_FALSE(AcceptServerDirectory(QStringLiteral("\\NOPE"), QStringLiteral("h: [OFFICE]")));
+    EXPECT_FALSE(PathAccepted);
+    EXPECT_EQ(lastBox().text, QStringLiteral("Invalid Path - h:\\NOPE"));
+    EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
+    EXPECT_FALSE(AcceptServerDirectory(QStringLiteral("h:\\VANTAMSG"), QStringLiteral("h:")));
+    EXPECT_EQ(lastBox().text, QStringLiteral("Drive Letter not required in Path"));
+}
+
+TEST_F(InstallTest, InstallFormProposesVantaMsgAndKeepsFloppiesOut)
+{
+    env.mapDrive('A');
+    env.mapDrive('B');
+    ChDrive(QStringLiteral("H:"));
+    InstallForm form(nullptr);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Create Server Directory"));
+    EXPECT_EQ(form.ui.Label1->text(), QStringLiteral("Please enter the drive and directory on the server where you wish to install the Application ."));
+    EXPECT_EQ(form.ui.Label2->text(), QStringLiteral("Install To :"));
+    EXPECT_EQ(form.ui.InstallDirBut->text(), QStringLiteral("&Continue"));
+    EXPECT_EQ(form.ui.CancelBut->text(), QStringLiteral("&Exit SetUp"));
+    EXPECT_EQ(form.ui.ToDir->text(), QStringLiteral("\\VantaMsg"));
+    EXPECT_EQ(form.ui.ToDir->selectedText(), QStringLiteral("\\VantaMsg"));
+    EXPECT_EQ(SelectedDrive, QStringLiteral("h:"));
+
+    form.ui.DriveBox->setDrive(QStringLiteral("b:"));
+    EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Install Onto Floppy Drive - B"));
+    EXPECT_EQ(form.ui.DriveBox->drive(), QStringLiteral("h:"));
+    EXPECT_EQ(env.ui()->boxes.size(), 1);
+
+    form.ui.InstallDirBut->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(FirstInstallDone);
+    EXPECT_TRUE(env.exists(QStringLiteral("H:\\VantaMsg\\Message")));
+}
+
+TEST_F(InstallTest, ExitSetUpLeavesNothingAccepted)
+{
+    FirstInstallDone = PathAccepted = true;
+    InstallForm install(nullptr);
+    install.ui.CancelBut->click();
+    EXPECT_EQ(install.result(), QDialog::Rejected);
+    EXPECT_FALSE(FirstInstallDone);
+    EXPECT_FALSE(PathAccepted);
+
+    FirstInstallDone = PathAccepted = true;
+    InsadminForm locate(nullptr);
+    EXPECT_EQ(locate.windowTitle(), QStringLiteral("Setup Users"));
+    EXPECT_EQ(locate.ui.Label2->text(), QStringLiteral("Directory :"));
+    EXPECT_EQ(locate.ui.Label3->text(), QStringLiteral("Drive :"));
+    locate.ui.CancelBut->click();
+    EXPECT_FALSE(PathAccepted);
+    EXPECT_TRUE(FirstInstallDone);
+}
+
+TEST_F(InstallTest, MainWindowIsTheFullScreenDarkBlueTitle)
+{
+    MainInstallForm main;
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Server Setup"));
+    EXPECT_TRUE(main.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(WindowTwips(&main), env.ui()->ScreenTwips());
+    EXPECT_EQ(main.palette().color(QPalette::Window), QColor(0, 0, 0x40));
+    EXPECT_EQ(main.ui.Label1->text(), QStringLiteral("Server SetUp For"));
+    EXPECT_EQ(main.ui.Label1->font().pointSize(), 24);
+    EXPECT_TRUE(main.ui.Label1->font().bold());
+    EXPECT_EQ(main.ui.InstallBut->text(), QStringLiteral("Setup For The &First Time"));
+    EXPECT_EQ(main.ui.AdminBut->text(), QStringLiteral("Setup &Users"));
+    EXPECT_EQ(main.ui.ExitBut->text(), QStringLiteral("&Exit SetUp"));
+    EXPECT_EQ(main.ui.InstallBut->nextInFocusChain(), main.ui.AdminBut);
+    EXPECT_EQ(main.ui.AdminBut->nextInFocusChain(), main.ui.ExitBut);
+    EXPECT_EQ(env.ui()->MousePointer(), Pointer::Default);
+    main.ui.ExitBut->click();
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(InstallTest, SetupUsersAsksForTheDirectoryOnlyBeforeAnInstallation)
+{
+    MainInstallForm main;
+    QStringList shown;
+    // Closes each modal window as it opens, noting which it was.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            shown << w->objectName();
+            w->close();
+        }
+    });
+    closer.start(10);
+
+    main.AdminBut_Click();                       // not installed: InsadminForm, then nothing
+    EXPECT_EQ(shown, QStringList{QStringLiteral("InsadminForm")});
+
+    shown.clear();
+    env.makeDir(QStringLiteral("H:\\VANTAMSG"));
+    FirstInstallDone = true;
+    PathAccepted = true;
+    ServerPath = QStringLiteral("H:\\VANTAMSG\\");
+    main.AdminBut_Click();                       // installed: straight to AdminForm
+    EXPECT_EQ(shown, QStringList{QStringLiteral("AdminForm")});
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Shared by the server setup tests: the application object, a private environment with the
+// office share as drive H:, and the records as the data files must hold them, byte for byte.
+#include "TestEnv.h"
+
+#include "server_setup/SetupState.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+inline QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "server_setup_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);  // never destroyed: Qt's globals
+    return *app;
+}
+
+inline QByteArray Int16(int v)
+{
+    QByteArray b(2, '\0');
+    b[0] = static_cast<char>(v & 0xff);
+    b[1] = static_cast<char>((v >> 8) & 0xff);
+    return b;
+}
+
+// 45 bytes of "LUMETA.LMF": name 25, number, write count, read count, status, file name 12.
+inline QByteArray UserBytes(const QByteArray& name, int number, int status, const QByteArray& file,
+                            int written = 0, int read = 0)
+{
+    return name.leftJustified(25, ' ') + Int16(number) + Int16(written) + Int16(read) + Int16(status)
+        + file.leftJustified(12, ' ');
+}
+
+// 159 bytes of "VANTA.VTF": number, name 25, 0, "Out" in 128, status.
+inline QByteArray VantaBytes(const QByteArray& name, int number, int status)
+{
+    return Int16(number) + name.leftJustified(25, ' ') + Int16(0) + QByteArray("Out").leftJustified(128, ' ')
+        + Int16(status);
+}
+
+class ServerSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        ResetSetupState();
+        share = env.mapDrive('H');
+    }
+    void TearDown() override { ResetSetupState(); }
+
+    const RecordingUi::Box& lastBox() const
+    {
+        static const RecordingUi::Box none{};
+        return env.ui()->boxes.isEmpty() ? none : env.ui()->boxes.last();
+    }
+
+    TestEnv env;
+    QString share;   // host directory of H:
+};

@@ -1,0 +1,328 @@
+// Adding and deleting users in both data files, on real files.
+#include "ServerSetupFixture.h"
+
+#include "common/Constants.h"
+#include "platform/DosPath.h"
+#include "platform/Files.h"
+#include "server_setup/AdminForm.h"
+#include "server_setup/MessageFileName.h"
+#include "server_setup/ServerInstall.h"
+#include "server_setup/UserAdministration.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString ServerDirectory = QStringLiteral("H:\\VANTAMSG\\");
+const QString UserList = ServerDirectory + QStringLiteral("LUMETA.LMF");
+const QString VantaFile = ServerDirectory + QStringLiteral("VANTA.VTF");
+const QString Messages = ServerDirectory + QStringLiteral("Message\\");
+
+QString Padded(const char* name) { return QString::fromLatin1(name).leftJustified(25, QLatin1Char(' ')); }
+
+}  // namespace
+
+class UserAdministrationTest : public ServerSetupTest {
+protected:
+    void SetUp() override
+    {
+        ServerSetupTest::SetUp();
+        ASSERT_TRUE(CreateServerFiles(ServerDirectory));
+        ASSERT_TRUE(admin.Open(ServerDirectory));
+    }
+    void add(const char* name)
+    {
+        ASSERT_TRUE(admin.UserAddBut(QString::fromLatin1(name)).done) << name;
+        env.ui()->clear();
+    }
+    // Patches one 16-bit field of a record on disk.
+    void patch(const QString& file, int offset, int value)
+    {
+        QByteArray bytes = env.readFile(file);
+        bytes.replace(offset, 2, Int16(value));
+        env.writeFile(file, bytes);
+    }
+    int deletePosition(const char* name) const
+    {
+        return admin.DeleteUserName.indexOf(Padded(name));
+    }
+    UserAdministration admin;
+};
+
+TEST_F(UserAdministrationTest, AddsUsersByteForByte)
+{
+    const auto john = admin.UserAddBut(QStringLiteral("John Smith"));
+    EXPECT_TRUE(john.done);
+    EXPECT_EQ(john.statusLine, QStringLiteral("User John Smith Added OK"));
+    const auto ann = admin.UserAddBut(QStringLiteral("Ann"));
+    EXPECT_EQ(ann.statusLine, QStringLiteral("User Ann Added OK"));
+
+    EXPECT_EQ(env.readFile(UserList),
+              UserBytes("John Smith", 1, 1, "Smit0000.LMI") + UserBytes("Ann", 2, 1, "Ann0001.LMI"));
+    EXPECT_EQ(env.readFile(VantaFile), VantaBytes("John Smith", 1, 1) + VantaBytes("Ann", 2, 1));
+    EXPECT_EQ(FileLen(Messages + QStringLiteral("Smit0000.LMI")), 0);
+    EXPECT_EQ(FileLen(Messages + QStringLiteral("Ann0001.LMI")), 0);
+    EXPECT_EQ(admin.DeleteUserName, (QStringList{Padded("John Smith"), Padded("Ann")}));
+    EXPECT_EQ(admin.ArrayPointers, (QStringList{QStringLiteral(" 1"), QStringLiteral(" 2")}));
+    EXPECT_EQ(admin.NextRecordNo, 3);
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+}
+
+TEST_F(UserAdministrationTest, NamesAreUniqueAmongUsersNotDeleted)
+{
+    add("John Smith");
+    const QByteArray before = env.readFile(UserList);
+    const auto twin = admin.UserAddBut(QStringLiteral("  john smith "));
+    EXPECT_FALSE(twin.done);
+    EXPECT_EQ(twin.statusLine, QStringLiteral("Add User john smith Error"));
+    EXPECT_EQ(lastBox().text, QStringLiteral("User Name already exist"));
+    EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
+    EXPECT_EQ(env.readFile(UserList), before);
+
+    env.ui()->clear();
+    env.ui()->answers << ID::Yes;
+    const auto gone = admin.UserDelBut(deletePosition("John Smith"));
+    EXPECT_TRUE(gone.done);
+    EXPECT_EQ(gone.statusLine, QStringLiteral("User John Smith Deleted OK"));
+    EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("Do You Really Want To Delete\rJohn Smith"));
+    EXPECT_EQ(env.ui()->boxes[0].flags, MB::YesNo | MB::IconQuestion);
+    EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Confirm Delete User"));
+    EXPECT_EQ(env.readFile(UserList), UserBytes("John Smith", 1, 0, "Smit0000.LMI"));
+    EXPECT_EQ(env.readFile(VantaFile), VantaBytes("John Smith", 1, 0));
+    EXPECT_FALSE(env.exists(Messages + QStringLiteral("Smit0000.LMI")));
+    EXPECT_TRUE(admin.DeleteUserName.isEmpty());
+    EXPECT_TRUE(admin.ArrayPointers.isEmpty());
+
+    // The name is free again; the record number is not reused.
+    EXPECT_TRUE(admin.UserAddBut(QStringLiteral("  john smith ")).done);
+    EXPECT_EQ(env.readFile(UserList).mid(45), UserBytes("  john smith ", 2, 1, "smit0001.LMI"));
+    UserAdministration reopened;
+    ASSERT_TRUE(reopened.Open(ServerDirectory));
+    EXPECT_EQ(reopened.NextRecordNo, 3);
+    EXPECT_EQ(reopened.ArrayPointers, QStringList{QStringLiteral(" 2")});
+}
+
+TEST_F(UserAdministrationTest, UsersInUseOrLockedAreNotDeleted)
+{
+    struct Case { const char* what; QString file; int offset; bool lock; };
+    const Case cases[] = {
+        {"status 4 in LUMETA.LMF", UserList, 31, false},
+        {"status 4 in VANTA.VTF", VantaFile, 157, false},
+        {"LUMETA.LMF record locked elsewhere", UserList, -1, true},
+        {"VANTA.VTF record locked elsewhere", VantaFile, -1, true},
+    };
+    add("John Smith");
+    const QByteArray users = env.readFile(UserList), vanta = env.readFile(VantaFile);
+    const int recordLength[] = {45, 159};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.ui()->clear();
+        env.writeFile(UserList, users);
+        env.writeFile(VantaFile, vanta);
+        if (c.offset >= 0)
+            patch(c.file, c.offset, UserInUse);
+        const QByteArray usersBefore = env.readFile(UserList), vantaBefore = env.readFile(VantaFile);
+        const int length = c.file == UserList ? recordLength[0] : recordLength[1];
+        RandomFile other;   // another open file: its lock counts as another program's
+        if (c.lock) {
+            other.Open(c.file, length);
+            other.Lock(1);
+        }
+        env.ui()->answers << ID::Yes;
+        const auto outcome = admin.UserDelBut(0);
+        EXPECT_FALSE(outcome.done);
+        EXPECT_TRUE(outcome.statusLine.isEmpty());
+        ASSERT_EQ(env.ui()->boxes.size(), 2);
+        EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Delete User\rJohn Smith Currently in use"));
+        EXPECT_EQ(lastBox().title, QStringLiteral("Delete Error"));
+        EXPECT_EQ(lastBox().flags, MB::IconExclamation);
+        EXPECT_EQ(env.readFile(UserList), usersBefore);
+        EXPECT_EQ(env.readFile(VantaFile), vantaBefore);
+        EXPECT_TRUE(env.exists(Messages + QStringLiteral("Smit0000.LMI")));
+        EXPECT_EQ(admin.DeleteUserName, QStringList{Padded("John Smith")});
+        if (c.lock)
+            other.Unlock(1);
+        // Both records are free again.
+        EXPECT_FALSE(IsRangeLockedByOther(UserList, 0, 45));
+        EXPECT_FALSE(IsRangeLockedByOther(VantaFile, 0, 159));
+    }
+}
+
+TEST_F(UserAdministrationTest, AUserTakenByAWorkstationCanBeDeleted)
+{
+    add("John Smith");
+    patch(UserList, 31, UserAssigned);
+    patch(VantaFile, 157, UserAssigned);
+    env.ui()->answers << ID::Yes;
+    EXPECT_TRUE(admin.UserDelBut(0).done);
+    EXPECT_EQ(env.readFile(UserList), UserBytes("John Smith", 1, 0, "Smit0000.LMI"));
+    EXPECT_EQ(env.readFile(VantaFile), VantaBytes("John Smith", 1, 0));
+}
+
+TEST_F(UserAdministrationTest, NothingChosenOrNotConfirmedDeletesNothing)
+{
+    add("John Smith");
+    const auto none = admin.UserDelBut(-1);
+    EXPECT_FALSE(none.done);
+    EXPECT_EQ(none.statusLine, QStringLiteral("No Name Entered"));
+    EXPECT_EQ(env.ui()->beeps, 1);
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+
+    env.ui()->answers << ID::No;
+    EXPECT_FALSE(admin.UserDelBut(0).done);
+    EXPECT_EQ(env.readFile(UserList), UserBytes("John Smith", 1, 1, "Smit0000.LMI"));
+    EXPECT_EQ(admin.DeleteUserName.size(), 1);
+
+    const auto blank = admin.UserAddBut(QStringLiteral("   "));
+    EXPECT_EQ(blank.statusLine, QStringLiteral("No Name Entered"));
+}
+
+TEST_F(UserAdministrationTest, NamesTheFilesCannotCarryAreRefused)
+{
+    struct Case { QString name; const char* why; };
+    const Case cases[] = {
+        {QStringLiteral("Smith, John"), "User Name cannot contain a comma"},
+        {QStringLiteral("ann@home"), "User Name cannot contain \"@\""},
+        {QStringLiteral("Tab\tName"), "User Name cannot contain control characters"},
+        {QStringLiteral("Bell\x07"), "User Name cannot contain control characters"},
+        {QString::fromUtf8("\xc5\x81ukasz Nowak"), "User Name cannot contain characters outside the Windows character set"},
+        {QStringLiteral("Abcdefghijklmnopqrstuvwxyz"), "User Name longer than 25 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        env.ui()->clear();
+        const auto outcome = admin.UserAddBut(c.name);
+        EXPECT_FALSE(outcome.done);
+        EXPECT_EQ(outcome.statusLine, QStringLiteral("Add User ") + c.name + QStringLiteral(" Error"));
+        ASSERT_EQ(env.ui()->boxes.size(), 1);
+        EXPECT_EQ(lastBox().text, QString::fromLatin1(c.why));
+        EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
+        EXPECT_EQ(FileLen(UserList), 0);
+        EXPECT_EQ(FileLen(VantaFile), 0);
+        EXPECT_TRUE(Dir(Messages + QStringLiteral("*.*")).isEmpty());
+    }
+    // Letters of the code page are fine.
+    EXPECT_TRUE(admin.UserAddBut(QString::fromUtf8("Zo\xc3\xab Br\xc3\xbcgger")).done);
+    EXPECT_EQ(env.readFile(UserList).left(25), QByteArray("Zo\xeb Br\xfcgger").leftJustified(25, ' '));
+}
+
+TEST_F(UserAdministrationTest, AFailedAddLeavesBothFilesAsTheyWere)
+{
+    add("John Smith");
+    const QByteArray users = env.readFile(UserList), vanta = env.readFile(VantaFile);
+
+    // No room for the second record of VANTA.VTF (159 bytes from 159): the record already
+    // written to LUMETA.LMF and the new message file are taken back.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto full = admin.UserAddBut(QStringLiteral("Ann"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(full.done);
+    EXPECT_EQ(full.statusLine, QStringLiteral("Add User Ann Error"));
+    EXPECT_EQ(env.readFile(UserList), users);
+    EXPECT_EQ(env.readFile(VantaFile), vanta);
+    EXPECT_FALSE(env.exists(Messages + QStringLiteral("Ann0001.LMI")));
+    EXPECT_EQ(admin.DeleteUserName.size(), 1);
+    EXPECT_EQ(admin.NextRecordNo, 2);
+    EXPECT_FALSE(env.ui()->boxes.isEmpty());
+
+    // No "Message" directory: nothing is written at all.
+    Kill(Messages + QStringLiteral("Smit0000.LMI"));
+    RmDir(ServerDirectory + QStringLiteral("Message"));
+    env.ui()->clear();
+    const auto lost = admin.UserAddBut(QStringLiteral("Bob"));
+    EXPECT_FALSE(lost.done);
+    EXPECT_EQ(lost.statusLine, QStringLiteral("Add User Bob Error"));
+    EXPECT_EQ(env.readFile(UserList), users);
+    EXPECT_EQ(env.readFile(VantaFile), vanta);
+    EXPECT_EQ(env.ui()->boxes.size(), 1);
+}
+
+TEST_F(UserAdministrationTest, LoadingGrowsTheTableAndListsUsersNotDeleted)
+{
+    QByteArray users;
+    for (int n = 1; n <= 12; ++n)
+        users += UserBytes("User" + QByteArray::number(n), n, n % 4 == 0 ? 0 : (n % 2 ? 1 : 3), "U.LMI");
+    env.writeFile(UserList, users + "partial record");
+    UserAdministration loaded;
+    ASSERT_TRUE(loaded.Open(ServerDirectory));
+    EXPECT_EQ(loaded.NextRecordNo, 13);
+    EXPECT_EQ(loaded.TableCapacity, 15);
+    EXPECT_EQ(loaded.ArrayPointers, (QStringList{" 1", " 2", " 3", " 5", " 6", " 7", " 9", " 10", " 11"}));
+    EXPECT_EQ(loaded.DeleteUserName.value(3), Padded("User5"));
+}
+
+TEST(MakeMessageFileName, SurnameFourCharactersAndNumber)
+{
+    struct Case { const char* name; int number; const char* file; };
+    const Case cases[] = {
+        {"John Smith", 0, "Smit0000.LMI"},
+        {"Ann", 1, "Ann0001.LMI"},
+        {"  john smith  ", 7, "smit0007.LMI"},
+        {"Mary Ann Jones", 12, "Ann_0012.LMI"},
+        {"John van Dijk", 3, "van_0003.LMI"},          // the blank inside the four characters
+        {"A ..\\..", 4, "____0004.LMI"},              // never a way out of "Message"
+        {"Joe C:\\x", 5, "C__x0005.LMI"},
+        {"O'Neil", 6, "O'Ne0006.LMI"},
+        {"a.b", 8, "a_b0008.LMI"},
+        {"JosÃ©", 9, "Jos_0009.LMI"},
+        {"Ann *?", 10, "__0010.LMI"},
+        {"", 11, "_0011.LMI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MakeMessageFileName(QString::fromUtf8(c.name), c.number), QString::fromLatin1(c.file));
+    }
+}
+
+TEST_F(UserAdministrationTest, AdminFormShowsTheListsAndTheStatusLine)
+{
+    ServerPath = ServerDirectory;
+    AdminForm form(nullptr);
+    ASSERT_TRUE(form.opened());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Setup Users"));
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xc0, 0xc0, 0xc0));
+    EXPECT_EQ(form.ui.Panel3D3->caption(), QStringLiteral("Add Users"));
+    EXPECT_EQ(form.ui.Panel3D3->palette().color(QPalette::Window), QColor(0xff, 0xff, 0x80));
+    EXPECT_EQ(form.ui.Panel3D4->caption(), QStringLiteral("Delete Users"));
+    EXPECT_EQ(form.ui.Panel3D4->palette().color(QPalette::Window), QColor(0xff, 0x80, 0x80));
+    EXPECT_EQ(form.ui.AddUserName->maxLength(), 25);
+    EXPECT_TRUE(form.ui.ArrayPointers->isHidden());
+
+    form.ui.AddUserName->setText(QStringLiteral("John Smith"));
+    form.ui.UserAddBut->click();
+    EXPECT_EQ(form.ui.statusline->caption(), QStringLiteral("User John Smith Added OK"));
+    EXPECT_EQ(form.ui.AddUserName->selectedText(), QStringLiteral("John Smith"));
+    ASSERT_EQ(form.ui.DeleteUserName->count(), 1);
+    EXPECT_EQ(form.ui.DeleteUserName->itemText(0), Padded("John Smith"));
+    EXPECT_EQ(form.ui.ArrayPointers->item(0)->text(), QStringLiteral(" 1"));
+
+    form.ui.DeleteUserName->setCurrentIndex(-1);
+    form.ui.UserDelBut->click();
+    EXPECT_EQ(form.ui.statusline->caption(), QStringLiteral("No Name Entered"));
+
+    form.ui.DeleteUserName->setCurrentIndex(0);
+    env.ui()->answers << ID::Yes;
+    form.ui.UserDelBut->click();
+    EXPECT_EQ(form.ui.statusline->caption(), QStringLiteral("User John Smith Deleted OK"));
+    EXPECT_EQ(form.ui.DeleteUserName->count(), 0);
+    EXPECT_EQ(form.ui.ArrayPointers->count(), 0);
+
+    form.ui.UserCloseBut->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(UserAdministrationTest, AdminFormDoesNotOpenWithoutItsDataFiles)
+{
+    ServerPath = QStringLiteral("H:\\NOPE\\");
+    AdminForm form(nullptr);
+    EXPECT_FALSE(form.opened());
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_TRUE(lastBox().text.endsWith(QStringLiteral("H:\\NOPE\\VANTA.VTF")));
+}
