@@ -222,7 +222,14 @@ DosParts ParseDos(const QString& dosPath, bool wildcardsInLast)
         }
         if (n.count(QLatin1Char('.')) == n.size())   // "...": no such name
             throw RunError(RunErr::BadFileName, dosPath);
-        parts.names << n;
+        // As on the old platform, blanks and dots at the end of a name are not part of it
+        // ("USER1.MSG   " is USER1.MSG).
+        qsizetype len = n.size();
+        while (len > 0 && (n[len - 1] == QLatin1Char(' ') || n[len - 1] == QLatin1Char('.')))
+            --len;
+        if (len == 0)
+            throw RunError(RunErr::BadFileName, dosPath);
+        parts.names << n.left(len);
     }
     return parts;
 }

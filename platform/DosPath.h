@@ -29,7 +29,7 @@ void ChDir(const QString& dosDir);
 QString CurDir(QChar drive = QChar());           // "C:\SUB" (no trailing backslash except the root)
 
 // Full DOS form of a path: drive and current directory applied, "." and ".." folded (never
-// above the drive's root), "/" read as "\". Throws 64 for characters that cannot be stored or
+// above the drive's root), "/" read as "\", blanks and dots at the end of a name dropped. Throws 64 for characters that cannot be stored or
 // are illegal in names, 68 for a missing drive.
 QString FullDosPath(const QString& dosPath);
 

@@ -37,7 +37,7 @@ void HostFile::open(const QString& dosPath, int oflags, Share share, bool trunca
     if (share != Share::Shared) {
         const bool denyWriteOnly = share == Share::LockWrite;
         short type = denyWriteOnly ? (readable_ ? F_RDLCK : F_WRLCK) : (writable_ ? F_WRLCK : F_RDLCK);
-        auto kind = type == F_RDLCK ? LockTable::Kind::DenyWrite : LockTable::Kind::Exclusive;
+        auto kind = denyWriteOnly ? LockTable::Kind::DenyWrite : LockTable::Kind::Exclusive;
         if (!LockTable::Claim(dev_, ino_, 0, LockTable::kToEnd, this, kind)) {
             close();
             throw RunError(RunErr::PermissionDenied, dosPath);

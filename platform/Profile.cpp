@@ -191,6 +191,17 @@ int CopyNames(QString& buffer, int size, const QList<QString>& names)
     return size - 2;
 }
 
+// Completes the last line of `bytes` with a line break (a lone CR gets its LF).
+void EndLine(QByteArray& bytes, const QByteArray& eol)
+{
+    if (bytes.endsWith('\n'))
+        return;
+    if (bytes.endsWith('\r'))
+        bytes += '\n';
+    else
+        bytes += eol;
+}
+
 bool ValidName(const QString& s, bool section)
 {
     for (QChar c : s) {
@@ -340,13 +351,12 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     } else if (loc.section >= 0) {                        // new key after the section's last key
         const Line& after = lines[loc.lastKey >= 0 ? loc.lastKey : loc.section];
         QByteArray head = bytes.left(after.next);
-        if (after.next == after.end)                      // the file ended without a line break
-            head += eol;
+        EndLine(head, eol);                               // the file may end without a line break
         out = head + newLine + eol + bytes.mid(after.next);
     } else {                                              // new section at the end
         out = bytes;
-        if (!out.isEmpty() && !out.endsWith('\n'))
-            out += eol;
+        if (!out.isEmpty())
+            EndLine(out, eol);
         out += '[' + ToStored(section) + ']' + eol + newLine + eol;
     }
     return ReplaceFile(host, out);

@@ -72,6 +72,8 @@ TEST_F(DosPathTest, ResolutionTable)
         {"H:\\VantaMsg\\New File.Txt", false, "VantaMsg/New File.Txt", 0},    // new: as written
         {"H:\\VANTAMSG\\Message\\NEW.MSG", false, "VantaMsg/Message/NEW.MSG", 0},
         {"H:\\VantaMsg\\\\Message\\", true, "VantaMsg/Message", 0},
+        {"H:\\VantaMsg\\Message\\USER1.MSG   ", true, "VantaMsg/Message/USER1.MSG", 0},  // padded
+        {"H:\\VantaMsg.\\LUMETA.LMF.", true, "VantaMsg/LUMETA.LMF", 0},
         {"H:\\Caf\xc3\xa9 \xe2\x82\xac.txt", false, "Caf\xc3\xa9 \xe2\x82\xac.txt", 0},  // code page
         {"H:\\VantaMsg\\New.Txt", true, nullptr, RunErr::FileNotFound},
         {"H:\\Nope\\X.TXT", false, nullptr, RunErr::PathNotFound},            // directory on the way
@@ -94,6 +96,7 @@ TEST_F(DosPathTest, ResolutionTable)
         {"H:\\a:b", false, nullptr, RunErr::BadFileName},
         {"H:\\tab\there", false, nullptr, RunErr::BadFileName},
         {"H:\\...", false, nullptr, RunErr::BadFileName},
+        {"H:\\VantaMsg\\   \\X", false, nullptr, RunErr::BadFileName},
         {"1:\\X", false, nullptr, RunErr::BadFileName},
         {"", false, nullptr, RunErr::BadFileNameOrNumber},
     };

@@ -155,6 +155,13 @@ TEST_F(ProfileTest, WriteCreatesRemovesAndKeepsLineEnds)
     ASSERT_TRUE(WritePrivateProfileString("B", QString(), QString(), lf)); // null key: section goes
     EXPECT_EQ(env.readFile(lf), QByteArray("[a]\n"));
 
+    const QString cr = "H:\\CR.INI";
+    env.writeFile(cr, "[a]\r\nx=1\r");                // the last line ends in a lone CR
+    ASSERT_TRUE(WritePrivateProfileString("a", "y", "2", cr));
+    ASSERT_TRUE(WritePrivateProfileString("b", "z", "3", cr));
+    EXPECT_EQ(env.readFile(cr), QByteArray("[a]\r\nx=1\r\ny=2\r\n[b]\r\nz=3\r\n"));
+    EXPECT_EQ(Get("a", "y", "", 128, cr), "2");
+
     // WIN.INI, and a bare file name, are in the Windows directory.
     ASSERT_TRUE(WriteProfileString("VantaMessage", "ProgramDir", "C:\\VANTAMSG\\"));
     QString buffer(128, QLatin1Char(' '));
