@@ -259,8 +259,12 @@ QString Resolve(const DosParts& parts, qsizetype count, LastName last, const QSt
     QString host = ReadyDriveDir(parts.drive);
     for (qsizetype i = 0; i < count; ++i) {
         const QString& name = parts.names[i];
-        QString found = MatchEntry(host, name);
         const bool isLast = i == count - 1;
+        if (!isLast && HostIsDir(Join(host, name))) {   // the usual case: written as stored
+            host = Join(host, name);
+            continue;
+        }
+        QString found = MatchEntry(host, name);
         if (!isLast) {
             if (found.isEmpty() || !HostIsDir(Join(host, found)))
                 throw RunError(RunErr::PathNotFound, shown);
@@ -383,7 +387,11 @@ QString DriveTarget(QChar letter)
     if (l.isNull())
         return QString();
     QString root = EnvRoot();
-    return EntryTarget(root, DriveEntry(root, l));
+    const QString dir = DrivesDir(root);
+    QString target = EntryTarget(root, Join(dir, QString(l.toLower()) + QLatin1Char(':')));
+    if (target.isEmpty())   // an entry made by hand may be upper case
+        target = EntryTarget(root, Join(dir, QString(l) + QLatin1Char(':')));
+    return target;
 }
 
 void MapDrive(QChar letter, const QString& hostDir)

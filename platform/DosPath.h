@@ -17,7 +17,7 @@ QString DriveTarget(QChar letter);               // host directory, "" when the 
 void MapDrive(QChar letter, const QString& hostDir);   // RunError 76 if hostDir is no directory
 void UnmapDrive(QChar letter);
 QStringList ListDrives();                        // "a:", "c:", ... in letter order
-QString VolumeLabel(QChar letter);               // "" when the drive has none
+QString VolumeLabel(QChar letter);               // drives/<letter>.label; "" when there is none
 
 QString WindowsDir();                            // "C:\WINDOWS"
 QString SystemDir();                             // "C:\WINDOWS\SYSTEM"
