@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 int16_t ViewerCounter = 0;
@@ -64,7 +65,8 @@ void WaitForWaitingViewer()
     loop.exec();
 }
 
-bool Poke(QLineEdit* stext, const QString& record)
+// `stext` is watched: the window's events run during the hand-off and may close the window.
+bool Poke(const QPointer<QLineEdit>& stext, const QString& record)
 {
     DdeLink& link = TextLink();
     try {
@@ -88,7 +90,7 @@ bool Poke(QLineEdit* stext, const QString& record)
     }
 }
 
-bool HandOff(QLineEdit* stext, const QString& record)
+bool HandOff(const QPointer<QLineEdit>& stext, const QString& record)
 {
     ViewerCounter = int16_t(ViewerCounter + 1);
     if (const auto& replaced = ReplacedHandoff())
@@ -104,7 +106,10 @@ bool HandOff(QLineEdit* stext, const QString& record)
     return true;
 }
 
-QLineEdit* HiddenText(posend& w) { return w.findChild<QLineEdit*>(QStringLiteral("stext")); }
+QPointer<QLineEdit> HiddenText(posend& w)
+{
+    return w.findChild<QLineEdit*>(QStringLiteral("stext"));
+}
 
 } // namespace
 

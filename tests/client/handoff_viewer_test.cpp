@@ -242,8 +242,8 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
     EnsureQtApp();
     if (!HasSessionBus())
         GTEST_SKIP() << "no session bus";
-    if (!QFileInfo::exists(KitViewer()))
-        GTEST_SKIP() << "the viewer is not built";
+    if (!QFileInfo::exists(KitViewer()) || !QFileInfo::exists(QStringLiteral(VANTAMSG_KIT_DIR "/MESSTELE.BMP")))
+        GTEST_SKIP() << "the viewer or its pictures are not built";
     StoreOffice office;
     InstallKitViewer(office);
     DisplayOnReceipt = True;
