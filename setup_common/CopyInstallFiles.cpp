@@ -23,7 +23,8 @@ QString WithBackslash(QString dir)
 
 void ShowLine(QLabel* label, const QString& heading, const QString& path)
 {
-    label->setText(heading + QStringLiteral("\n\r") + UCase(path));
+    // The line break of the old caption (line feed, carriage return) as a label shows it.
+    label->setText(heading + QLatin1Char('\n') + UCase(path));
     label->repaint();  // the copy does not return to the event loop until it is done
 }
 
