@@ -9,7 +9,10 @@
 
 QValidator::State StorableValidator::validate(QString& input, int&) const
 {
-    return IsStorable(input) ? Acceptable : Invalid;
+    if (IsStorable(input))
+        return Acceptable;
+    Beep();
+    return Invalid;
 }
 
 void AcceptOnlyStorable(QWidget* root)
