@@ -187,7 +187,8 @@ void SetOwnStatus(int16_t status)
     Retry([&] { UserListFile.Unlock(n); }, limit, false, error);
 }
 
-bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record)
+bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
+                      bool unreadPending)
 {
     BinaryFile file;
     try {
@@ -207,7 +208,12 @@ bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& re
         }
         // Four digits end at 9999: a text that does not fit behind the last one starts the
         // file again at slot 1, and the slots after the last one read as empty.
+        // Starting again at 401 would overwrite texts the receiver has not read yet, so that
+        // waits until they are taken out.
         const bool wrapEarly = start + text.size() > LastPosition;
+        if (wrapEarly && unreadPending)
+            throw StoreFault{QStringLiteral("The receiver's message file is full until the "
+                                            "waiting messages are read. Please try later.")};
         if (wrapEarly)
             start = DataStart;
         const int end = start + int(text.size());

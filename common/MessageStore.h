@@ -20,7 +20,10 @@ void SetOwnStatus(int16_t status);
 // behind the previous message, it goes to slot 1 instead and `count` becomes 1001 (the caller
 // stores that count). Reports and returns false on any error; nothing is then changed.
 // A record longer than the whole data area (9598 bytes) is refused through the error path.
-bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record);
+// `unreadPending`: the receiver has messages not yet taken out; such a receiver's file is not
+// started again early (their texts would be overwritten), the write is refused instead.
+bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
+                      bool unreadPending = false);
 // Reports and returns false on any error, also for an index entry that is not four digits or
 // points outside the texts. An empty text is a slot passed over by an early wrap: the caller
 // takes it out without showing anything.

@@ -219,6 +219,14 @@ TEST_F(Sending, LongTextThatNoLongerFitsStartsAgainAtSlotOne)
 {
     const QString big(5000, QLatin1Char('x'));
     ASSERT_EQ(SendToUser(1, big), SendOk);
+    // While the first is unread, starting again at 401 would overwrite it: refused.
+    EXPECT_EQ(SendToUser(1, big + QLatin1Char('y')), SendFailed);
+    EXPECT_EQ(office.user(2).writeCount, 1);
+    EXPECT_EQ(office.storedMessage(2, 1), big.toLatin1());
+
+    QByteArray list = office.env.readFile(office.userListPath());
+    PutInt16(list, UserRecordSize + 29, 1);         // the receiver has read it
+    office.env.writeFile(office.userListPath(), list);
     ASSERT_EQ(SendToUser(1, big + QLatin1Char('y')), SendOk);
     EXPECT_EQ(office.user(2).writeCount, 1001);
     EXPECT_EQ(office.storedMessage(2, 1), (big + QLatin1Char('y')).toLatin1());

@@ -159,9 +159,9 @@ TEST(ReceivingFetch, SlotsPassedOverByAnEarlyWrapAreTakenOutWithoutAViewer)
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
 
-// Waits for the message store: a write that starts again at slot 1 early (a long text) writes
-// from position 401 over texts that are still unread.
-TEST(ReceivingFetch, DISABLED_EarlyWrapKeepsUnreadMessages)
+// A long text that would start the file again at 401 while texts there are unread is refused
+// (the sender is told), and goes through once the receiver has fetched.
+TEST(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
 {
     StoreOffice office;
     const QString long2 = QStringLiteral("2") + QString(6000, QLatin1Char('x'));
@@ -170,14 +170,15 @@ TEST(ReceivingFetch, DISABLED_EarlyWrapKeepsUnreadMessages)
     RecordedHandoff handoff;
     FetchMessagesWith(handoff.fn());
     ASSERT_TRUE(DeliverMessage(Own, long2));
-    const bool written = DeliverMessage(Own, long3);   // long2 still unread
+    EXPECT_FALSE(DeliverMessage(Own, long3));   // long2 still unread
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_TRUE(office.env.ui()->boxes[0].text.contains(QStringLiteral("Please try later")));
 
     FetchMessagesWith(handoff.fn());
-    ASSERT_GE(handoff.shown.size(), 2);
-    EXPECT_EQ(handoff.shown[1], long2);
-    if (written) {
-        EXPECT_EQ(handoff.shown.value(2), long3);
-    }
+    EXPECT_EQ(handoff.shown, (QStringList{"m1", long2}));
+    ASSERT_TRUE(DeliverMessage(Own, long3));
+    FetchMessagesWith(handoff.fn());
+    EXPECT_EQ(handoff.shown, (QStringList{"m1", long2, long3}));
 }
 
 TEST(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
