@@ -241,4 +241,53 @@ TEST_F(DialogsTest, MainWindowIsTheFullScreenTitle)
     EXPECT_EQ(finished, QList<int>{0});
 }
 
+TEST_F(DialogsTest, TheWindowsInstallTheWorkstation)
+{
+    env.mapDrive('A');
+    makeKit("A:\\");
+    makeServer({{"Ann Brown", UserAdded}});
+    UserInstallForm form;
+    form.Form_Load();
+    QList<int> finished;
+    QObject::connect(&form, &UserInstallForm::Finished, [&](int status) { finished << status; });
+
+    // A person answering every window as it comes up. Each answer runs on its own, since a
+    // timer is not called again while its handler waits in a dialog.
+    QStringList seen;
+    QTimer person;
+    person.setInterval(5);
+    QWidget* answered = nullptr;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || w == answered)
+            return;
+        answered = w;
+        seen << w->windowTitle();
+        QTimer::singleShot(0, w, [w, &answered] {
+            answered = nullptr;
+            if (auto* p = qobject_cast<PathDlg*>(w)) {
+                p->form()->Command1->click();
+            } else if (auto* d = qobject_cast<ServDirForm*>(w)) {
+                d->form()->DriveBox->setDrive("h:");
+                d->form()->ToDir->setText("\\VANTAMSG");
+                d->form()->InstallDirBut->click();
+            } else if (auto* s = qobject_cast<SelUserNameForm*>(w)) {
+                s->form()->UserNameCombo->setCurrentIndex(0);
+                s->form()->SelOkBut->click();
+            }
+        });
+    });
+    person.start();
+    form.form()->ContinueBut->click();
+    person.stop();
+
+    EXPECT_EQ(seen, (QStringList{"Application SetUp", "Application SetUp", "Server Directory",
+                                 "Select User Name"}));
+    EXPECT_EQ(finished, QList<int>{0});
+    EXPECT_EQ(boxes(), QStringList{"Setup|Installation Completed Successfully"});
+    EXPECT_EQ(env.readFile("C:\\VANTAMSG\\lumeta.exe"), "viewer");
+    EXPECT_TRUE(QString::fromLatin1(env.readFile("C:\\VANTAMSG\\VantaMsg.ini")).contains("Directory=h:\\VANTAMSG\\"));
+    EXPECT_EQ(userRecord(1).status, UserAssigned);
+}
+
 }  // namespace

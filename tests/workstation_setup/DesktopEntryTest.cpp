@@ -1,0 +1,100 @@
+#include "ExecLine.h"
+#include "WorkstationFixture.h"
+
+#include "workstation_setup/DesktopEntry.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+TEST(DesktopEntry, ArgumentsAreQuotedWhereNeeded)
+{
+    const struct {
+        const char* arg;
+        const char* written;
+    } cases[] = {
+        {"/opt/vanta/kivora.exe", "/opt/vanta/kivora.exe"},
+        {"VANTAMSG_PREFIX=/home/ann/.vantamsg", "VANTAMSG_PREFIX=/home/ann/.vantamsg"},
+        {"/home/ann/my office/kivora.exe", "\"/home/ann/my office/kivora.exe\""},
+        {"/tmp/$HOME", "\"/tmp/\\$HOME\""},
+        {"/tmp/a\"b`c", "\"/tmp/a\\\"b\\`c\""},
+        {"/tmp/back\\slash", "\"/tmp/back\\\\slash\""},
+        {"/tmp/it's;(x)", "\"/tmp/it's;(x)\""},
+        {"/tmp/100%", "/tmp/100%%"},
+        {"/tmp/100% sure", "\"/tmp/100%% sure\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopExecArgument(QString::fromUtf8(c.arg)), QString::fromUtf8(c.written)) << c.arg;
+}
+
+TEST(DesktopEntry, TheExecLineReadsBackAsTheClientWithItsRoot)
+{
+    const QString root = QStringLiteral("/home/ann/odd \"dir\" $x\\y 100%");
+    const QString client = root + QStringLiteral("/drive_c/VANTAMSG/kivora.exe");
+    const QString entry = ClientDesktopEntry(root, client, QString(), QStringLiteral("Ann Brown   "));
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
+    EXPECT_EQ(DesktopKey(entry, "Type"), "Application");
+    EXPECT_EQ(DesktopKey(entry, "Name"), "Vanta Message - Ann Brown");
+    EXPECT_EQ(DesktopKey(entry, "Terminal"), "false");
+    EXPECT_EQ(DesktopKey(entry, "Icon"), QString()) << "no icon line without an icon";
+    EXPECT_EQ(ExecArguments(DesktopKey(entry, "Exec")),
+              (QStringList{"env", "VANTAMSG_PREFIX=" + root, client}));
+}
+
+TEST(DesktopEntry, TheMenuFolderFollowsXdgDataHome)
+{
+    TestEnv env;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldHome = qgetenv("HOME");
+    qputenv("HOME", env.scratch().toUtf8());
+    const QString fallback = env.scratch() + "/.local/share/applications";
+    const struct {
+        const char* dataHome;
+        QString dir;
+    } cases[] = {
+        {"/srv/share", "/srv/share/applications"},
+        {"", fallback},
+        {"relative/share", fallback},
+    };
+    for (const auto& c : cases) {
+        qputenv("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(ApplicationsDir(), c.dir) << c.dataHome;
+        EXPECT_TRUE(ClientDesktopEntryPath().startsWith(c.dir + "/org.vantamsg.kivora-"));
+        EXPECT_TRUE(ClientDesktopEntryPath().endsWith(".desktop"));
+    }
+    qputenv("HOME", oldHome);
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+class DesktopEntryFile : public WorkstationFixture {};
+
+TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
+{
+    env.writeFile("C:\\VANTAMSG\\kivora.exe", "client");
+    env.writeFile("C:\\VANTAMSG\\POSTinfo.ICO", "icon");
+    InstallPath = "C:\\VANTAMSG\\";
+    ChosenUserName = FixedField("Ann Brown", UserNameWidth);
+    ASSERT_TRUE(WriteClientDesktopEntry());
+    ASSERT_TRUE(WriteClientDesktopEntry());
+    const QStringList entries = QDir(ApplicationsDir()).entryList({"*.desktop"}, QDir::Files);
+    ASSERT_EQ(entries.size(), 1) << "one entry per environment root";
+    QFile f(ClientDesktopEntryPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(f.readAll());
+    const QString client = QFileInfo(env.hostPath("C:\\VANTAMSG\\kivora.exe")).absoluteFilePath();
+    EXPECT_EQ(ExecArguments(DesktopKey(entry, "Exec")),
+              (QStringList{"env", "VANTAMSG_PREFIX=" + QFileInfo(env.root()).absoluteFilePath(), client}));
+    EXPECT_EQ(DesktopKey(entry, "TryExec"), client);
+    EXPECT_EQ(DesktopKey(entry, "Icon"), QFileInfo(env.hostPath("C:\\VANTAMSG\\POSTinfo.ICO")).absoluteFilePath());
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // A menu folder that cannot be made: said so, and the installation stands.
+    env.writeFile("C:\\BLOCK", "a file");
+    qputenv("XDG_DATA_HOME", env.hostPath("C:\\BLOCK").toUtf8());
+    EXPECT_FALSE(WriteClientDesktopEntry());
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(env.ui()->boxes[0].title, "Setup");
+    EXPECT_TRUE(env.ui()->boxes[0].text.startsWith("The client could not be added to the application menu:"));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The programs themselves: the server set up by obrina, this workstation installed by the
+// peluda command from the build's kit, and the installed client started from the menu entry.
+#include "ExecLine.h"
+#include "WorkstationFixture.h"
+
+#include "workstation_setup/DesktopEntry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+class ProgramsTest : public WorkstationFixture {
+protected:
+    void SetUp() override
+    {
+        WorkstationFixture::SetUp();
+        env.mapDrive('A', QStringLiteral(VANTAMSG_KIT_DIR));
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("VANTAMSG_PREFIX", env.root());
+        e.insert("XDG_DATA_HOME", qEnvironmentVariable("XDG_DATA_HOME"));
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        return e;
+    }
+    struct Result {
+        int status;
+        QString err;
+    };
+    Result run(const QString& program, const QStringList& args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral(VANTAMSG_BUILD_DIR) + program, args);
+        if (!p.waitForFinished(60000))
+            return {-1, "did not finish"};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+    Result peluda(const QStringList& args) const { return run("/workstation_setup/peluda", args); }
+    void obrinaServer()
+    {
+        ASSERT_EQ(run("/server_setup/obrina", {"--install", "H:\\VANTAMSG"}).status, 0);
+        for (const char* name : {"Ann Brown", "John Smith"}) {
+            const Result r = run("/server_setup/obrina", {"--server", "H:\\VANTAMSG", "--add", name});
+            ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+        }
+    }
+    QString text(const QString& dos) const { return QString::fromLatin1(env.readFile(dos)); }
+};
+
+TEST_F(ProgramsTest, TheCommandLineInstallsWorkstationsFromTheKit)
+{
+    obrinaServer();
+    Result r = peluda({"--from", "A:\\", "--to", "C:\\VANTAMSG", "--server", "H:\\VANTAMSG",
+                       "--user", "John Smith"});
+    ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.err, "Setup: Installation Completed Successfully\n");
+
+    const QStringList kit = QDir(VANTAMSG_KIT_DIR).entryList(QDir::Files);
+    ASSERT_TRUE(kit.contains("lumeta.exe") && kit.contains("kivora.exe")) << qPrintable(kit.join(' '));
+    for (const QString& name : kit)
+        EXPECT_EQ(env.readFile("C:\\VANTAMSG\\" + name), env.readFile("A:\\" + name)) << qPrintable(name);
+    EXPECT_TRUE(text("C:\\WINDOWS\\WIN.INI").contains("Directory=C:\\VANTAMSG\\"));
+    EXPECT_TRUE(text("C:\\VANTAMSG\\VantaMsg.ini").contains("UserId=" + FixedField("John Smith", UserNameWidth)));
+    EXPECT_EQ(userRecord(2).status, UserAssigned);
+    EXPECT_TRUE(sharedList().contains("NoUsers= 0"));
+    EXPECT_TRUE(sharedList().contains("User0=John Smith, 2"));
+
+    // A second workstation takes the other user; the same name again is refused.
+    r = peluda({"--from", "A:\\", "--to", "C:\\SECOND", "--server", "H:\\VANTAMSG", "--user", "Ann Brown"});
+    ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+    EXPECT_TRUE(sharedList().contains("NoUsers= 1"));
+    EXPECT_TRUE(sharedList().contains("User1=Ann Brown, 1"));
+
+    r = peluda({"--to", "C:\\THIRD", "--server", "H:\\VANTAMSG", "--user", "Ann Brown"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("Select Error: User Name Ann Brown                 Already in use\n"))
+        << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("SetUp: Application is not properly installed")) << qPrintable(r.err);
+
+    r = peluda({"--server", "H:\\VANTAMSG"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("usage: peluda")) << qPrintable(r.err);
+}
+
+TEST_F(ProgramsTest, TheMenuEntryStartsTheInstalledClientAsItsUser)
+{
+    obrinaServer();
+    const Result r = peluda({"--server", "H:\\VANTAMSG", "--user", "Ann Brown"});
+    ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+
+    QFile f(ClientDesktopEntryPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(f.fileName());
+    const QStringList exec = ExecArguments(DesktopKey(QString::fromUtf8(f.readAll()), "Exec"));
+    ASSERT_GE(exec.size(), 3);
+
+    QProcess client;
+    QProcessEnvironment e = environment();
+    e.remove("VANTAMSG_PREFIX");   // the entry brings its own root
+    client.setProcessEnvironment(e);
+    client.start(exec[0], exec.mid(1));
+    ASSERT_TRUE(client.waitForStarted(10000));
+    // The client marks its own user as running once its main window has loaded the user list.
+    QElapsedTimer clock;
+    clock.start();
+    while (userRecord(1).status != UserInUse && clock.elapsed() < 20000
+           && client.state() == QProcess::Running)
+        QThread::msleep(50);
+    EXPECT_EQ(userRecord(1).status, UserInUse)
+        << qPrintable(QString::fromLocal8Bit(client.readAllStandardError()));
+    client.terminate();
+    if (!client.waitForFinished(5000)) {
+        client.kill();
+        client.waitForFinished(5000);
+    }
+}
+
+}  // namespace
