@@ -1,0 +1,179 @@
+// The note viewer beside the floor for a process per note (a minimal Qt Widgets program showing
+// one window): the time from the start until the record is shown, and the resident memory.
+// Each run starts the program, so the figures include process start and library loading.
+#include "TestEnv.h"
+#include "viewer/PrivateBus.h"
+
+#include "common/MessageRecord.h"
+#include "platform/Dde.h"
+#include "platform/Program.h"
+#include "platform/RunError.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// Memory of a process in KiB: resident, and the part no other process shares (what one more
+// note costs). 0 when it cannot be read.
+struct Memory {
+    double resident = 0;
+    double unshared = 0;
+};
+
+Memory MemoryOf(qint64 pid)
+{
+    Memory m;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const double kib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
+        if (line.startsWith("Rss:"))
+            m.resident = kib;
+        else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            m.unshared += kib;
+    }
+    return m;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+// What a program holds once it has had a moment to paint, added up over the iterations.
+void AddSettledMemory(qint64 pid, Memory& total)
+{
+    QThread::msleep(50);
+    const Memory m = MemoryOf(pid);
+    total.resident += m.resident;
+    total.unshared += m.unshared;
+}
+
+void ReportMemory(benchmark::State& state, const Memory& total)
+{
+    state.counters["rss_KiB"] = benchmark::Counter(total.resident, benchmark::Counter::kAvgIterations);
+    state.counters["private_KiB"] = benchmark::Counter(total.unshared, benchmark::Counter::kAvgIterations);
+}
+
+QString TeleRecord()
+{
+    MessageFields f;
+    f.typeCode = QStringLiteral("tele");
+    f.to = QStringLiteral("Smith").leftJustified(25);
+    f.from = QStringLiteral("Brown");
+    f.telephone = QStringLiteral("0123 456789");
+    f.date = QStringLiteral("19-12-2026");
+    f.time = QStringLiteral("18:18");
+    f.takenBy = QStringLiteral("Jones");
+    f.text = QStringLiteral("Please call back\r\nbefore six");
+    return JoinMessageRecord(f);
+}
+
+// As the client hands a message over: start lumeta from the kit with its four tokens, wait for
+// "vesk" to answer, poke the record; done when the note answers with the record's fields.
+void BM_ViewerShowsRecord(benchmark::State& state)
+{
+    TestEnv env;
+    env.mapDrive('K', QStringLiteral(VANTAMSG_KIT_DIR));
+    const QString record = TeleRecord();
+    Memory memory;
+    for (auto _ : state) {
+        const long pid = Shell(QStringLiteral("K:\\LUMETA.EXE K:\\ 1 0 0"));
+        const bool ready = WaitUntil([] { return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("vesk")); });
+        DdeLink link;
+        link.LinkTopic = QStringLiteral("Lumeta|vesk");
+        link.LinkItem = QStringLiteral("sendtext");
+        bool shown = false;
+        QString failure = QStringLiteral("the viewer did not show the record");
+        if (ready) {
+            try {
+                link.SetLinkMode(1);
+                link.LinkPoke(record);
+                link.SetLinkMode(0);
+                link.LinkTopic = QStringLiteral("Lumeta|message1");
+                link.LinkItem = QStringLiteral("FromField");
+                shown = WaitUntil([&] {
+                    if (!DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("message1")))
+                        return false;
+                    link.SetLinkMode(1);
+                    return link.LinkRequest() == QLatin1String("Brown");
+                });
+            } catch (const RunError& e) {
+                failure = QString::fromLocal8Bit(e.what());
+            }
+        }
+        state.PauseTiming();
+        AddSettledMemory(pid, memory);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        if (!shown) {
+            state.SkipWithError(failure.toLocal8Bit().constData());
+            break;
+        }
+        // The next viewer is note 1 again.
+        WaitUntil([] { return !DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("message1")); }, 3000);
+        state.ResumeTiming();
+    }
+    ReportMemory(state, memory);
+}
+BENCHMARK(BM_ViewerShowsRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
+// The floor: a minimal Qt Widgets program until its one window is painted; text:1 with a line
+// of text in it, which adds the font set-up that every window with text pays.
+void BM_BaselineWindowShown(benchmark::State& state)
+{
+    Memory memory;
+    for (auto _ : state) {
+        QProcess p;
+        p.setProgram(QStringLiteral(BASELINE_PROGRAM));
+        if (state.range(0))
+            p.setArguments({QStringLiteral("text")});
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start();
+        const bool shown = p.waitForStarted(10000) && p.waitForReadyRead(10000)
+                           && p.readLine().trimmed() == "shown";
+        state.PauseTiming();
+        AddSettledMemory(p.processId(), memory);
+        p.kill();
+        p.waitForFinished(3000);
+        if (!shown) {
+            state.SkipWithError("the baseline window was not shown");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    ReportMemory(state, memory);
+}
+BENCHMARK(BM_BaselineWindowShown)->ArgName("text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Both programs run without a display unless one is chosen, and on a bus of their own.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!StartPrivateBus()) {
+        std::fprintf(stderr, "cannot start a dbus-daemon\n");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
