@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 namespace {
 
@@ -110,15 +109,19 @@ TEST_F(ProgramsTest, TheMenuEntryStartsTheInstalledClientAsItsUser)
     QElapsedTimer clock;
     clock.start();
     while (userRecord(1).status != UserInUse && clock.elapsed() < 20000
-           && client.state() == QProcess::Running)
-        QThread::msleep(50);
-    EXPECT_EQ(userRecord(1).status, UserInUse)
-        << qPrintable(QString::fromLocal8Bit(client.readAllStandardError()));
+           && !client.waitForFinished(50)) {
+    }
+    const int16_t status = userRecord(1).status;
+    const bool ran = client.state() == QProcess::Running;
     client.terminate();
     if (!client.waitForFinished(5000)) {
         client.kill();
         client.waitForFinished(5000);
     }
+    EXPECT_EQ(status, UserInUse)
+        << (ran ? "the client runs but did not take its user (a message box?)"
+                : "the client ended with status " + std::to_string(client.exitCode()))
+        << ": " << client.readAllStandardError().toStdString();
 }
 
 }  // namespace
