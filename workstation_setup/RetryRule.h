@@ -5,8 +5,6 @@
 #include "common/Utilities.h"
 #include "platform/RunError.h"
 
-#include <utility>
-
 class RetryCounter {
 public:
     static constexpr int Limit = 100;
@@ -21,7 +19,7 @@ public:
     {
         for (;;) {
             try {
-                if (std::forward<Step>(step)())
+                if (step())
                     return true;
             } catch (const RunError&) {
             }
@@ -35,7 +33,7 @@ public:
     bool RunFresh(Step&& step)
     {
         Restart();
-        return Run(std::forward<Step>(step));
+        return Run(step);
     }
 
 private:
