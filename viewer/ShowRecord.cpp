@@ -10,7 +10,6 @@
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
@@ -71,6 +70,7 @@ void ShowRecord(vesk& note)
     if (note.Dde)
         note.Dde->SetTopic(QStringLiteral("message") + number);
     QString caption = QStringLiteral("Message ") + number + QStringLiteral(" - ");
+    note.setWindowTitle(caption);
 
     const MessageFields f = SplitMessageRecord(record);
     if (const MessageType* type = NoteTypeByCode(f.typeCode)) {
@@ -92,10 +92,11 @@ void ShowRecord(vesk& note)
     if (note.Dde)
         note.Dde->SetItem(QStringLiteral("messbox"), f.text);
 
+    // The desktop's task list shows the window's caption, so this is the program's title too.
+    // (An application display name would be appended to the title of every other window, the
+    // message boxes among them.)
     caption += note.TimeField->text().left(5);
     note.setWindowTitle(caption);
-    // The program's title, as the task list shows it.
-    QGuiApplication::setApplicationDisplayName(caption);
 
     note.sendtext->clear();
 }

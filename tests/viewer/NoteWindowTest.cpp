@@ -108,7 +108,6 @@ TEST_F(ViewerTest, TelephoneRecordShowsEveryField)
     show(Record(f));
 
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 18:18"));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Message 3 - 18:18"));
     EXPECT_EQ(w.Dde->Topic(), QStringLiteral("message3"));
     EXPECT_EQ(w.HeaderLabel->text(), QStringLiteral("Telephone"));
     EXPECT_EQ(w.HeaderLabel->palette().color(QPalette::WindowText), QColor(128, 128, 128));
