@@ -655,6 +655,7 @@ void FileCopy(const QString& fromDos, const QString& toDos)
         ::close(in);
         ThrowHostError(err, toDos);
     }
+    ::fchmod(out, src.st_mode & 0777);   // a copied program stays executable
     QByteArray buf(1 << 16, Qt::Uninitialized);
     int err = 0;
     for (;;) {

@@ -49,6 +49,6 @@ QStringList Dir(const QString& dosPattern, DirKind kind = DirKind::Files);
 void MkDir(const QString& dosPath);              // 75 when it exists, 76 when the parent is missing
 void RmDir(const QString& dosPath);
 void Kill(const QString& dosPath);               // delete a file
-void FileCopy(const QString& fromDos, const QString& toDos);
+void FileCopy(const QString& fromDos, const QString& toDos);   // keeps date and permissions
 qint64 FileLen(const QString& dosPath);
 bool IsDirectory(const QString& dosPath);        // never throws

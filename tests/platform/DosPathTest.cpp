@@ -211,6 +211,12 @@ TEST_F(DosPathTest, KillCopyAndLength)
     EXPECT_EQ(env.readFile("H:\\VANTAMSG\\COPY.TMP"), QByteArray("12345"));
     EXPECT_EQ(QFileInfo(h + "/VantaMsg/Copy.Tmp").lastModified(),
               QFileInfo(h + "/Mixed/a.tmp").lastModified());
+    Touch(h + "/Mixed/run.sh", "#!/bin/sh\n");
+    QFile::setPermissions(h + "/Mixed/run.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FileCopy("H:\\Mixed\\RUN.SH", "H:\\VantaMsg\\run.sh");   // a program stays executable
+    EXPECT_EQ(QFileInfo(h + "/VantaMsg/run.sh").permissions() & 0x7077,   // owner and others
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Kill("H:\\Mixed\\RUN.SH");
     Touch(h + "/Mixed/a.tmp", "abc");
     FileCopy("H:\\Mixed\\a.tmp", "H:\\VantaMsg\\copy.tmp");   // onto the existing name, any case
     EXPECT_EQ(env.readFile("H:\\VantaMsg\\Copy.Tmp"), QByteArray("abc"));
