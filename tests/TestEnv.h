@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture: a private environment root with its own drives and a recording UI, restored on
-// destruction. Create one per test (or per fixture) before touching paths, profiles or boxes.
+// destruction. Create one per test (or per fixture) before touching paths, profiles or boxes;
+// one at a time (an inner one's end puts back the root, but the UI goes back to the default).
 //
 //   TestEnv env;
 //   QString h = env.mapDrive('H');               // H: -> a fresh host directory under the root
