@@ -10,6 +10,7 @@
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
@@ -33,6 +34,15 @@ QImage ReadPicture(const QString& pictureDir, const QString& fileName)
     }
 }
 
+// Shown once the poke that brought the record has been answered: a box waiting for its OK inside
+// the poke would hold the client (busy with its own locked user record) until its link times
+// out, and it would take the delivered record for a failed one.
+void ReportAfterPoke(const QString& text)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [text] { ShowViewerMessage(text); }, Qt::QueuedConnection);
+}
+
 void SetHeading(vesk& note, const MessageType& type)
 {
     note.HeaderLabel->setText(QString::fromLatin1(type.heading));
@@ -51,12 +61,12 @@ void LoadTypePictures(vesk& note, const QString& code)
                             + ViewerPictureName(code);
     const QImage picture = ReadPicture(dir, ViewerPictureName(code));
     if (picture.isNull())
-        ShowViewerMessage(failure);
+        ReportAfterPoke(failure);
     else
         note.Posthead->setPixmap(QPixmap::fromImage(picture));
     const QImage icon = ReadPicture(dir, ViewerIconName(code));
     if (icon.isNull())
-        ShowViewerMessage(failure);
+        ReportAfterPoke(failure);
     else
         note.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }

@@ -10,5 +10,6 @@ class vesk;
 void ShowRecord(vesk& note);
 
 // Loads the type's picture into `Posthead` and its icon as the window's icon; each one that
-// cannot be loaded is reported with the picture's path and the old one stays.
+// cannot be loaded is reported with the picture's path (once the events run again, so that a
+// poke is answered first) and the old one stays.
 void LoadTypePictures(vesk& note, const QString& code);

@@ -230,6 +230,18 @@ TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
     }
 }
 
+TEST_F(ViewerTest, PictureErrorComesAfterThePokeIsAnswered)
+{
+    vesk& w = startNote();
+    Kill(QStringLiteral("C:\\PICS\\MESSINFO.BMP"));
+    w.sendtext->setText(Record(InfoFields()));      // what a poke does before it is answered
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+    EXPECT_EQ(w.Dde->Topic(), QStringLiteral("message3"));
+    EXPECT_EQ(w.ToField->text(), InfoFields().to);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(env.ui()->boxes.size(), 1);
+}
+
 TEST_F(ViewerTest, CodeWithPathCharactersIsNoFileName)
 {
     vesk& w = startNote();

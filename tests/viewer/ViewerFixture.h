@@ -113,7 +113,12 @@ protected:
         EXPECT_TRUE(LoadNote(*note, commandLine));
         return *note;
     }
-    void show(const QString& record) { note->sendtext->setText(record); }
+    // As a poke does it; then the events run, which show the boxes the record gave.
+    void show(const QString& record)
+    {
+        note->sendtext->setText(record);
+        QCoreApplication::processEvents();
+    }
 
     TestEnv env;
     std::unique_ptr<vesk> note;

@@ -133,6 +133,20 @@ TEST_F(ViewerProcessTest, EmptyViewersTakeTheTopicInTurn)
     EXPECT_TRUE(WaitUntil([] { return !Answers(QStringLiteral("vesk")); }));
 }
 
+TEST_F(ViewerProcessTest, MissingPicturesDoNotHoldThePoke)
+{
+    // The viewer's box about the pictures waits for its OK; the poke is answered before it.
+    QProcess& viewer = startViewer(QStringLiteral("C:\\NOPICS\\ 1 0 0"));
+    ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("vesk")); }));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NO_THROW(Poke(QStringLiteral("vesk"), Record(TeleFields())));
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
+    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("FromField")), TeleFields().from);
+    EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
 TEST_F(ViewerProcessTest, HugeAndOddPokesNeitherCrashNorHang)
 {
     QProcess& viewer = startViewer(QStringLiteral("C:\\PICS\\ 1 0 0"));
