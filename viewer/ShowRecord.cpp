@@ -57,8 +57,13 @@ void SetHeading(vesk& note, const MessageType& type)
 void LoadTypePictures(vesk& note, const QString& code)
 {
     const QString& dir = note.Tokens.PictureDir;
-    const QString failure = QStringLiteral("Error loading Icon or Bitmap file") + QChar(13) + dir
-                            + ViewerPictureName(code);
+    // A path longer than any file system takes comes only from a broken record; a box cannot
+    // lay out a megabyte of it.
+    constexpr qsizetype LongestShownPath = 260;
+    QString path = dir + ViewerPictureName(code);
+    if (path.size() > LongestShownPath)
+        path = path.left(LongestShownPath) + QStringLiteral("...");
+    const QString failure = QStringLiteral("Error loading Icon or Bitmap file") + QChar(13) + path;
     const QImage picture = ReadPicture(dir, ViewerPictureName(code));
     if (picture.isNull())
         ReportAfterPoke(failure);

@@ -255,6 +255,17 @@ TEST_F(ViewerTest, CodeWithPathCharactersIsNoFileName)
     EXPECT_EQ(w.Posthead->pixmap().toImage(), before);
 }
 
+TEST_F(ViewerTest, HugeCodeIsReportedWithItsPathCut)
+{
+    startNote();
+    show(QString(100000, u'y'));
+    ASSERT_EQ(env.ui()->boxes.size(), 2);
+    const QString text = env.ui()->boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error loading Icon or Bitmap file\rC:\\PICS\\Messyyy")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("yyy...")));
+    EXPECT_LT(text.size(), 400);
+}
+
 TEST_F(ViewerTest, ShortRecordsAndOddNoteNumbers)
 {
     vesk& w = startNote(QStringLiteral("C:\\PICS\\ abc 0 0"));

@@ -163,6 +163,17 @@ TEST_F(ViewerProcessTest, HugeAndOddPokesNeitherCrashNorHang)
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
     EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("messbox")).size(), big.text.size());
 
+    // A huge record without any separator is all type code: no picture can have that name.
+    clock.restart();
+    EXPECT_NO_THROW(Poke(QStringLiteral("message1"), QString(1024 * 1024, u'y')));
+    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("ToField")), QString());
+    EXPECT_LT(clock.elapsed(), 5000);
+    // And a huge field in a label.
+    clock.restart();
+    EXPECT_NO_THROW(Poke(QStringLiteral("message1"), QStringLiteral("info@@") + QString(1024 * 1024, u'z') + QStringLiteral("@@")));
+    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("ToField")).size(), 1024 * 1024);
+    EXPECT_LT(clock.elapsed(), 5000);
+
     // Text that is no proper character data: a lone surrogate, control characters, a NUL
     // (the link sends the text up to it).
     MessageFields odd = InfoFields();
