@@ -4,7 +4,10 @@
 //
 // Locks are open-file-description locks (F_OFD_SETLK), never blocking: a refused lock throws
 // RunError(70) at once. A lock is refused also when this process already holds those bytes
-// (through any open file), as the old file sharing did. Exclusive opens lock the whole file.
+// (through any open file), as the old file sharing did. Exclusive opens lock the whole file;
+// while one is held, a shared open is refused with 70 too, and an exclusive open waits for no
+// one: it is refused while the file is open shared elsewhere. A file system without lock
+// support refuses every shared open for reading with 70.
 // Every operation throws RunError on failure.
 #include <QByteArray>
 #include <QString>

@@ -49,6 +49,17 @@ void HostFile::open(const QString& dosPath, int oflags, Share share, bool trunca
         }
         shareType_ = type;
     }
+    if (share == Share::Shared && readable_) {
+        // A shared open holds a read lock on one byte far beyond any data. An exclusive open
+        // elsewhere (a whole-file write lock) refuses it, as old file sharing refused opening a
+        // file held exclusively, and a file system without lock support says so here, at the
+        // open, instead of at the first record lock.
+        int err = 0;
+        if (!setLock(F_RDLCK, kShareProbe, 1, &err)) {
+            close();
+            throw RunError(MapHostLockError(err), dosPath);
+        }
+    }
     if (truncate && ::ftruncate(fd_, 0) != 0) {
         int err = errno;
         close();

@@ -43,6 +43,7 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     static constexpr short kNoLock = -1;   // F_RDLCK is 0
+    static constexpr qint64 kShareProbe = qint64(1) << 62;
     short shareType_ = kNoLock;            // kernel lock type of the whole-file share lock
     QString name_;
 };

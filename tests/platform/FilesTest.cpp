@@ -148,9 +148,9 @@ TEST_F(FilesTest, ExclusiveOpenIsRefusedWhileAnotherProcessHoldsTheFile)
     EXPECT_EQ(ErrorOf([&] { out.Open(msg, SequentialFile::Output, Share::LockReadWrite); }),
               RunErr::PermissionDenied);
     EXPECT_EQ(QFileInfo(env.hostPath(msg)).size(), 400);
+    // As with old file sharing, not even a shared open gets in while the file is held.
     RandomFile r;
-    r.Open(msg, 8);
-    EXPECT_EQ(ErrorOf([&] { r.Lock(1); }), RunErr::PermissionDenied);
+    EXPECT_EQ(ErrorOf([&] { r.Open(msg, 8); }), RunErr::PermissionDenied);
 
     other.killHard();
     f.Open(msg, Access::ReadWrite, Share::LockReadWrite);
@@ -165,9 +165,7 @@ TEST_F(FilesTest, ExclusiveOpenInsideOneProcess)
     EXPECT_EQ(ErrorOf([&] { y.Open(msg, Access::ReadWrite, Share::LockReadWrite); }),
               RunErr::PermissionDenied);
     RandomFile r;
-    r.Open(msg, 8);                                // a shared open takes no lock
-    EXPECT_EQ(ErrorOf([&] { r.Lock(1); }), RunErr::PermissionDenied);
-    r.Close();
+    EXPECT_EQ(ErrorOf([&] { r.Open(msg, 8); }), RunErr::PermissionDenied);
 
     // Record locks inside the own exclusive open come and go without opening the file to others.
     RandomFile own;
