@@ -103,6 +103,7 @@ void RandomFile::Put(int r, const QByteArray& record)
 
 bool RandomFile::Eof() const { return d && d->eof; }
 qint64 RandomFile::Lof() const { return Opened(d).length(); }
+void RandomFile::SetLength(qint64 bytes) { Opened(d).setLength(bytes); }
 int RandomFile::RecordLength() const { return d ? d->recordLength : 0; }
 
 void RandomFile::Lock(int r) { Lock(r, r); }

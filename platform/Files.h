@@ -34,6 +34,8 @@ public:
     void Put(int r, const QByteArray& record);   // padded with NULs / cut to the record length
     bool Eof() const;                            // true once a Get reached the end
     qint64 Lof() const;                          // length in bytes
+    // Cuts (or extends) the file; undoing an append needs it, the run time had no such call.
+    void SetLength(qint64 bytes);
     int RecordLength() const;
 
     void Lock(int r);                            // the bytes of record r

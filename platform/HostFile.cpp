@@ -136,6 +136,14 @@ void HostFile::writeAt(qint64 offset, const char* buf, qint64 count)
     }
 }
 
+void HostFile::setLength(qint64 bytes)
+{
+    if (!writable_)
+        throw RunError(RunErr::PathFileAccess, name_);
+    if (::ftruncate(fd_, bytes) != 0)
+        ThrowHostError(errno, name_);
+}
+
 qint64 HostFile::readNext(char* buf, qint64 count)
 {
     for (;;) {

@@ -26,6 +26,7 @@ public:
     qint64 length() const;
     qint64 readAt(qint64 offset, char* buf, qint64 count);        // bytes read (short at end)
     void writeAt(qint64 offset, const char* buf, qint64 count);
+    void setLength(qint64 bytes);
     qint64 readNext(char* buf, qint64 count);                     // sequential read
     void writeNext(const char* buf, qint64 count);                // sequential write
 

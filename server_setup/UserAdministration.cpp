@@ -11,7 +11,6 @@
 #include "setup_common/HourglassPointer.h"
 
 #include <exception>
-#include <unistd.h>
 
 namespace {
 
@@ -48,9 +47,8 @@ public:
         } catch (const std::exception&) {
         }
         try {
-            // The add appends; the run time's files cannot shrink, so the descriptor is cut.
             if (file_.Lof() > length_)
-                (void)::ftruncate(file_.Handle(), length_);
+                file_.SetLength(length_);
         } catch (const std::exception&) {
         }
     }
