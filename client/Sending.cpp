@@ -208,8 +208,7 @@ int SendToUser(int16_t receiver, const QString& record)
             } else {
                 int16_t count = NextWriteCount(r.writeCount);
                 // The store may start again at slot 1 for a long text; it gives back the count.
-                if (WriteMessageSlot(count, r.messageFile, record,
-                                     r.writeCount != r.readCount)) {
+                if (WriteMessageSlot(count, r.messageFile, record, r.readCount)) {
                     r.writeCount = count;
                     const QByteArray updated = r.toBytes();
                     if (SendStep([&] { UserListFile.Put(n, updated); }))

@@ -65,6 +65,72 @@ int CheckedSlot(int slot)
     return slot;
 }
 
+// Where the text of `slot` lies by the index; `known` is false for an entry that is not two
+// positions (the reader reports such an entry, the writer leaves it be).
+struct TextRegion {
+    int start = 0;
+    int end = 0;
+    bool known = false;
+};
+
+TextRegion RegionOf(const QByteArray& index, int slot)
+{
+    try {
+        const QByteArray entry = index.mid(EntryPosition(slot) - 1, IndexEntrySize);
+        const TextRegion r{ParsePosition(entry.left(PositionDigits)),
+                           ParsePosition(entry.mid(PositionDigits)), true};
+        return r.start >= DataStart && r.end >= r.start ? r : TextRegion{};
+    } catch (const StoreFault&) {
+        return {};
+    }
+}
+
+// The slots still unread before the write with count `count` (as the counter rules give it,
+// before an early start at slot 1), by the reader's count `readCount`.
+QVector<int> UnreadSlots(int count, int readCount)
+{
+    QVector<int> found;
+    const int slot = count % WrapFlag;
+    if (count < WrapFlag) {
+        for (int k = readCount + 1; k < slot; ++k)
+            found << k;
+        return found;
+    }
+    for (int k = readCount + 1; k <= MaxMessages; ++k)
+        found << k;
+    for (int k = 1; k < slot && k <= readCount; ++k)
+        found << k;
+    return found;
+}
+
+// A write never runs into the text of another unread message, nor leaves an unread one as an
+// empty slot when it starts again at slot 1 early. It replaces the unread message in its own
+// slot only by the overwrite rule, when fifty wait: after an early start at slot 1 the slots
+// passed over hold nothing, so fewer wait and the writer has caught up with the reader.
+void KeepUnreadTexts(const QByteArray& index, int count, int readCount, bool wrapEarly, int start,
+                     int end)
+{
+    const int slot = count % WrapFlag;
+    const QVector<int> unread = UnreadSlots(count, readCount);
+    const bool replacing = !wrapEarly && unread.contains(slot);
+    bool passedOver = false;
+    for (int u : unread) {
+        const TextRegion r = RegionOf(index, u);
+        passedOver = passedOver || (r.known && r.start == r.end);
+    }
+    const StoreFault full{QStringLiteral("The receiver's message file is full until the "
+                                         "waiting messages are read. Please try later.")};
+    if (replacing && passedOver)
+        throw full;
+    for (int u : unread) {
+        const TextRegion r = RegionOf(index, u);
+        if (!r.known || r.start == r.end || (replacing && u == slot))
+            continue;
+        if ((start < r.end && r.start < end) || (wrapEarly && u >= slot))
+            throw full;
+    }
+}
+
 void CloseQuietly(BinaryFile& file) noexcept
 {
     try {
@@ -188,7 +254,7 @@ void SetOwnStatus(int16_t status)
 }
 
 bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
-                      bool unreadPending)
+                      int16_t readCount)
 {
     BinaryFile file;
     try {
@@ -208,15 +274,13 @@ bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& re
         }
         // Four digits end at 9999: a text that does not fit behind the last one starts the
         // file again at slot 1, and the slots after the last one read as empty.
-        // Starting again at 401 would overwrite texts the receiver has not read yet, so that
-        // waits until they are taken out.
         const bool wrapEarly = start + text.size() > LastPosition;
-        if (wrapEarly && unreadPending)
-            throw StoreFault{QStringLiteral("The receiver's message file is full until the "
-                                            "waiting messages are read. Please try later.")};
         if (wrapEarly)
             start = DataStart;
         const int end = start + int(text.size());
+        if (readCount >= 0)
+            KeepUnreadTexts(file.Read(1, MaxMessages * IndexEntrySize), count, readCount,
+                            wrapEarly, start, end);
 
         file.Write(start, text);
         file.Write(EntryPosition(wrapEarly ? 1 : slot), IndexEntry(start, end));

@@ -20,10 +20,12 @@ void SetOwnStatus(int16_t status);
 // behind the previous message, it goes to slot 1 instead and `count` becomes 1001 (the caller
 // stores that count). Reports and returns false on any error; nothing is then changed.
 // A record longer than the whole data area (9598 bytes) is refused through the error path.
-// `unreadPending`: the receiver has messages not yet taken out; such a receiver's file is not
-// started again early (their texts would be overwritten), the write is refused instead.
+// `readCount`: the receiver's read count (the caller holds the record). The write is then
+// refused when it would run into the text of a message still unread, or leave one as an empty
+// slot; it replaces the unread message in its own slot only when fifty real messages wait
+// (the overwrite rule). -1: the reader is not known and nothing is kept.
 bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
-                      bool unreadPending = false);
+                      int16_t readCount = -1);
 // Reports and returns false on any error, also for an index entry that is not four digits or
 // points outside the texts. An empty text is a slot passed over by an early wrap: the caller
 // takes it out without showing anything.

@@ -207,8 +207,9 @@ TEST_F(Sending, WaitsForALockThatIsReleasedInTime)
 
 TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesWraps)
 {
+    // Texts of one length: a longer 51st would run into the unread second one and is refused.
     for (int i = 1; i <= 51; ++i) {
-        ASSERT_EQ(SendToUser(1, QStringLiteral("note %1@@").arg(i)), SendOk) << i;
+        ASSERT_EQ(SendToUser(1, QStringLiteral("note %1@@").arg(i, 2, 10, QLatin1Char('0'))), SendOk) << i;
         EXPECT_EQ(office.user(2).writeCount, i <= 50 ? i : 1001);
     }
     EXPECT_EQ(office.storedMessage(2, 1), QByteArray("note 51@@"));

@@ -63,7 +63,10 @@ TEST(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
 TEST(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
 {
     StoreOffice office;
-    Deliver(1, 53);   // slots 1 to 50, then 1 to 3 again: write count 1003
+    // Slots 1 to 50, then 1 to 3 again: write count 1003. Texts of one length, so each
+    // replaces the one in its slot and runs into no other.
+    for (const QString& text : SameLength(1, 53))
+        ASSERT_TRUE(DeliverMessage(Own, text));
     office.setCounts(Own, 1003, 49);
 
     RecordedHandoff handoff;

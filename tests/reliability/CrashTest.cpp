@@ -1,0 +1,532 @@
+// Workstations that die in the middle of a send or a fetch, and a message file write that fails
+// half-way: no record stays locked, nobody else's files change, the victim's record and message
+// file stay readable, and the next send and fetch work.
+//
+// Each victim is a child forked from the test that runs the client's real SendToUser or
+// FetchMessagesWith and is killed with SIGKILL after a random number of microseconds.
+#include "LoadOffice.h"
+#include "TestEnv.h"
+
+#include "client/Receiving.h"
+#include "client/Sending.h"
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageRecord.h"
+#include "common/MessageStore.h"
+#include "common/UserRecord.h"
+#include "common/Utilities.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QString Office = QStringLiteral("S:\\OFFICE\\");
+const QStringList Users{"Victim", "Sender", "Other One", "Other Two", "Other Three"};
+constexpr int VictimRecord = 1;
+constexpr int SenderRecord = 2;
+
+QString MessageFileOf(int r) { return QStringLiteral("CRSH%1.LMI").arg(r, 4, 10, QLatin1Char('0')); }
+
+// "crash#<seq> " and a filler of a length that varies with seq, so the writers also start again
+// at slot 1 early now and then.
+QString CrashText(int seq)
+{
+    return QStringLiteral("crash#%1 ").arg(seq) + QString(seq * 37 % 400, QChar(u'a' + seq % 26));
+}
+
+int CrashSeq(const QString& record)
+{
+    const QString text = SplitMessageRecord(record).text;
+    if (!text.startsWith(QLatin1String("crash#")))
+        return -1;
+    const int seq = text.mid(6, text.indexOf(QLatin1Char(' ')) - 6).toInt();
+    return seq > 0 && text == CrashText(seq) ? seq : -1;
+}
+
+QString RecordFor(const QString& to, int seq)
+{
+    MessageFields f;
+    f.typeCode = QStringLiteral("warn");
+    f.to = FixedField(to.toUpper(), UserNameWidth);
+    f.from = QStringLiteral("Sender");
+    f.date = QStringLiteral("19-12-2026");
+    f.time = QStringLiteral("9:05");
+    f.text = CrashText(seq);
+    return JoinMessageRecord(f);
+}
+
+bool SoundCounts(const UserRecord& r)
+{
+    const bool read = r.readCount >= 0 && r.readCount <= MaxMessages;
+    const bool write = (r.writeCount >= 0 && r.writeCount <= MaxMessages)
+                       || (r.writeCount > WrapFlag && r.writeCount <= WrapFlag + MaxMessages);
+    return read && write && (r.writeCount >= WrapFlag || r.writeCount >= r.readCount);
+}
+
+int Unread(const UserRecord& r)
+{
+    return r.writeCount < WrapFlag ? r.writeCount - r.readCount
+                                   : MaxMessages - r.readCount + r.writeCount - WrapFlag;
+}
+
+// The index part of a message file, as a reader sees it (bytes never written read as NULs).
+QByteArray IndexPart(const QByteArray& file)
+{
+    QByteArray index = file.left(MaxMessages * IndexEntrySize);
+    return index + QByteArray(MaxMessages * IndexEntrySize - index.size(), '\0');
+}
+
+void Pause(int micros) { std::this_thread::sleep_for(std::chrono::microseconds(micros)); }
+
+// A small office on S: with five users, each with a few messages already in its file. The test
+// process takes the part of one user at a time, as a client of that user would.
+class CrashOffice {
+public:
+    CrashOffice()
+    {
+        env.mapDrive('S');
+        env.makeDir(Office + QStringLiteral("Message"));
+        QByteArray list;
+        for (int r = 1; r <= Users.size(); ++r) {
+            UserRecord rec;
+            rec.name = FixedField(Users[r - 1].toUpper(), UserNameWidth);
+            rec.recordNumber = int16_t(r);
+            rec.status = UserAssigned;
+            rec.messageFile = FixedField(MessageFileOf(r), MessageFileNameWidth);
+            list += rec.toBytes();
+            env.writeFile(Office + QStringLiteral("Message\\") + MessageFileOf(r), QByteArray());
+        }
+        env.writeFile(Office + QStringLiteral("LUMETA.LMF"), list);
+        ServerDir = Office;
+        MaxRetries = DefaultMaxRetries;
+        // Every other user has messages of its own, some of them unread.
+        become(QStringLiteral("Victim"));
+        for (int r = 2; r <= Users.size(); ++r) {
+            for (int i = 1; i <= 3 + r; ++i)
+                EXPECT_EQ(SendToUser(indexOf(r), RecordFor(Users[r - 1], 100 * r + i)), SendOk);
+        }
+        env.ui()->clear();
+    }
+    ~CrashOffice()
+    {
+        UserListFile.Close();
+        KnownUsers.clear();
+        KnownUserCount = 0;
+    }
+
+    // Starts the client's store work as user `name`.
+    void become(const QString& name)
+    {
+        OwnUserTemplate = UserRecord();
+        OwnUserTemplate.name = FixedField(name.toUpper(), UserNameWidth);
+        KnownUserCount = LoadKnownUsers();
+        ASSERT_GE(KnownUserCount, 0);
+        ASSERT_GE(KnownUsers[0].recordNumber, 1);
+    }
+    int16_t indexOf(int record) const
+    {
+        for (int16_t k = 1; k <= KnownUserCount; ++k) {
+            if (KnownUsers[k].recordNumber == record)
+                return k;
+        }
+        return -1;
+    }
+
+    QString host(const QString& dos) const { return env.hostPath(dos); }
+    QString listHost() const { return host(Office + QStringLiteral("LUMETA.LMF")); }
+    QString fileHost(int r) const { return host(Office + QStringLiteral("Message\\") + MessageFileOf(r)); }
+    static QByteArray bytes(const QString& hostPath)
+    {
+        QFile f(hostPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    UserRecord record(int r) const
+    {
+        return UserRecord::fromBytes(bytes(listHost()).mid((r - 1) * UserRecordSize, UserRecordSize));
+    }
+
+    // Everything that does not belong to user `r`: the other records and message files.
+    QMap<QString, QByteArray> othersThan(int r) const
+    {
+        QMap<QString, QByteArray> m;
+        const QByteArray list = bytes(listHost());
+        for (int k = 1; k <= Users.size(); ++k) {
+            if (k == r)
+                continue;
+            m.insert(QStringLiteral("record %1").arg(k), list.mid((k - 1) * UserRecordSize, UserRecordSize));
+            m.insert(MessageFileOf(k), bytes(fileHost(k)));
+        }
+        return m;
+    }
+
+    QStringList heldLocks() const
+    {
+        QStringList held;
+        for (int k = 1; k <= Users.size(); ++k) {
+            if (IsRangeLockedByOther(Office + QStringLiteral("LUMETA.LMF"), (k - 1) * UserRecordSize, UserRecordSize))
+                held << QStringLiteral("record %1").arg(k);
+            if (IsRangeLockedByOther(Office + QStringLiteral("Message\\") + MessageFileOf(k), 0, 0))
+                held << MessageFileOf(k);
+        }
+        return held;
+    }
+
+    // Empty when user r's record and message file are as a reader needs them.
+    QString damage(int r) const
+    {
+        const UserRecord rec = record(r);
+        if (!SoundCounts(rec))
+            return QStringLiteral("counts W %1 R %2").arg(rec.writeCount).arg(rec.readCount);
+        const QByteArray file = bytes(fileHost(r));
+        for (int k = 1; k <= MaxMessages; ++k) {
+            bool written = false;
+            if (!IndexEntryReadable(file.mid((k - 1) * IndexEntrySize, IndexEntrySize), file.size(), written))
+                return QStringLiteral("index entry %1").arg(k);
+        }
+        return {};
+    }
+
+    TestEnv env;
+};
+
+// A forked child running `work` with a pipe to the test; `work` gets the pipe's write end.
+class Child {
+public:
+    template <class Work>
+    explicit Child(Work work)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            SetUi(std::make_shared<RecordingUi>());
+            int rc = 0;
+            try {
+                rc = work(fds[1]);
+            } catch (...) {
+                rc = 99;
+            }
+            std::_Exit(rc);
+        }
+        ::close(fds[1]);
+        fd_ = fds[0];
+    }
+    ~Child()
+    {
+        if (pid_ > 0)
+            kill();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return pid_ > 0; }
+    // Waits for the child's first byte (its "ready").
+    bool waitReady()
+    {
+        char c = 0;
+        return ::read(fd_, &c, 1) == 1 && c == 'R';
+    }
+    void kill()
+    {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+    int wait()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    // Everything the child wrote after its "ready" (call once it has ended).
+    QByteArray output()
+    {
+        QByteArray out;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0)
+            out.append(buf, n);
+        return out;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+};
+
+void WriteAll(int fd, const QByteArray& b)
+{
+    (void)!::write(fd, b.constData(), size_t(b.size()));
+}
+
+QList<int> Numbers(const QByteArray& lines)
+{
+    QList<int> l;
+    for (const QByteArray& line : lines.split('\n')) {
+        if (!line.isEmpty())
+            l << line.toInt();
+    }
+    return l;
+}
+
+} // namespace
+
+TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
+{
+    CrashOffice office;
+    const auto others = office.othersThan(VictimRecord);
+    std::mt19937 random(11);
+    constexpr int Kills = 120;
+
+    QList<int> reported;          // seq numbers the killed senders had seen "sent"
+    QList<int> shown;             // what the victim's fetches handed off
+    int nextSeq = 1;
+    for (int kill = 0; kill < Kills; ++kill) {
+        SCOPED_TRACE(testing::Message() << "kill " << kill);
+        const int first = nextSeq;
+        Child sender([first](int out) {
+            UserListFile.Close();
+            OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
+            if (LoadKnownUsers() < 0)
+                return 2;
+            int16_t victim = -1;
+            for (int16_t k = 1; k <= KnownUserCount; ++k) {
+                if (KnownUsers[k].recordNumber == VictimRecord)
+                    victim = k;
+            }
+            WriteAll(out, "R");
+            for (int seq = first;; ++seq) {
+                // The victim fetches only between two senders: this one stops well before the
+                // overwrite rule could come into it, and waits for its end.
+                QByteArray b;
+                UserListFile.Get(VictimRecord, b);
+                if (Unread(UserRecord::fromBytes(b)) >= 25)
+                    ::pause();
+                const int result = SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq));
+                if (result != SendOk) {
+                    const auto& boxes = static_cast<RecordingUi&>(Ui()).boxes;
+                    WriteAll(out, "failed " + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8()) + '\n');
+                    ::pause();
+                }
+                WriteAll(out, QByteArray::number(seq) + '\n');
+            }
+        });
+        ASSERT_TRUE(sender.ok());
+        ASSERT_TRUE(sender.waitReady());
+        Pause(int(random() % 800));
+        sender.kill();
+        const QByteArray output = sender.output();
+        ASSERT_FALSE(output.contains("failed")) << output.toStdString();
+        const QList<int> sent = Numbers(output);
+        reported << sent;
+        // The send in flight may or may not have been stored.
+        nextSeq = (sent.isEmpty() ? first : sent.last() + 1) + 1;
+
+        ASSERT_EQ(office.heldLocks(), QStringList());
+        ASSERT_EQ(office.othersThan(VictimRecord), others);
+        ASSERT_EQ(office.damage(VictimRecord), QString());
+
+        // The victim fetches: every text whole and new.
+        FetchMessagesWith([&](const QString& record) {
+            shown << CrashSeq(record);
+            return true;
+        });
+        ASSERT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
+        const UserRecord after = office.record(VictimRecord);
+        ASSERT_EQ(after.readCount, after.writeCount % WrapFlag);
+    }
+
+    ASSERT_FALSE(shown.contains(-1)) << "a fetch showed a damaged text";
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        ASSERT_LT(shown[i - 1], shown[i]) << "shown twice or out of order";
+    // Everything reported sent was shown; beyond that at most the send in flight at each kill.
+    for (int seq : reported)
+        EXPECT_TRUE(shown.contains(seq)) << seq;
+    EXPECT_LE(shown.size() - reported.size(), Kills);
+    EXPECT_GT(reported.size(), Kills);   // the kills fell inside the sends, not before them
+
+    // A sender that is not killed still gets everything through.
+    Child last([&](int out) {
+        UserListFile.Close();
+        OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
+        LoadKnownUsers();
+        WriteAll(out, "R");
+        for (int16_t k = 1; k <= KnownUserCount; ++k) {
+            if (KnownUsers[k].recordNumber == VictimRecord)
+                return SendToUser(k, RecordFor(QStringLiteral("Victim"), nextSeq)) == SendOk ? 0 : 3;
+        }
+        return 4;
+    });
+    ASSERT_TRUE(last.waitReady());
+    ASSERT_EQ(last.wait(), 0);
+    QList<int> finalShown;
+    FetchMessagesWith([&](const QString& record) {
+        finalShown << CrashSeq(record);
+        return true;
+    });
+    EXPECT_EQ(finalShown, QList<int>{nextSeq});
+}
+
+TEST(Crash, ReceiversKilledInsideFetchMessagesShowEveryMessageAtLeastOnce)
+{
+    CrashOffice office;
+    office.become(QStringLiteral("Sender"));
+    const int16_t victim = office.indexOf(VictimRecord);
+    const auto others = office.othersThan(VictimRecord);
+    const QString log = QDir(office.env.scratch()).filePath(QStringLiteral("handoffs"));
+    std::mt19937 random(23);
+    constexpr int Kills = 80;
+    constexpr int PerRound = 6;
+
+    int seq = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        SCOPED_TRACE(testing::Message() << "kill " << kill);
+        // Kept well below a full file, so the overwrite rule never comes into it.
+        for (int i = 0; i < PerRound && Unread(office.record(VictimRecord)) < 20; ++i)
+            ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), ++seq)), SendOk)
+                << office.env.ui()->boxes.value(0).text.toStdString();
+
+        Child receiver([&log](int out) {
+            UserListFile.Close();
+            OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
+            if (LoadKnownUsers() < 0)
+                return 2;
+            const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+            WriteAll(out, "R");
+            for (;;) {
+                FetchMessagesWith([fd](const QString& record) {
+                    // One write per hand-off, so a kill never leaves half a line.
+                    WriteAll(fd, QByteArray::number(CrashSeq(record)) + '\n');
+                    Pause(50);   // the viewer's start
+                    return true;
+                });
+                Pause(20);
+            }
+        });
+        ASSERT_TRUE(receiver.ok());
+        ASSERT_TRUE(receiver.waitReady());
+        Pause(int(random() % 2500));
+        receiver.kill();
+
+        ASSERT_EQ(office.heldLocks(), QStringList());
+        ASSERT_EQ(office.othersThan(VictimRecord), others);
+        ASSERT_EQ(office.damage(VictimRecord), QString());
+    }
+    ASSERT_TRUE(office.env.ui()->boxes.isEmpty());
+
+    // The victim's next fetch takes out what is left.
+    office.become(QStringLiteral("Victim"));
+    QList<int> shown = Numbers(CrashOffice::bytes(log));
+    FetchMessagesWith([&](const QString& record) {
+        shown << CrashSeq(record);
+        return true;
+    });
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+
+    // At least once, in order: a message is shown again only when the receiver died between
+    // handing it off and writing back its read count.
+    ASSERT_FALSE(shown.contains(-1));
+    QList<int> firstTimes;
+    int again = 0;
+    for (int s : shown) {
+        if (!firstTimes.isEmpty() && s <= firstTimes.last()) {
+            EXPECT_EQ(s, firstTimes.last()) << "an older message came back";
+            ++again;
+        } else {
+            firstTimes << s;
+        }
+    }
+    QList<int> all;
+    for (int s = 1; s <= seq; ++s)
+        all << s;
+    EXPECT_EQ(firstTimes, all);
+    EXPECT_LE(again, Kills);
+    const UserRecord after = office.record(VictimRecord);
+    EXPECT_EQ(after.readCount, after.writeCount % WrapFlag);
+}
+
+// A full disk in the middle of writing the text: RLIMIT_FSIZE stops the write part of the way
+// (SIGXFSZ ignored, so the write fails with EFBIG).
+TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        int earlier;     // messages in the victim's file before
+        int allowed;     // bytes the file may grow by
+    };
+    const Case cases[] = {
+        {"fresh file, nothing may be written", 0, 0},
+        {"fresh file, the text stops after 10 bytes", 0, 410},   // the first text starts at 401
+        {"third message stops half-way", 2, 20},
+        {"third message, not one byte", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CrashOffice office;
+        office.become(QStringLiteral("Sender"));
+        const int16_t victim = office.indexOf(VictimRecord);
+        for (int i = 1; i <= c.earlier; ++i)
+            ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), i)), SendOk);
+        const QByteArray listBefore = CrashOffice::bytes(office.listHost());
+        const QByteArray fileBefore = CrashOffice::bytes(office.fileHost(VictimRecord));
+        const qint64 limit = c.earlier == 0 ? c.allowed : fileBefore.size() + c.allowed;
+
+        Child sender([&](int out) {
+            struct rlimit lim {rlim_t(limit), rlim_t(limit)};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
+                return 2;
+            WriteAll(out, "R");
+            const int result = SendToUser(victim, RecordFor(QStringLiteral("Victim"), 500));
+            const auto& boxes = static_cast<RecordingUi&>(Ui()).boxes;
+            WriteAll(out, QByteArray::number(result) + '\n'
+                              + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8()));
+            return 0;
+        });
+        ASSERT_TRUE(sender.waitReady());
+        ASSERT_EQ(sender.wait(), 0);
+        const QByteArray out = sender.output();
+
+        EXPECT_EQ(out.left(out.indexOf('\n')).toInt(), SendFailed);
+        EXPECT_TRUE(out.contains("\nError occcurred while trying to send message.\r")) << out.toStdString();
+        EXPECT_EQ(CrashOffice::bytes(office.listHost()), listBefore);
+        const QByteArray fileAfter = CrashOffice::bytes(office.fileHost(VictimRecord));
+        EXPECT_EQ(IndexPart(fileAfter), IndexPart(fileBefore));
+        EXPECT_LE(fileAfter.size(), qMax<qint64>(limit, fileBefore.size()));
+        EXPECT_EQ(office.heldLocks(), QStringList());
+        EXPECT_EQ(office.damage(VictimRecord), QString());
+
+        // Without the limit the same message goes through and the victim gets it, whole.
+        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), 500)), SendOk);
+        office.become(QStringLiteral("Victim"));
+        QList<int> shown;
+        FetchMessagesWith([&](const QString& record) {
+            shown << CrashSeq(record);
+            return true;
+        });
+        QList<int> expected;
+        for (int i = 1; i <= c.earlier; ++i)
+            expected << i;
+        expected << 500;
+        EXPECT_EQ(shown, expected);
+        EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+    }
+}

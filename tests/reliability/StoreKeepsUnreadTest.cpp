@@ -1,0 +1,180 @@
+// The writer's side of the promise, one process, exact positions: a write that knows the
+// reader's count never damages or passes over a message that is still unread, and refuses
+// only when it would.
+#include "TestEnv.h"
+
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageStore.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+[[maybe_unused]] void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.left(12).toStdString() << "...\""; }
+
+const QString File = QStringLiteral("KEEP0001.LMI");
+
+QString Text(int n, int length)
+{
+    QString t = QStringLiteral("#%1 ").arg(n, 3, 10, QLatin1Char('0'));
+    return t + QString(length - t.size(), QChar(u'a' + n % 26));
+}
+
+// One receiver's file and counters, written and read the way a sender and a fetching client
+// do under the record's lock.
+class Receiver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.mapDrive('H');
+        env.makeDir(QStringLiteral("H:\\OFFICE\\Message"));
+        env.writeFile(QStringLiteral("H:\\OFFICE\\Message\\") + File, QByteArray());
+        ServerDir = QStringLiteral("H:\\OFFICE\\");
+    }
+    void TearDown() override { ServerDir.clear(); }
+
+    bool send(int n, int length)
+    {
+        int16_t count = NextWriteCount(w);
+        if (!WriteMessageSlot(count, File, Text(n, length), r))
+            return false;
+        w = count;
+        return true;
+    }
+    void sendAll(int first, int last, int length)
+    {
+        for (int n = first; n <= last; ++n)
+            ASSERT_TRUE(send(n, length)) << n;
+    }
+    // Takes out up to `count` messages; empty slots are passed without showing.
+    QStringList take(int count = 1000)
+    {
+        QStringList shown;
+        while (count > 0 && w > r) {
+            int16_t write = w;
+            const int16_t read = NextReadCount(r, write);
+            QString text;
+            if (!ReadMessageSlot(read, File, text))
+                break;
+            r = read;
+            w = write;
+            if (!text.isEmpty()) {
+                shown << text;
+                --count;
+            }
+        }
+        return shown;
+    }
+    QByteArray file() const { return env.readFile(QStringLiteral("H:\\OFFICE\\Message\\") + File); }
+    void expectRefused(int n, int length)
+    {
+        const QByteArray before = file();
+        const int16_t oldW = w;
+        EXPECT_FALSE(send(n, length));
+        EXPECT_EQ(file(), before);
+        EXPECT_EQ(w, oldW);
+        ASSERT_EQ(env.ui()->boxes.size(), 1);
+        EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(
+            QStringLiteral("Error occcurred while trying to send message.\rThe receiver's message file is full")))
+            << env.ui()->boxes[0].text.toStdString();
+        env.ui()->clear();
+    }
+    static QStringList Texts(int first, int last, int length)
+    {
+        QStringList l;
+        for (int n = first; n <= last; ++n)
+            l << Text(n, length);
+        return l;
+    }
+
+    TestEnv env;
+    int16_t w = 0;
+    int16_t r = 0;
+};
+
+} // namespace
+
+// After the wrap the texts start again at 401: one longer than the texts it follows would run
+// into the oldest unread one.
+TEST_F(Receiver, TextLongerThanTheReadOnesBeforeTheUnreadIsRefused)
+{
+    sendAll(1, 50, 100);
+    EXPECT_EQ(take(2), Texts(1, 2, 100));
+    expectRefused(51, 250);            // 401..650 would reach message 3 at 601
+    EXPECT_TRUE(send(51, 200));        // fits where 1 and 2 were
+    EXPECT_EQ(take(), Texts(3, 50, 100) + QStringList{Text(51, 200)});
+}
+
+// A long text starts the file again at 401 early; the unread messages near the end of the
+// file are left alone and still read, the slots after them are passed over.
+TEST_F(Receiver, EarlyStartAtSlotOneBesideUnreadMessagesGoesThrough)
+{
+    sendAll(1, 40, 230);               // the texts end at 9601
+    EXPECT_EQ(take(38).size(), 38);
+    ASSERT_TRUE(send(41, 500));        // does not fit behind 40: slot 1 again
+    EXPECT_EQ(w, 1001);
+    EXPECT_EQ(take(), Texts(39, 40, 230) + QStringList{Text(41, 500)});
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+}
+
+TEST_F(Receiver, EarlyStartAtSlotOneOverUnreadMessagesIsRefused)
+{
+    sendAll(1, 40, 230);
+    EXPECT_EQ(take(1).size(), 1);      // 2 to 40 unread, from 631 on
+    expectRefused(41, 500);
+    EXPECT_EQ(take(), Texts(2, 40, 230));
+    EXPECT_TRUE(send(41, 500));
+    EXPECT_EQ(take(), QStringList{Text(41, 500)});
+}
+
+// After an early start at slot 1 the slots passed over count as unread but hold nothing: the
+// writer reaches the reader's unread messages with fewer than fifty waiting and must not take
+// their slots by the overwrite rule.
+TEST_F(Receiver, WriterThatCaughtUpAfterAnEarlyStartDoesNotOverwrite)
+{
+    sendAll(1, 40, 235);               // the texts end at 9801
+    EXPECT_EQ(take(38).size(), 38);    // 39 and 40 unread
+    ASSERT_TRUE(send(41, 235));        // does not fit: slot 1 again; 41 to 50 passed over
+    ASSERT_EQ(w, 1001);
+    sendAll(42, 78, 235);              // slots 2 to 38, up to where message 39 starts
+    expectRefused(79, 235);            // slot 39 holds message 39, unread
+    EXPECT_EQ(take(), Texts(39, 40, 235) + Texts(41, 78, 235));
+    EXPECT_TRUE(send(79, 235));
+}
+
+// The overwrite rule as it stands: fifty messages wait and the 51st, no longer than the
+// oldest, takes its slot.
+TEST_F(Receiver, FiftyOneOfOneLengthOverwriteTheOldest)
+{
+    sendAll(1, 51, 100);
+    EXPECT_EQ(w, 1001);
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+    QString text;
+    ASSERT_TRUE(ReadMessageSlot(1, File, text));
+    EXPECT_EQ(text, Text(51, 100));
+    ASSERT_TRUE(ReadMessageSlot(2, File, text));
+    EXPECT_EQ(text, Text(2, 100));
+}
+
+// While the writer is in its second round (write count with the wrap flag), starting again at
+// slot 1 early would throw away the round's unread messages.
+TEST_F(Receiver, EarlyStartInTheWritersSecondRoundIsRefused)
+{
+    sendAll(1, 50, 100);
+    EXPECT_EQ(take(45).size(), 45);
+    sendAll(51, 55, 100);              // 1001 .. 1005
+    expectRefused(56, 9500);
+    EXPECT_EQ(take(), Texts(46, 55, 100));
+}
+
+// Without the reader's count nothing is kept (callers that hold no record).
+TEST_F(Receiver, WithoutTheReadCountTheWriteIsNotChecked)
+{
+    sendAll(1, 50, 100);
+    int16_t count = NextWriteCount(w);
+    EXPECT_TRUE(WriteMessageSlot(count, File, Text(51, 250)));
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+}

@@ -1,0 +1,282 @@
+// One workstation of a load run. It installs itself as a workstation of the office whose
+// server directory is H:\OFFICE\ (H: mapped to the shared host directory), starts the client's
+// store work the way the client does (settings, LoadKnownUsers, SetOwnStatus 4), then sends
+// numbered messages through SendToUser to random other users and fetches its own with
+// FetchMessagesWith, the hand-off recorded instead of viewer windows.
+//
+//   workstation_driver --share DIR --user NAME --run DIR --count N [--fetch-every K] [--seed S]
+//                      [--pending-limit P] [--filler F] [--to NAME] [--fetch 0|1]
+//
+// --fetch 0: the workstation fetches only once, at the end.
+//
+// Its files in the run directory, FILE being the user name with blanks as "_":
+//   ready/FILE   set up; the driver waits for "go" in the run directory
+//   sent/FILE    a line per send: seq, receiver, result (1 sent, 2 gone, 3 failed), microseconds
+//   recv/FILE    a line per hand-off: the record
+//   boxes/FILE   a line per message box: title, text (CR as "\r")
+//   stats/FILE   the most unread messages seen by its own fetches and by its sends
+//   done/FILE    all sends made; it fetches on until "stop" appears, then once more, and ends
+// Fields are separated by tabs. Exit code 0 when it ran to the end, 2 when it could not start.
+#include "LoadMessages.h"
+
+#include "client/Receiving.h"
+#include "client/Sending.h"
+#include "client/StartClient.h"
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageRecord.h"
+#include "common/MessageStore.h"
+#include "common/UserRecord.h"
+#include "common/Utilities.h"
+#include "platform/DosPath.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
+#include "platform/RunError.h"
+#include "platform/Ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    QString share, user, run, to;
+    int count = 0;
+    int fetchEvery = 3;
+    unsigned seed = 1;
+    int pendingLimit = 40;
+    int filler = 0;
+    bool fetch = true;
+};
+
+QString FileName(const QString& user)
+{
+    return QString(user).replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+// Appends lines to a host file, each written out at once.
+class LineLog {
+public:
+    explicit LineLog(const QString& path) : f_(std::fopen(QFile::encodeName(path).constData(), "a")) {}
+    ~LineLog()
+    {
+        if (f_)
+            std::fclose(f_);
+    }
+    bool ok() const { return f_ != nullptr; }
+    void line(const QString& text)
+    {
+        const QByteArray b = text.toUtf8() + '\n';
+        std::fwrite(b.constData(), 1, size_t(b.size()), f_);
+        std::fflush(f_);
+    }
+
+private:
+    std::FILE* f_;
+};
+
+QString OneLine(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+
+// Keeps every box in the log as it comes.
+class LoggingUi : public RecordingUi {
+public:
+    explicit LoggingUi(const QString& path) : log_(path) {}
+    int MessageBox(const QString& text, int flags, const QString& title) override
+    {
+        log_.line(title + QLatin1Char('\t') + OneLine(text));
+        return RecordingUi::MessageBox(text, flags, title);
+    }
+
+private:
+    LineLog log_;
+};
+
+bool Touch(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int Pending(const UserRecord& r)
+{
+    if (r.writeCount < WrapFlag)
+        return r.writeCount - r.readCount;
+    return MaxMessages - r.readCount + (r.writeCount - WrapFlag);
+}
+
+// The record as the file holds it now, read without the lock (an estimate of the unread count).
+bool PeekRecord(int n, UserRecord& r)
+{
+    try {
+        QByteArray b;
+        if (!UserListFile.Get(n, b))
+            return false;
+        r = UserRecord::fromBytes(b);
+        return true;
+    } catch (const RunError&) {
+        return false;
+    }
+}
+
+// The workstation installation in miniature: the share as H:, WIN.INI's program directory and
+// VantaMsg.ini naming the server directory and the user.
+bool InstallWorkstation(const Options& o)
+{
+    try {
+        EnvRoot();
+        MapDrive(QLatin1Char('H'), o.share);
+        const QString programDir = QStringLiteral("C:\\VANTAMSG\\");
+        if (!IsDirectory(programDir))
+            MkDir(QStringLiteral("C:\\VANTAMSG"));
+        const QString ini = programDir + QLatin1String(WorkstationConfigFile);
+        return WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"), programDir)
+               && WritePrivateProfileString(QStringLiteral("Config"), QStringLiteral("Directory"),
+                                            QStringLiteral("H:\\OFFICE\\"), ini)
+               && WritePrivateProfileString(QStringLiteral("Config"), QStringLiteral("UserId"), o.user, ini);
+    } catch (const RunError& e) {
+        std::fprintf(stderr, "workstation_driver: %s\n", qPrintable(e.text()));
+        return false;
+    }
+}
+
+// The client's start as far as the store is concerned.
+bool StartWorkstation()
+{
+    UserName.clear();
+    if (!ReadProgramDir() || !ReadWorkstationConfig(QLatin1String(UserListFileName)))
+        return false;
+    OwnUserTemplate = UserRecord();
+    OwnUserTemplate.name = FixedField(UCase(UserName), UserNameWidth);
+    KnownUserCount = LoadKnownUsers();
+    if (KnownUserCount < 0 || KnownUsers[0].recordNumber < 1)
+        return false;
+    SetOwnStatus(UserInUse);
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QString key = QString::fromLocal8Bit(argv[i]);
+        const QString value = QString::fromLocal8Bit(argv[i + 1]);
+        if (key == QLatin1String("--share")) o.share = value;
+        else if (key == QLatin1String("--user")) o.user = value;
+        else if (key == QLatin1String("--run")) o.run = value;
+        else if (key == QLatin1String("--to")) o.to = value;
+        else if (key == QLatin1String("--count")) o.count = value.toInt();
+        else if (key == QLatin1String("--fetch-every")) o.fetchEvery = qMax(1, value.toInt());
+        else if (key == QLatin1String("--seed")) o.seed = value.toUInt();
+        else if (key == QLatin1String("--pending-limit")) o.pendingLimit = value.toInt();
+        else if (key == QLatin1String("--filler")) o.filler = value.toInt();
+        else if (key == QLatin1String("--fetch")) o.fetch = value.toInt() != 0;
+        else return false;
+    }
+    return !o.share.isEmpty() && !o.user.isEmpty() && !o.run.isEmpty();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::fprintf(stderr, "workstation_driver: bad arguments\n");
+        return 2;
+    }
+    const QString me = FileName(o.user);
+    const QDir run(o.run);
+    for (const char* sub : {"ready", "sent", "recv", "boxes", "stats", "done"})
+        run.mkpath(QLatin1String(sub));
+    SetUi(std::make_shared<LoggingUi>(run.filePath(QStringLiteral("boxes/") + me)));
+    if (!InstallWorkstation(o) || !StartWorkstation()) {
+        std::fprintf(stderr, "workstation_driver: %s could not start\n", qPrintable(o.user));
+        return 2;
+    }
+
+    std::vector<int16_t> receivers;
+    for (int16_t k = 1; k <= KnownUserCount; ++k) {
+        if (o.to.isEmpty() || UCase(KnownUsers[k].trimmedName()) == UCase(o.to))
+            receivers.push_back(k);
+    }
+    LineLog sent(run.filePath(QStringLiteral("sent/") + me));
+    LineLog received(run.filePath(QStringLiteral("recv/") + me));
+    int mostPendingFetched = 0;
+    int mostPendingSent = 0;
+    const int own = KnownUsers[0].recordNumber;
+    // Without --fetch 1 the workstation is off until the end: it fetches only after "stop".
+    auto fetch = [&](bool atEnd = false) {
+        if (!o.fetch && !atEnd)
+            return;
+        UserRecord r;
+        if (PeekRecord(own, r))
+            mostPendingFetched = qMax(mostPendingFetched, Pending(r));
+        FetchMessagesWith([&](const QString& record) {
+            received.line(OneLine(record));
+            return true;
+        });
+    };
+
+    Touch(run.filePath(QStringLiteral("ready/") + me));
+    while (!QFile::exists(run.filePath(QStringLiteral("go"))))
+        Pause(1);
+
+    std::mt19937 random(o.seed);
+    for (int seq = 1; seq <= o.count && !receivers.empty(); ++seq) {
+        const int16_t to = receivers[random() % receivers.size()];
+        const int n = KnownUsers[to].recordNumber;
+        // Waits while the receiver has many unread, fetching meanwhile so that two waiting
+        // workstations never wait for each other.
+        for (const auto waitStart = Clock::now();;) {
+            UserRecord r;
+            if (!PeekRecord(n, r) || Pending(r) < o.pendingLimit || Clock::now() - waitStart > std::chrono::seconds(30))
+                break;
+            fetch();
+            Pause(1);
+        }
+        MessageFields f;
+        f.typeCode = QStringLiteral("info");
+        f.to = KnownUsers[to].name;
+        f.from = o.user;
+        f.date = QStringLiteral("19-12-2026");
+        f.time = QStringLiteral("9:05");
+        f.text = LoadMessageText(o.user, seq, o.filler);
+        const QString record = JoinMessageRecord(f);
+
+        const auto start = Clock::now();
+        const int result = SendToUser(to, record);
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        sent.line(QStringLiteral("%1\t%2\t%3\t%4").arg(seq).arg(KnownUsers[to].trimmedName()).arg(result).arg(micros));
+        UserRecord after;
+        if (PeekRecord(n, after))
+            mostPendingSent = qMax(mostPendingSent, Pending(after));
+        if (seq % o.fetchEvery == 0)
+            fetch();
+    }
+
+    Touch(run.filePath(QStringLiteral("done/") + me));
+    while (!QFile::exists(run.filePath(QStringLiteral("stop")))) {
+        fetch();
+        Pause(2);
+    }
+    fetch(true);
+    SetOwnStatus(UserAssigned);
+    UserListFile.Close();
+    LineLog stats(run.filePath(QStringLiteral("stats/") + me));
+    stats.line(QStringLiteral("%1\t%2").arg(mostPendingFetched).arg(mostPendingSent));
+    return 0;
+}
