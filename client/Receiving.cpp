@@ -12,6 +12,7 @@
 #include "platform/ThreeD.h"
 #include "platform/Ui.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 
 int16_t MinutesSincePoll = 0;
@@ -20,6 +21,8 @@ int16_t ListedUserKeys = 0;
 namespace {
 
 const QString MessageErrorTitle = QStringLiteral("Message Error");
+// About one ShortPause: the time a waiting sender lets pass between two tries.
+constexpr qint64 LongPassMs = 20;
 
 // One step on the own record: repeated after a short pause while fewer than MaxRetries
 // retries have failed; false once they are used up.
@@ -105,8 +108,15 @@ void FetchMessagesWith(const std::function<bool(const QString& text)>& show)
     // A pass that takes nothing out ends the fetch, whatever the counts say.
     for (;;) {
         UserRecord r;
+        QElapsedTimer held;
+        held.start();
         if (TakeOneMessage(n, r, show) != PassResult::TookOne || r.readCount == r.writeCount)
             return;
+        // A pass that started a viewer held the record for longer than a sender waits between
+        // two tries, and the next pass would take it again at once: senders would see it
+        // locked until their retries are used up. They get one pause with it free.
+        if (held.elapsed() >= LongPassMs)
+            ShortPause();
     }
 }
 
