@@ -20,6 +20,8 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
     QList<int> reported;          // seq numbers the killed senders had seen "sent"
     QList<int> shown;             // what the victim's fetches handed off
     int nextSeq = 1;
+    int halfWritten = 0;          // kills that left the text in the file but not the count
+    int storedUnreported = 0;     // kills after the record was written, before the report
     for (int kill = 0; kill < Kills; ++kill) {
         SCOPED_TRACE(testing::Message() << "kill " << kill);
         const int first = nextSeq;
@@ -59,13 +61,17 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
         const QList<int> sent = Numbers(output);
         reported << sent;
         // The send in flight may or may not have been stored.
-        nextSeq = (sent.isEmpty() ? first : sent.last() + 1) + 1;
+        const int inFlight = sent.isEmpty() ? first : sent.last() + 1;
+        nextSeq = inFlight + 1;
+        const bool textWritten = CrashOffice::bytes(office.fileHost(VictimRecord))
+                                     .contains(CrashText(inFlight).toLatin1());
 
         ASSERT_EQ(office.heldLocks(), QStringList());
         ASSERT_EQ(office.othersThan(VictimRecord), others);
         ASSERT_EQ(office.damage(VictimRecord), QString());
 
         // The victim fetches: every text whole and new.
+        const qsizetype before = shown.size();
         FetchMessagesWith([&](const QString& record) {
             shown << CrashSeq(record);
             return true;
@@ -73,7 +79,14 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
         ASSERT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
         const UserRecord after = office.record(VictimRecord);
         ASSERT_EQ(after.readCount, after.writeCount % WrapFlag);
+        const bool stored = shown.mid(before).contains(inFlight);
+        storedUnreported += stored;
+        halfWritten += textWritten && !stored;
     }
+    std::printf("%d kills: %d left a half-written message (never shown), %d a stored one not yet "
+                "reported sent\n", Kills, halfWritten, storedUnreported);
+    // The kills hit the window between the message file and the record.
+    EXPECT_GT(halfWritten, 0);
 
     ASSERT_FALSE(shown.contains(-1)) << "a fetch showed a damaged text";
     for (qsizetype i = 1; i < shown.size(); ++i)
@@ -180,6 +193,8 @@ TEST(Crash, ReceiversKilledInsideFetchMessagesShowEveryMessageAtLeastOnce)
         all << s;
     EXPECT_EQ(firstTimes, all);
     EXPECT_LE(again, Kills);
+    std::printf("%d kills: %d messages shown again after the receiver died between the hand-off "
+                "and writing back its read count\n", Kills, again);
     const UserRecord after = office.record(VictimRecord);
     EXPECT_EQ(after.readCount, after.writeCount % WrapFlag);
 }
@@ -249,5 +264,76 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         expected << 500;
         EXPECT_EQ(shown, expected);
         EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+    }
+}
+
+// Each point a sender can die at between its first write to the message file and the write of
+// the receiver's record, left behind on purpose: the next send and the receiver's fetch are
+// whole, and the half-done message is never shown (it was never reported sent).
+TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
+{
+    enum Stage { TextOnly, TextAndEntry, WholeSlot };
+    struct Case {
+        const char* name;
+        bool early;      // the message starts the file again at slot 1
+        Stage stage;
+    };
+    const Case cases[] = {
+        {"text written, index not", false, TextOnly},
+        {"text and index written, count not", false, WholeSlot},
+        {"early start at slot 1: text written", true, TextOnly},
+        {"early start at slot 1: text and entry 1, not the slots passed over", true, TextAndEntry},
+        {"early start at slot 1: all of the file, count not", true, WholeSlot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CrashOffice office;
+        office.become(QStringLiteral("Sender"));
+        const int16_t victim = office.indexOf(VictimRecord);
+        // Read messages fill the file to near its end for the early cases; two stay unread.
+        const int readFiller = c.early ? 400 : 50;
+        for (int seq = 1; seq <= (c.early ? 19 : 3); ++seq)
+            ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)), SendOk);
+        office.become(QStringLiteral("Victim"));
+        FetchMessagesWith([](const QString&) { return true; });
+        office.become(QStringLiteral("Sender"));
+        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), 101, 100)), SendOk);
+        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), 102, 100)), SendOk);
+
+        const UserRecord rec = office.record(VictimRecord);
+        const QByteArray halfDone = ToStored(RecordFor(QStringLiteral("Victim"), 666, 300));
+        const QByteArray file = CrashOffice::bytes(office.fileHost(VictimRecord));
+        const int slot = NextWriteCount(rec.writeCount) % WrapFlag;
+        const int behind = file.mid((slot - 2) * IndexEntrySize + PositionDigits, PositionDigits).toInt();
+        ASSERT_EQ(behind + halfDone.size() > LastPosition, c.early);
+        const int start = c.early ? DataStart : behind;
+        if (c.stage == WholeSlot) {
+            int16_t count = NextWriteCount(rec.writeCount);
+            ASSERT_TRUE(WriteMessageSlot(count, rec.trimmedMessageFile(), FromStored(halfDone), rec.readCount));
+        } else {
+            QFile f(office.fileHost(VictimRecord));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(start - 1);
+            f.write(halfDone);
+            if (c.stage == TextAndEntry) {
+                f.seek(0);
+                f.write(QByteArray::number(start).rightJustified(4, '0')
+                        + QByteArray::number(start + halfDone.size()).rightJustified(4, '0'));
+            }
+        }
+        ASSERT_EQ(office.record(VictimRecord).writeCount, rec.writeCount);
+        ASSERT_EQ(office.damage(VictimRecord), QString());
+
+        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), 103, 300)), SendOk)
+            << office.env.ui()->boxes.value(0).text.toStdString();
+        office.become(QStringLiteral("Victim"));
+        QList<int> shown;
+        FetchMessagesWith([&](const QString& record) {
+            shown << CrashSeq(record);
+            return true;
+        });
+        EXPECT_EQ(shown, (QList<int>{101, 102, 103}));
+        EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+        EXPECT_EQ(office.damage(VictimRecord), QString());
     }
 }

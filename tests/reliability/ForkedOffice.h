@@ -39,23 +39,26 @@ constexpr int VictimRecord = 1;
 
 inline QString MessageFileOf(int r) { return QStringLiteral("CRSH%1.LMI").arg(r, 4, 10, QLatin1Char('0')); }
 
-// "crash#<seq> " and a filler of a length that varies with seq, so the writers also start again
-// at slot 1 early now and then.
-inline QString CrashText(int seq)
+// "crash#<seq> " and a filler of one letter; by default its length varies with seq, so the
+// writers also start again at slot 1 early now and then.
+inline QString CrashText(int seq, int filler = -1)
 {
-    return QStringLiteral("crash#%1 ").arg(seq) + QString(seq * 37 % 400, QChar(u'a' + seq % 26));
+    return QStringLiteral("crash#%1 ").arg(seq)
+           + QString(filler < 0 ? seq * 37 % 400 : filler, QChar(u'a' + seq % 26));
 }
 
+// The seq of a whole crash text, else -1.
 inline int CrashSeq(const QString& record)
 {
     const QString text = SplitMessageRecord(record).text;
     if (!text.startsWith(QLatin1String("crash#")))
         return -1;
-    const int seq = text.mid(6, text.indexOf(QLatin1Char(' ')) - 6).toInt();
-    return seq > 0 && text == CrashText(seq) ? seq : -1;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    const int seq = text.mid(6, blank - 6).toInt();
+    return seq > 0 && text == CrashText(seq, int(text.size() - blank - 1)) ? seq : -1;
 }
 
-inline QString RecordFor(const QString& to, int seq)
+inline QString RecordFor(const QString& to, int seq, int filler = -1)
 {
     MessageFields f;
     f.typeCode = QStringLiteral("warn");
@@ -63,7 +66,7 @@ inline QString RecordFor(const QString& to, int seq)
     f.from = QStringLiteral("Sender");
     f.date = QStringLiteral("19-12-2026");
     f.time = QStringLiteral("9:05");
-    f.text = CrashText(seq);
+    f.text = CrashText(seq, filler);
     return JoinMessageRecord(f);
 }
 
