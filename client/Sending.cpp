@@ -104,6 +104,14 @@ void SetDateTimeFields(posend& w)
     w.ui->timefield->setText(FormatTime(now.time()));
 }
 
+QString WithRecordLineBreaks(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
 MessageFields ComposedFields(const posend& w)
 {
     MessageFields f;
@@ -115,13 +123,25 @@ MessageFields ComposedFields(const posend& w)
     f.date = w.ui->datefield->text();
     f.time = w.ui->timefield->text();
     f.takenBy = w.ui->takenfield->text();
-    f.text = w.ui->messbox->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    f.text = WithRecordLineBreaks(w.ui->messbox->toPlainText());
     return f;
 }
 
 void BuildMessageRecord(posend& w)
 {
     ComposedRecord = JoinMessageRecord(ComposedFields(w));
+}
+
+bool FieldsKeepTheirPlaces(const MessageFields& f)
+{
+    // A field holding the separator would shift every later field for the readers.
+    const int unsafe = UnsafeMessageField(f);
+    if (unsafe < 0)
+        return true;
+    ShowError(QStringLiteral("The field \"") + QString::fromLatin1(MessageFieldNames[unsafe])
+              + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
+              + QStringLiteral("The message was not sent."));
+    return false;
 }
 
 void FillReceiverList(posend& w)
@@ -166,14 +186,8 @@ void SendComposedMessage(posend& w)
         return;
     }
     BuildMessageRecord(w);
-    // A field holding the separator would shift every later field for the readers.
-    const int unsafe = UnsafeMessageField(ComposedFields(w));
-    if (unsafe >= 0) {
-        ShowError(QStringLiteral("The field \"") + QString::fromLatin1(MessageFieldNames[unsafe])
-                  + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
-                  + QStringLiteral("The message was not sent."));
+    if (!FieldsKeepTheirPlaces(ComposedFields(w)))
         return;
-    }
     if (SelectedUser == 0) {
         ShowMessageInViewer(w, ComposedRecord);
         return;
@@ -208,7 +222,8 @@ int SendToUser(int16_t receiver, const QString& record)
             } else {
                 int16_t count = NextWriteCount(r.writeCount);
                 // The store may start again at slot 1 for a long text; it gives back the count.
-                if (WriteMessageSlot(count, r.messageFile, record, r.readCount)) {
+                if (WriteMessageSlot(count, r.messageFile, record,
+                                     ReceiverCounts{r.writeCount, r.readCount})) {
                     r.writeCount = count;
                     const QByteArray updated = r.toBytes();
                     if (SendStep([&] { UserListFile.Put(n, updated); }))

@@ -1,5 +1,6 @@
 #include "client/StartClient.h"
 
+#include "client/Receiving.h"
 #include "client/posend.h"
 #include "common/Config.h"
 #include "common/Constants.h"
@@ -11,6 +12,9 @@
 #include "platform/SysInfo.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 const QString ProgramTitle = QStringLiteral("Kivora");
@@ -43,21 +47,47 @@ StartOutcome StartClient(SingleInstance& instance, std::unique_ptr<posend>& wind
     if (instance.PrevInstance())
         return StartOutcome::OtherInstance;
     ReadUserNameArgument();
-    if (!ReadProgramDir())
+    if (!ReadClientSettings())
         return StartOutcome::Ended;
-    if (!ReadWorkstationConfig(QLatin1String(UserListFileName)))
-        return StartOutcome::Ended;
-    ReadDisplayConfig();
-    OwnUserTemplate = UserRecord();
-    OwnUserTemplate.name = FixedField(UCase(UserName), UserNameWidth);
 
     auto w = std::make_unique<posend>();
     if (!InitMainWindow(*w))
         return StartOutcome::Ended;
     instance.SetWindow(w.get());
+    instance.SetCommandHandler([window = QPointer<posend>(w.get())](const QString& command) {
+        return window ? AnswerClientCommand(*window, command)
+                      : QStringLiteral("the client is closing");
+    });
     w->show();
     window = std::move(w);
     return StartOutcome::Running;
+}
+
+bool ReadClientSettings()
+{
+    if (!ReadProgramDir() || !ReadWorkstationConfig(QLatin1String(UserListFileName)))
+        return false;
+    ReadDisplayConfig();
+    OwnUserTemplate = UserRecord();
+    OwnUserTemplate.name = FixedField(UCase(UserName), UserNameWidth);
+    return true;
+}
+
+const char* const GetMessagesCommand = "get-messages";
+const char* const CommandAccepted = "ok";
+
+QString AnswerClientCommand(posend& w, const QString& command)
+{
+    if (command == QLatin1String(GetMessagesCommand)) {
+        // The caller is answered first and the fetch runs from the event loop, as the menu
+        // item's would: a message box of the fetch must not hold the caller's request.
+        QTimer::singleShot(0, &w, [window = QPointer<posend>(&w)] {
+            if (window)
+                GetMessagesNow(*window);
+        });
+        return QLatin1String(CommandAccepted);
+    }
+    return QStringLiteral("unknown command: ") + command;
 }
 
 void ReadUserNameArgument()

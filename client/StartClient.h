@@ -17,6 +17,16 @@ enum class StartOutcome {
 // shown main window.
 StartOutcome StartClient(SingleInstance& instance, std::unique_ptr<posend>& window);
 
+// What StartClient reads after the user name: the settings and the own user record's name.
+// False after the message that ends the program.
+bool ReadClientSettings();
+
+// The command another process of the session sends to have the running client fetch now.
+extern const char* const GetMessagesCommand;      // "get-messages"
+// The running client's answer to a command from another process: CommandAccepted, or why not.
+extern const char* const CommandAccepted;         // "ok"
+QString AnswerClientCommand(posend& w, const QString& command);
+
 // The readers, in the order StartClient calls them; false after the message that ends the
 // program.
 void ReadUserNameArgument();

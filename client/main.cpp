@@ -1,14 +1,27 @@
+#include "client/CommandLine.h"
 #include "client/StartClient.h"
 #include "client/posend.h"
 #include "platform/Program.h"
+#include "platform/Ui.h"
 
 #include <QApplication>
 #include <QFont>
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    SetCommandLine(argc, argv);
+    const QStringList args = ProgramArguments(argc, argv);
+    if (IsClientAction(args)) {
+        // No window and no one-instance check: a script's action beside the running client.
+        QCoreApplication app(argc, argv);
+        SetCommandLine(argc, argv);
+        SetUi(std::make_shared<ConsoleUi>());
+        return RunClientAction(args);
+    }
+    // Qt takes its own options (-geometry, -display ...) out of the arguments first, so only
+    // the rest is read as the user name.
     QApplication app(argc, argv);
+    SetCommandLine(argc, argv);
     // The forms are laid out for the narrow sans serif of the old desktop: Arial's metrics, or
     // one of its metric twins, fit them.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

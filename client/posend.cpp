@@ -144,6 +144,14 @@ void ClearStatus(posend& w)
     w.ui->statusPanel->setCaption(QString());
 }
 
+void ShowUnknownOwnUser()
+{
+    Beep();
+    MsgBox(QStringLiteral("Your User Name does not exist - ") + OwnUserTemplate.trimmedName()
+               + QStringLiteral("\rPlease Consult your system Administrator"),
+           MB::OK | MB::IconExclamation, MessageErrorTitle);
+}
+
 bool InitMainWindow(posend& w)
 {
     Ui().SetMousePointer(Pointer::Hourglass);
@@ -169,10 +177,7 @@ bool InitMainWindow(posend& w)
     ListedUserKeys = CountListedUsers();
 
     if (KnownUsers[0].recordNumber == -1) {
-        Beep();
-        MsgBox(QStringLiteral("Your User Name does not exist - ") + OwnUserTemplate.trimmedName()
-                   + QStringLiteral("\rPlease Consult your system Administrator"),
-               MB::OK | MB::IconExclamation, MessageErrorTitle);
+        ShowUnknownOwnUser();
         Ui().SetMousePointer(Pointer::Default);
         StartFailed = true;
         UserListFile.Close();
