@@ -85,20 +85,20 @@ TextRegion RegionOf(const QByteArray& index, int slot)
     }
 }
 
-// The slots still unread before the write with count `count` (as the counter rules give it,
-// before an early start at slot 1), by the reader's count `readCount`.
-QVector<int> UnreadSlots(int count, int readCount)
+// The slots holding unread messages by the receiver's counters before the write.
+QVector<int> UnreadSlots(const ReceiverCounts& before)
 {
     QVector<int> found;
-    const int slot = count % WrapFlag;
-    if (count < WrapFlag) {
-        for (int k = readCount + 1; k < slot; ++k)
+    const int w = before.writeCount;
+    const int r = before.readCount;
+    if (w < WrapFlag) {
+        for (int k = r + 1; k <= w; ++k)
             found << k;
         return found;
     }
-    for (int k = readCount + 1; k <= MaxMessages; ++k)
+    for (int k = r + 1; k <= MaxMessages; ++k)
         found << k;
-    for (int k = 1; k < slot && k <= readCount; ++k)
+    for (int k = 1; k <= w - WrapFlag && k <= r; ++k)
         found << k;
     return found;
 }
@@ -107,11 +107,10 @@ QVector<int> UnreadSlots(int count, int readCount)
 // empty slot when it starts again at slot 1 early. It replaces the unread message in its own
 // slot only by the overwrite rule, when fifty wait: after an early start at slot 1 the slots
 // passed over hold nothing, so fewer wait and the writer has caught up with the reader.
-void KeepUnreadTexts(const QByteArray& index, int count, int readCount, bool wrapEarly, int start,
-                     int end)
+void KeepUnreadTexts(const QByteArray& index, const ReceiverCounts& before, int slot,
+                     bool wrapEarly, int start, int end)
 {
-    const int slot = count % WrapFlag;
-    const QVector<int> unread = UnreadSlots(count, readCount);
+    const QVector<int> unread = UnreadSlots(before);
     const bool replacing = !wrapEarly && unread.contains(slot);
     bool passedOver = false;
     for (int u : unread) {
@@ -254,7 +253,7 @@ void SetOwnStatus(int16_t status)
 }
 
 bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
-                      int16_t readCount)
+                      std::optional<ReceiverCounts> receiver)
 {
     BinaryFile file;
     try {
@@ -278,8 +277,8 @@ bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& re
         if (wrapEarly)
             start = DataStart;
         const int end = start + int(text.size());
-        if (readCount >= 0)
-            KeepUnreadTexts(file.Read(1, MaxMessages * IndexEntrySize), count, readCount,
+        if (receiver)
+            KeepUnreadTexts(file.Read(1, MaxMessages * IndexEntrySize), *receiver, slot,
                             wrapEarly, start, end);
 
         file.Write(start, text);

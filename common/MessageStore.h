@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <optional>
 
 extern QVector<UserRecord> KnownUsers;   // entry 0 is the own user (record number -1 until found)
 extern int16_t KnownUserCount;
@@ -16,16 +17,22 @@ extern UserRecord OwnUserTemplate;       // name field = UserName upper-cased, 2
 int16_t LoadKnownUsers();
 void SetOwnStatus(int16_t status);
 
+// A receiver's write and read count.
+struct ReceiverCounts {
+    int16_t writeCount = 0;
+    int16_t readCount = 0;
+};
+
 // Stores the record as the message with write count `count`. When the record does not fit
 // behind the previous message, it goes to slot 1 instead and `count` becomes 1001 (the caller
 // stores that count). Reports and returns false on any error; nothing is then changed.
 // A record longer than the whole data area (9598 bytes) is refused through the error path.
-// `readCount`: the receiver's read count (the caller holds the record). The write is then
-// refused when it would run into the text of a message still unread, or leave one as an empty
-// slot; it replaces the unread message in its own slot only when fifty real messages wait
-// (the overwrite rule). -1: the reader is not known and nothing is kept.
+// `receiver`: the receiver's counters as read under the lock, before this write. The write is
+// then refused when it would run into the text of a message still unread, or leave one as an
+// empty slot; it replaces the unread message in its own slot only when fifty real messages
+// wait (the overwrite rule). Without them nothing is kept.
 bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
-                      int16_t readCount = -1);
+                      std::optional<ReceiverCounts> receiver = std::nullopt);
 // Reports and returns false on any error, also for an index entry that is not four digits or
 // points outside the texts. An empty text is a slot passed over by an early wrap: the caller
 // takes it out without showing anything.

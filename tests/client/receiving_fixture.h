@@ -156,7 +156,8 @@ inline bool DeliverMessage(RandomFile& list, int r, const QString& text)
     list.Get(r, b);
     UserRecord rec = UserRecord::fromBytes(b);
     int16_t count = NextWriteCount(rec.writeCount);
-    const bool written = WriteMessageSlot(count, rec.trimmedMessageFile(), text, rec.readCount);
+    const bool written = WriteMessageSlot(count, rec.trimmedMessageFile(), text,
+                                          ReceiverCounts{rec.writeCount, rec.readCount});
     if (written) {
         rec.writeCount = count;
         list.Put(r, rec.toBytes());

@@ -309,7 +309,8 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
         const int start = c.early ? DataStart : behind;
         if (c.stage == WholeSlot) {
             int16_t count = NextWriteCount(rec.writeCount);
-            ASSERT_TRUE(WriteMessageSlot(count, rec.trimmedMessageFile(), FromStored(halfDone), rec.readCount));
+            ASSERT_TRUE(WriteMessageSlot(count, rec.trimmedMessageFile(), FromStored(halfDone),
+                                         ReceiverCounts{rec.writeCount, rec.readCount}));
         } else {
             QFile f(office.fileHost(VictimRecord));
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));

@@ -39,7 +39,7 @@ protected:
     bool send(int n, int length)
     {
         int16_t count = NextWriteCount(w);
-        if (!WriteMessageSlot(count, File, Text(n, length), r))
+        if (!WriteMessageSlot(count, File, Text(n, length), ReceiverCounts{w, r}))
             return false;
         w = count;
         return true;
@@ -157,6 +157,18 @@ TEST_F(Receiver, FiftyOneOfOneLengthOverwriteTheOldest)
     EXPECT_EQ(text, Text(51, 100));
     ASSERT_TRUE(ReadMessageSlot(2, File, text));
     EXPECT_EQ(text, Text(2, 100));
+}
+
+// A writer fifty ahead of a reader that stopped at 49: its next write starts a new round at
+// slot 1, where the round's own unread first message lies.
+TEST_F(Receiver, WriterAFullRoundAheadStillKeepsTheNextUnreadText)
+{
+    sendAll(1, 50, 100);
+    EXPECT_EQ(take(49).size(), 49);
+    sendAll(51, 100, 100);             // 1001 .. 1050; the last replaces message 50
+    ASSERT_EQ(w, 1050);
+    expectRefused(101, 150);           // would run into message 52
+    EXPECT_TRUE(send(101, 100));       // replaces message 51 by the overwrite rule
 }
 
 // While the writer is in its second round (write count with the wrap flag), starting again at
