@@ -20,7 +20,8 @@ install_missing() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
+# Everything, or only the targets given.
 build_suite() {
   cmake -S "$VANTAMSG_SRC" -B "$VANTAMSG_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$VANTAMSG_BUILD" -j "$(nproc)"
+  cmake --build "$VANTAMSG_BUILD" -j "$(nproc)" ${1:+--target "$@"}
 }
