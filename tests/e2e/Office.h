@@ -1,0 +1,265 @@
+#pragma once
+// A whole office in a temporary directory, set up by the real programs: a share, an
+// administrator's environment root where obrina creates the server directory and the users Ann
+// Brown (record 1) and John Smith (record 2), and one environment root per workstation, each
+// with the kit as drive A: and the share as drive H:, installed by peluda.
+//
+//   Office office;
+//   office.kivora("ann", {"--send", "--to", "John Smith", "Hello"});
+//   QProcess& john = office.startClient("john");
+//   office.user(2).readCount ...
+// Every process the office starts (also the viewers the clients start) ends with the office.
+#include "common/UserRecord.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// The bus (DDE links, the instance name) needs an application object in the test process.
+inline void EnsureCoreApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "e2e_tests";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+}
+
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+struct ProgramRun {
+    int status = -1;                             // -1: did not end normally
+    QString out, err;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const ProgramRun& r)
+{
+    return os << "status " << r.status << ", stdout: " << r.out.toStdString()
+              << ", stderr: " << r.err.toStdString();
+}
+
+class Office {
+public:
+    static constexpr int Ann = 1;                // record numbers in the user list
+    static constexpr int John = 2;
+
+    Office()
+    {
+        EnsureCoreApplication();
+        if (!dir_.isValid())
+            throw std::runtime_error("Office: no temporary directory");
+        QDir(base()).mkpath(QStringLiteral("share"));
+        for (const char* d : {"xdg/data", "xdg/config", "xdg/cache"})
+            QDir(base()).mkpath(QString::fromLatin1(d));
+    }
+    ~Office()
+    {
+        for (auto& p : clients_) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        EndOfficeProcesses();
+    }
+    Office(const Office&) = delete;
+    Office& operator=(const Office&) = delete;
+
+    QString base() const { return dir_.path(); }
+    QString share() const { return base() + QStringLiteral("/share"); }
+    QString root(const QString& who) const { return base() + QLatin1Char('/') + who; }
+    QString installed(const QString& who, const QString& file) const
+    {
+        return root(who) + QStringLiteral("/drive_c/VANTAMSG/") + file;
+    }
+
+    // Runs a program in the environment root of `who` and waits for it.
+    ProgramRun run(const QString& program, const QStringList& args, const QString& who,
+            const QByteArray& input = {}) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment(who));
+        p.start(program, args);
+        if (!p.waitForStarted(10000))
+            return {};
+        p.write(input);
+        p.closeWriteChannel();
+        ProgramRun r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QStringLiteral("did not finish");
+            return r;
+        }
+        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(p.readAllStandardError());
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return r;
+    }
+    ProgramRun built(const QString& program, const QStringList& args, const QString& who) const
+    {
+        return run(QStringLiteral(VANTAMSG_BUILD_DIR "/") + program, args, who);
+    }
+    ProgramRun obrina(const QStringList& args) const
+    {
+        return built(QStringLiteral("server_setup/obrina"), args, QStringLiteral("admin"));
+    }
+    // The workstation's installed client, without its window.
+    ProgramRun kivora(const QString& who, const QStringList& args, const QByteArray& input = {}) const
+    {
+        return run(installed(who, QStringLiteral("kivora.exe")), args, who, input);
+    }
+
+    // The server directory H:\VANTAMSG with Ann Brown and John Smith.
+    void createServer() const
+    {
+        mapDrive(QStringLiteral("admin"), QStringLiteral("h:"), share());
+        const ProgramRun install = obrina({QStringLiteral("--install"), QStringLiteral("H:\\VANTAMSG")});
+        ASSERT_EQ(install.status, 0) << install;
+        for (const char* name : {"Ann Brown", "John Smith"}) {
+            const ProgramRun add = obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                                    QStringLiteral("--add"), QString::fromLatin1(name)});
+            ASSERT_EQ(add.status, 0) << add;
+        }
+    }
+    // Installs the workstation `who` for `user` from the kit.
+    void installWorkstation(const QString& who, const QString& user) const
+    {
+        mapDrive(who, QStringLiteral("a:"), QStringLiteral(VANTAMSG_KIT_DIR));
+        mapDrive(who, QStringLiteral("h:"), share());
+        const ProgramRun r = built(QStringLiteral("workstation_setup/peluda"),
+                            {QStringLiteral("--from"), QStringLiteral("A:\\"), QStringLiteral("--to"),
+                             QStringLiteral("C:\\VANTAMSG"), QStringLiteral("--server"),
+                             QStringLiteral("H:\\VANTAMSG"), QStringLiteral("--user"), user},
+                            who);
+        ASSERT_EQ(r.status, 0) << r;
+    }
+    void createAll() const
+    {
+        ASSERT_NO_FATAL_FAILURE(createServer());
+        ASSERT_NO_FATAL_FAILURE(installWorkstation(QStringLiteral("ann"), QStringLiteral("Ann Brown")));
+        ASSERT_NO_FATAL_FAILURE(installWorkstation(QStringLiteral("john"), QStringLiteral("John Smith")));
+    }
+
+    // The installed client of `who` with its window (offscreen), on the test's own bus.
+    QProcess& startClient(const QString& who, const QStringList& args = {})
+    {
+        clients_.push_back(std::make_unique<QProcess>());
+        QProcess& p = *clients_.back();
+        p.setProcessEnvironment(environment(who));
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(installed(who, QStringLiteral("kivora.exe")), args);
+        EXPECT_TRUE(p.waitForStarted(10000));
+        return p;
+    }
+
+    QString serverFile(const QString& name) const
+    {
+        return share() + QStringLiteral("/VANTAMSG/") + name;
+    }
+    QByteArray read(const QString& hostPath) const
+    {
+        QFile f(hostPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray userList() const { return read(serverFile(QStringLiteral("LUMETA.LMF"))); }
+    UserRecord user(int r) const
+    {
+        return UserRecord::fromBytes(userList().mid((r - 1) * 45, 45));
+    }
+    QByteArray messageFile(int r) const
+    {
+        return read(serverFile(QStringLiteral("Message/") + user(r).trimmedMessageFile()));
+    }
+    // The text of message `slot` in the message file of user r.
+    QByteArray storedMessage(int r, int slot) const
+    {
+        const QByteArray file = messageFile(r);
+        const QByteArray entry = file.mid((slot - 1) * 8, 8);
+        const int start = entry.left(4).toInt();
+        const int end = entry.mid(4).toInt();
+        return file.mid(start - 1, end - start);
+    }
+
+    QProcessEnvironment environment(const QString& who) const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("VANTAMSG_PREFIX"), root(who));
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The installation's menu entry and anything Qt keeps stay in the office.
+        e.insert(QStringLiteral("XDG_DATA_HOME"), base() + QStringLiteral("/xdg/data"));
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), base() + QStringLiteral("/xdg/config"));
+        e.insert(QStringLiteral("XDG_CACHE_HOME"), base() + QStringLiteral("/xdg/cache"));
+        e.remove(QStringLiteral("VANTAMSG_PRINT_FILE"));
+        return e;
+    }
+
+private:
+    void mapDrive(const QString& who, const QString& drive, const QString& hostDir) const
+    {
+        const ProgramRun r = built(QStringLiteral("platform/msgdrive"),
+                            {QStringLiteral("map"), drive, hostDir}, who);
+        ASSERT_EQ(r.status, 0) << r;
+    }
+
+    // The processes started inside this office (the clients start viewers detached, so they
+    // are no children of the test): found by the office's environment roots.
+    void EndOfficeProcesses() const
+    {
+        const QByteArray marker = "VANTAMSG_PREFIX=" + QFile::encodeName(base()) + '/';
+        std::vector<pid_t> ended;
+        const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString& name : pids) {
+            bool number = false;
+            const pid_t pid = pid_t(name.toInt(&number));
+            if (!number || pid == ::getpid())
+                continue;
+            QFile environ(QStringLiteral("/proc/") + name + QStringLiteral("/environ"));
+            if (!environ.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& entry : environ.readAll().split('\0')) {
+                if (entry.startsWith(marker)) {
+                    ::kill(pid, SIGKILL);
+                    ended.push_back(pid);
+                    break;
+                }
+            }
+        }
+        for (pid_t pid : ended)
+            WaitUntil([pid] { return !Alive(pid); }, 5000);
+    }
+    static bool Alive(pid_t pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray s = stat.readAll();
+        const qsizetype close = s.lastIndexOf(')');
+        return close >= 0 && s.mid(close + 2, 1) != "Z";
+    }
+
+    QTemporaryDir dir_;
+    std::vector<std::unique_ptr<QProcess>> clients_;
+};

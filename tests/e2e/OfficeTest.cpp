@@ -1,0 +1,265 @@
+// The whole path through the real programs: obrina sets up the server, peluda installs two
+// workstations from the kit, Ann's kivora sends from the command line, John's running kivora
+// fetches and hands the message to a lumeta process. Each test runs on a private session bus.
+#include "Office.h"
+
+#include "client/Receiving.h"
+#include "client/StartClient.h"
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageRecord.h"
+#include "common/MessageStore.h"
+#include "platform/Dde.h"
+#include "platform/DosPath.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+const QString JohnSmith = QStringLiteral("John Smith");
+
+QString Request(const QString& topic, const QString& item)
+{
+    DdeLink link;
+    link.LinkTopic = QStringLiteral("Lumeta|") + topic;
+    link.LinkItem = item;
+    link.SetLinkMode(1);
+    return link.LinkRequest();
+}
+
+// This process works in another environment root for a while.
+class InRoot {
+public:
+    explicit InRoot(const QString& root)
+    {
+        if (const char* old = std::getenv("VANTAMSG_PREFIX"))
+            old_ = std::string(old);
+        ::setenv("VANTAMSG_PREFIX", QFile::encodeName(root).constData(), 1);
+        ResetEnvironment();
+    }
+    ~InRoot()
+    {
+        if (old_)
+            ::setenv("VANTAMSG_PREFIX", old_->c_str(), 1);
+        else
+            ::unsetenv("VANTAMSG_PREFIX");
+        ResetEnvironment();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+
+    // Qt's own window options are taken out before the command line is read as the user
+    // name; the configured user starts.
+    QProcess& client = office.startClient(QStringLiteral("john"),
+                                          {QStringLiteral("-qwindowgeometry"), QStringLiteral("+10+20")});
+    ASSERT_TRUE(WaitUntil([&] {
+        return office.user(Office::John).status == UserInUse
+               || client.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(client.state(), QProcess::Running);
+
+    const ProgramRun users = office.kivora(QStringLiteral("ann"), {QStringLiteral("--users")});
+    EXPECT_EQ(users.status, 0) << users;
+    EXPECT_EQ(users.out, QStringLiteral("Ann Brown\nJohn Smith\n"));
+
+    MessageFields f;
+    f.typeCode = QStringLiteral("tele");
+    f.to = FixedField(JohnSmith, UserNameWidth);
+    f.from = QStringLiteral("Ann Brown");
+    f.telephone = QStringLiteral("020 7946 0958");
+    f.extension = QStringLiteral("4711");
+    f.date = QStringLiteral("19-12-2026");
+    f.time = QStringLiteral("9:05");
+    f.takenBy = QStringLiteral("Reception");
+    f.text = QStringLiteral("Please call back about the invoice of \u20ac12.\r\nHe is in until 5.");
+    const ProgramRun sent = office.kivora(
+        QStringLiteral("ann"),
+        {QStringLiteral("--send"), QStringLiteral("--to"), JohnSmith, QStringLiteral("--type"),
+         QStringLiteral("tele"), QStringLiteral("--from"), f.from, QStringLiteral("--tel"),
+         f.telephone, QStringLiteral("--ext"), f.extension, QStringLiteral("--taken-by"),
+         f.takenBy, QStringLiteral("--date"), f.date, QStringLiteral("--time"), f.time,
+         QStringLiteral("-")},
+        QStringLiteral("Please call back about the invoice of \u20ac12.\nHe is in until 5.\n").toUtf8());
+    ASSERT_EQ(sent.status, 0) << sent;
+    EXPECT_EQ(sent.out, QStringLiteral("Message Sent - John Smith\n"));
+    EXPECT_EQ(office.storedMessage(Office::John, 1), ToStored(JoinMessageRecord(f)));
+    EXPECT_EQ(office.user(Office::John).writeCount, 1);
+    EXPECT_EQ(office.user(Office::John).readCount, 0);
+    // The script never signs Ann on.
+    EXPECT_EQ(office.user(Office::Ann).status, UserAssigned);
+
+    // The client takes requests a moment after it set its status.
+    ProgramRun fetch;
+    WaitUntil([&] {
+        fetch = office.kivora(QStringLiteral("john"), {QStringLiteral("--get-messages")});
+        return fetch.status == 0;
+    }, 10000);
+    ASSERT_EQ(fetch.status, 0) << fetch;
+
+    const QString topic = QStringLiteral("message1");
+    ASSERT_TRUE(WaitUntil([&] { return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), topic); }));
+    EXPECT_EQ(Request(topic, QStringLiteral("vesk")), QStringLiteral("Message 1 - 9:05"));
+    EXPECT_EQ(Request(topic, QStringLiteral("HeaderLabel")), QStringLiteral("Telephone"));
+    EXPECT_EQ(Request(topic, QStringLiteral("ToField")), f.to);
+    EXPECT_EQ(Request(topic, QStringLiteral("FromField")), f.from);
+    EXPECT_EQ(Request(topic, QStringLiteral("InTel")), f.telephone);
+    EXPECT_EQ(Request(topic, QStringLiteral("inext")), f.extension);
+    EXPECT_EQ(Request(topic, QStringLiteral("DateField")), f.date);
+    EXPECT_EQ(Request(topic, QStringLiteral("TimeField")), f.time);
+    EXPECT_EQ(Request(topic, QStringLiteral("TakenField")), f.takenBy);
+    EXPECT_EQ(Request(topic, QStringLiteral("messbox")), f.text);
+
+    ASSERT_TRUE(WaitUntil([&] { return office.user(Office::John).readCount == 1; }));
+    EXPECT_EQ(office.user(Office::John).writeCount, 1);
+    EXPECT_EQ(client.state(), QProcess::Running);
+}
+
+TEST(WholeOffice, SixtyMessagesBeforeAFetchOverwriteTheOldestTen)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+    // Texts of one length: a text that replaces an unread one fits its place exactly (a longer
+    // one would run into the next unread text, and the store refuses that).
+    auto text = [](int n) { return QStringLiteral("Message %1").arg(n, 2, 10, QLatin1Char('0')); };
+    auto send = [&](int n) {
+        return office.kivora(QStringLiteral("ann"),
+                             {QStringLiteral("--send"), QStringLiteral("--to"), JohnSmith,
+                              QStringLiteral("--date"), QStringLiteral("19-12-2026"),
+                              QStringLiteral("--time"), QStringLiteral("9:05"), text(n)});
+    };
+    for (int n = 1; n <= 60; ++n) {
+        const ProgramRun r = send(n);
+        ASSERT_EQ(r.status, 0) << "message " << n << ": " << r;
+    }
+    EXPECT_EQ(office.user(Office::John).writeCount, 1010);   // slot 10, the writer wrapped
+    EXPECT_EQ(office.user(Office::John).readCount, 0);
+
+    // John's receiving routines in this process, on his installation, the hand-off recorded.
+    InRoot john(office.root(QStringLiteral("john")));
+    auto ui = std::make_shared<RecordingUi>();
+    SetUi(ui);
+    UserName.clear();
+    ASSERT_TRUE(ReadClientSettings());
+    ASSERT_GE(LoadKnownUsers(), 0);
+    ASSERT_EQ(KnownUsers[0].recordNumber, Office::John);
+    QStringList shown;
+    auto fetch = [&] {
+        shown.clear();
+        FetchMessagesWith([&](const QString& record) {
+            shown << SplitMessageRecord(record).text;
+            return true;
+        });
+    };
+    fetch();
+
+    // The unread run is slots 1 to 50 and then 1 to 10 again: messages 1 to 10 were
+    // overwritten by 51 to 60, which are shown twice.
+    QStringList overwriters, expected;
+    for (int n = 51; n <= 60; ++n)
+        overwriters << text(n);
+    expected << overwriters;
+    for (int n = 11; n <= 50; ++n)
+        expected << text(n);
+    expected << overwriters;
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(office.user(Office::John).readCount, 10);
+    EXPECT_EQ(office.user(Office::John).writeCount, 10);   // the reader wrapped too
+
+    fetch();
+    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_EQ(send(61).status, 0);
+    fetch();
+    EXPECT_EQ(shown, QStringList{text(61)});
+    EXPECT_EQ(office.user(Office::John).readCount, 11);
+    EXPECT_EQ(office.user(Office::John).writeCount, 11);
+
+    UserListFile.Close();
+    EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.front().text.toStdString();
+    SetUi(nullptr);
+}
+
+struct BadSend {
+    const char* what;
+    QStringList args;                            // after --send
+    QByteArray input;
+    const char* who;
+    int status;
+    const char* says;                            // on standard error
+};
+
+TEST(WholeOffice, BadSendsAreRefusedAndStoreNothing)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+    const QString to = QStringLiteral("--to");
+    const QStringList toJohn = {to, JohnSmith};
+    const BadSend cases[] = {
+        {"receiver not listed", {to, QStringLiteral("Mary Jones"), QStringLiteral("Hello")}, {},
+         "ann", 1, "Mary Jones is not in the user list"},
+        {"\"@@\" in a field", toJohn + QStringList{QStringLiteral("--from"), QStringLiteral("Ann@@Brown"), QStringLiteral("Hi")},
+         {}, "ann", 1, "The field \"from\" contains \"@@\""},
+        {"a field ending in \"@\"", toJohn + QStringList{QStringLiteral("--tel"), QStringLiteral("0800@"), QStringLiteral("Hi")},
+         {}, "ann", 1, "The field \"telephone\" contains \"@@\" or ends in \"@\""},
+        {"\"@@\" in the text", toJohn + QStringList{QStringLiteral("see@@here")}, {}, "ann", 1,
+         "The field \"message text\""},
+        {"text longer than the store takes", toJohn + QStringList{QStringLiteral("-")},
+         QByteArray(LastPosition - DataStart, 'x'), "ann", 1, "The message is too long"},
+        {"field over its length", toJohn + QStringList{QStringLiteral("--ext"), QStringLiteral("123456789"), QStringLiteral("Hi")},
+         {}, "ann", 1, "--ext is longer than the 8 characters"},
+        {"character the store cannot keep", toJohn + QStringList{QStringLiteral("\u03a9mega")}, {},
+         "ann", 1, "cannot keep"},
+        {"no configured workstation", toJohn + QStringList{QStringLiteral("Hi")}, {}, "nobody", 1,
+         "Invalid path  in Win.ini"},
+        {"unknown type", toJohn + QStringList{QStringLiteral("--type"), QStringLiteral("memo"), QStringLiteral("Hi")},
+         {}, "ann", 2, "unknown message type memo"},
+        {"no receiver", {QStringLiteral("Hi")}, {}, "ann", 2, "--to NAME is needed"},
+        {"no text", toJohn, {}, "ann", 2, "the message text is missing"},
+        {"unknown option", toJohn + QStringList{QStringLiteral("--urgent"), QStringLiteral("Hi")}, {},
+         "ann", 2, "unknown option --urgent"},
+        {"option without its value", toJohn + QStringList{QStringLiteral("Hi"), QStringLiteral("--from")},
+         {}, "ann", 2, "--from needs a value"},
+    };
+    auto expectRefused = [&](const BadSend& c) {
+        const QByteArray list = office.userList();
+        const QByteArray johns = office.messageFile(Office::John);
+        const QByteArray anns = office.messageFile(Office::Ann);
+        // Ann's installed client, in the environment root of `who`.
+        const ProgramRun r = office.run(office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe")),
+                                 QStringList{QStringLiteral("--send")} + c.args,
+                                 QString::fromLatin1(c.who), c.input);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.what << ": " << r;
+        EXPECT_TRUE(r.out.isEmpty()) << c.what << ": " << r;
+        EXPECT_EQ(office.userList(), list) << c.what;
+        EXPECT_EQ(office.messageFile(Office::John), johns) << c.what;
+        EXPECT_EQ(office.messageFile(Office::Ann), anns) << c.what;
+    };
+    for (const BadSend& c : cases)
+        expectRefused(c);
+
+    // A receiver deleted by the administrator is no receiver any more.
+    const ProgramRun deleted = office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                                       QStringLiteral("--delete"), JohnSmith, QStringLiteral("--yes")});
+    ASSERT_EQ(deleted.status, 0) << deleted;
+    ASSERT_EQ(office.user(Office::John).status, UserDeleted);
+    expectRefused({"deleted receiver", toJohn + QStringList{QStringLiteral("Hi")}, {}, "ann", 1,
+                   "John Smith is not in the user list (or was deleted)"});
+
+    // Nobody to fetch: no client runs on this bus.
+    const ProgramRun fetch = office.kivora(QStringLiteral("ann"), {QStringLiteral("--get-messages")});
+    EXPECT_EQ(fetch.status, 1) << fetch;
+    EXPECT_TRUE(fetch.err.contains(QStringLiteral("no client runs in this session"))) << fetch;
+}
+
+} // namespace
