@@ -76,7 +76,11 @@ long Shell(const QString& dosCommandLine, int windowStyle)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VANTAMSG_WINDOW_STYLE"), QString::number(windowStyle));
     process.setProcessEnvironment(env);
+    // A started program is a window of its own: it must not hold the starter's pipes open, or a
+    // script that reads a running client's output would wait until every note is closed.
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (!process.startDetached(&pid) || pid <= 0)
         throw RunError(RunErr::OutOfMemory, program);

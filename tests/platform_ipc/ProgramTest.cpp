@@ -62,6 +62,25 @@ TEST(Shell, ProgramGetsTheRestOfTheLineAsExactlyOneArgument)
     }
 }
 
+// A started note must not keep a script's pipe to the starter open after the starter ends.
+TEST(Shell, ProgramDoesNotInheritTheStartersStandardStreams)
+{
+    App();
+    TestEnv env;
+    const QString host = writeProgram(env, "C:\\BIN\\fds.sh",
+        "#!/bin/sh\n"
+        "out=\"$(dirname \"$0\")/fds.out\"\n"
+        "a=$(readlink /proc/$$/fd/0); b=$(readlink /proc/$$/fd/1); c=$(readlink /proc/$$/fd/2)\n"
+        "printf '%s\\n%s\\n%s\\n' \"$a\" \"$b\" \"$c\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n",
+        true);
+    const QString out = QFileInfo(host).dir().filePath("fds.out");
+    Shell("C:\\BIN\\FDS.SH", 1);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out); }));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), "/dev/null\n/dev/null\n/dev/null\n");
+}
+
 TEST(Shell, ProgramThatCannotBeStartedGivesItsError)
 {
     App();
