@@ -90,7 +90,9 @@ TEST(ReceivingPoll, KeysWithoutARecordArePassedOverOnceALaterKeyIsTaken)
     EXPECT_EQ(ListedUserKeys, 7);
 }
 
-TEST(ReceivingPoll, RecordLockedPastTheRetriesGivesThePollingMessage)
+// Record locks guard changes, not reads: a sender holding a new user's record for its send
+// does not keep the poll from taking that user.
+TEST(ReceivingPoll, RecordLockedElsewhereIsStillTaken)
 {
     StoreOffice office(FiveUsers());
     office.writeShared("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
@@ -99,30 +101,12 @@ TEST(ReceivingPoll, RecordLockedPastTheRetriesGivesThePollingMessage)
 
     auto holder = StartChild(QStringLiteral("holdlock"), {QStringLiteral("5")});
     ASSERT_TRUE(WaitForChildLine(*holder, "locked"));
-    bool refused = false;
-    try {
-        QByteArray b;
-        UserListFile.Get(5, b);
-    } catch (const RunError& e) {
-        refused = e.number() == RunErr::PermissionDenied;
-    }
-    if (!refused) {
-        holder->closeWriteChannel();
-        holder->waitForFinished(10000);
-        GTEST_SKIP() << "the platform's record reads do not refuse a record locked elsewhere";
-    }
-
     Poll poll;
     poll();
     holder->closeWriteChannel();
     holder->waitForFinished(10000);
 
-    EXPECT_EQ(poll.lines, QStringList{FixedField("GREEN", 25)});   // taken before the failure
-    EXPECT_EQ(ListedUserKeys, 3);
-    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
-    EXPECT_EQ(office.env.ui()->boxes[0].text, "Error encountered while polling new users - "
-                                                  + Error(RunErr::PermissionDenied)
-                                                  + "\rPlease try again later.");
-    EXPECT_EQ(office.env.ui()->boxes[0].title, "Message Error");
-    EXPECT_EQ(office.env.ui()->boxes[0].flags, MB::IconExclamation);
+    EXPECT_EQ(poll.lines, (QStringList{FixedField("GREEN", 25), FixedField("WHITE", 25)}));
+    EXPECT_EQ(ListedUserKeys, 4);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
