@@ -19,6 +19,7 @@ inline QString FuzzSetUp()
     if (root.empty()) {
         char tmpl[] = "/tmp/vantamsg-fuzz-XXXXXX";
         root = ::mkdtemp(tmpl);
+        std::atexit([] { QDir(QString::fromStdString(root)).removeRecursively(); });
         ::setenv("VANTAMSG_PREFIX", root.c_str(), 1);
         ResetEnvironment();
         EnvRoot();
