@@ -1,4 +1,5 @@
 #include "server_setup/CommandLine.h"
+#include "common/Utilities.h"
 
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -60,15 +61,6 @@ bool SplitDosDirectory(const QString& dir, QString& driveValue, QString& toDir)
     return true;
 }
 
-QString TrimBlanks(const QString& text)
-{
-    QString t = text;
-    while (t.startsWith(QLatin1Char(' ')))
-        t.remove(0, 1);
-    while (t.endsWith(QLatin1Char(' ')))
-        t.chop(1);
-    return t;
-}
 
 int Report(const UserAdministration::Outcome& outcome, const QString& whenUnchanged)
 {
@@ -128,19 +120,19 @@ int Administer(const Call& call)
     if (!call.add.isNull())
         return Report(admin.UserAddBut(call.add), QString());
 
-    const QString wanted = UCase(TrimBlanks(call.remove));
+    const QString wanted = UCase(Trim(call.remove));
     int k = -1;
     for (int i = 0; i < admin.DeleteUserName.size() && k < 0; ++i) {
-        if (UCase(TrimBlanks(admin.DeleteUserName[i])) == wanted)
+        if (UCase(Trim(admin.DeleteUserName[i])) == wanted)
             k = i;
     }
     if (k < 0 && !wanted.isEmpty()) {
-        Err() << "User " << TrimBlanks(call.remove) << " not found\n";
+        Err() << "User " << Trim(call.remove) << " not found\n";
         Err().flush();
         return Failed;
     }
     return Report(admin.UserDelBut(k),
-                  QStringLiteral("User ") + TrimBlanks(call.remove) + QStringLiteral(" not deleted"));
+                  QStringLiteral("User ") + Trim(call.remove) + QStringLiteral(" not deleted"));
 }
 
 }  // namespace

@@ -4,15 +4,6 @@
 
 namespace {
 
-QString TrimBlanks(const QString& text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // Legal name characters only; the dot too becomes "_", it would start a second extension.
 QChar NameCharacter(QChar c)
@@ -27,7 +18,7 @@ QChar NameCharacter(QChar c)
 
 QString MakeMessageFileName(const QString& name, int number)
 {
-    QString s = TrimBlanks(name);
+    QString s = Trim(name);
     const qsizetype space = s.indexOf(QLatin1Char(' '));
     if (space >= 0)
         s = s.mid(space + 1);

@@ -17,15 +17,6 @@ namespace {
 const QString CR = QStringLiteral("\r");
 const QString InstallationError = QStringLiteral("Installation Error");
 
-QString TrimBlanks(const QString& text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // One record of a data file as it was before an add, so that a failed add can put the file
 // back: the record's old bytes and the file's old length.
@@ -167,9 +158,9 @@ void UserAdministration::FillUserLists()
 
 bool UserAdministration::UserNameFree(const QString& name) const
 {
-    const QString wanted = UCase(TrimBlanks(name));
+    const QString wanted = UCase(Trim(name));
     for (int i = 1; i < NextRecordNo; ++i) {
-        if (UserTable[i].status != UserDeleted && UCase(TrimBlanks(UserTable[i].name)) == wanted)
+        if (UserTable[i].status != UserDeleted && UCase(Trim(UserTable[i].name)) == wanted)
             return false;
     }
     return true;
@@ -279,7 +270,7 @@ bool UserAdministration::DeleteUserRecords(int r)
         return true;
 
     Beep();
-    MsgBox(QStringLiteral("Cannot Delete User") + CR + TrimBlanks(known ? UserTable[r].name : QString())
+    MsgBox(QStringLiteral("Cannot Delete User") + CR + Trim(known ? UserTable[r].name : QString())
                + QStringLiteral(" Currently in use"),
            MB::IconExclamation, QStringLiteral("Delete Error"));
     try {
@@ -297,7 +288,7 @@ bool UserAdministration::DeleteUserRecords(int r)
 
 UserAdministration::Outcome UserAdministration::UserAddBut(const QString& typedName)
 {
-    const QString name = TrimBlanks(typedName);
+    const QString name = Trim(typedName);
     if (name.isEmpty()) {
         Beep();
         return {false, QStringLiteral("No Name Entered")};
@@ -310,7 +301,7 @@ UserAdministration::Outcome UserAdministration::UserAddBut(const QString& typedN
 UserAdministration::Outcome UserAdministration::UserDelBut(int k)
 {
     const bool chosen = k >= 0 && k < DeleteUserName.size();
-    const QString name = chosen ? TrimBlanks(DeleteUserName[k]) : QString();
+    const QString name = chosen ? Trim(DeleteUserName[k]) : QString();
     if (name.isEmpty()) {
         Beep();
         return {false, QStringLiteral("No Name Entered")};
