@@ -24,21 +24,12 @@ const QString MessageErrorTitle = QStringLiteral("Message Error");
 // About one ShortPause: the time a waiting sender lets pass between two tries.
 constexpr qint64 LongPassMs = 20;
 
-// One step on the own record: repeated after a short pause while fewer than MaxRetries
-// retries have failed; false once they are used up.
+// One step on the own record, with the retries MaxRetries allows.
 template <class Step>
 bool WithRetries(Step step)
 {
-    for (int failures = 0;;) {
-        try {
-            step();
-            return true;
-        } catch (const RunError&) {
-            if (++failures > MaxRetries)
-                return false;
-            ShortPause();
-        }
-    }
+    int error = 0;
+    return RetryStep(step, MaxRetries, false, error);
 }
 
 // Counts a writer of this suite can leave: a read count within the slots, a write count within
@@ -161,21 +152,13 @@ void PollNewUsersWith(const std::function<void(const QString& line)>& addLine)
 
         QByteArray bytes;
         bool inFile = false;
-        for (int failures = 0;;) {
-            try {
-                inFile = UserListFile.Get(number, bytes);
-                break;
-            } catch (const RunError& e) {
-                if (e.number() != RunErr::PermissionDenied)
-                    return;
-                if (++failures > MaxRetries) {
-                    MsgBox(QStringLiteral("Error encountered while polling new users - ") + e.text()
-                               + QStringLiteral("\rPlease try again later."),
-                           MB::OK | MB::IconExclamation, MessageErrorTitle);
-                    return;
-                }
-                ShortPause();
-            }
+        int error = 0;
+        if (!RetryStep([&] { inFile = UserListFile.Get(number, bytes); }, MaxRetries, true, error)) {
+            if (error == RunErr::PermissionDenied)
+                MsgBox(QStringLiteral("Error encountered while polling new users - ") + Error(error)
+                           + QStringLiteral("\rPlease try again later."),
+                       MB::OK | MB::IconExclamation, MessageErrorTitle);
+            return;
         }
         if (!inFile)
             return;

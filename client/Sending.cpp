@@ -34,18 +34,11 @@ void ShowError(const QString& text)
 template <class Step>
 bool SendStep(Step step)
 {
-    for (int e = 0;;) {
-        try {
-            step();
-            return true;
-        } catch (const RunError&) {
-            if (++e > MaxRetries) {
-                ShowError(QStringLiteral("Error in trying to send message. Please try later"));
-                return false;
-            }
-            ShortPause();
-        }
-    }
+    int error = 0;
+    if (RetryStep(step, MaxRetries, false, error))
+        return true;
+    ShowError(QStringLiteral("Error in trying to send message. Please try later"));
+    return false;
 }
 
 void LoadTypePicture(posend& w, const QString& file)

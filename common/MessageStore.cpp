@@ -138,24 +138,6 @@ void CloseQuietly(BinaryFile& file) noexcept
     }
 }
 
-// Runs `step` until it succeeds, pausing between tries; false once `limit` retries failed.
-// Only error 70 is retried when `onlyLockErrors` is set; the last error number goes to `error`.
-template <class Step>
-bool Retry(Step step, int limit, bool onlyLockErrors, int& error)
-{
-    for (int tries = 0;; ++tries) {
-        try {
-            step();
-            return true;
-        } catch (const RunError& e) {
-            error = e.number();
-            if ((onlyLockErrors && error != RunErr::PermissionDenied) || tries >= limit)
-                return false;
-            ShortPause();
-        }
-    }
-}
-
 bool IsOwnName(const UserRecord& r, qsizetype nameLength, const QString& ownName)
 {
     return !ownName.isEmpty() && nameLength == ownName.size() && UCase(r.trimmedName()) == ownName;
@@ -191,7 +173,7 @@ int16_t LoadKnownUsers()
     // the record locks of the run.
     QByteArray list;
     int error = 0;
-    const bool read = Retry(
+    const bool read = RetryStep(
         [&] {
             BinaryFile whole;
             whole.Open(path, Access::Read, Share::Shared);
@@ -239,17 +221,17 @@ void SetOwnStatus(int16_t status)
         return;
     const int limit = 2 * MaxRetries;
     int error = 0;
-    if (!Retry([&] { UserListFile.Lock(n); }, limit, false, error))
+    if (!RetryStep([&] { UserListFile.Lock(n); }, limit, false, error))
         return;
     QByteArray bytes;
     bool found = false;
-    if (Retry([&] { found = UserListFile.Get(n, bytes); }, limit, false, error) && found) {
+    if (RetryStep([&] { found = UserListFile.Get(n, bytes); }, limit, false, error) && found) {
         UserRecord rec = UserRecord::fromBytes(bytes);
         rec.status = status;
         const QByteArray updated = rec.toBytes();
-        Retry([&] { UserListFile.Put(n, updated); }, limit, false, error);
+        RetryStep([&] { UserListFile.Put(n, updated); }, limit, false, error);
     }
-    Retry([&] { UserListFile.Unlock(n); }, limit, false, error);
+    RetryStep([&] { UserListFile.Unlock(n); }, limit, false, error);
 }
 
 bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,

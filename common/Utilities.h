@@ -1,5 +1,7 @@
 #pragma once
 // Small file, path and window routines shared by the programs.
+#include "platform/RunError.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -18,6 +20,24 @@ void CentreOnScreen(QWidget* w);
 void CentreOver(QWidget* parent, QWidget* child);
 // A fixed wall-clock pause of about 20 ms between retries; does not run the window's events.
 void ShortPause();
+
+// Runs `step` until it succeeds, with a ShortPause between tries; false once `limit` retries
+// have failed. With onlyLockErrors only error 70 is retried. The last error number goes to `error`.
+template <class Step>
+bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
+{
+    for (int tries = 0;; ++tries) {
+        try {
+            step();
+            return true;
+        } catch (const RunError& e) {
+            error = e.number();
+            if ((onlyLockErrors && error != RunErr::PermissionDenied) || tries >= limit)
+                return false;
+            ShortPause();
+        }
+    }
+}
 void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title);
 void ShowShareMessage(const QString& title);
 void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title);
