@@ -6,6 +6,7 @@
 //   auto w = office.openWindow();                 // InitMainWindow has run
 //   office.user(2).writeCount ...                 // record 2 as it is in LUMETA.LMF now
 #include "TestEnv.h"
+#include "TestApplication.h"
 
 #include "client/StartClient.h"
 #include "client/posend.h"
@@ -25,18 +26,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// The widgets need an application; the tests never use a real display.
-inline void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "client_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 struct OfficeUser {
     QString name;

@@ -12,7 +12,7 @@ namespace {
 
 class AboutTest : public testing::Test {
 protected:
-    void SetUp() override { EnsureQtApp(); }
+    void SetUp() override { EnsureApplication(); }
     void TearDown() override { ClearSystemFacts(); }
     static QStringList lines(MAboutBox& box, const char* label)
     {

@@ -114,7 +114,7 @@ TEST(HandoffViewer, ViewerThatCannotStartIsReportedAndTheMessageStaysUnread)
 
 TEST(HandoffViewer, WaitsForTheNewViewersTopicWhileTheWindowsEventsRun)
 {
-    EnsureQtApp();
+    EnsureApplication();
     if (!HasSessionBus())
         GTEST_SKIP() << "no session bus";
     StoreOffice office;
@@ -143,7 +143,7 @@ TEST(HandoffViewer, WaitsForTheNewViewersTopicWhileTheWindowsEventsRun)
 
 TEST(HandoffViewer, NoViewerAnsweringIsReportedButTheMessageCountsAsShown)
 {
-    EnsureQtApp();
+    EnsureApplication();
     if (!HasSessionBus())
         GTEST_SKIP() << "no session bus";
     StoreOffice office;
@@ -165,7 +165,7 @@ TEST(HandoffViewer, NoViewerAnsweringIsReportedButTheMessageCountsAsShown)
 
 TEST(HandoffViewer, RefusedPokeIsReported)
 {
-    EnsureQtApp();
+    EnsureApplication();
     if (!HasSessionBus())
         GTEST_SKIP() << "no session bus";
     StoreOffice office;
@@ -185,7 +185,7 @@ TEST(HandoffViewer, RefusedPokeIsReported)
 
 TEST(HandoffViewer, HugeRecordIsPokedWhole)
 {
-    EnsureQtApp();
+    EnsureApplication();
     if (!HasSessionBus())
         GTEST_SKIP() << "no session bus";
     StoreOffice office;
@@ -239,7 +239,7 @@ void EndViewer(const QString& topic)
 
 TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
 {
-    EnsureQtApp();
+    EnsureApplication();
     if (!HasSessionBus())
         GTEST_SKIP() << "no session bus";
     if (!QFileInfo::exists(KitViewer()) || !QFileInfo::exists(QStringLiteral(VANTAMSG_KIT_DIR "/MESSTELE.BMP")))

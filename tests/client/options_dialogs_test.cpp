@@ -19,7 +19,7 @@ class OptionsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureQtApp();
+        EnsureApplication();
         saved = {BeepOnReceipt, DisplayOnReceipt, CheckInterval};
         // No [MessDispConfig] keys: all three read as 0.
         BeepOnReceipt = DisplayOnReceipt = CheckInterval = 0;

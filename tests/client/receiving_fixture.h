@@ -3,6 +3,7 @@
 // with "LUMETA.LMF", one message file per user and "VMShare.ini", the own user SMITH (record 1),
 // and store-level delivery the way a sending client does it.
 #include "TestEnv.h"
+#include "TestApplication.h"
 
 #include "client/Receiving.h"
 #include "client/ViewerHandoff.h"
@@ -34,18 +35,6 @@
     *os << '"' << s.toStdString() << '"';
 }
 
-// One QApplication for the whole test program, whoever asks first.
-inline void EnsureQtApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "client_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 struct StoreUser {
     QString name;

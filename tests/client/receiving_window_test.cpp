@@ -29,7 +29,7 @@ TEST(ReceivingTick, FetchRunsWhenCheckIntervalMinutesHavePassed)
 
 TEST(ReceivingTick, TickShowsTheTimeAndFetchesThroughTheWindowsHandoff)
 {
-    EnsureQtApp();
+    EnsureApplication();
     StoreOffice office;
     posend w;
     auto* clock = w.findChild<SSPanel*>("clockpanel");
@@ -52,7 +52,7 @@ TEST(ReceivingTick, TickShowsTheTimeAndFetchesThroughTheWindowsHandoff)
 
 TEST(ReceivingTick, GetMessagesFetchesAtOnceAndRestartsTheMinuteCount)
 {
-    EnsureQtApp();
+    EnsureApplication();
     StoreOffice office;
     posend w;
     RecordedHandoff handoff;
@@ -78,7 +78,7 @@ TEST(ReceivingTick, GetMessagesFetchesAtOnceAndRestartsTheMinuteCount)
 
 TEST(ReceivingTick, PollNewUsersAppendsToTheReceiverList)
 {
-    EnsureQtApp();
+    EnsureApplication();
     StoreOffice office;
     posend w;
     auto* list = w.findChild<QListWidget*>("userlist");
