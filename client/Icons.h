@@ -1,10 +1,9 @@
 #pragma once
-// The client's pictures, drawn by the program itself: the program icon and the toolbar icons.
-#include <QIcon>
+// The client's toolbar pictures, drawn by the program itself (the program icon is the suite's).
+#include "common/ProgramIcon.h"
+
 #include <QPixmap>
 
-QIcon ProgramIcon();                 // a pinned yellow note pad headed MESSAGE
-QPixmap ProgramIconPixmap(int size);
 QPixmap NewNotePicture();            // a note pad with a page turning
 QPixmap PostPicture();               // an envelope in front of a note
 QPixmap VantaPicture();              // an IN / OUT board

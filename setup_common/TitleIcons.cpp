@@ -1,8 +1,8 @@
 #include "setup_common/TitleIcons.h"
+#include "common/ProgramIcon.h"
 
 #include <QFont>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 constexpr int Size = 48;
@@ -32,21 +32,4 @@ QPixmap VantaTitleIcon()
     return pixmap;
 }
 
-QPixmap MessageTitleIcon()
-{
-    QPixmap pixmap = Blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A yellow note with an envelope's flap.
-    const QRectF body(4, 10, Size - 8, Size - 20);
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-    p.setBrush(QColor(0xff, 0xff, 0x80));
-    p.drawRect(body);
-    QPainterPath flap;
-    flap.moveTo(body.topLeft());
-    flap.lineTo(body.center().x(), body.top() + body.height() * 0.6);
-    flap.lineTo(body.topRight());
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(flap);
-    return pixmap;
-}
+QPixmap MessageTitleIcon() { return ProgramIconPixmap(Size); }

@@ -3,4 +3,4 @@
 #include <QPixmap>
 
 QPixmap VantaTitleIcon();      // beside "Vanta ..."
-QPixmap MessageTitleIcon();    // beside "Message"
+QPixmap MessageTitleIcon();    // beside "Message": the suite's program picture

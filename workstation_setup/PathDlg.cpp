@@ -8,7 +8,7 @@
 #include "common/Utilities.h"
 #include "platform/Ui.h"
 #include "workstation_setup/EntryChecks.h"
-#include "workstation_setup/SetupPictures.h"
+#include "common/ProgramIcon.h"
 
 PathDlg::PathDlg(QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui_PathDlg>())
@@ -17,7 +17,7 @@ PathDlg::PathDlg(QWidget* owner)
     // Fixed single border without a control box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    ui->Image1->setPixmap(MessagePicture(32));
+    ui->Image1->setPixmap(ProgramIconPixmap(32));
     ui->outButton->setText(QStringLiteral("exit"));
     connect(ui->Command1, &QPushButton::clicked, this, &PathDlg::Command1_Click);
     connect(ui->Command2, &QPushButton::clicked, this, &PathDlg::Command2_Click);

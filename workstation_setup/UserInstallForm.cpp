@@ -10,7 +10,7 @@
 #include "workstation_setup/PathDlg.h"
 #include "workstation_setup/SelUserNameForm.h"
 #include "workstation_setup/ServDirForm.h"
-#include "workstation_setup/SetupPictures.h"
+#include "setup_common/TitleIcons.h"
 #include "workstation_setup/UserList.h"
 
 void WindowDialogs::AskPath(const QString& caption, const QString& prompt,
@@ -41,8 +41,8 @@ UserInstallForm::UserInstallForm(QWidget* parent)
     ui->setupUi(this);
     // No border and no minimise button: the title screen covers the desktop.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    ui->Picture1->setPixmap(VantaPicture(48));
-    ui->Picture2->setPixmap(MessagePicture(48));
+    ui->Picture1->setPixmap(VantaTitleIcon());
+    ui->Picture2->setPixmap(MessageTitleIcon());
     connect(ui->ExitBut, &QPushButton::clicked, this, &UserInstallForm::ExitBut_Click);
     connect(ui->ContinueBut, &QPushButton::clicked, this, &UserInstallForm::ContinueBut_Click);
     ui->ExitBut->setFocus();
