@@ -10,19 +10,6 @@ const QColor NoteYellow(255, 255, 0);
 const QColor PaleYellow(255, 255, 160);
 const QColor Outline(0, 0, 0);
 
-// Every picture is drawn on a 32 x 32 grid and scaled to the size asked for.
-template <class Draw>
-QPixmap Picture(int size, Draw draw)
-{
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    draw(p);
-    return pm;
-}
-
 void Pen(QPainter& p, const QColor& c, qreal width = 1.0)
 {
     p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -133,8 +120,8 @@ void DrawDropDown(QPainter& p)
 }
 }
 
-QPixmap NewNotePicture() { return Picture(28, DrawNewNote); }
-QPixmap PostPicture() { return Picture(26, DrawPost); }
-QPixmap VantaPicture() { return Picture(26, DrawVanta); }
-QPixmap DateTimePicture() { return Picture(26, DrawDateTime); }
-QPixmap DropDownPicture() { return Picture(12, DrawDropDown); }
+QPixmap NewNotePicture() { return DrawnPicture(28, DrawNewNote); }
+QPixmap PostPicture() { return DrawnPicture(26, DrawPost); }
+QPixmap VantaPicture() { return DrawnPicture(26, DrawVanta); }
+QPixmap DateTimePicture() { return DrawnPicture(26, DrawDateTime); }
+QPixmap DropDownPicture() { return DrawnPicture(12, DrawDropDown); }

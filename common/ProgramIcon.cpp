@@ -50,16 +50,7 @@ void DrawProgramIcon(QPainter& p)
 
 }  // namespace
 
-QPixmap ProgramIconPixmap(int size)
-{
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    DrawProgramIcon(p);
-    return pm;
-}
+QPixmap ProgramIconPixmap(int size) { return DrawnPicture(size, DrawProgramIcon); }
 
 QIcon ProgramIcon()
 {
