@@ -96,15 +96,11 @@ QString DriveEntry(const QString& root, QChar letter)
 // drives/), or the entry itself when it is a directory; "" when there is no entry.
 QString EntryTarget(const QString& root, const QString& entry)
 {
-    struct stat st;
-    if (::lstat(Enc(entry).constData(), &st) != 0)
-        return QString();
-    if (!S_ISLNK(st.st_mode))
-        return entry;
+    // One call for the usual entry, a link: EINVAL says it is there but no link (a directory).
     QByteArray buf(PATH_MAX, Qt::Uninitialized);
     ssize_t n = ::readlink(Enc(entry).constData(), buf.data(), buf.size());
     if (n < 0)
-        return QString();
+        return errno == EINVAL ? entry : QString();
     QString target = QFile::decodeName(buf.left(n));
     if (!target.startsWith(QLatin1Char('/')))
         target = Join(DrivesDir(root), target);
@@ -256,6 +252,18 @@ enum class LastName { MustExist, MayBeNew };
 // Resolves names one at a time below the drive's directory.
 QString Resolve(const DosParts& parts, qsizetype count, LastName last, const QString& shown)
 {
+    const QString target = DriveTarget(parts.drive);
+    if (target.isEmpty())
+        throw RunError(RunErr::DeviceUnavailable, QString(parts.drive) + QLatin1Char(':'));
+    if (count > 0) {
+        // The usual case, every name written as stored: one look at the whole path instead of
+        // one per name (an exact match wins at every level anyway).
+        QString exact = target;
+        for (qsizetype i = 0; i < count; ++i)
+            exact = Join(exact, parts.names[i]);
+        if (HostLExists(exact))
+            return exact;
+    }
     QString host = ReadyDriveDir(parts.drive);
     for (qsizetype i = 0; i < count; ++i) {
         const QString& name = parts.names[i];
