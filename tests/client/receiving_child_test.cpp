@@ -26,8 +26,13 @@ int RunSender(int count, int r)
                 return 2;
             ShortPause();
         }
-        if (!DeliverMessage(list, r, QStringLiteral("m%1").arg(i)))
-            return 3;
+        // A text that would run into one still unread is refused until the reader has
+        // fetched it; the sender tries again, as a person told "try later" would.
+        while (!DeliverMessage(list, r, QStringLiteral("m%1").arg(i))) {
+            if (waited.elapsed() > 30000)
+                return 3;
+            ShortPause();
+        }
     }
     return 0;
 }
