@@ -5,7 +5,6 @@
 #include "platform/Ui.h"
 
 #include <QApplication>
-#include <QFont>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -22,11 +21,7 @@ int main(int argc, char** argv)
     // the rest is read as the user name.
     QApplication app(argc, argv);
     SetCommandLine(argc, argv);
-    // The forms are laid out for the narrow sans serif of the old desktop: Arial's metrics, or
-    // one of its metric twins, fit them.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    UseFormFonts();
     SingleInstance instance(QStringLiteral("Kivora"));
     std::unique_ptr<posend> window;
     switch (StartClient(instance, window)) {

@@ -1,4 +1,6 @@
 #include "platform/Ui.h"
+
+#include <QFont>
 #include "platform/RunError.h"
 
 #include <QApplication>
@@ -301,4 +303,16 @@ unsigned QBColorRgb(int index)
     if (index < 0 || index > 15)
         throw RunError(5, QStringLiteral("QBColor %1").arg(index));
     return palette[index];
+}
+
+void UseFormFonts()
+{
+    const QStringList sans{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                           QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")};
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
+    QFont::insertSubstitutions(QStringLiteral("System"), sans);
+    QFont::insertSubstitutions(QStringLiteral("Arial"), sans.mid(1));
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman"),
+                                QStringLiteral("Times")});
 }

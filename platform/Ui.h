@@ -96,5 +96,10 @@ QRect WindowTwips(const QWidget* w);             // left, top, width, height in 
 void MoveWindowTwips(QWidget* w, int left, int top);
 void SetWindowTwips(QWidget* w, const QRect& twips);
 
+// The forms name the old desktop's fonts (MS Sans Serif, System, Arial, Times New Roman); this
+// maps them to their metric twins where the system has them, so the forms' texts fit. Call once
+// after the QApplication exists.
+void UseFormFonts();
+
 // The 16-colour palette (QBColor indices 0..15).
 unsigned QBColorRgb(int index);                  // 0xRRGGBB; RunError(5) outside 0..15

@@ -5,6 +5,7 @@ VANTAMSG_BUILD=${VANTAMSG_BUILD:-$VANTAMSG_SRC/build}
 
 # Debian packages the build and the tests need; the demo adds its own.
 VANTAMSG_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgtest-dev
+  fonts-dejavu-core fonts-liberation
   libbenchmark-dev dbus dbus-bin poppler-utils clang libclang-rt-dev)
 
 install_missing() {

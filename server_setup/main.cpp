@@ -2,6 +2,8 @@
 #include "server_setup/CommandLine.h"
 #include "server_setup/MainInstallForm.h"
 
+#include "platform/Ui.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
         return RunCommandLine(QCoreApplication::arguments().mid(1));
     }
     QApplication app(argc, argv);
+    UseFormFonts();
     MainInstallForm main;
     return app.exec();
 }

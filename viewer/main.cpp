@@ -4,12 +4,14 @@
 #include "viewer/vesk.h"
 
 #include "platform/Program.h"
+#include "platform/Ui.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    UseFormFonts();
     QApplication::setApplicationName(QStringLiteral("lumeta"));
     SetCommandLine(argc, argv);
     vesk note;

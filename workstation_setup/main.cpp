@@ -18,6 +18,7 @@ int main(int argc, char** argv)
         return RunCommandLine(app.arguments().mid(1));
     }
     QApplication app(argc, argv);
+    UseFormFonts();
     UserInstallForm form;
     QObject::connect(&form, &UserInstallForm::Finished, &app,
                      [](int status) { QApplication::exit(status); });
