@@ -1,5 +1,6 @@
 // One client per session: a second start activates the running one and ends without reading
 // anything. Both sides are real processes on the test command's private session bus.
+#include "WaitUntil.h"
 #include "ClientOffice.h"
 
 #include "platform/Program.h"
@@ -13,19 +14,6 @@
 
 namespace {
 
-// Runs the window's events (the running client answers the second one over the bus) until
-// `done` or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A second client in a root of its own that does not exist yet: it must end without even
 // creating it (any settings read would, and the failed check would then wait on a message box).
@@ -38,7 +26,7 @@ void ExpectSecondEndsUntouched(ClientOffice& office)
     second.setProcessEnvironment(env);
     second.start(QStringLiteral(KIVORA_PROGRAM), {QStringLiteral("jones")});
     ASSERT_TRUE(second.waitForStarted());
-    const bool ended = WaitFor([&] { return second.state() == QProcess::NotRunning; });
+    const bool ended = WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
     if (!ended)
         second.kill();
     ASSERT_TRUE(ended);
@@ -70,9 +58,9 @@ TEST(SecondInstance, ActivatesTheRunningClientAndEnds)
     QProcess client;
     client.start(QStringLiteral(KIVORA_PROGRAM), {});
     ASSERT_TRUE(client.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return office.user(1).status == UserInUse || client.state() == QProcess::NotRunning;
-    }));
+    }, 20000));
     ASSERT_EQ(client.state(), QProcess::Running) << client.readAllStandardError().toStdString();
     ExpectSecondEndsUntouched(office);
     EXPECT_EQ(client.state(), QProcess::Running);

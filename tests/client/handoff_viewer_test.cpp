@@ -1,6 +1,7 @@
 // The hand-off to the note viewer: the command line, the start, the wait for the new viewer's
 // topic and the poke. A stand-in viewer (a script that notes its command line, with the DDE
 // topic served in this process) shows the client side; the real lumeta is used when it is built.
+#include "WaitUntil.h"
 #include "receiving_fixture.h"
 
 #include "platform/Dde.h"
@@ -28,20 +29,6 @@ bool HasSessionBus()
     return QDBusConnection::sessionBus().isConnected();
 }
 
-// Waits, running events, until `done` holds or `ms` have passed.
-template <class Done>
-bool WaitFor(Done done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // ProgramDir's "lumeta.exe" as a script that writes its one argument to `argsFile`.
 void InstallStandInViewer(StoreOffice& office, const QString& argsFile)
@@ -54,7 +41,7 @@ void InstallStandInViewer(StoreOffice& office, const QString& argsFile)
 QByteArray ReadWhenWritten(const QString& file)
 {
     QByteArray bytes;
-    WaitFor([&] {
+    WaitUntil([&] {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             return false;
@@ -176,7 +163,7 @@ TEST(HandoffViewer, RefusedPokeIsReported)
     sendtext->setMaxLength(10);
     DdeServer server(QStringLiteral("Lumeta"), QStringLiteral("vesk"), &form);
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(WaitFor([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
 
     EXPECT_FALSE(PokeRecordToViewer(Record));
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
@@ -191,7 +178,7 @@ TEST(HandoffViewer, HugeRecordIsPokedWhole)
     StoreOffice office;
     WaitingViewer viewer;
     ASSERT_TRUE(viewer.server.Start());
-    ASSERT_TRUE(WaitFor([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
 
     const QString huge = "info@@x@@@@@@@@@@@@@@" + QString(1 << 20, QLatin1Char('z')) + "@@";
     EXPECT_TRUE(PokeRecordToViewer(huge));
@@ -251,7 +238,7 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
 
     EXPECT_TRUE(ShowRecordInViewer(Record));
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
-    ASSERT_TRUE(WaitFor([] { return DdeLink::TopicAnswers("Lumeta", "message1"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message1"); }, 5000));
     EXPECT_EQ(RequestItem("message1", "ToField"), "SMITH                    ");
     EXPECT_EQ(RequestItem("message1", "FromField"), "Brown");
     EXPECT_EQ(RequestItem("message1", "TakenField"), "Jones");
@@ -259,7 +246,7 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
     EXPECT_EQ(RequestItem("message1", "messbox").replace("\r\n", "\n"), "Call back\nsoon");
 
     EXPECT_TRUE(ShowRecordInViewer("info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@"));
-    ASSERT_TRUE(WaitFor([] { return DdeLink::TopicAnswers("Lumeta", "message2"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message2"); }, 5000));
     EXPECT_EQ(RequestItem("message2", "FromField"), "White");
     EXPECT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk"));
 

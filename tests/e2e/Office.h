@@ -9,6 +9,7 @@
 //   QProcess& john = office.startClient("john");
 //   office.user(2).readCount ...
 // Every process the office starts (also the viewers the clients start) ends with the office.
+#include "WaitUntil.h"
 #include "common/UserRecord.h"
 
 #include <QByteArray>
@@ -38,18 +39,6 @@ inline void EnsureCoreApplication()
     new QCoreApplication(argc, argv);
 }
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 struct ProgramRun {
     int status = -1;                             // -1: did not end normally

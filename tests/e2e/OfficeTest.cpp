@@ -1,6 +1,7 @@
 // The whole path through the real programs: obrina sets up the server, peluda installs two
 // workstations from the kit, Ann's kivora sends from the command line, John's running kivora
 // fetches and hands the message to a lumeta process. Each test runs on a private session bus.
+#include "NoteItems.h"
 #include "Office.h"
 
 #include "client/Receiving.h"
@@ -22,14 +23,6 @@ namespace {
 
 const QString JohnSmith = QStringLiteral("John Smith");
 
-QString Request(const QString& topic, const QString& item)
-{
-    DdeLink link;
-    link.LinkTopic = QStringLiteral("Lumeta|") + topic;
-    link.LinkItem = item;
-    link.SetLinkMode(1);
-    return link.LinkRequest();
-}
 
 // This process works in another environment root for a while.
 class InRoot {
@@ -109,16 +102,7 @@ TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
 
     const QString topic = QStringLiteral("message1");
     ASSERT_TRUE(WaitUntil([&] { return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), topic); }));
-    EXPECT_EQ(Request(topic, QStringLiteral("vesk")), QStringLiteral("Message 1 - 9:05"));
-    EXPECT_EQ(Request(topic, QStringLiteral("HeaderLabel")), QStringLiteral("Telephone"));
-    EXPECT_EQ(Request(topic, QStringLiteral("ToField")), f.to);
-    EXPECT_EQ(Request(topic, QStringLiteral("FromField")), f.from);
-    EXPECT_EQ(Request(topic, QStringLiteral("InTel")), f.telephone);
-    EXPECT_EQ(Request(topic, QStringLiteral("inext")), f.extension);
-    EXPECT_EQ(Request(topic, QStringLiteral("DateField")), f.date);
-    EXPECT_EQ(Request(topic, QStringLiteral("TimeField")), f.time);
-    EXPECT_EQ(Request(topic, QStringLiteral("TakenField")), f.takenBy);
-    EXPECT_EQ(Request(topic, QStringLiteral("messbox")), f.text);
+    ExpectNoteShows(topic, QStringLiteral("Message 1 - 9:05"), QStringLiteral("Telephone"), f);
 
     ASSERT_TRUE(WaitUntil([&] { return office.user(Office::John).readCount == 1; }));
     EXPECT_EQ(office.user(Office::John).writeCount, 1);

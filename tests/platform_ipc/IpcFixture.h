@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the tests of this folder: the application object, the session-bus check and peer
 // processes (the platform_ipc_peer program) whose output lines the tests wait for.
+#include "WaitUntil.h"
 #include "TestEnv.h"
 
 #include <QApplication>
@@ -28,18 +29,6 @@ inline QApplication& App()
     return *app;
 }
 
-// Runs the window's events until `done` or the time is up; true when done.
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Names on the bus are unique per test process: ctest runs tests side by side in one session.
 inline QString UniqueName(const char* base)

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the viewer tests: the application on a private bus, a test environment whose
 // C:\PICS\ holds the kit's type pictures and icons, and a note started from a command line.
+#include "WaitUntil.h"
 #include "PrivateBus.h"
 #include "TestEnv.h"
 
@@ -37,18 +38,6 @@ inline QApplication& App()
     return *app;
 }
 
-// Runs the events until `done` or the time is up; true when done.
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 inline const char* const PictureNames[] = {
     "MESSINFO.BMP", "MESSTELE.BMP", "MESSWARN.BMP", "MESSREMI.BMP", "MESSURGE.BMP",

@@ -1,5 +1,6 @@
 // The real viewer program on the test's own bus: started as the client starts it, reached
 // through DDE links.
+#include "NoteItems.h"
 #include "ViewerFixture.h"
 
 #include "platform/Dde.h"
@@ -29,14 +30,6 @@ void Poke(const QString& topic, const QString& text)
     link.SetLinkMode(0);
 }
 
-QString Request(const QString& topic, const QString& item)
-{
-    DdeLink link;
-    link.LinkTopic = QStringLiteral("Lumeta|") + topic;
-    link.LinkItem = item;
-    link.SetLinkMode(1);
-    return link.LinkRequest();
-}
 
 bool Answers(const QString& topic)
 {
@@ -86,25 +79,16 @@ TEST_F(ViewerProcessTest, HandOffShowsTheRecordUnderItsNoteNumber)
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
     EXPECT_TRUE(WaitUntil([] { return !Answers(QStringLiteral("vesk")); }));
     const QString topic = QStringLiteral("message1");
-    EXPECT_EQ(Request(topic, QStringLiteral("vesk")), QStringLiteral("Message 1 - 18:18"));
-    EXPECT_EQ(Request(topic, QStringLiteral("HeaderLabel")), QStringLiteral("Telephone"));
-    EXPECT_EQ(Request(topic, QStringLiteral("ToField")), f.to);
-    EXPECT_EQ(Request(topic, QStringLiteral("FromField")), f.from);
-    EXPECT_EQ(Request(topic, QStringLiteral("InTel")), f.telephone);
-    EXPECT_EQ(Request(topic, QStringLiteral("inext")), f.extension);
-    EXPECT_EQ(Request(topic, QStringLiteral("DateField")), f.date);
-    EXPECT_EQ(Request(topic, QStringLiteral("TimeField")), f.time);
-    EXPECT_EQ(Request(topic, QStringLiteral("TakenField")), f.takenBy);
-    EXPECT_EQ(Request(topic, QStringLiteral("messbox")), f.text);     // line breaks unchanged
-    EXPECT_EQ(Request(topic, QStringLiteral("sendtext")), QString());
+    ExpectNoteShows(topic, QStringLiteral("Message 1 - 18:18"), QStringLiteral("Telephone"), f);
+    EXPECT_EQ(RequestNoteItem(topic, QStringLiteral("sendtext")), QString());
 
     // A second poke while the note is shown overwrites it.
     MessageFields g = InfoFields();
     g.to = QStringLiteral("Green");
     Poke(topic, Record(g));
-    EXPECT_EQ(Request(topic, QStringLiteral("ToField")), QStringLiteral("Green"));
-    EXPECT_EQ(Request(topic, QStringLiteral("HeaderLabel")), QStringLiteral("Information"));
-    EXPECT_EQ(Request(topic, QStringLiteral("vesk")), QStringLiteral("Message 1 - 9:05"));
+    EXPECT_EQ(RequestNoteItem(topic, QStringLiteral("ToField")), QStringLiteral("Green"));
+    EXPECT_EQ(RequestNoteItem(topic, QStringLiteral("HeaderLabel")), QStringLiteral("Information"));
+    EXPECT_EQ(RequestNoteItem(topic, QStringLiteral("vesk")), QStringLiteral("Message 1 - 9:05"));
     EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
@@ -119,17 +103,17 @@ TEST_F(ViewerProcessTest, EmptyViewersTakeTheTopicInTurn)
     first.from = QStringLiteral("First");
     Poke(QStringLiteral("vesk"), Record(first));
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
-    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("FromField")), QStringLiteral("First"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")), QStringLiteral("First"));
     // The second viewer answers "vesk" now and has shown nothing yet.
     ASSERT_TRUE(WaitUntil([] { return Queued(QStringLiteral("vesk")) == 1; }));
-    EXPECT_EQ(Request(QStringLiteral("vesk"), QStringLiteral("vesk")), QStringLiteral("vesk"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("vesk"), QStringLiteral("vesk")), QStringLiteral("vesk"));
 
     MessageFields second = InfoFields();
     second.from = QStringLiteral("Second");
     Poke(QStringLiteral("vesk"), Record(second));
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message2")); }));
-    EXPECT_EQ(Request(QStringLiteral("message2"), QStringLiteral("FromField")), QStringLiteral("Second"));
-    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("FromField")), QStringLiteral("First"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message2"), QStringLiteral("FromField")), QStringLiteral("Second"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")), QStringLiteral("First"));
     EXPECT_TRUE(WaitUntil([] { return !Answers(QStringLiteral("vesk")); }));
 }
 
@@ -143,7 +127,7 @@ TEST_F(ViewerProcessTest, MissingPicturesDoNotHoldThePoke)
     EXPECT_NO_THROW(Poke(QStringLiteral("vesk"), Record(TeleFields())));
     EXPECT_LT(clock.elapsed(), 2000);
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
-    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("FromField")), TeleFields().from);
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")), TeleFields().from);
     EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
@@ -161,17 +145,17 @@ TEST_F(ViewerProcessTest, HugeAndOddPokesNeitherCrashNorHang)
     EXPECT_NO_THROW(Poke(QStringLiteral("vesk"), Record(big)));
     EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
-    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("messbox")).size(), big.text.size());
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("messbox")).size(), big.text.size());
 
     // A huge record without any separator is all type code: no picture can have that name.
     clock.restart();
     EXPECT_NO_THROW(Poke(QStringLiteral("message1"), QString(1024 * 1024, u'y')));
-    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("ToField")), QString());
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")), QString());
     EXPECT_LT(clock.elapsed(), 5000);
     // And a huge field in a label.
     clock.restart();
     EXPECT_NO_THROW(Poke(QStringLiteral("message1"), QStringLiteral("info@@") + QString(1024 * 1024, u'z') + QStringLiteral("@@")));
-    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("ToField")).size(), 1024 * 1024);
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")).size(), 1024 * 1024);
     EXPECT_LT(clock.elapsed(), 5000);
 
     // Text that is no proper character data: a lone surrogate, control characters, a NUL
@@ -179,10 +163,10 @@ TEST_F(ViewerProcessTest, HugeAndOddPokesNeitherCrashNorHang)
     MessageFields odd = InfoFields();
     odd.from = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b\x01\x7f");
     Poke(QStringLiteral("message1"), Record(odd));
-    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("ToField")), odd.to);
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")), odd.to);
     Poke(QStringLiteral("message1"), QStringLiteral("warn@@Nul") + QChar(0) + QStringLiteral("cut@@"));
-    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("ToField")), QStringLiteral("Nul"));
-    EXPECT_EQ(Request(QStringLiteral("message1"), QStringLiteral("HeaderLabel")), QStringLiteral("Warning"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")), QStringLiteral("Nul"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("HeaderLabel")), QStringLiteral("Warning"));
     EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
