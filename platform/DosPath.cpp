@@ -342,22 +342,28 @@ bool KindMatches(const QString& hostPath, DirKind kind)
     return false;
 }
 
-// Host directory holding the last name; 76 when it (or a directory on the way) is missing.
-QString ParentDir(const DosParts& parts, const QString& shown)
+// Host directory of the first `count` names, which must be an existing directory (76 else).
+QString ExistingDir(const DosParts& parts, qsizetype count, const QString& shown)
 {
-    if (parts.names.isEmpty())
-        return ReadyDriveDir(parts.drive);
-    QString parent;
+    QString host;
     try {
-        parent = Resolve(parts, parts.names.size() - 1, LastName::MustExist, shown);
+        host = Resolve(parts, count, LastName::MustExist, shown);
     } catch (const RunError& e) {
         if (e.number() == RunErr::FileNotFound)
             throw RunError(RunErr::PathNotFound, shown);
         throw;
     }
-    if (!HostIsDir(parent))
+    if (!HostIsDir(host))
         throw RunError(RunErr::PathNotFound, shown);
-    return parent;
+    return host;
+}
+
+// Host directory holding the last name; 76 when it (or a directory on the way) is missing.
+QString ParentDir(const DosParts& parts, const QString& shown)
+{
+    if (parts.names.isEmpty())
+        return ReadyDriveDir(parts.drive);
+    return ExistingDir(parts, parts.names.size() - 1, shown);
 }
 
 // Host path of the last name (existing entry of any case, else as written) in its directory.
@@ -493,16 +499,7 @@ void ChDir(const QString& dosDir)
 {
     DosParts parts = ParseDos(dosDir, false);
     QString shown = DosForm(parts);
-    QString host;
-    try {
-        host = Resolve(parts, parts.names.size(), LastName::MustExist, shown);
-    } catch (const RunError& e) {
-        if (e.number() == RunErr::FileNotFound)
-            throw RunError(RunErr::PathNotFound, shown);
-        throw;
-    }
-    if (!HostIsDir(host))
-        throw RunError(RunErr::PathNotFound, shown);
+    ExistingDir(parts, parts.names.size(), shown);
     std::lock_guard<std::recursive_mutex> lock(envMutex);
     env.curDirs[parts.drive] = QLatin1Char('\\') + parts.names.join(QLatin1Char('\\'));
 }
