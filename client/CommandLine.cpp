@@ -9,6 +9,7 @@
 #include "common/MessageTypes.h"
 #include "common/Utilities.h"
 #include "platform/Clock.h"
+#include "platform/CommandLineOptions.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
@@ -20,20 +21,15 @@
 
 const char* const ClientUsage =
     "usage: kivora [NAME]                 the window; NAME overrides the configured user\n"
-    "       kivora --send --to NAME [--type info|tele|warn|remi|urge] [--from TEXT]\n"
-    "              [--tel TEXT] [--ext TEXT] [--taken-by TEXT] [--date TEXT] [--time TEXT]\n"
-    "              [--] TEXT...             the text; \"-\" alone reads it from standard input\n"
+    "       kivora --send --to NAME [--to NAME ...] [--type info|tele|warn|remi|urge]\n"
+    "              [--from TEXT] [--tel TEXT] [--ext TEXT] [--taken-by TEXT] [--date TEXT]\n"
+    "              [--time TEXT] [--] TEXT...  the text; \"-\" alone reads it from standard input\n"
     "       kivora --get-messages         the client running in this session fetches now\n"
     "       kivora --users                the receivers the client offers\n";
 
 namespace {
 
-enum Exit { Done = 0, Refused = 1, Malformed = 2 };
-
-const QString SendAction = QStringLiteral("--send");
-const QString GetMessagesAction = QStringLiteral("--get-messages");
-const QString UsersAction = QStringLiteral("--users");
-const QString HelpAction = QStringLiteral("--help");
+enum Exit { Done = ExitDone, Refused = ExitFailed };
 
 void Print(FILE* stream, const QString& line)
 {
@@ -45,13 +41,6 @@ int Refuse(const QString& why)
 {
     Print(stderr, QStringLiteral("kivora: ") + why);
     return Refused;
-}
-
-int MalformedCall(const QString& why)
-{
-    Print(stderr, QStringLiteral("kivora: ") + why);
-    std::fputs(ClientUsage, stderr);
-    return Malformed;
 }
 
 // The workstation's settings and the user table as the window's start reads them, for the
@@ -112,11 +101,11 @@ struct FieldRule {
     int limit;                                   // 0: no limit of its own
 };
 
-// The window takes only what its fields take: at most their lengths, only storable characters.
+// The window takes only what its fields take (date, time and From filled in first): at most their lengths, only storable characters.
 QString FieldRefusal(const SendOptions& o, const QString& text)
 {
     const FieldRule rules[] = {
-        {"--from", &o.from, FromFieldLength},       {"--tel", &o.telephone, TelFieldLength},
+        {"--from", &*o.from, FromFieldLength},       {"--tel", &o.telephone, TelFieldLength},
         {"--ext", &o.extension, ExtFieldLength},    {"--date", &*o.date, DateFieldLength},
         {"--time", &*o.time, TimeFieldLength},      {"--taken-by", &o.takenBy, TakenFieldLength},
         {"the text", &text, 0},
@@ -132,6 +121,40 @@ QString FieldRefusal(const SendOptions& o, const QString& text)
     return {};
 }
 
+// One receiver's send; its result line on standard output or standard error.
+int SendTo(const QString& receiverName, const SendOptions& o, const QString& text)
+{
+    const int receiver = FindReceiver(receiverName);
+    if (receiver < 0)
+        return Refuse(receiver == -2
+                          ? QStringLiteral("several users are called ") + receiverName
+                                + QStringLiteral("; the message was not sent to them.")
+                          : receiverName + QStringLiteral(" is not in the user list (or was "
+                                                          "deleted); kivora --users lists the "
+                                                          "receivers."));
+    MessageFields f;
+    f.typeCode = o.typeCode;
+    f.to = KnownUsers[receiver].name;            // the list's line: 25 characters, padded
+    f.from = *o.from;
+    f.telephone = o.telephone;
+    f.extension = o.extension;
+    f.date = *o.date;
+    f.time = *o.time;
+    f.takenBy = o.takenBy;
+    f.text = text;
+    const QString name = RTrim(f.to);
+    if (!FieldsKeepTheirPlaces(f))
+        return Refuse(QStringLiteral("the message was not sent to ") + name + QLatin1Char('.'));
+    // A note to the own user is stored too: a script has no window to show it in, and the
+    // running client fetches it like any other.
+    if (SendToUser(int16_t(receiver), JoinMessageRecord(f)) != SendOk) {
+        Print(stderr, QStringLiteral("Send Error - ") + name);
+        return Refused;
+    }
+    Print(stdout, QStringLiteral("Message Sent - ") + name);
+    return Done;
+}
+
 int SendMessage(SendOptions o)
 {
     const QDateTime now = Now();
@@ -142,47 +165,23 @@ int SendMessage(SendOptions o)
     const QString text = WithRecordLineBreaks(
         o.words.size() == 1 && o.words.front() == QLatin1String("-") ? ReadStandardInput()
                                                                      : o.words.join(u' '));
-    const QString refusal = FieldRefusal(o, text);
-    if (!refusal.isEmpty())
-        return Refuse(refusal + QStringLiteral("; the message was not sent."));
-
     if (!LoadWorkstation())
         return Refused;
-    const int receiver = FindReceiver(o.to);
-    if (receiver < 0) {
+    // A scripted note says who sent it: the person this workstation is set up for.
+    if (!o.from)
+        o.from = Trim(UserName).left(FromFieldLength);
+    const QString refusal = FieldRefusal(o, text);
+    if (!refusal.isEmpty()) {
         UserListFile.Close();
-        return Refuse(receiver == -2
-                          ? QStringLiteral("several users are called ") + o.to
-                                + QStringLiteral("; the message was not sent.")
-                          : o.to + QStringLiteral(" is not in the user list (or was deleted); "
-                                                  "kivora --users lists the receivers."));
+        return Refuse(refusal + QStringLiteral("; the message was not sent."));
     }
-
-    MessageFields f;
-    f.typeCode = o.typeCode;
-    f.to = KnownUsers[receiver].name;            // the list's line: 25 characters, padded
-    f.from = o.from;
-    f.telephone = o.telephone;
-    f.extension = o.extension;
-    f.date = *o.date;
-    f.time = *o.time;
-    f.takenBy = o.takenBy;
-    f.text = text;
-    if (!FieldsKeepTheirPlaces(f)) {
-        UserListFile.Close();
-        return Refused;
+    int status = Done;
+    for (const QString& receiver : o.to) {
+        if (SendTo(receiver, o, text) != Done)
+            status = Refused;
     }
-    // A note to the own user is stored too: a script has no window to show it in, and the
-    // running client fetches it like any other.
-    const int result = SendToUser(int16_t(receiver), JoinMessageRecord(f));
     UserListFile.Close();
-    const QString name = RTrim(f.to);
-    if (result != SendOk) {
-        Print(stderr, QStringLiteral("Send Error - ") + name);
-        return Refused;
-    }
-    Print(stdout, QStringLiteral("Message Sent - ") + name);
-    return Done;
+    return status;
 }
 
 int ListUsers()
@@ -212,102 +211,113 @@ int AskForMessages()
     return Done;
 }
 
+QCommandLineOption ValueOption(const char* name, const char* valueName)
+{
+    return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
+}
+
+// The receivers as given, each once (a name given twice gets one note).
+QStringList DistinctReceivers(const QStringList& names)
+{
+    QStringList distinct, seen;
+    for (const QString& name : names) {
+        const QString key = ComparableName(name);
+        if (!seen.contains(key)) {
+            seen << key;
+            distinct << Trim(name);
+        }
+    }
+    return distinct;
+}
+
 } // namespace
 
-QStringList ProgramArguments(int argc, char** argv)
+std::optional<int> ReadClientCommandLine(const QStringList& args, ClientCall& call)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return args;
+    ProgramCommandLine line(
+        QStringLiteral("kivora"), QLatin1String(ClientUsage),
+        {QCommandLineOption(QStringLiteral("send")), QCommandLineOption(QStringLiteral("get-messages")),
+         QCommandLineOption(QStringLiteral("users")), ValueOption("to", "NAME"),
+         ValueOption("type", "TYPE"), ValueOption("from", "TEXT"), ValueOption("tel", "TEXT"),
+         ValueOption("ext", "TEXT"), ValueOption("taken-by", "TEXT"), ValueOption("date", "TEXT"),
+         ValueOption("time", "TEXT")});
+    if (const std::optional<int> status = line.parse(args))
+        return status;
+    call = ClientCall();
+    int actions = 0;
+    for (const auto& [option, action] :
+         {std::pair{"send", ClientCall::Send}, std::pair{"get-messages", ClientCall::GetMessages},
+          std::pair{"users", ClientCall::Users}}) {
+        if (line.isSet(QLatin1String(option))) {
+            call.action = action;
+            ++actions;
+        }
+    }
+    if (actions > 1)
+        return line.malformed(QStringLiteral("give one of --send, --get-messages, --users"));
+    const QStringList sendOptions = {QStringLiteral("to"),   QStringLiteral("type"),
+                                     QStringLiteral("from"), QStringLiteral("tel"),
+                                     QStringLiteral("ext"),  QStringLiteral("taken-by"),
+                                     QStringLiteral("date"), QStringLiteral("time")};
+    if (call.action != ClientCall::Send) {
+        for (const QString& option : sendOptions) {
+            if (line.isSet(option))
+                return line.malformed(QStringLiteral("--") + option
+                                      + QStringLiteral(" belongs to --send"));
+        }
+        if (call.action != ClientCall::Window && !line.words().isEmpty())
+            return line.malformed(QStringLiteral("--") + (call.action == ClientCall::Users
+                                                              ? QStringLiteral("users")
+                                                              : QStringLiteral("get-messages"))
+                                  + QStringLiteral(" takes no words"));
+        call.userName = line.words();
+        return std::nullopt;
+    }
+
+    SendOptions& o = call.send;
+    o.to = DistinctReceivers(line.values(QStringLiteral("to")));
+    o.to.removeAll(QString());
+    if (o.to.isEmpty())
+        return line.malformed(QStringLiteral("--to NAME is needed"));
+    if (line.isSet(QStringLiteral("type"))) {
+        const MessageType* type = MessageTypeByCode(line.value(QStringLiteral("type")));
+        if (!type)
+            return line.malformed(QStringLiteral("unknown message type ")
+                                  + line.value(QStringLiteral("type")));
+        o.typeCode = QString::fromLatin1(type->code);
+    }
+    // A field given twice is a mistake in the call, not a choice of the last one.
+    for (const QString& option : sendOptions.mid(1)) {
+        if (line.values(option).size() > 1)
+            return line.malformed(QStringLiteral("--") + option + QStringLiteral(" is given twice"));
+    }
+    if (line.isSet(QStringLiteral("from")))
+        o.from = line.value(QStringLiteral("from"));
+    o.telephone = line.value(QStringLiteral("tel"));
+    o.extension = line.value(QStringLiteral("ext"));
+    o.takenBy = line.value(QStringLiteral("taken-by"));
+    if (line.isSet(QStringLiteral("date")))
+        o.date = line.value(QStringLiteral("date"));
+    if (line.isSet(QStringLiteral("time")))
+        o.time = line.value(QStringLiteral("time"));
+    o.words = line.words();
+    if (o.words.isEmpty())
+        return line.malformed(
+            QStringLiteral("the message text is missing (\"-\" reads it from standard input)"));
+    return std::nullopt;
 }
 
-bool IsClientAction(const QStringList& args)
+int RunClientAction(const ClientCall& call)
 {
-    if (args.isEmpty())
-        return false;
-    const QString& first = args.front();
-    return first == SendAction || first == GetMessagesAction || first == UsersAction
-           || (first == HelpAction && args.size() == 1);
-}
-
-bool ParseSendOptions(const QStringList& args, SendOptions& o, QString& error)
-{
-    bool textOnly = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (textOnly || !a.startsWith(QLatin1String("--"))) {
-            o.words << a;
-            continue;
-        }
-        if (a == QLatin1String("--")) {
-            textOnly = true;
-            continue;
-        }
-        QString* text = nullptr;
-        std::optional<QString>* optional = nullptr;
-        if (a == QLatin1String("--to"))
-            text = &o.to;
-        else if (a == QLatin1String("--type"))
-            text = &o.typeCode;
-        else if (a == QLatin1String("--from"))
-            text = &o.from;
-        else if (a == QLatin1String("--tel"))
-            text = &o.telephone;
-        else if (a == QLatin1String("--ext"))
-            text = &o.extension;
-        else if (a == QLatin1String("--taken-by"))
-            text = &o.takenBy;
-        else if (a == QLatin1String("--date"))
-            optional = &o.date;
-        else if (a == QLatin1String("--time"))
-            optional = &o.time;
-        else {
-            error = QStringLiteral("unknown option ") + a;
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            error = a + QStringLiteral(" needs a value");
-            return false;
-        }
-        const QString& value = args.at(++i);
-        if (text)
-            *text = value;
-        else
-            *optional = value;
+    switch (call.action) {
+    case ClientCall::Send:
+        return SendMessage(call.send);
+    case ClientCall::Users:
+        return ListUsers();
+    case ClientCall::GetMessages:
+        return AskForMessages();
+    case ClientCall::Window:
+        break;
     }
-    if (Trim(o.to).isEmpty()) {
-        error = QStringLiteral("--to NAME is needed");
-        return false;
-    }
-    const MessageType* type = MessageTypeByCode(o.typeCode);
-    if (!type) {
-        error = QStringLiteral("unknown message type ") + o.typeCode;
-        return false;
-    }
-    o.typeCode = QString::fromLatin1(type->code);
-    if (o.words.isEmpty()) {
-        error = QStringLiteral("the message text is missing (\"-\" reads it from standard input)");
-        return false;
-    }
-    return true;
-}
-
-int RunClientAction(const QStringList& args)
-{
-    const QString& action = args.front();
-    if (action == HelpAction) {
-        std::fputs(ClientUsage, stdout);
-        return Done;
-    }
-    if (action == SendAction) {
-        SendOptions options;
-        QString error;
-        if (!ParseSendOptions(args.mid(1), options, error))
-            return MalformedCall(error);
-        return SendMessage(options);
-    }
-    if (args.size() > 1)
-        return MalformedCall(action + QStringLiteral(" takes no arguments"));
-    return action == UsersAction ? ListUsers() : AskForMessages();
+    return Refused;
 }

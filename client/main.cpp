@@ -1,6 +1,8 @@
 #include "client/CommandLine.h"
 #include "client/StartClient.h"
 #include "client/posend.h"
+#include "platform/CommandLineOptions.h"
+#include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/Ui.h"
 
@@ -9,18 +11,22 @@
 
 int main(int argc, char** argv)
 {
-    const QStringList args = ProgramArguments(argc, argv);
-    if (IsClientAction(args)) {
+    ClientCall call;
+    // Qt's window options (-geometry, -display ...) are Qt's; the rest is read here, before any
+    // window system is touched, so --help and a mistyped option never open a window.
+    if (const std::optional<int> status = ReadClientCommandLine(ProgramArguments(argc, argv), call))
+        return *status;
+    if (call.action != ClientCall::Window) {
         // No window and no one-instance check: a script's action beside the running client.
         QCoreApplication app(argc, argv);
-        SetCommandLine(argc, argv);
+        SetProgramIdentity(QStringLiteral("kivora"));
         SetUi(std::make_shared<ConsoleUi>());
-        return RunClientAction(args);
+        return RunClientAction(call);
     }
-    // Qt takes its own options (-geometry, -display ...) out of the arguments first, so only
-    // the rest is read as the user name.
     QApplication app(argc, argv);
-    SetCommandLine(argc, argv);
+    SetProgramIdentity(QStringLiteral("kivora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.kivora"));
+    SetCommandLine(call.userName);
     UseFormFonts();
     SingleInstance instance(QStringLiteral("Kivora"));
     std::unique_ptr<posend> window;

@@ -43,6 +43,11 @@ void SetCommandLine(int argc, char** argv)
     recordedArguments() = args;
 }
 
+void SetCommandLine(const QStringList& args)
+{
+    recordedArguments() = args;
+}
+
 QString Command()
 {
     if (recordedArguments())

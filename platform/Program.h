@@ -2,12 +2,15 @@
 // Starting programs and the one-instance-per-session rule.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
 
 // Records the program's own arguments (call first thing in main).
 void SetCommandLine(int argc, char** argv);
+// Records the words a program's command-line reader left (its options and Qt's taken out).
+void SetCommandLine(const QStringList& args);
 // The command line the program was started with: its arguments joined by single blanks.
 QString Command();
 

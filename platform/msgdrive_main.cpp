@@ -1,4 +1,5 @@
 // msgdrive: lists, maps and unmaps the drive letters of the environment root.
+#include "platform/CommandLineOptions.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
 
@@ -10,13 +11,9 @@
 
 namespace {
 
-void Usage()
-{
-    std::fprintf(stderr,
-                 "usage: msgdrive list\n"
-                 "       msgdrive map L: DIRECTORY\n"
-                 "       msgdrive unmap L:\n");
-}
+const char* const UsageText = "usage: msgdrive list\n"
+                              "       msgdrive map L: DIRECTORY\n"
+                              "       msgdrive unmap L:\n";
 
 void Fail(const QString& text)
 {
@@ -88,9 +85,10 @@ int Unmap(const QString& letterArg)
 
 int main(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    ProgramCommandLine line(QStringLiteral("msgdrive"), QLatin1String(UsageText), {});
+    if (const std::optional<int> status = line.parse(ProgramArguments(argc, argv)))
+        return *status;
+    const QStringList args = line.words();
     try {
         if (args.size() == 1 && args[0] == QLatin1String("list"))
             return List();
@@ -98,12 +96,8 @@ int main(int argc, char** argv)
             return Map(args[1], args[2]);
         if (args.size() == 2 && args[0] == QLatin1String("unmap"))
             return Unmap(args[1]);
-        if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-            Usage();
-            return 0;
-        }
-        Usage();
-        return 2;
+        return line.malformed(args.isEmpty() ? QStringLiteral("a command is needed")
+                                             : QStringLiteral("unknown command ") + args.join(u' '));
     } catch (const RunError& e) {
         if (e.number() == RunErr::PathFileAccess)
             Fail(QStringLiteral("%1 (the drive entry is a real directory, not a link: %2)")

@@ -6,7 +6,8 @@ VANTAMSG_BUILD=${VANTAMSG_BUILD:-$VANTAMSG_SRC/build}
 # Debian packages the build and the tests need; the demo adds its own.
 VANTAMSG_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgtest-dev
   fonts-dejavu-core fonts-liberation
-  libbenchmark-dev dbus dbus-bin poppler-utils clang libclang-rt-dev)
+  libbenchmark-dev dbus dbus-bin poppler-utils clang libclang-rt-dev
+  dpkg-dev binutils)
 
 install_missing() {
   local missing=()

@@ -1,6 +1,7 @@
 #include "server_setup/CommandLine.h"
 #include "common/Utilities.h"
 
+#include "platform/CommandLineOptions.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "server_setup/ServerInstall.h"
@@ -44,7 +45,7 @@ int Malformed(const QString& why)
 
 struct Call {
     QString install, server, add, remove;
-    bool list = false, yes = false, help = false;
+    bool list = false, yes = false;
     int actions = 0;
 };
 
@@ -137,57 +138,31 @@ int Administer(const Call& call)
 
 }  // namespace
 
-bool IsCommandLine(const QStringList& args)
-{
-    for (const QString& a : args) {
-        if (a.startsWith(QLatin1String("--")))
-            return true;
-    }
-    return false;
-}
-
 int RunCommandLine(const QStringList& args)
 {
+    const auto valueOption = [](const char* name, const char* valueName) {
+        return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
+    };
+    ProgramCommandLine line(QStringLiteral("obrina"), QLatin1String(UsageText),
+                            {valueOption("install", "DIR"), valueOption("server", "DIR"),
+                             valueOption("add", "NAME"), valueOption("delete", "NAME"),
+                             QCommandLineOption(QStringLiteral("list")),
+                             QCommandLineOption(QStringLiteral("yes"))});
+    if (const std::optional<int> status = line.parse(args))
+        return *status;
+    if (!line.words().isEmpty())
+        return Malformed(QStringLiteral("unknown argument ") + line.words().front());
     Call call;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&](QString& into) {
-            if (i + 1 >= args.size())
-                return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == QLatin1String("--install")) {
-            if (!value(call.install))
-                return Malformed(QStringLiteral("--install needs a directory"));
-            ++call.actions;
-        } else if (a == QLatin1String("--server")) {
-            if (!value(call.server))
-                return Malformed(QStringLiteral("--server needs a directory"));
-        } else if (a == QLatin1String("--add")) {
-            if (!value(call.add))
-                return Malformed(QStringLiteral("--add needs a user name"));
-            ++call.actions;
-        } else if (a == QLatin1String("--delete")) {
-            if (!value(call.remove))
-                return Malformed(QStringLiteral("--delete needs a user name"));
-            ++call.actions;
-        } else if (a == QLatin1String("--list")) {
-            call.list = true;
-            ++call.actions;
-        } else if (a == QLatin1String("--yes")) {
-            call.yes = true;
-        } else if (a == QLatin1String("--help")) {
-            call.help = true;
-        } else {
-            return Malformed(QStringLiteral("unknown argument ") + a);
-        }
+    for (const char* action : {"install", "add", "delete", "list"}) {
+        const QString name = QString::fromLatin1(action);
+        call.actions += int(line.values(name).size()) + (name == QLatin1String("list") && line.isSet(name) ? 1 : 0);
     }
-    if (call.help) {
-        Out() << UsageText;
-        Out().flush();
-        return Success;
-    }
+    call.install = line.isSet(QStringLiteral("install")) ? line.value(QStringLiteral("install")) : QString();
+    call.server = line.isSet(QStringLiteral("server")) ? line.value(QStringLiteral("server")) : QString();
+    call.add = line.isSet(QStringLiteral("add")) ? line.value(QStringLiteral("add")) : QString();
+    call.remove = line.isSet(QStringLiteral("delete")) ? line.value(QStringLiteral("delete")) : QString();
+    call.list = line.isSet(QStringLiteral("list"));
+    call.yes = line.isSet(QStringLiteral("yes"));
     if (call.actions != 1)
         return Malformed(QStringLiteral("give exactly one of --install, --add, --delete, --list"));
     if (!call.install.isNull() && !call.server.isNull())

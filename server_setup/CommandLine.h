@@ -5,9 +5,8 @@
 //   obrina --server DIR --add NAME
 //   obrina --server DIR --delete NAME [--yes]
 //   obrina --server DIR --list
+//   obrina --help | --version
 // Exit status 0 on success, 1 when the action was refused or failed, 2 for a malformed call.
 #include <QStringList>
 
-// True when the arguments (without the program name) ask for a command-line run.
-bool IsCommandLine(const QStringList& args);
 int RunCommandLine(const QStringList& args);

@@ -1,7 +1,9 @@
-// obrina: the server setup. Without options the windows; with options the command line.
+// obrina: the server setup. Without arguments the windows; with arguments the command line.
 #include "server_setup/CommandLine.h"
 #include "server_setup/MainInstallForm.h"
 
+#include "platform/CommandLineOptions.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 
 #include <QApplication>
@@ -9,14 +11,16 @@
 
 int main(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    if (IsCommandLine(args)) {
+    // Qt's window options alone still mean the windows.
+    const QStringList args = ProgramArguments(argc, argv);
+    if (!args.isEmpty()) {
         QCoreApplication app(argc, argv);
-        return RunCommandLine(QCoreApplication::arguments().mid(1));
+        SetProgramIdentity(QStringLiteral("obrina"));
+        return RunCommandLine(args);
     }
     QApplication app(argc, argv);
+    SetProgramIdentity(QStringLiteral("obrina"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.obrina"));
     UseFormFonts();
     MainInstallForm main;
     return app.exec();

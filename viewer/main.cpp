@@ -3,6 +3,8 @@
 #include "viewer/NoteStart.h"
 #include "viewer/vesk.h"
 
+#include "platform/CommandLineOptions.h"
+#include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/Ui.h"
 
@@ -10,10 +12,18 @@
 
 int main(int argc, char** argv)
 {
+    ProgramCommandLine line(QStringLiteral("lumeta"),
+                            QStringLiteral("usage: lumeta PICTUREDIR NUMBER BEEP DISPLAY\n"
+                                           "The client starts one lumeta per note and hands it "
+                                           "the message; alone it shows nothing.\n"),
+                            {});
+    if (const std::optional<int> status = line.parse(ProgramArguments(argc, argv)))
+        return *status;
     QApplication app(argc, argv);
+    SetProgramIdentity(QStringLiteral("lumeta"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.lumeta"));
     UseFormFonts();
-    QApplication::setApplicationName(QStringLiteral("lumeta"));
-    SetCommandLine(argc, argv);
+    SetCommandLine(line.words());
     vesk note;
     if (!LoadNote(note, Command()))
         return 0;

@@ -1,6 +1,8 @@
 #include "workstation_setup/CommandLine.h"
 
+#include "platform/CommandLineOptions.h"
 #include "platform/DosPath.h"
+#include "workstation_setup/DesktopEntry.h"
 #include "platform/Ui.h"
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/InstallState.h"
@@ -14,32 +16,35 @@ const char* const CommandLineUsage =
     "  --to DIR      the program directory of this workstation (default C:\\VantaMsg)\n"
     "  --server DIR  the server directory set up with obrina, with its drive (H:\\VANTAMSG)\n"
     "  --user NAME   your user name as the server lists it\n"
+    "       peluda --autostart [...]   the client of this workstation starts at login\n"
+    "  --autostart   adds the installed client to your login programs (~/.config/autostart),\n"
+    "                after the installation when the options above are given too\n"
     "Without arguments peluda opens its windows.\n";
 
-bool ParseCommandLine(const QStringList& args, CommandLineOptions& options, QString& error)
+bool ParseCommandLine(const ProgramCommandLine& line, CommandLineOptions& options, QString& error)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        QString* target = nullptr;
-        if (a == QLatin1String("--from"))
-            target = &options.from;
-        else if (a == QLatin1String("--to"))
-            target = &options.to;
-        else if (a == QLatin1String("--server"))
-            target = &options.server;
-        else if (a == QLatin1String("--user"))
-            target = &options.user;
-        if (!target) {
-            error = QStringLiteral("unknown argument: ") + a;
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            error = a + QStringLiteral(" needs a value");
-            return false;
-        }
-        *target = args.at(++i);
+    if (!line.words().isEmpty()) {
+        error = QStringLiteral("unknown argument: ") + line.words().front();
+        return false;
     }
-    if (options.server.isEmpty() || options.user.trimmed().isEmpty()) {
+    const std::pair<const char*, QString*> fields[] = {
+        {"from", &options.from}, {"to", &options.to}, {"server", &options.server},
+        {"user", &options.user}};
+    bool anyInstallOption = false;
+    for (const auto& [name, field] : fields) {
+        const QStringList values = line.values(QLatin1String(name));
+        if (values.size() > 1) {
+            error = QStringLiteral("--") + QLatin1String(name) + QStringLiteral(" is given twice");
+            return false;
+        }
+        if (!values.isEmpty()) {
+            *field = values.front();
+            anyInstallOption = true;
+        }
+    }
+    options.autostart = line.isSet(QStringLiteral("autostart"));
+    options.install = anyInstallOption || !options.autostart;
+    if (options.install && (options.server.isEmpty() || options.user.trimmed().isEmpty())) {
         error = QStringLiteral("--server and --user are needed");
         return false;
     }
@@ -97,19 +102,29 @@ void CommandLineDialogs::AskServerDir()
 
 int RunCommandLine(const QStringList& args)
 {
+    const auto valueOption = [](const char* name, const char* valueName) {
+        return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
+    };
+    ProgramCommandLine line(QStringLiteral("peluda"), QLatin1String(CommandLineUsage),
+                            {valueOption("from", "DIR"), valueOption("to", "DIR"),
+                             valueOption("server", "DIR"), valueOption("user", "NAME"),
+                             QCommandLineOption(QStringLiteral("autostart"))});
+    if (const std::optional<int> status = line.parse(args))
+        return *status;
     CommandLineOptions options;
     QString error;
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        std::fputs(CommandLineUsage, stdout);
-        return 0;
+    if (!ParseCommandLine(line, options, error))
+        return line.malformed(error);
+    int status = InstallSucceeded;
+    if (options.install) {
+        ResetInstallState();
+        CommandLineDialogs dialogs(options);
+        status = RunInstallation(dialogs);
+        CloseUserList();
+    } else if (!ReadInstalledClient()) {
+        return InstallFailed;
     }
-    if (!ParseCommandLine(args, options, error)) {
-        std::fprintf(stderr, "peluda: %s\n%s", qPrintable(error), CommandLineUsage);
-        return 2;
-    }
-    ResetInstallState();
-    CommandLineDialogs dialogs(options);
-    const int status = RunInstallation(dialogs);
-    CloseUserList();
+    if (status == InstallSucceeded && options.autostart && !WriteClientAutostartEntry())
+        status = InstallFailed;
     return status;
 }

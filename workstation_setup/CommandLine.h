@@ -1,6 +1,7 @@
 #pragma once
 // The installation from the command line, without windows:
-//   peluda --from DIR --to DIR --server DIR --user NAME
+//   peluda --from DIR --to DIR --server DIR --user NAME [--autostart]
+//   peluda --autostart                the installed client starts at the person's login
 // The directories are DOS directories (--from defaults to A:\, --to to C:\VantaMsg); NAME is the
 // user's name as the list shows it. Messages go to the console message interface.
 #include "workstation_setup/InstallFlow.h"
@@ -12,10 +13,14 @@ struct CommandLineOptions {
     QString to = QStringLiteral("C:\\VantaMsg");
     QString server;
     QString user;
+    bool install = true;                         // false: --autostart alone
+    bool autostart = false;
 };
 
-// Parses the arguments after the program name. False with the reason when they are not usable.
-bool ParseCommandLine(const QStringList& args, CommandLineOptions& options, QString& error);
+class ProgramCommandLine;
+
+// The options of a read command line. False with the reason when they are not usable.
+bool ParseCommandLine(const ProgramCommandLine& line, CommandLineOptions& options, QString& error);
 extern const char* const CommandLineUsage;
 
 // Answers each question of the installation once from the options; a question asked again
@@ -35,5 +40,5 @@ private:
     bool serverAsked_ = false;
 };
 
-// The whole command-line run: the exit status (0 installed, 1 not installed, 2 bad arguments).
+// The whole command-line run: the exit status (0 done, 1 not installed, 2 bad arguments).
 int RunCommandLine(const QStringList& args);

@@ -1,5 +1,6 @@
 #include "workstation_setup/DesktopEntry.h"
 
+#include "common/Config.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
 #include "platform/Ui.h"
@@ -35,13 +36,18 @@ QString AbsoluteHostPath(const QString& path)
 }
 }
 
+// An XDG base directory: the variable when it holds an absolute path, else the home's default.
+static QString XdgBaseDir(const char* variable, const QString& homeDefault)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value
+                                                           : QDir::homePath() + homeDefault;
+}
+
 QString ApplicationsDir()
 {
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    const QString base = !dataHome.isEmpty() && QDir::isAbsolutePath(dataHome)
-                             ? dataHome
-                             : QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir(base).filePath(QStringLiteral("applications"));
+    return QDir(XdgBaseDir("XDG_DATA_HOME", QStringLiteral("/.local/share")))
+        .filePath(QStringLiteral("applications"));
 }
 
 QString ClientDesktopEntryPath()
@@ -72,6 +78,17 @@ QString DesktopExecArgument(const QString& arg)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString AutostartDir()
+{
+    return QDir(XdgBaseDir("XDG_CONFIG_HOME", QStringLiteral("/.config")))
+        .filePath(QStringLiteral("autostart"));
+}
+
+QString ClientAutostartEntryPath()
+{
+    return QDir(AutostartDir()).filePath(QFileInfo(ClientDesktopEntryPath()).fileName());
+}
+
 QString ClientDesktopEntry(const QString& envRoot, const QString& clientProgram,
                            const QString& icon, const QString& userName)
 {
@@ -91,30 +108,64 @@ QString ClientDesktopEntry(const QString& envRoot, const QString& clientProgram,
     text += QStringLiteral("TryExec=") + EscapeString(clientProgram) + QLatin1Char('\n');
     if (!icon.isEmpty())
         text += QStringLiteral("Icon=") + EscapeString(icon) + QLatin1Char('\n');
+    // The client's windows name their class after the program, whatever its file is called.
     text += QStringLiteral("Terminal=false\n"
+                           "StartupWMClass=kivora\n"
                            "Categories=Office;Network;InstantMessaging;\n");
     return text;
 }
 
-bool WriteClientDesktopEntry()
+namespace {
+
+// The entry for InstallPath and ChosenUserName into `entryPath`; on failure shows `what` could
+// not be done and returns false.
+bool WriteEntry(const QString& entryPath, const QString& what)
 {
-    const QString entryPath = ClientDesktopEntryPath();
     bool written = false;
     try {
         const QString client = AbsoluteHostPath(HostPath(InstallPath + "kivora.exe", false));
-        const QString iconDos = InstallPath + "POSTinfo.ICO";
+        const QString iconDos = InstallPath + ClientIconFile;
         const QString icon = PathExists(iconDos) ? AbsoluteHostPath(HostPath(iconDos)) : QString();
         const QString text =
             ClientDesktopEntry(AbsoluteHostPath(EnvRoot()), client, icon, ChosenUserName);
         QSaveFile file(entryPath);
-        written = QDir().mkpath(ApplicationsDir()) && file.open(QIODevice::WriteOnly)
-                  && file.write(text.toUtf8()) >= 0 && file.commit();
+        written = QDir().mkpath(QFileInfo(entryPath).absolutePath())
+                  && file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0
+                  && file.commit();
     } catch (const RunError&) {
         written = false;
     }
     if (!written)
-        MsgBox(QStringLiteral("The client could not be added to the application menu:")
-                   + QChar(13) + entryPath,
-               MB::IconExclamation, QStringLiteral("Setup"));
+        MsgBox(what + QChar(13) + entryPath, MB::IconExclamation, QStringLiteral("Setup"));
     return written;
+}
+
+} // namespace
+
+bool WriteClientDesktopEntry()
+{
+    return WriteEntry(ClientDesktopEntryPath(),
+                      QStringLiteral("The client could not be added to the application menu:"));
+}
+
+bool WriteClientAutostartEntry()
+{
+    return WriteEntry(ClientAutostartEntryPath(),
+                      QStringLiteral("The client could not be added to the login programs:"));
+}
+
+bool ReadInstalledClient()
+{
+    InstallPath = ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Directory"));
+    if (!InstallPath.isEmpty() && !InstallPath.endsWith(QLatin1Char('\\')))
+        InstallPath += QLatin1Char('\\');
+    if (InstallPath.isEmpty() || !PathExists(InstallPath + "kivora.exe")) {
+        MsgBox(QStringLiteral("The client is not installed on this workstation: run the "
+                              "installation first."),
+               MB::IconExclamation, QStringLiteral("Setup"));
+        return false;
+    }
+    ChosenUserName = ReadProfileText(InstallPath + "VantaMsg.ini", QStringLiteral("Config"),
+                                     QStringLiteral("UserId"));
+    return true;
 }

@@ -9,6 +9,13 @@ QString ApplicationsDir();
 // The entry of this environment root (one per root, so reinstalling replaces it).
 QString ClientDesktopEntryPath();
 
+// $XDG_CONFIG_HOME/autostart, or ~/.config/autostart: the person's login programs.
+QString AutostartDir();
+QString ClientAutostartEntryPath();
+
+// The client's icon in the kit and in the program directory.
+inline constexpr const char* ClientIconFile = "VANTAMSG.PNG";
+
 // One argument of an Exec line, quoted where the desktop entry rules ask for it.
 QString DesktopExecArgument(const QString& arg);
 // The text of the entry for the given host paths.
@@ -18,3 +25,8 @@ QString ClientDesktopEntry(const QString& envRoot, const QString& clientProgram,
 // Writes the entry for InstallPath and ChosenUserName; on failure shows why and returns false
 // (the installation itself stands).
 bool WriteClientDesktopEntry();
+// The same entry among the person's login programs, so the client starts at login.
+bool WriteClientAutostartEntry();
+// InstallPath and ChosenUserName of the installation WIN.INI names; false after the message
+// when there is none.
+bool ReadInstalledClient();

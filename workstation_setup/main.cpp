@@ -1,6 +1,7 @@
 // peluda: the workstation setup. Without arguments its windows; with arguments the same
 // installation from the command line.
-#include "platform/Program.h"
+#include "platform/CommandLineOptions.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "workstation_setup/CommandLine.h"
 #include "workstation_setup/UserInstallForm.h"
@@ -10,14 +11,18 @@
 
 int main(int argc, char** argv)
 {
-    SetCommandLine(argc, argv);
-    if (argc > 1) {
+    // Qt's window options alone still mean the windows.
+    const QStringList args = ProgramArguments(argc, argv);
+    if (!args.isEmpty()) {
         // No windows: the copy runs without its progress window, messages go to the console.
         QCoreApplication app(argc, argv);
+        SetProgramIdentity(QStringLiteral("peluda"));
         SetUi(std::make_shared<ConsoleUi>());
-        return RunCommandLine(app.arguments().mid(1));
+        return RunCommandLine(args);
     }
     QApplication app(argc, argv);
+    SetProgramIdentity(QStringLiteral("peluda"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.peluda"));
     UseFormFonts();
     UserInstallForm form;
     QObject::connect(&form, &UserInstallForm::Finished, &app,

@@ -10,38 +10,78 @@
 
 namespace {
 
+std::optional<int> Read(const QStringList& args, ClientCall& call)
+{
+    return ReadClientCommandLine(args, call);
+}
+
 TEST(ClientCommandLine, OnlyTheActionsLeaveTheWindow)
 {
-    EXPECT_TRUE(IsClientAction({QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("x")}));
-    EXPECT_TRUE(IsClientAction({QStringLiteral("--get-messages")}));
-    EXPECT_TRUE(IsClientAction({QStringLiteral("--users")}));
-    // Anything else is the window's user name, as it always was.
-    EXPECT_FALSE(IsClientAction({}));
-    EXPECT_FALSE(IsClientAction({QStringLiteral("smith")}));
-    EXPECT_FALSE(IsClientAction({QStringLiteral("John"), QStringLiteral("--send")}));
+    ClientCall call;
+    EXPECT_FALSE(Read({QStringLiteral("--get-messages")}, call));
+    EXPECT_EQ(call.action, ClientCall::GetMessages);
+    EXPECT_FALSE(Read({QStringLiteral("--users")}, call));
+    EXPECT_EQ(call.action, ClientCall::Users);
+    // Words are the window's user name, as they always were.
+    EXPECT_FALSE(Read({}, call));
+    EXPECT_EQ(call.action, ClientCall::Window);
+    EXPECT_FALSE(Read({QStringLiteral("John"), QStringLiteral("Smith")}, call));
+    EXPECT_EQ(call.action, ClientCall::Window);
+    EXPECT_EQ(call.userName, (QStringList{QStringLiteral("John"), QStringLiteral("Smith")}));
+    EXPECT_FALSE(Read({QStringLiteral("--"), QStringLiteral("-odd name")}, call));
+    EXPECT_EQ(call.userName, QStringList{QStringLiteral("-odd name")});
+}
+
+TEST(ClientCommandLine, MalformedCallsEndWithStatusTwo)
+{
+    const QStringList calls[] = {
+        {QStringLiteral("-H")},
+        {QStringLiteral("--bogus")},
+        {QStringLiteral("--send"), QStringLiteral("hi")},                              // no --to
+        {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("A")},       // no text
+        {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("A"), QStringLiteral("--type"),
+         QStringLiteral("memo"), QStringLiteral("hi")},
+        {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("A"), QStringLiteral("--from"),
+         QStringLiteral("x"), QStringLiteral("--from"), QStringLiteral("y"), QStringLiteral("hi")},
+        {QStringLiteral("--users"), QStringLiteral("--to"), QStringLiteral("A")},
+        {QStringLiteral("--users"), QStringLiteral("extra")},
+        {QStringLiteral("--users"), QStringLiteral("--get-messages")},
+        {QStringLiteral("John"), QStringLiteral("--to"), QStringLiteral("A")},
+    };
+    for (const QStringList& args : calls) {
+        ClientCall call;
+        EXPECT_EQ(Read(args, call), std::optional<int>(2)) << args.join(u' ').toStdString();
+    }
 }
 
 TEST(ClientCommandLine, SendOptions)
 {
-    SendOptions o;
-    QString error;
-    ASSERT_TRUE(ParseSendOptions({QStringLiteral("Call"), QStringLiteral("--to"), QStringLiteral("Smith"),
-                                  QStringLiteral("--type"), QStringLiteral("URGE"), QStringLiteral("me"),
-                                  QStringLiteral("--"), QStringLiteral("--soon")},
-                                 o, error))
-        << error.toStdString();
-    EXPECT_EQ(o.to, QStringLiteral("Smith"));
+    ClientCall call;
+    ASSERT_FALSE(Read({QStringLiteral("--send"), QStringLiteral("Call"), QStringLiteral("--to"),
+                       QStringLiteral("Smith"), QStringLiteral("--type"), QStringLiteral("URGE"),
+                       QStringLiteral("--to"), QStringLiteral("Brown"), QStringLiteral("--to"),
+                       QStringLiteral(" smith "), QStringLiteral("me"), QStringLiteral("--"),
+                       QStringLiteral("--soon")},
+                      call));
+    const SendOptions& o = call.send;
+    EXPECT_EQ(call.action, ClientCall::Send);
+    // Each receiver once, in the order given.
+    EXPECT_EQ(o.to, (QStringList{QStringLiteral("Smith"), QStringLiteral("Brown")}));
     EXPECT_EQ(o.typeCode, QStringLiteral("urge"));          // the stored code, whatever the case
     EXPECT_EQ(o.words, (QStringList{QStringLiteral("Call"), QStringLiteral("me"), QStringLiteral("--soon")}));
     EXPECT_FALSE(o.date);
     EXPECT_FALSE(o.time);
+    EXPECT_FALSE(o.from);                                   // the workstation's user name
 
-    SendOptions empty;
-    ASSERT_TRUE(ParseSendOptions({QStringLiteral("--to"), QStringLiteral("Smith"), QStringLiteral("--date"),
-                                  QString(), QString()},
-                                 empty, error));
-    EXPECT_EQ(empty.date, QString());                        // given empty: stays empty
-    EXPECT_EQ(empty.typeCode, QStringLiteral("info"));
+    ClientCall empty;
+    ASSERT_FALSE(Read({QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("Smith"),
+                       QStringLiteral("--date"), QString(), QStringLiteral("--from"), QString(),
+                       QStringLiteral("-")},
+                      empty));
+    EXPECT_EQ(empty.send.date, QString());                  // given empty: stays empty
+    EXPECT_EQ(empty.send.from, QString());
+    EXPECT_EQ(empty.send.typeCode, QStringLiteral("info"));
+    EXPECT_EQ(empty.send.words, QStringList{QStringLiteral("-")});
 }
 
 TEST(ClientCommandLine, FieldLimitsAreTheForms)

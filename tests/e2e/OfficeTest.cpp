@@ -210,9 +210,9 @@ TEST(WholeOffice, BadSendsAreRefusedAndStoreNothing)
         {"no receiver", {QStringLiteral("Hi")}, {}, "ann", 2, "--to NAME is needed"},
         {"no text", toJohn, {}, "ann", 2, "the message text is missing"},
         {"unknown option", toJohn + QStringList{QStringLiteral("--urgent"), QStringLiteral("Hi")}, {},
-         "ann", 2, "unknown option --urgent"},
+         "ann", 2, "Unknown option 'urgent'"},
         {"option without its value", toJohn + QStringList{QStringLiteral("Hi"), QStringLiteral("--from")},
-         {}, "ann", 2, "--from needs a value"},
+         {}, "ann", 2, "Missing value after '--from'"},
     };
     auto expectRefused = [&](const BadSend& c) {
         const QByteArray list = office.userList();

@@ -91,7 +91,8 @@ TEST_F(CommandLineTest, ErrorsGiveTheMessageAndANonZeroStatus)
         {{"--server", "H:\\VANTAMSG"}, 2, "usage"},
         {{"--list"}, 2, "--server"},
         {{"--server", "H:\\VANTAMSG", "--list", "--add", "X"}, 2, "exactly one"},
-        {{"--frobnicate"}, 2, "unknown argument"},
+        {{"--frobnicate"}, 2, "Unknown option"},
+        {{"stray"}, 2, "unknown argument stray"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());

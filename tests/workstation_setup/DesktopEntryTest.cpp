@@ -71,7 +71,7 @@ class DesktopEntryFile : public WorkstationFixture {};
 TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
 {
     env.writeFile("C:\\VANTAMSG\\kivora.exe", "client");
-    env.writeFile("C:\\VANTAMSG\\POSTinfo.ICO", "icon");
+    env.writeFile("C:\\VANTAMSG\\VANTAMSG.PNG", "icon");
     InstallPath = "C:\\VANTAMSG\\";
     ChosenUserName = FixedField("Ann Brown", UserNameWidth);
     ASSERT_TRUE(WriteClientDesktopEntry());
@@ -85,8 +85,20 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     EXPECT_EQ(ExecArguments(DesktopKey(entry, "Exec")),
               (QStringList{"env", "VANTAMSG_PREFIX=" + QFileInfo(env.root()).absoluteFilePath(), client}));
     EXPECT_EQ(DesktopKey(entry, "TryExec"), client);
-    EXPECT_EQ(DesktopKey(entry, "Icon"), QFileInfo(env.hostPath("C:\\VANTAMSG\\POSTinfo.ICO")).absoluteFilePath());
+    EXPECT_EQ(DesktopKey(entry, "Icon"), QFileInfo(env.hostPath("C:\\VANTAMSG\\VANTAMSG.PNG")).absoluteFilePath());
+    EXPECT_EQ(DesktopKey(entry, "StartupWMClass"), "kivora");
     EXPECT_TRUE(boxes().isEmpty());
+
+    // The same entry among the login programs.
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (env.scratch() + "/config").toUtf8());
+    ASSERT_TRUE(WriteClientAutostartEntry());
+    EXPECT_EQ(ClientAutostartEntryPath(), env.scratch() + "/config/autostart/"
+                                              + QFileInfo(ClientDesktopEntryPath()).fileName());
+    QFile autostart(ClientAutostartEntryPath());
+    ASSERT_TRUE(autostart.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(autostart.readAll()), entry);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 
     // A menu folder that cannot be made: said so, and the installation stands.
     env.writeFile("C:\\BLOCK", "a file");
