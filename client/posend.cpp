@@ -13,6 +13,7 @@
 #include "common/Constants.h"
 #include "common/MessageTypes.h"
 #include "common/MessageStore.h"
+#include "common/UserLiveness.h"
 #include "common/Utilities.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -183,6 +184,7 @@ bool InitMainWindow(posend& w)
         UserListFile.Close();
         return false;
     }
+    HoldUserLiveness(ServerDir, KnownUsers[0].recordNumber);   // before the 4 it vouches for
     SetOwnStatus(UserInUse);
     FillReceiverList(w);
     w.messtimer->start();
@@ -199,6 +201,7 @@ void CloseMainWindow(posend& w)
     w.messtimer->stop();
     if (!StartFailed)
         SetOwnStatus(UserAssigned);
+    ReleaseUserLiveness();
     UserListFile.Close();
 }
 

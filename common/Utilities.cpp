@@ -171,16 +171,28 @@ void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QStrin
     QString text = Error(errorNumber);
     if (OneOf(errorNumber, {52, 53, 64, 75, 76}))
         text += CR + fileName;
+    if (errorNumber == RunErr::PermissionDenied)
+        text += LockSupportNote(fileName);
     MsgBox(text, MB::OK | MB::IconExclamation, title);
 }
 
-void ShowShareMessage(const QString& title)
+QString LockSupportNote(const QString& file)
+{
+    if (file.isEmpty() || !LocksUnsupported(file))
+        return {};
+    return CR + QStringLiteral("The share holding ") + file
+           + QStringLiteral(" does not support record locks: NFS needs lockd or version 4,"
+                            " SMB must not be mounted with nobrl.");
+}
+
+void ShowShareMessage(const QString& title, const QString& file)
 {
     Beep();
     MsgBox(QStringLiteral("You must run SHARE.EXE before running this application.")
                + QStringLiteral(" Please Exit the application and Exit Windows and run SHARE.EXE.")
                + QStringLiteral(" Do not shell to DOS and run SHARE.EXE or you may not be able")
-               + QStringLiteral(" to run other programs until you reboot."),
+               + QStringLiteral(" to run other programs until you reboot.")
+               + LockSupportNote(file),
            MB::OK | MB::IconExclamation, title);
 }
 

@@ -38,8 +38,13 @@ bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
         }
     }
 }
+// A refused lock (70) on a share without lock support gets LockSupportNote's line.
 void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title);
-void ShowShareMessage(const QString& title);
+// With `file`, the line of LockSupportNote follows the text.
+void ShowShareMessage(const QString& title, const QString& file = {});
+// A carriage return and a line naming the cause when the share holding `file` has no record
+// locks (no retry helps then); empty otherwise.
+QString LockSupportNote(const QString& file);
 void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title);
 
 // Legal characters of a directory name, upper-cased.

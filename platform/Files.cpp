@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <atomic>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -279,21 +281,49 @@ QByteArray SequentialFile::ReadAll()
 
 // ---- locks seen from outside
 
-bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length)
+namespace {
+std::atomic<bool> simulatedLockless{false};
+
+// Asks, through an open of its own, which lock would conflict with a write lock on those bytes.
+// False with errno 0 when the file cannot be opened, with the host errno when the query fails.
+bool QueryLock(const QString& dosPath, qint64 offset, qint64 length, struct flock& fl, int& err)
 {
+    err = 0;
     try {
         int fd = ::open(QFile::encodeName(HostPath(dosPath, true)).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
-        struct flock fl {};
+        fl = {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         fl.l_start = offset;
         fl.l_len = length;
-        int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+        const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+        err = rc == 0 ? 0 : errno;
         ::close(fd);
-        return rc == 0 && fl.l_type != F_UNLCK;
+        return rc == 0;
     } catch (...) {
         return false;
     }
+}
+} // namespace
+
+bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length)
+{
+    struct flock fl {};
+    int err = 0;
+    return QueryLock(dosPath, offset, length, fl, err) && fl.l_type != F_UNLCK;
+}
+
+void SimulateLocklessFileSystem(bool on) { simulatedLockless = on; }
+bool LocklessFileSystemSimulated() { return simulatedLockless; }
+
+bool LocksUnsupported(const QString& dosPath)
+{
+    if (simulatedLockless)
+        return true;
+    struct flock fl {};
+    int err = 0;
+    return !QueryLock(dosPath, 0, 1, fl, err)
+           && (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS);
 }

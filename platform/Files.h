@@ -88,5 +88,15 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Test and tool aid: true when another open file description holds a lock on those bytes.
+// True when another open file description holds a lock on those bytes (also how the setups
+// see a running client's lock).
 bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length);
+
+// True when the file system holding the file has no record-lock support (its locks fail with
+// ENOLCK or EOPNOTSUPP, not because another program holds them): the cause behind a 70 that
+// no retry cures.
+bool LocksUnsupported(const QString& dosPath);
+// Test aid: while on, every lock this process takes fails as on a file system without lock
+// support, and LocksUnsupported says so.
+void SimulateLocklessFileSystem(bool on);
+bool LocklessFileSystemSimulated();

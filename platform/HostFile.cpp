@@ -179,6 +179,10 @@ bool HostFile::setLock(short type, qint64 start, qint64 length, int* err)
     fl.l_start = start;
     fl.l_len = length;
     fl.l_pid = 0;
+    if (type != F_UNLCK && LocklessFileSystemSimulated()) {
+        *err = ENOLCK;
+        return false;
+    }
     for (;;) {
         if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0)
             return true;

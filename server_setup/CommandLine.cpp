@@ -1,5 +1,8 @@
 #include "server_setup/CommandLine.h"
+
+#include "common/Config.h"
 #include "common/Utilities.h"
+#include "platform/DosPath.h"
 
 #include "platform/CommandLineOptions.h"
 #include "platform/Text.h"
@@ -88,19 +91,40 @@ int Install(const QString& dir)
     return Success;
 }
 
+QString ListLine(const QString& number, const QString& name, const QString& status,
+                 const QString& written, const QString& read, const QString& file)
+{
+    return QStringLiteral("%1  %2  %3  %4 %5  %6\n")
+        .arg(number, 4)
+        .arg(name, -25)
+        .arg(status, -8)
+        .arg(written, 7)
+        .arg(read, 7)
+        .arg(file);
+}
+
 void List(const UserAdministration& admin)
 {
+    // The two counts are those of the user's message file: messages written to it and read.
+    Out() << ListLine(QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Status"),
+                      QStringLiteral("Written"), QStringLiteral("Read"),
+                      QStringLiteral("Message file"));
     for (int i = 1; i < admin.NextRecordNo; ++i) {
         const UserRecord& u = admin.UserTable[i];
-        Out() << QStringLiteral("%1  %2  %3  %4 %5  %6\n")
-                     .arg(u.recordNumber, 4)
-                     .arg(u.trimmedName(), -25)
-                     .arg(StatusInWords(u.status), -8)
-                     .arg(u.writeCount, 5)
-                     .arg(u.readCount, 5)
-                     .arg(u.trimmedMessageFile());
+        Out() << ListLine(QString::number(u.recordNumber), u.trimmedName(),
+                          StatusInWords(u.status, admin.IsLive(i)), QString::number(u.writeCount),
+                          QString::number(u.readCount), u.trimmedMessageFile());
     }
     Out().flush();
+}
+
+// The command line administers only a directory that the server setup created: the window
+// creates missing data files, but a mistyped --server would leave empty files behind.
+bool IsServerDirectory(const QString& dir)
+{
+    return FileExists(dir + QLatin1String(UserListFileName))
+           && FileExists(dir + QLatin1String(SharedConfigFile))
+           && IsDirectory(dir + QLatin1String(MessageDirName));
 }
 
 int Administer(const Call& call)
@@ -111,8 +135,16 @@ int Administer(const Call& call)
     if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyAdminMessage))
         || !AcceptServerDirectory(toDir, driveValue))
         return Failed;
+    if (!IsServerDirectory(ServerPath)) {
+        Err() << "obrina: " << ServerPath << " is not a server directory (it needs "
+              << UserListFileName << ", " << SharedConfigFile << " and " << MessageDirName
+              << "); create one with --install\n";
+        Err().flush();
+        return Failed;
+    }
     UserAdministration admin;
-    if (!admin.Open(ServerPath))
+    // A list only reads, so it works on a share mounted read-only too.
+    if (!admin.Open(ServerPath, call.list ? Access::Read : Access::ReadWrite))
         return Failed;
     if (call.list) {
         List(admin);

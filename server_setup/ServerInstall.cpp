@@ -9,6 +9,7 @@
 #include "platform/RunError.h"
 #include "platform/Ui.h"
 #include "server_setup/SetupState.h"
+#include "setup_common/ServerGuard.h"
 #include "setup_common/SetupRoutines.h"
 
 #include <exception>
@@ -80,12 +81,16 @@ bool CreateServerFiles(const QString& path)
         userList.Open(path + QLatin1String(UserListFileName), UserRecordSize);
         userList.Close();
         const QString shared = path + QLatin1String(SharedConfigFile);
-        SequentialFile profile;
-        profile.Open(shared, SequentialFile::Output);
-        profile.Close();
-        if (!WritePrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"),
-                                       QStringLiteral("-1"), shared))
-            throw RunError(RunErr::DeviceIO, shared);
+        {
+            // As every writer of the shared list: one at a time.
+            ServerGuard guard(path, FarLock::SharedListGuard);
+            SequentialFile profile;
+            profile.Open(shared, SequentialFile::Output);
+            profile.Close();
+            if (!WritePrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"),
+                                           QStringLiteral("-1"), shared))
+                throw RunError(RunErr::DeviceIO, shared);
+        }
         MkDir(path + QLatin1String(MessageDirName));
         return true;
     } catch (const RunError& e) {
@@ -100,7 +105,10 @@ bool CreateServerFiles(const QString& path)
                    QStringLiteral("Create Directory Error"));
             break;
         default:
-            MsgBox(e.text(), MB::IconExclamation, QStringLiteral("Error Creating Files"));
+            MsgBox(e.text()
+                       + (e.number() == RunErr::PermissionDenied ? LockSupportNote(e.detail())
+                                                                 : QString()),
+                   MB::IconExclamation, QStringLiteral("Error Creating Files"));
         }
         return false;
     }

@@ -8,7 +8,9 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "server_setup/MessageFileName.h"
+#include "common/UserLiveness.h"
 #include "setup_common/HourglassPointer.h"
+#include "setup_common/ServerGuard.h"
 
 #include <exception>
 
@@ -53,13 +55,15 @@ private:
 
 }  // namespace
 
-QString StatusInWords(int status)
+QString StatusInWords(int status, bool live)
 {
+    if (live)
+        return QStringLiteral("in use");
     switch (status) {
     case UserDeleted: return QStringLiteral("deleted");
     case UserAdded: return QStringLiteral("added");
     case UserAssigned: return QStringLiteral("assigned");
-    case UserInUse: return QStringLiteral("in use");
+    case UserInUse: return QStringLiteral("assigned");   // its client is no longer running
     default: return QStringLiteral("status ") + QString::number(status);
     }
 }
@@ -99,7 +103,7 @@ void UserAdministration::GrowTable(int index)
         UserTable.resize(TableCapacity + 1);
 }
 
-bool UserAdministration::Open(const QString& dir)
+bool UserAdministration::Open(const QString& dir, Access access)
 {
     Close();
     serverDir = dir;
@@ -111,16 +115,15 @@ bool UserAdministration::Open(const QString& dir)
     ArrayPointers.clear();
     QString current = serverDir + QLatin1String(VantaUserFileName);
     try {
-        B.Open(current, VantaUserRecordSize, Access::ReadWrite, Share::Shared);
+        B.Open(current, VantaUserRecordSize, access, Share::Shared);
         current = serverDir + QLatin1String(UserListFileName);
-        A.Open(current, UserRecordSize, Access::ReadWrite, Share::Shared);
+        A.Open(current, UserRecordSize, access, Share::Shared);
         LoadUsers();
     } catch (const RunError& e) {
         ShowFileErrorMessage(e.number(), current, InstallationError);
         Close();
         return false;
     }
-    FillUserLists();
     return true;
 }
 
@@ -134,21 +137,22 @@ void UserAdministration::Close()
 
 void UserAdministration::LoadUsers()
 {
-    int i = 1;
+    // Goes on from the records already read, so that an add sees only what others added since.
+    const int first = NextRecordNo;
+    int i = first;
     QByteArray bytes;
-    while (!A.Eof()) {
-        if (!A.Get(i, bytes))
-            break;
+    while (A.Get(i, bytes)) {
         UserTable[i] = UserRecord::fromBytes(bytes);
         ++i;
         GrowTable(i);
     }
     NextRecordNo = i;
+    FillUserLists(first);
 }
 
-void UserAdministration::FillUserLists()
+void UserAdministration::FillUserLists(int first)
 {
-    for (int i = 1; i < NextRecordNo; ++i) {
+    for (int i = first; i < NextRecordNo; ++i) {
         if (UserTable[i].status != UserDeleted) {
             DeleteUserName << UserTable[i].name;
             ArrayPointers << Str(i);
@@ -166,31 +170,53 @@ bool UserAdministration::UserNameFree(const QString& name) const
     return true;
 }
 
+bool UserAdministration::IsLive(int r) const
+{
+    return UserIsLive(serverDir, r);
+}
+
 bool UserAdministration::AddUser(const QString& typedName)
 {
     HourglassPointer hourglass;
-    if (const QString refusal = NameRefusal(typedName); !refusal.isEmpty()) {
+    // The client trims the name it reads: a name stored with blanks around it could never sign on.
+    const QString name = Trim(typedName);
+    if (const QString refusal = NameRefusal(name); !refusal.isEmpty()) {
         Beep();
         MsgBox(refusal, MB::IconExclamation, InstallationError);
         return false;
     }
-    if (!UserNameFree(typedName)) {
-        Beep();
-        MsgBox(QStringLiteral("User Name already exist"), MB::IconExclamation, InstallationError);
+    QString current = serverDir + QLatin1String(UserListFileName);
+    try {
+        // Adds from every window and command line take their record numbers one at a time,
+        // from the length of the file as it is now.
+        ServerGuard guard(serverDir, FarLock::AddGuard);
+        LoadUsers();
+        if (!UserNameFree(name)) {
+            Beep();
+            MsgBox(QStringLiteral("User Name already exist"), MB::IconExclamation, InstallationError);
+            return false;
+        }
+        return WriteNewUser(name, current);
+    } catch (const RunError& e) {
+        ShowFileErrorMessage(e.number(), current, InstallationError);
         return false;
     }
+}
+
+bool UserAdministration::WriteNewUser(const QString& name, QString& current)
+{
     const int n = NextRecordNo;
-    const QString fileName = MakeMessageFileName(typedName, n - 1);
+    const QString fileName = MakeMessageFileName(name, n - 1);
     const QString messagePath = MessagePath(fileName);
 
     UserRecord user;
-    user.name = FixedField(typedName, UserNameWidth);
+    user.name = FixedField(name, UserNameWidth);
     user.recordNumber = static_cast<int16_t>(n);
     user.status = UserAdded;
     user.messageFile = FixedField(fileName, MessageFileNameWidth);
     VantaUserRecord vanta;
     vanta.recordNumber = static_cast<int16_t>(n);
-    vanta.userName = FixedField(typedName, UserNameWidth);
+    vanta.userName = FixedField(name, UserNameWidth);
     vanta.value = 0;
     vanta.text = QStringLiteral("Out");
     vanta.status = UserAdded;
@@ -199,7 +225,7 @@ bool UserAdministration::AddUser(const QString& typedName)
     // that half exists.
     const bool messageFileIsNew = !FileExists(messagePath);
     RecordBackup oldA(A, n), oldB(B, n);
-    QString current = messagePath;
+    current = messagePath;
     try {
         RandomFile messages;
         messages.Open(messagePath, UserRecordSize);
@@ -210,7 +236,7 @@ bool UserAdministration::AddUser(const QString& typedName)
         current = serverDir + QLatin1String(VantaUserFileName);
         oldB.save();
         B.Put(n, vanta.toBytes());
-    } catch (const RunError& e) {
+    } catch (const RunError&) {
         oldB.restore();
         oldA.restore();
         if (messageFileIsNew) {
@@ -220,8 +246,7 @@ bool UserAdministration::AddUser(const QString& typedName)
             } catch (const std::exception&) {
             }
         }
-        ShowFileErrorMessage(e.number(), current, InstallationError);
-        return false;
+        throw;
     }
 
     DeleteUserName << user.name;
@@ -246,7 +271,9 @@ bool UserAdministration::DeleteUserRecords(int r)
         lockedA = true;
         A.Get(N, bytes);
         UserRecord user = UserRecord::fromBytes(bytes);
-        if (user.status != UserInUse) {
+        // A stored 4 whose client died is no longer in use; a running client is, whatever
+        // its record says yet.
+        if (!IsLive(N)) {
             B.Lock(N);
             lockedB = true;
             B.Get(N, bytes);

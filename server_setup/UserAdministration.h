@@ -18,16 +18,22 @@ public:
     };
 
     // AdminForm loading on `serverDir` (with trailing backslash): opens "VANTA.VTF" and
-    // "LUMETA.LMF" (a missing file is created empty), LoadUsers, FillUserLists. A file that
-    // cannot be opened or read is reported; the result is then false.
-    bool Open(const QString& serverDir);
+    // "LUMETA.LMF" (read-write: a missing file is created empty), LoadUsers, FillUserLists.
+    // A file that cannot be opened or read is reported; the result is then false.
+    bool Open(const QString& serverDir, Access access = Access::ReadWrite);
     void Close();
 
+    // Reads the records from NextRecordNo to the end of the file into the table and the delete
+    // list: all of them after Open, those added elsewhere since then before an add.
     void LoadUsers();                              // throws RunError on a read error
-    void FillUserLists();
+    void FillUserLists(int first = 1);
+    // Under the guard of all adds: the records added elsewhere meanwhile, the name test, then
+    // the new user at the end of the file as it is now.
     bool AddUser(const QString& typedName);
     bool UserNameFree(const QString& name) const;
     bool DeleteUserRecords(int r);
+    // A running client holds record r's liveness lock.
+    bool IsLive(int r) const;
 
     // "&Add" with the text of AddUserName.
     Outcome UserAddBut(const QString& typedName);
@@ -46,11 +52,15 @@ public:
 
 private:
     void GrowTable(int index);
+    // Writes record NextRecordNo of both files and the message file; throws RunError after
+    // taking back what it wrote, with `current` naming the file that failed.
+    bool WriteNewUser(const QString& name, QString& current);
     QString MessagePath(const QString& fileName) const;
 
     RandomFile A;                                  // "LUMETA.LMF"
     RandomFile B;                                  // "VANTA.VTF"
 };
 
-// Status values in words, for the command line's list.
-QString StatusInWords(int status);
+// Status values in words, for the command line's list: a live client's user is "in use",
+// a stored 4 without one "assigned".
+QString StatusInWords(int status, bool live);

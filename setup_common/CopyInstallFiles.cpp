@@ -9,6 +9,8 @@
 #include "setup_common/StatusDlg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <exception>
 #include <memory>
 
@@ -25,8 +27,28 @@ void ShowLine(QLabel* label, const QString& heading, const QString& path)
 {
     // The line break of the old caption (line feed, carriage return) as a label shows it.
     label->setText(heading + QLatin1Char('\n') + UCase(path));
-    label->repaint();  // the copy does not return to the event loop until it is done
 }
+
+// The copy does not return to the event loop until it is done, so the window is drawn here:
+// a window just shown must first be mapped by the window system (until then a repaint draws
+// nothing), and each change is painted and handed to the screen at once. Input waits.
+void PaintNow(QWidget* window)
+{
+    QElapsedTimer mapping;
+    mapping.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (window->windowHandle() && !window->windowHandle()->isExposed()
+           && mapping.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                            | QEventLoop::WaitForMoreEvents,
+                                        20);
+    window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Names starting with a dot are hidden files on this platform, as hidden files were never
+// listed by the old one.
+bool IsHiddenName(const QString& name) { return name.startsWith(QLatin1Char('.')); }
 
 }  // namespace
 
@@ -52,6 +74,7 @@ bool CopyInstallFiles(const QString& source, const QString& destination, QWidget
         if (owner)
             CentreOver(owner->window(), status.get());
         status->show();
+        PaintNow(status.get());
     }
     HourglassPointer hourglass;
     const QString from = WithBackslash(source);
@@ -59,9 +82,12 @@ bool CopyInstallFiles(const QString& source, const QString& destination, QWidget
     try {
         const QStringList names = Dir(from + QStringLiteral("*.*"), DirKind::Files);
         for (const QString& name : names) {
+            if (IsHiddenName(name))
+                continue;
             if (status) {
                 ShowLine(status->ui.Label1, QStringLiteral("Source file: "), from + name);
                 ShowLine(status->ui.Label2, QStringLiteral("Destination file: "), to + name);
+                PaintNow(status.get());
             }
             if (IsSystemLibraryName(name)) {
                 // A library already in the system directory is never replaced.

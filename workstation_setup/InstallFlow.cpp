@@ -71,11 +71,12 @@ int RunInstallation(InstallDialogs& dialogs)
             if (!ServerAccepted || !UserChosen)
                 return Failure();
         }
-        if (!WriteWinIniEntry() || !WriteWorkstationConfig())
-            return Failure();
-        const MarkResult marked = MarkUserTaken();
+        const MarkResult marked =
+            MarkUserTaken([] { return WriteWinIniEntry() && WriteWorkstationConfig(); });
         if (marked == MarkResult::Failed)
             return InstallFailed;
+        if (marked == MarkResult::ConfigFailed)
+            return Failure();
         if (marked == MarkResult::Marked)
             break;
         UserChosen = false;

@@ -8,6 +8,7 @@
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "setup_common/ServerGuard.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/RetryRule.h"
 #include "workstation_setup/UserList.h"
@@ -24,9 +25,10 @@ void CloseQuietly(RandomFile& f)
     }
 }
 
-// Status 3 for the chosen record of the user list, under the record's lock: the status read
-// under the lock decides, so of two workstations choosing one name only the first gets it.
-MarkResult MarkUserListRecord(RetryCounter& retry)
+// Status `to` for the chosen record of the user list when it holds `from`, under the record's
+// lock: the status read under the lock decides, so of two workstations choosing one name only
+// the first gets it.
+MarkResult SetUserListStatus(RetryCounter& retry, int16_t from, int16_t to)
 {
     RandomFile file;
     const QString path = ServerPath + UserListFileName;
@@ -45,10 +47,10 @@ MarkResult MarkUserListRecord(RetryCounter& retry)
         return true;
     });
     MarkResult result = MarkResult::Failed;
-    if (ok && rec.status != UserAdded) {
+    if (ok && rec.status != from) {
         result = MarkResult::NameInUse;
     } else if (ok) {
-        rec.status = UserAssigned;
+        rec.status = to;
         if (retry.RunFresh([&] { file.Put(rec.recordNumber, rec.toBytes()); return true; }))
             result = MarkResult::Marked;
     }
@@ -82,8 +84,28 @@ bool MarkVantaRecord(RetryCounter& retry, VantaUserRecord& rec)
     return ok;
 }
 
-// Appends this workstation's user as the next "User" key; "NoUsers" is written first.
+bool AppendListedUser(RetryCounter& retry, const VantaUserRecord& rec);
+
+bool KeyPresent(const QString& key, const QString& shared)
+{
+    QString buffer(50, QChar(0));
+    return GetPrivateProfileString(UsersSection, key, QString(), buffer, 50, shared) > 0;
+}
+
+// Appends this workstation's user as the next "User" key; "NoUsers" is written first. The
+// whole read-modify-write holds the guard all writers of the list share, so simultaneous
+// installations each get a key of their own.
 bool ListWorkstationUser(RetryCounter& retry, const VantaUserRecord& rec)
+{
+    try {
+        ServerGuard guard(ServerPath, FarLock::SharedListGuard);
+        return AppendListedUser(retry, rec);
+    } catch (const RunError&) {
+        return false;
+    }
+}
+
+bool AppendListedUser(RetryCounter& retry, const VantaUserRecord& rec)
 {
     const QString shared = ServerPath + SharedConfigFile;
     const QString entry = rec.userName.trimmed() + QLatin1Char(',') + Str(int(rec.recordNumber));
@@ -94,6 +116,9 @@ bool ListWorkstationUser(RetryCounter& retry, const VantaUserRecord& rec)
                                        50, shared);
                const int nul = buffer.indexOf(QChar(0));
                k = CInt(Val(nul >= 0 ? buffer.left(nul) : buffer) + 1);
+               // A key beyond the count (left by a writer without the guard) is never overwritten.
+               while (KeyPresent(QStringLiteral("User") + QString::number(k), shared))
+                   k = CInt(k + 1);
                return true;
            })
            && retry.Run([&] {
@@ -107,13 +132,18 @@ bool ListWorkstationUser(RetryCounter& retry, const VantaUserRecord& rec)
 }
 }
 
-MarkResult MarkUserTaken()
+MarkResult MarkUserTaken(const std::function<bool()>& writeConfig)
 {
     RetryCounter retry;
-    MarkResult result = MarkUserListRecord(retry);
+    MarkResult result = SetUserListStatus(retry, UserAdded, UserAssigned);
     if (result == MarkResult::NameInUse) {
         ShowNameInUse(ChosenUserName);
         return result;
+    }
+    if (result == MarkResult::Marked && !writeConfig()) {
+        // The name goes back to the list for the next attempt.
+        SetUserListStatus(retry, UserAssigned, UserAdded);
+        return MarkResult::ConfigFailed;
     }
     VantaUserRecord vanta;
     if (result == MarkResult::Marked && MarkVantaRecord(retry, vanta)

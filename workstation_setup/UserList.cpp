@@ -56,7 +56,7 @@ bool ReadUserList()
         UserListFile.Open(file, UserRecordSize, Access::Read, Share::Shared);
     } catch (const RunError& e) {
         if (e.number() == RunErr::PermissionDenied)
-            ShowShareMessage(UserSetupTitle);
+            ShowShareMessage(UserSetupTitle, file);
         else
             ShowFileErrorMessage(e.number(), file, UserSetupTitle);
         SetupEnded = true;

@@ -1,10 +1,16 @@
 // The administrators' command line, through the built obrina program.
 #include "ServerSetupFixture.h"
 
+#include "common/UserLiveness.h"
+#include "platform/DosPath.h"
 #include "platform/Files.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,9 +60,10 @@ TEST_F(CommandLineTest, InstallAddListDelete)
     r = obrina(server({"--list"}));
     EXPECT_EQ(r.status, 0);
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].simplified(), QStringLiteral("1 John Smith added 0 0 Smit0000.LMI"));
-    EXPECT_EQ(lines[1].simplified(), QStringLiteral("2 Ann added 0 0 Ann0001.LMI"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].simplified(), QStringLiteral("No. Name Status Written Read Message file"));
+    EXPECT_EQ(lines[1].simplified(), QStringLiteral("1 John Smith added 0 0 Smit0000.LMI"));
+    EXPECT_EQ(lines[2].simplified(), QStringLiteral("2 Ann added 0 0 Ann0001.LMI"));
 
     // Without --yes and without a terminal the question is answered No.
     r = obrina(server({"--delete", "john smith"}));
@@ -70,13 +77,14 @@ TEST_F(CommandLineTest, InstallAddListDelete)
     EXPECT_EQ(env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")).mid(31, 2), Int16(0));
     EXPECT_FALSE(env.exists(QStringLiteral("H:\\VANTAMSG\\Message\\Smit0000.LMI")));
     r = obrina(server({"--list"}));
-    EXPECT_TRUE(r.out.split(QLatin1Char('\n'))[0].simplified().startsWith(QStringLiteral("1 John Smith deleted")));
+    EXPECT_TRUE(r.out.split(QLatin1Char('\n'))[1].simplified().startsWith(QStringLiteral("1 John Smith deleted")));
 }
 
 TEST_F(CommandLineTest, ErrorsGiveTheMessageAndANonZeroStatus)
 {
     ASSERT_EQ(obrina({"--install", "H:\\VANTAMSG"}).status, 0);
     ASSERT_EQ(obrina(server({"--add", "John Smith"})).status, 0);
+    env.makeDir(QStringLiteral("H:\\OTHER"));
     struct Case { QStringList args; int status; const char* message; };
     const Case cases[] = {
         {{"--install", "H:\\VANTAMSG"}, 1, "Path Already Exists - h:\\VANTAMSG"},
@@ -85,6 +93,7 @@ TEST_F(CommandLineTest, ErrorsGiveTheMessageAndANonZeroStatus)
         {{"--install", "A:\\VANTAMSG"}, 1, "Cannot Install Onto Floppy Drive - A"},
         {{"--install", "VANTAMSG"}, 2, "drive letter"},
         {{"--server", "H:\\NOPE", "--list"}, 1, "Invalid Path - h:\\NOPE"},
+        {{"--server", "H:\\OTHER", "--add", "X"}, 1, "is not a server directory"},
         {{"--server", "H:\\VANTAMSG", "--add", "John Smith"}, 1, "User Name already exist"},
         {{"--server", "H:\\VANTAMSG", "--add", "Smith, John"}, 1, "User Name cannot contain a comma"},
         {{"--server", "H:\\VANTAMSG", "--delete", "Nobody", "--yes"}, 1, "User Nobody not found"},
@@ -101,6 +110,96 @@ TEST_F(CommandLineTest, ErrorsGiveTheMessageAndANonZeroStatus)
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << r.err.toStdString();
     }
     EXPECT_EQ(FileLen(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")), 45);
+    EXPECT_TRUE(Dir(QStringLiteral("H:\\OTHER\\*.*")).isEmpty()) << "nothing created there";
+}
+
+TEST_F(CommandLineTest, AddsStartedTogetherAllLand)
+{
+    ASSERT_EQ(obrina({"--install", "H:\\VANTAMSG"}).status, 0);
+    constexpr int N = 6;
+    QList<QProcess*> running;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("VANTAMSG_PREFIX"), env.root());
+    e.remove(QStringLiteral("DISPLAY"));
+    for (int i = 0; i < N; ++i) {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(e);
+        p->start(QStringLiteral(VANTAMSG_BUILD_DIR "/server_setup/obrina"),
+                 server({"--add", QStringLiteral("Person %1").arg(i)}));
+        running << p;
+    }
+    for (QProcess* p : running) {
+        EXPECT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        delete p;
+    }
+    const QByteArray users = env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"));
+    ASSERT_EQ(users.size(), N * 45);
+    ASSERT_EQ(env.readFile(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF")).size(), N * 159);
+    QStringList names;
+    for (int n = 1; n <= N; ++n)
+        names << QString::fromLatin1(users.mid((n - 1) * 45, 25).trimmed());
+    names.sort();
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(names.value(i), QStringLiteral("Person %1").arg(i));
+    EXPECT_EQ(Dir(QStringLiteral("H:\\VANTAMSG\\Message\\*.*")).size(), N);
+}
+
+TEST_F(CommandLineTest, AReadOnlyShareLists)
+{
+    ASSERT_EQ(obrina({"--install", "H:\\VANTAMSG"}).status, 0);
+    ASSERT_EQ(obrina(server({"--add", "John Smith"})).status, 0);
+    // Files nobody may write, as on a share mounted read-only (even for root).
+    const QStringList files{env.hostPath(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")),
+                            env.hostPath(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF"))};
+    auto immutable = [&](bool on) {
+        return QProcess::execute(QStringLiteral("chattr"), {on ? "+i" : "-i", files[0], files[1]}) == 0;
+    };
+    if (!immutable(true))
+        GTEST_SKIP() << "chattr +i is not available here";
+    const Result list = obrina(server({"--list"}));
+    const Result add = obrina(server({"--add", "Ann"}));
+    immutable(false);
+    EXPECT_EQ(list.status, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("John Smith"))) << list.out.toStdString();
+    EXPECT_EQ(add.status, 1);
+    EXPECT_TRUE(add.err.contains(QStringLiteral("Path/File access error"))) << add.err.toStdString();
+}
+
+TEST_F(CommandLineTest, AUserWhoseClientDiedIsFreed)
+{
+    ASSERT_EQ(obrina({"--install", "H:\\VANTAMSG"}).status, 0);
+    ASSERT_EQ(obrina(server({"--add", "John Smith"})).status, 0);
+    QByteArray users = env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"));
+    users.replace(31, 2, Int16(4));
+    env.writeFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), users);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t client = fork();
+    if (client == 0) {
+        if (!HoldUserLiveness(QStringLiteral("H:\\VANTAMSG\\"), 1))
+            _exit(1);
+        (void)!write(ready[1], "x", 1);
+        for (;;)
+            pause();
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_TRUE(obrina(server({"--list"})).out.contains(QStringLiteral("in use")));
+    Result r = obrina(server({"--delete", "John Smith", "--yes"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("John Smith Currently in use"))) << r.err.toStdString();
+
+    kill(client, SIGKILL);   // the client dies without setting its status back
+    waitpid(client, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    r = obrina(server({"--list"}));
+    EXPECT_EQ(r.out.split(QLatin1Char('\n')).value(1).simplified(),
+              QStringLiteral("1 John Smith assigned 0 0 Smit0000.LMI"));
+    r = obrina(server({"--delete", "John Smith", "--yes"}));
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")).mid(31, 2), Int16(0));
 }
 
 TEST_F(CommandLineTest, AUserWhoseRecordAnotherProgramHoldsIsNotDeleted)

@@ -2,6 +2,7 @@
 #include "ServerSetupFixture.h"
 
 #include "common/Constants.h"
+#include "common/UserLiveness.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
 #include "server_setup/AdminForm.h"
@@ -10,6 +11,8 @@
 #include "server_setup/UserAdministration.h"
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace {
@@ -94,9 +97,11 @@ TEST_F(UserAdministrationTest, NamesAreUniqueAmongUsersNotDeleted)
     EXPECT_TRUE(admin.DeleteUserName.isEmpty());
     EXPECT_TRUE(admin.ArrayPointers.isEmpty());
 
-    // The name is free again; the record number is not reused.
+    // The name is free again; the record number is not reused. Blanks around it are not
+    // stored: the client could never sign on with them.
     EXPECT_TRUE(admin.UserAddBut(QStringLiteral("  john smith ")).done);
-    EXPECT_EQ(env.readFile(UserList).mid(45), UserBytes("  john smith ", 2, 1, "smit0001.LMI"));
+    EXPECT_EQ(env.readFile(UserList).mid(45), UserBytes("john smith", 2, 1, "smit0001.LMI"));
+    EXPECT_EQ(env.readFile(VantaFile).mid(159), VantaBytes("john smith", 2, 1));
     UserAdministration reopened;
     ASSERT_TRUE(reopened.Open(ServerDirectory));
     EXPECT_EQ(reopened.NextRecordNo, 3);
@@ -105,12 +110,13 @@ TEST_F(UserAdministrationTest, NamesAreUniqueAmongUsersNotDeleted)
 
 TEST_F(UserAdministrationTest, UsersInUseOrLockedAreNotDeleted)
 {
-    struct Case { const char* what; QString file; int offset; bool lock; };
+    struct Case { const char* what; QString file; int offset; bool lock; bool live; };
     const Case cases[] = {
-        {"status 4 in LUMETA.LMF", UserList, 31, false},
-        {"status 4 in VANTA.VTF", VantaFile, 157, false},
-        {"LUMETA.LMF record locked elsewhere", UserList, -1, true},
-        {"VANTA.VTF record locked elsewhere", VantaFile, -1, true},
+        {"status 4 in LUMETA.LMF with its client running", UserList, 31, false, true},
+        {"no status 4 yet, its client starting", UserList, -1, false, true},
+        {"status 4 in VANTA.VTF", VantaFile, 157, false, false},
+        {"LUMETA.LMF record locked elsewhere", UserList, -1, true, false},
+        {"VANTA.VTF record locked elsewhere", VantaFile, -1, true, false},
     };
     add("John Smith");
     const QByteArray users = env.readFile(UserList), vanta = env.readFile(VantaFile);
@@ -129,6 +135,9 @@ TEST_F(UserAdministrationTest, UsersInUseOrLockedAreNotDeleted)
             other.Open(c.file, length);
             other.Lock(1);
         }
+        FarByteLock client;   // as a running client holds its user's liveness byte
+        if (c.live)
+            client.Lock(ServerDirectory, FarLock::LivenessBase + 1, true);
         env.ui()->answers << ID::Yes;
         const auto outcome = admin.UserDelBut(0);
         EXPECT_FALSE(outcome.done);
@@ -143,10 +152,134 @@ TEST_F(UserAdministrationTest, UsersInUseOrLockedAreNotDeleted)
         EXPECT_EQ(admin.DeleteUserName, QStringList{Padded("John Smith")});
         if (c.lock)
             other.Unlock(1);
+        client.Unlock();
         // Both records are free again.
         EXPECT_FALSE(IsRangeLockedByOther(UserList, 0, 45));
         EXPECT_FALSE(IsRangeLockedByOther(VantaFile, 0, 159));
     }
+}
+
+TEST_F(UserAdministrationTest, WindowsOpenedTogetherAddEachUserAtTheEnd)
+{
+    // Each process is a window opened on the empty list before any of them adds.
+    constexpr int N = 6;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    QList<pid_t> children;
+    for (int i = 0; i < N; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            UserAdministration window;
+            char c;
+            if (!window.Open(ServerDirectory) || read(go[0], &c, 1) != 1)
+                _exit(9);
+            _exit(window.UserAddBut(QStringLiteral("Person %1").arg(i)).done ? 0 : 1);
+        }
+        children << pid;
+    }
+    ASSERT_EQ(write(go[1], QByteArray(N, 'x').constData(), N), N);
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    close(go[0]);
+    close(go[1]);
+
+    const QByteArray users = env.readFile(UserList), vanta = env.readFile(VantaFile);
+    ASSERT_EQ(users.size(), N * 45);
+    ASSERT_EQ(vanta.size(), N * 159);
+    QStringList names, files;
+    for (int n = 1; n <= N; ++n) {
+        const QByteArray record = users.mid((n - 1) * 45, 45);
+        const QByteArray name = record.left(25);
+        const QByteArray file = record.mid(33).trimmed();
+        EXPECT_EQ(record, UserBytes(name.trimmed(), n, 1, file)) << n;
+        EXPECT_EQ(vanta.mid((n - 1) * 159, 159), VantaBytes(name.trimmed(), n, 1)) << n;
+        EXPECT_TRUE(file.endsWith(QByteArray::number(n - 1).rightJustified(4, '0') + ".LMI")) << file.constData();
+        EXPECT_TRUE(env.exists(Messages + QString::fromLatin1(file)));
+        names << QString::fromLatin1(name.trimmed());
+        files << QString::fromLatin1(file);
+    }
+    names.sort();
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(names.value(i), QStringLiteral("Person %1").arg(i));
+    EXPECT_EQ(Dir(Messages + QStringLiteral("*.*")).size(), N);
+}
+
+TEST_F(UserAdministrationTest, AWindowLeftOpenAddsAfterUsersAddedElsewhere)
+{
+    add("Ann Brown");
+    UserAdministration other;   // a command line or another administrator's window
+    ASSERT_TRUE(other.Open(ServerDirectory));
+    ASSERT_TRUE(other.UserAddBut(QStringLiteral("Dan Four")).done);
+
+    EXPECT_TRUE(admin.UserAddBut(QStringLiteral("Eve Five")).done);
+    EXPECT_EQ(env.readFile(UserList), UserBytes("Ann Brown", 1, 1, "Brow0000.LMI")
+                                          + UserBytes("Dan Four", 2, 1, "Four0001.LMI")
+                                          + UserBytes("Eve Five", 3, 1, "Five0002.LMI"));
+    EXPECT_EQ(env.readFile(VantaFile),
+              VantaBytes("Ann Brown", 1, 1) + VantaBytes("Dan Four", 2, 1) + VantaBytes("Eve Five", 3, 1));
+    // The window now lists the user added elsewhere too, and knows his name is taken.
+    EXPECT_EQ(admin.DeleteUserName, (QStringList{Padded("Ann Brown"), Padded("Dan Four"), Padded("Eve Five")}));
+    EXPECT_EQ(admin.ArrayPointers, (QStringList{" 1", " 2", " 3"}));
+    env.ui()->clear();
+    EXPECT_FALSE(other.UserAddBut(QStringLiteral("eve five")).done);
+    EXPECT_EQ(lastBox().text, QStringLiteral("User Name already exist"));
+    EXPECT_EQ(FileLen(UserList), 3 * 45);
+}
+
+TEST_F(UserAdministrationTest, AUserWhoseClientDiedCanBeDeleted)
+{
+    add("John Smith");
+    patch(UserList, 31, UserInUse);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t client = fork();
+    if (client == 0) {
+        if (!HoldUserLiveness(ServerDirectory, 1))
+            _exit(1);
+        (void)!write(ready[1], "x", 1);
+        for (;;)
+            pause();   // until killed, as a client that crashes
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_TRUE(admin.IsLive(1));
+    env.ui()->answers << ID::Yes;
+    EXPECT_FALSE(admin.UserDelBut(0).done);
+    EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Delete User\rJohn Smith Currently in use"));
+
+    kill(client, SIGKILL);
+    waitpid(client, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_FALSE(admin.IsLive(1));
+    env.ui()->clear();
+    env.ui()->answers << ID::Yes;
+    EXPECT_TRUE(admin.UserDelBut(0).done);
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Confirm Delete User")) << "still asked";
+    EXPECT_EQ(env.readFile(UserList), UserBytes("John Smith", 1, 0, "Smit0000.LMI"));
+}
+
+TEST_F(UserAdministrationTest, AShareWithoutLocksNamesTheCause)
+{
+    struct Lockless {
+        Lockless() { SimulateLocklessFileSystem(true); }
+        ~Lockless() { SimulateLocklessFileSystem(false); }
+    } lockless;
+    const QString cause = QStringLiteral(" does not support record locks: NFS needs lockd or version 4, "
+                                         "SMB must not be mounted with nobrl.");
+    UserAdministration window;
+    EXPECT_FALSE(window.Open(ServerDirectory));
+    EXPECT_EQ(lastBox().text, QStringLiteral("Permission denied\rThe share holding ") + VantaFile + cause);
+    EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
+
+    env.ui()->clear();
+    EXPECT_FALSE(CreateServerFiles(QStringLiteral("H:\\NEW\\")));
+    EXPECT_EQ(lastBox().text, QStringLiteral("Permission denied\rThe share holding H:\\NEW\\VANTA.VTF") + cause);
+    EXPECT_EQ(lastBox().title, QStringLiteral("Error Creating Files"));
 }
 
 TEST_F(UserAdministrationTest, AUserTakenByAWorkstationCanBeDeleted)

@@ -122,6 +122,7 @@ protected:
         env.writeFile(QStringLiteral("A:\\KIT\\libtools.so"), "new tools");
         env.writeFile(QStringLiteral("A:\\KIT\\NOTES.DLL.TXT"), "notes");
         env.writeFile(QStringLiteral("A:\\KIT\\libx.so.1"), "versioned");
+        env.writeFile(QStringLiteral("A:\\KIT\\.directory"), "a desktop's hidden file");
     }
     QString sys(const char* name) const { return GetSystemDir() + QLatin1String(name); }
     TestEnv env;
@@ -141,6 +142,7 @@ TEST_F(CopyInstallFilesTest, LibrariesGoToTheSystemDirectoryOnlyWhenNotThere)
     EXPECT_FALSE(env.exists(QStringLiteral("C:\\VANTAMSG\\THREED.DLL")));
     EXPECT_FALSE(env.exists(QStringLiteral("C:\\VANTAMSG\\libtools.so")));
     EXPECT_FALSE(env.exists(sys("NOTES.DLL.TXT")));
+    EXPECT_FALSE(env.exists(QStringLiteral("C:\\VANTAMSG\\.directory"))) << "hidden files stay";
 
     // A second run leaves the system copies as the first one made them.
     env.writeFile(QStringLiteral("A:\\KIT\\libtools.so"), "newer tools");

@@ -1,6 +1,8 @@
 #include "WorkstationFixture.h"
 
+#include "platform/DosPath.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "workstation_setup/MarkUserTaken.h"
 
 #include <sys/wait.h>
@@ -22,6 +24,15 @@ protected:
         ChosenUserName = FixedField(QString::fromLatin1(name), UserNameWidth);
         UserChosen = true;
     }
+    // MarkUserTaken with a configuration writer that counts its calls.
+    MarkResult mark(bool configWritten = true)
+    {
+        return MarkUserTaken([this, configWritten] {
+            ++configWrites;
+            return configWritten;
+        });
+    }
+    int configWrites = 0;
     // Forks a child that runs `body` and ends with its result as exit status.
     static pid_t fork_child(const std::function<int()>& body)
     {
@@ -41,7 +52,7 @@ protected:
 TEST_F(MarkUserTakenTest, MarksBothFilesAndListsTheWorkstations)
 {
     choose(2, "John Smith");
-    ASSERT_EQ(MarkUserTaken(), MarkResult::Marked);
+    ASSERT_EQ(mark(), MarkResult::Marked);
     EXPECT_EQ(userRecord(2).status, UserAssigned);
     EXPECT_EQ(vantaRecord(2).status, UserAssigned);
     EXPECT_EQ(userRecord(1).status, UserAdded);
@@ -54,7 +65,7 @@ TEST_F(MarkUserTakenTest, MarksBothFilesAndListsTheWorkstations)
     EXPECT_TRUE(boxes().isEmpty());
 
     choose(1, "Ann Brown");
-    ASSERT_EQ(MarkUserTaken(), MarkResult::Marked);
+    ASSERT_EQ(mark(), MarkResult::Marked);
     EXPECT_TRUE(sharedList().contains("NoUsers= 1")) << qPrintable(sharedList());
     EXPECT_TRUE(sharedList().contains("User0=John Smith, 2"));
     EXPECT_TRUE(sharedList().contains("User1=Ann Brown, 1"));
@@ -67,7 +78,7 @@ TEST_F(MarkUserTakenTest, ANameTakenMeanwhileIsNotMarkedAgain)
         setStatus(2, status);
         env.ui()->clear();
         choose(2, "John Smith");
-        EXPECT_EQ(MarkUserTaken(), MarkResult::NameInUse) << status;
+        EXPECT_EQ(mark(), MarkResult::NameInUse) << status;
         EXPECT_EQ(boxes(), QStringList{"Select Error|User Name John Smith                Already in use"});
         EXPECT_EQ(userRecord(2).status, status);
         EXPECT_EQ(vantaRecord(2).status, UserAdded);
@@ -82,7 +93,7 @@ TEST_F(MarkUserTakenTest, ARecordLockedForGoodEndsTheInstallation)
     other.Open(QString::fromLatin1(Server) + "LUMETA.LMF", UserRecordSize);
     other.Lock(2);
     choose(2, "John Smith");
-    EXPECT_EQ(MarkUserTaken(), MarkResult::Failed);
+    EXPECT_EQ(mark(), MarkResult::Failed);
     EXPECT_EQ(boxes(), QStringList{"User Setup Error|Error Setting User Status"});
     EXPECT_TRUE(SetupEnded);
     EXPECT_EQ(userRecord(2).status, UserAdded);
@@ -104,7 +115,7 @@ TEST_F(MarkUserTakenTest, ALockHeldBrieflyIsWaitedFor)
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     choose(2, "John Smith");
-    EXPECT_EQ(MarkUserTaken(), MarkResult::Marked);
+    EXPECT_EQ(mark(), MarkResult::Marked);
     EXPECT_EQ(wait_child(holder), 0);
     EXPECT_EQ(userRecord(2).status, UserAssigned);
     EXPECT_TRUE(boxes().isEmpty());
@@ -118,28 +129,119 @@ TEST_F(MarkUserTakenTest, OfTwoWorkstationsChoosingOneNameOnlyOneGetsIt)
         makeServer({{"Ann Brown", UserAdded}, {"John Smith", UserAdded}});
         int go[2];
         ASSERT_EQ(pipe(go), 0);
-        auto workstation = [&] {
+        // Each workstation's configuration is a file of its own on C:.
+        auto workstation = [&](const char* config) {
             char c;
             if (read(go[0], &c, 1) != 1)
                 return 9;
             choose(2, "John Smith");
-            switch (MarkUserTaken()) {
+            const MarkResult result = MarkUserTaken([&] {
+                env.writeFile(QString::fromLatin1(config), "UserId=John Smith");
+                return true;
+            });
+            switch (result) {
             case MarkResult::Marked: return 0;
             case MarkResult::NameInUse: return 1;
-            case MarkResult::Failed: return 2;
+            default: return 2;
             }
-            return 3;
         };
-        const pid_t a = fork_child(workstation);
-        const pid_t b = fork_child(workstation);
+        const pid_t a = fork_child([&] { return workstation("C:\\A.INI"); });
+        const pid_t b = fork_child([&] { return workstation("C:\\B.INI"); });
         ASSERT_EQ(write(go[1], "xy", 2), 2);
         const int ra = wait_child(a), rb = wait_child(b);
         close(go[0]);
         close(go[1]);
         EXPECT_EQ(std::min(ra, rb), 0) << "round " << round;
         EXPECT_EQ(std::max(ra, rb), 1) << "round " << round;
+        // The loser's configuration was never written.
+        EXPECT_EQ(env.exists("C:\\A.INI"), ra == 0) << "round " << round;
+        EXPECT_EQ(env.exists("C:\\B.INI"), rb == 0) << "round " << round;
+        for (const char* config : {"C:\\A.INI", "C:\\B.INI"})
+            if (env.exists(config))
+                Kill(config);
         EXPECT_TRUE(sharedList().contains("User0=John Smith, 2"));
         EXPECT_FALSE(sharedList().contains("User1")) << qPrintable(sharedList());
+    }
+}
+
+TEST_F(MarkUserTakenTest, TheConfigurationIsWrittenOnlyForANameThatIsOurs)
+{
+    setStatus(2, UserAssigned);
+    choose(2, "John Smith");
+    EXPECT_EQ(mark(), MarkResult::NameInUse);
+    EXPECT_EQ(configWrites, 0);
+
+    // A configuration that cannot be written gives the name back.
+    env.ui()->clear();
+    choose(1, "Ann Brown");
+    EXPECT_EQ(mark(false), MarkResult::ConfigFailed);
+    EXPECT_EQ(configWrites, 1);
+    EXPECT_EQ(userRecord(1).status, UserAdded);
+    EXPECT_EQ(vantaRecord(1).status, UserAdded);
+    EXPECT_FALSE(sharedList().contains("User0"));
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_FALSE(SetupEnded);
+}
+
+TEST_F(MarkUserTakenTest, AKeyBeyondTheCountIsNeverOverwritten)
+{
+    // Left by a writer that raced without the guard: NoUsers says -1, User0 exists.
+    WritePrivateProfileString("Users List", "User0", "Ann Brown, 1", QString::fromLatin1(Server) + "VMShare.ini");
+    choose(2, "John Smith");
+    ASSERT_EQ(mark(), MarkResult::Marked);
+    EXPECT_TRUE(sharedList().contains("User0=Ann Brown, 1"));
+    EXPECT_TRUE(sharedList().contains("User1=John Smith, 2")) << qPrintable(sharedList());
+    EXPECT_TRUE(sharedList().contains("NoUsers= 1")) << qPrintable(sharedList());
+}
+
+TEST_F(MarkUserTakenTest, SimultaneousInstallationsEachGetAKeyOfTheirOwn)
+{
+    constexpr int N = 8;
+    QList<ServerUser> users;
+    QList<QByteArray> names;
+    for (int i = 0; i < N; ++i)
+        names << "User " + QByteArray::number(i + 1);
+    for (const QByteArray& n : names)
+        users << ServerUser{n.constData(), UserAdded};
+    makeServer(users);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    QList<pid_t> children;
+    for (int i = 0; i < N; ++i) {
+        children << fork_child([&, i] {
+            char c;
+            if (read(go[0], &c, 1) != 1)
+                return 9;
+            choose(i + 1, names[i].constData());
+            return mark() == MarkResult::Marked ? 0 : 1;
+        });
+    }
+    ASSERT_EQ(write(go[1], QByteArray(N, 'x').constData(), N), N);
+    for (pid_t child : children)
+        EXPECT_EQ(wait_child(child), 0);
+    close(go[0]);
+    close(go[1]);
+
+    const QString list = QString::fromLatin1(Server) + "VMShare.ini";
+    QString buffer(50, QChar(0));
+    GetPrivateProfileString("Users List", "NoUsers", QString(), buffer, 50, list);
+    EXPECT_EQ(Val(buffer), N - 1) << qPrintable(sharedList());
+    QStringList listed;
+    for (int k = 0; k < N; ++k) {
+        QString entry(50, QChar(0));
+        const int length = GetPrivateProfileString("Users List", "User" + QString::number(k), QString(), entry, 50, list);
+        listed << entry.left(length);
+    }
+    EXPECT_FALSE(sharedList().contains(QStringLiteral("User%1=").arg(N)));
+    listed.sort();
+    QStringList expected;
+    for (int i = 0; i < N; ++i)
+        expected << QString::fromLatin1(names[i]) + ", " + QString::number(i + 1);
+    expected.sort();
+    EXPECT_EQ(listed, expected) << qPrintable(sharedList());
+    for (int i = 1; i <= N; ++i) {
+        EXPECT_EQ(userRecord(i).status, UserAssigned);
+        EXPECT_EQ(vantaRecord(i).status, UserAssigned);
     }
 }
 

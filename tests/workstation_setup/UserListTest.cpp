@@ -1,5 +1,6 @@
 #include "WorkstationFixture.h"
 
+#include "platform/Files.h"
 #include "workstation_setup/UserList.h"
 
 namespace {
@@ -47,6 +48,24 @@ TEST_F(UserListTest, EachReadingRebuildsTheTable)
     ASSERT_TRUE(ReadUserList());
     ASSERT_EQ(UserCount, 1);
     EXPECT_EQ(UserTable[1].trimmedName(), "Bob");
+}
+
+TEST_F(UserListTest, AShareWithoutLocksNamesTheCause)
+{
+    makeServer({{"Ann", UserAdded}});
+    ServerPath = QString::fromLatin1(Server);
+    SimulateLocklessFileSystem(true);
+    const bool read = ReadUserList();
+    SimulateLocklessFileSystem(false);
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(SetupEnded);
+    ASSERT_EQ(boxes().size(), 1);
+    // The old text stays; a line names the cause.
+    EXPECT_TRUE(boxes()[0].startsWith("User Setup|You must run SHARE.EXE")) << qPrintable(boxes()[0]);
+    EXPECT_TRUE(boxes()[0].endsWith("\rThe share holding H:\\VANTAMSG\\LUMETA.LMF does not support "
+                                    "record locks: NFS needs lockd or version 4, SMB must not be "
+                                    "mounted with nobrl."))
+        << qPrintable(boxes()[0]);
 }
 
 }  // namespace

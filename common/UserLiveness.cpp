@@ -1,0 +1,52 @@
+#include "common/UserLiveness.h"
+
+#include "common/Config.h"
+#include "common/Utilities.h"
+#include "platform/RunError.h"
+
+#include <exception>
+
+namespace {
+// Records of one byte address every byte: record r is byte r - 1.
+int ByteRecord(qint64 byte) { return static_cast<int>(byte + 1); }
+
+QString UserList(const QString& serverDir) { return serverDir + QLatin1String(UserListFileName); }
+
+FarByteLock ownLiveness;
+}  // namespace
+
+void FarByteLock::Lock(const QString& serverDir, qint64 byte, bool shared)
+{
+    Unlock();
+    file_.Open(UserList(serverDir), 1, shared ? Access::Read : Access::ReadWrite, Share::Shared);
+    try {
+        file_.Lock(ByteRecord(byte));
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+}
+
+void FarByteLock::Unlock() noexcept
+{
+    try {
+        if (file_.IsOpen())
+            file_.Close();   // the lock goes with the open
+    } catch (const std::exception&) {
+    }
+}
+
+bool HoldUserLiveness(const QString& serverDir, int recordNumber)
+{
+    int error = 0;
+    return RetryStep(
+        [&] { ownLiveness.Lock(serverDir, FarLock::LivenessBase + recordNumber, true); }, 50,
+        true, error);
+}
+
+void ReleaseUserLiveness() { ownLiveness.Unlock(); }
+
+bool UserIsLive(const QString& serverDir, int recordNumber)
+{
+    return IsRangeLockedByOther(UserList(serverDir), FarLock::LivenessBase + recordNumber, 1);
+}

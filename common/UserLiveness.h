@@ -1,0 +1,42 @@
+#pragma once
+// Locks on bytes of "LUMETA.LMF" far beyond its records (32767 records of 45 bytes end below
+// 1.5 MB), held through an open of their own. The system drops them when the process dies, and
+// on NFS with the client's lease, so none outlives its holder.
+//
+// - Guard bytes: one exclusive holder at a time for a read-modify-write of the server
+//   directory that all setup programs on all workstations share (adding a user, appending to
+//   "VMShare.ini").
+// - Liveness bytes, one per record number: a running client holds its user's byte shared, so
+//   the server setup can tell a live user in status 4 from one whose client died.
+#include "platform/Files.h"
+
+#include <QString>
+
+namespace FarLock {
+constexpr qint64 Base = qint64(1) << 30;
+constexpr qint64 AddGuard = Base;             // adds of users
+constexpr qint64 SharedListGuard = Base + 1;  // "VMShare.ini"
+constexpr qint64 LivenessBase = Base + 65536; // + record number
+}
+
+// One far byte of serverDir's "LUMETA.LMF", locked until Unlock, destruction or the end of
+// the process.
+class FarByteLock {
+public:
+    // Shared: others may hold the byte shared too (the file is opened for reading only);
+    // otherwise exclusive. Throws RunError (70 while another holds it).
+    void Lock(const QString& serverDir, qint64 byte, bool shared);
+    void Unlock() noexcept;
+    bool Held() const { return file_.IsOpen(); }
+
+private:
+    RandomFile file_;
+};
+
+// The client's proof of life for its user, taken before it sets status 4 and given back after
+// it has set 3 again. False when the byte could not be locked (the client runs on; its user then
+// merely looks like one whose client died).
+bool HoldUserLiveness(const QString& serverDir, int recordNumber);
+void ReleaseUserLiveness();
+// True while a running client holds the user's liveness byte.
+bool UserIsLive(const QString& serverDir, int recordNumber);
