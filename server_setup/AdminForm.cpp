@@ -35,8 +35,7 @@ void AdminForm::UserAddBut_Click()
     const int selected = ui.DeleteUserName->currentIndex();
     const auto outcome = admin.UserAddBut(ui.AddUserName->text());
     ShowOutcome(outcome);
-    if (outcome.done)
-        ShowLists(selected);
+    ShowLists(selected);   // with the users added elsewhere meanwhile, also when this add failed
     ui.AddUserName->setFocus();
     ui.AddUserName->selectAll();
 }

@@ -3,6 +3,7 @@
 #include "ExecLine.h"
 #include "WorkstationFixture.h"
 
+#include "common/UserLiveness.h"
 #include "workstation_setup/DesktopEntry.h"
 
 #include <QDir>
@@ -112,6 +113,8 @@ TEST_F(ProgramsTest, TheMenuEntryStartsTheInstalledClientAsItsUser)
            && !client.waitForFinished(50)) {
     }
     const int16_t status = userRecord(1).status;
+    // Its liveness lock is taken before the 4 it vouches for, and ends with the process.
+    const bool live = UserIsLive(QString::fromLatin1(Server), 1);
     const bool ran = client.state() == QProcess::Running;
     client.terminate();
     if (!client.waitForFinished(5000)) {
@@ -122,6 +125,8 @@ TEST_F(ProgramsTest, TheMenuEntryStartsTheInstalledClientAsItsUser)
         << (ran ? "the client runs but did not take its user (a message box?)"
                 : "the client ended with status " + std::to_string(client.exitCode()))
         << ": " << client.readAllStandardError().toStdString();
+    EXPECT_TRUE(live);
+    EXPECT_FALSE(UserIsLive(QString::fromLatin1(Server), 1));
 }
 
 }  // namespace
