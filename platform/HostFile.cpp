@@ -120,8 +120,12 @@ qint64 HostFile::readAt(qint64 offset, char* buf, qint64 count)
     return done;
 }
 
+void (*BeforeFileChangeForTests)(const char*, const QString&) = nullptr;
+
 void HostFile::writeAt(qint64 offset, const char* buf, qint64 count)
 {
+    if (BeforeFileChangeForTests)
+        BeforeFileChangeForTests("write", name_);
     if (!writable_)
         throw RunError(RunErr::PathFileAccess, name_);
     qint64 done = 0;
@@ -212,6 +216,8 @@ void HostFile::lockRange(qint64 start, qint64 length)
 
 void HostFile::unlockRange(qint64 start, qint64 length)
 {
+    if (BeforeFileChangeForTests)
+        BeforeFileChangeForTests("unlock", name_);
     if (fd_ < 0)
         throw RunError(RunErr::BadFileNameOrNumber, name_);
     if (!identified_ || !LockTable::Release(dev_, ino_, start, start + length, this))

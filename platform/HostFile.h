@@ -7,6 +7,10 @@
 #include <QString>
 #include <sys/types.h>
 
+// Tests only, unset in the programs: called before each positioned write and each unlock, so a
+// test can stop a process at a chosen step of its work (`change` is "write" or "unlock").
+extern void (*BeforeFileChangeForTests)(const char* change, const QString& file);
+
 class HostFile {
 public:
     HostFile() = default;

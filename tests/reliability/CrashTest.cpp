@@ -3,13 +3,160 @@
 // file stay readable, and the next send and fetch work.
 //
 // Each victim is a child forked from the test that runs the client's real SendToUser or
-// FetchMessagesWith and is killed with SIGKILL after a random number of microseconds.
+// FetchMessagesWith and is killed with SIGKILL: at a chosen file change it reports, or after a
+// random number of microseconds.
 #include "ForkedOffice.h"
+
+#include "platform/HostFile.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+namespace {
+
+constexpr int InFlight = 666;   // the message the killed sender was sending
+
+// Shapes the victim's file as the sender: `read` messages of `readFiller` letters that the
+// victim has fetched, then the unread messages 101, 102, ... of 100 letters. The office is then
+// the sender's.
+void ShapeVictimFile(CrashOffice& office, int read, int readFiller, int unread)
+{
+    office.become(QStringLiteral("Sender"));
+    const int16_t victim = office.indexOf(VictimRecord);
+    for (int seq = 1; seq <= read; ++seq)
+        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)), SendOk);
+    office.become(QStringLiteral("Victim"));
+    FetchMessagesWith([](const QString&) { return true; });
+    office.become(QStringLiteral("Sender"));
+    for (int seq = 101; seq <= 100 + unread; ++seq)
+        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq, 100)), SendOk);
+}
+
+// What the victim's fetch hands off, as crash seq numbers.
+QList<int> FetchAsVictim(CrashOffice& office)
+{
+    office.become(QStringLiteral("Victim"));
+    QList<int> shown;
+    FetchMessagesWith([&](const QString& record) {
+        shown << CrashSeq(record);
+        return true;
+    });
+    return shown;
+}
+
+int StepReport = -1;   // the pipe of the sender child
+int StepsToGo = 0;     // the child dies before the change this counts down to; 0: never
+
+void ReportStep(const char* change, const QString& file)
+{
+    WriteAll(StepReport, QByteArray(change) + ' ' + file.section(QLatin1Char('\\'), -1).toUtf8() + '\n');
+    if (--StepsToGo == 0)
+        ::raise(SIGKILL);
+}
+
+// A sender child's work: sends message InFlight to the victim, reporting each file change
+// ("write CRSH0001.LMI") before it makes it, and dies by SIGKILL just before change `stopAt`
+// (never for 0). Ends with "sent" or "failed" when it lives.
+int SendReportingChanges(int out, CrashOffice& office, int stopAt, int filler)
+{
+    UserListFile.Close();
+    OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
+    if (LoadKnownUsers() < 0)
+        return 2;
+    StepReport = out;
+    StepsToGo = stopAt;
+    BeforeFileChangeForTests = ReportStep;
+    WriteAll(out, "R");
+    const int result = SendToUser(office.indexOf(VictimRecord), RecordFor(QStringLiteral("Victim"), InFlight, filler));
+    BeforeFileChangeForTests = nullptr;
+    WriteAll(out, result == SendOk ? "sent\n" : "failed\n");
+    return 0;
+}
+
+QStringList Lines(const QByteArray& output)
+{
+    QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+// A sender killed just before each file change its send makes: the receiver is shown the
+// message exactly when the record's count was written, everything else is as before, and the
+// next send and fetch are whole.
+TEST(Crash, SendersKilledBeforeEachFileChangeOfSendToUserDamageNothing)
+{
+    struct Case {
+        const char* name;
+        int read;         // messages the victim has fetched already
+        int readFiller;   // their letters
+        int unread;       // messages 101, 102, ... waiting
+        int filler;       // letters of the message in flight
+    };
+    const Case cases[] = {
+        {"the first message of a fresh file", 0, 0, 0, 20},
+        {"behind two unread messages", 3, 50, 2, 20},
+        {"a long text starts the file again at slot 1", 19, 400, 2, 300},
+        {"the count goes on from slot 50 to slot 1", 48, 10, 2, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<int> waiting;
+        for (int seq = 101; seq <= 100 + c.unread; ++seq)
+            waiting << seq;
+
+        // The changes of a whole send, in its order: the text and its index entry before the
+        // count that makes the message readable, the unlock last.
+        QStringList changes;
+        {
+            CrashOffice office;
+            ASSERT_NO_FATAL_FAILURE(ShapeVictimFile(office, c.read, c.readFiller, c.unread));
+            Child whole([&](int out) { return SendReportingChanges(out, office, 0, c.filler); });
+            ASSERT_TRUE(whole.waitReady());
+            ASSERT_EQ(whole.wait(), 0);
+            changes = Lines(whole.output());
+            ASSERT_EQ(changes.takeLast(), QStringLiteral("sent"));
+            ASSERT_EQ(FetchAsVictim(office), waiting + QList<int>{InFlight});
+        }
+        const QString message = QStringLiteral("write ") + MessageFileOf(VictimRecord);
+        const QString count = QStringLiteral("write LUMETA.LMF");
+        ASSERT_EQ(changes.mid(changes.size() - 2), (QStringList{count, QStringLiteral("unlock LUMETA.LMF")}))
+            << changes.join(u',').toStdString();
+        ASSERT_GE(changes.count(message), 2) << "the text and its index entry";
+        ASSERT_EQ(changes.count(message), changes.size() - 2);
+
+        for (int stop = 1; stop <= changes.size(); ++stop) {
+            SCOPED_TRACE(QStringLiteral("killed before change %1, %2").arg(stop).arg(changes[stop - 1]).toStdString());
+            CrashOffice office;
+            ASSERT_NO_FATAL_FAILURE(ShapeVictimFile(office, c.read, c.readFiller, c.unread));
+            const auto others = office.othersThan(VictimRecord);
+            Child sender([&](int out) { return SendReportingChanges(out, office, stop, c.filler); });
+            ASSERT_TRUE(sender.waitReady());
+            ASSERT_EQ(sender.wait(), -SIGKILL);
+            // It reported where it was: every change before, and the one it died at.
+            ASSERT_EQ(Lines(sender.output()), changes.mid(0, stop));
+
+            EXPECT_EQ(office.heldLocks(), QStringList());
+            EXPECT_EQ(office.othersThan(VictimRecord), others);
+            EXPECT_EQ(office.damage(VictimRecord), QString());
+            const bool counted = changes.mid(0, stop - 1).contains(count);
+            EXPECT_EQ(FetchAsVictim(office), waiting + (counted ? QList<int>{InFlight} : QList<int>{}));
+            EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
+
+            office.become(QStringLiteral("Sender"));
+            ASSERT_EQ(SendToUser(office.indexOf(VictimRecord), RecordFor(QStringLiteral("Victim"), 667)), SendOk)
+                << office.env.ui()->boxes.value(0).text.toStdString();
+            EXPECT_EQ(FetchAsVictim(office), QList<int>{667});
+            EXPECT_EQ(office.damage(VictimRecord), QString());
+        }
+    }
+}
+
+// Random kills over a run of sends: whatever the moment, what was reported sent is shown once,
+// in order, and nothing is damaged. Where the kills fell depends on the machine; only printed.
 TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
 {
     CrashOffice office;
@@ -84,9 +231,8 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
         halfWritten += textWritten && !stored;
     }
     std::printf("%d kills: %d left a half-written message (never shown), %d a stored one not yet "
-                "reported sent\n", Kills, halfWritten, storedUnreported);
-    // The kills hit the window between the message file and the record.
-    EXPECT_GT(halfWritten, 0);
+                "reported sent, %d sends reported\n", Kills, halfWritten, storedUnreported,
+                int(reported.size()));
 
     ASSERT_FALSE(shown.contains(-1)) << "a fetch showed a damaged text";
     for (qsizetype i = 1; i < shown.size(); ++i)
@@ -95,7 +241,6 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
     for (int seq : reported)
         EXPECT_TRUE(shown.contains(seq)) << seq;
     EXPECT_LE(shown.size() - reported.size(), Kills);
-    EXPECT_GT(reported.size(), Kills);   // the kills fell inside the sends, not before them
 
     // A sender that is not killed still gets everything through.
     Child last([&](int out) {
@@ -288,17 +433,9 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CrashOffice office;
-        office.become(QStringLiteral("Sender"));
-        const int16_t victim = office.indexOf(VictimRecord);
         // Read messages fill the file to near its end for the early cases; two stay unread.
-        const int readFiller = c.early ? 400 : 50;
-        for (int seq = 1; seq <= (c.early ? 19 : 3); ++seq)
-            ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)), SendOk);
-        office.become(QStringLiteral("Victim"));
-        FetchMessagesWith([](const QString&) { return true; });
-        office.become(QStringLiteral("Sender"));
-        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), 101, 100)), SendOk);
-        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), 102, 100)), SendOk);
+        ASSERT_NO_FATAL_FAILURE(ShapeVictimFile(office, c.early ? 19 : 3, c.early ? 400 : 50, 2));
+        const int16_t victim = office.indexOf(VictimRecord);
 
         const UserRecord rec = office.record(VictimRecord);
         const QByteArray halfDone = ToStored(RecordFor(QStringLiteral("Victim"), 666, 300));
@@ -327,13 +464,7 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
 
         ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), 103, 300)), SendOk)
             << office.env.ui()->boxes.value(0).text.toStdString();
-        office.become(QStringLiteral("Victim"));
-        QList<int> shown;
-        FetchMessagesWith([&](const QString& record) {
-            shown << CrashSeq(record);
-            return true;
-        });
-        EXPECT_EQ(shown, (QList<int>{101, 102, 103}));
+        EXPECT_EQ(FetchAsVictim(office), (QList<int>{101, 102, 103}));
         EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
         EXPECT_EQ(office.damage(VictimRecord), QString());
     }
