@@ -2,6 +2,7 @@
 #include "WorkstationFixture.h"
 
 #include "setup_common/DriveListBox.h"
+#include "setup_common/StatusDlg.h"
 #include "workstation_setup/PathDlg.h"
 #include "workstation_setup/SelUserNameForm.h"
 #include "workstation_setup/ServDirForm.h"
@@ -17,8 +18,35 @@
 
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace {
+
+// Plays the person at the screen: answers each dialog once, when it is shown. The answer is
+// queued, so it runs inside the dialog's own event loop.
+class Person : public QObject {
+public:
+    explicit Person(std::function<void(QDialog*)> answer) : answer_(std::move(answer))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~Person() override { qApp->removeEventFilter(this); }
+    QStringList seen;   // the titles of the dialogs answered
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && event->type() == QEvent::Show && !event->spontaneous()) {
+            seen << dialog->windowTitle();
+            QTimer::singleShot(0, dialog, [answer = answer_, dialog] { answer(dialog); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QDialog*)> answer_;
+};
 
 class DialogsTest : public WorkstationFixture {
 protected:
@@ -27,13 +55,13 @@ protected:
         EnsureApplication();
         WorkstationFixture::SetUp();
     }
-    // Runs `act` on the modal dialog of type T once it is shown by `open`.
+    // Runs `act` on each dialog of type T shown while the result lives; any other dialog fails.
     template <class T>
-    static void WhenShown(const std::function<void(T*)>& act)
+    static std::unique_ptr<Person> WhenShown(const std::function<void(T*)>& act)
     {
-        QTimer::singleShot(0, [act] {
-            T* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
+        return std::make_unique<Person>([act](QDialog* d) {
+            T* dlg = qobject_cast<T*>(d);
+            ASSERT_NE(dlg, nullptr) << "unexpected dialog " << d->windowTitle().toStdString();
             act(dlg);
         });
     }
@@ -83,7 +111,7 @@ TEST_F(DialogsTest, AskPathShowsTheQuestionAndReturnsTheButton)
 {
     env.mapDrive('A');
     makeKit("A:\\");
-    WhenShown<PathDlg>([](PathDlg* d) {
+    auto person = WhenShown<PathDlg>([](PathDlg* d) {
         EXPECT_EQ(d->windowTitle(), "Application SetUp");
         EXPECT_EQ(d->form()->Label2->text(), "Install From:");
         EXPECT_EQ(d->form()->Text1->selectedText(), "A:\\") << "the default is selected";
@@ -96,11 +124,11 @@ TEST_F(DialogsTest, AskPathShowsTheQuestionAndReturnsTheButton)
     EXPECT_EQ(button, "continue");
     EXPECT_EQ(path, "A:\\");
 
-    WhenShown<PathDlg>([](PathDlg* d) { d->form()->Command2->click(); });
+    person = WhenShown<PathDlg>([](PathDlg* d) { d->form()->Command2->click(); });
     AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path, button);
     EXPECT_EQ(button, "exit");
 
-    WhenShown<PathDlg>([](PathDlg* d) { d->reject(); });   // Escape
+    person = WhenShown<PathDlg>([](PathDlg* d) { d->reject(); });   // Escape
     AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path, button);
     EXPECT_EQ(button, "exit");
 }
@@ -202,14 +230,14 @@ TEST_F(DialogsTest, CancelledSelectionKeepsTheServerDirectoryOpen)
     form.form()->ToDir->setText("\\VANTAMSG");
     form.show();
 
-    WhenShown<SelUserNameForm>([](SelUserNameForm* s) { s->form()->SelCancelBut->click(); });
+    auto person = WhenShown<SelUserNameForm>([](SelUserNameForm* s) { s->form()->SelCancelBut->click(); });
     form.form()->InstallDirBut->click();
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(ServerAccepted);
     EXPECT_FALSE(UserChosen);
     EXPECT_EQ(ServerPath, "h:\\VANTAMSG\\");
 
-    WhenShown<SelUserNameForm>([](SelUserNameForm* s) {
+    person = WhenShown<SelUserNameForm>([](SelUserNameForm* s) {
         s->form()->UserNameCombo->setCurrentIndex(0);
         s->form()->SelOkBut->click();
     });
@@ -251,38 +279,25 @@ TEST_F(DialogsTest, TheWindowsInstallTheWorkstation)
     QList<int> finished;
     QObject::connect(&form, &UserInstallForm::Finished, [&](int status) { finished << status; });
 
-    // A person answering every window as it comes up. Each answer runs on its own, since a
-    // timer is not called again while its handler waits in a dialog.
-    QStringList seen;
-    QTimer person;
-    person.setInterval(5);
-    QWidget* answered = nullptr;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || w == answered)
-            return;
-        answered = w;
-        seen << w->windowTitle();
-        QTimer::singleShot(0, w, [w, &answered] {
-            answered = nullptr;
-            if (auto* p = qobject_cast<PathDlg*>(w)) {
-                p->form()->Command1->click();
-            } else if (auto* d = qobject_cast<ServDirForm*>(w)) {
-                d->form()->DriveBox->setDrive("h:");
-                d->form()->ToDir->setText("\\VANTAMSG");
-                d->form()->InstallDirBut->click();
-            } else if (auto* s = qobject_cast<SelUserNameForm*>(w)) {
-                s->form()->UserNameCombo->setCurrentIndex(0);
-                s->form()->SelOkBut->click();
-            }
-        });
+    // A person answering every window as it comes up.
+    Person person([](QDialog* w) {
+        if (auto* p = qobject_cast<PathDlg*>(w)) {
+            p->form()->Command1->click();
+        } else if (auto* d = qobject_cast<ServDirForm*>(w)) {
+            d->form()->DriveBox->setDrive("h:");
+            d->form()->ToDir->setText("\\VANTAMSG");
+            d->form()->InstallDirBut->click();
+        } else if (auto* s = qobject_cast<SelUserNameForm*>(w)) {
+            s->form()->UserNameCombo->setCurrentIndex(0);
+            s->form()->SelOkBut->click();
+        } else if (!qobject_cast<StatusDlg*>(w)) {   // the copy's progress needs no answer
+            ADD_FAILURE() << "unexpected dialog " << w->windowTitle().toStdString();
+        }
     });
-    person.start();
     form.form()->ContinueBut->click();
-    person.stop();
 
-    EXPECT_EQ(seen, (QStringList{"Application SetUp", "Application SetUp", "Server Directory",
-                                 "Select User Name"}));
+    EXPECT_EQ(person.seen, (QStringList{"Application SetUp", "Application SetUp", "Copy Files",
+                                        "Server Directory", "Select User Name"}));
     EXPECT_EQ(finished, QList<int>{0});
     EXPECT_EQ(boxes(), QStringList{"Setup|Installation Completed Successfully"});
     EXPECT_EQ(env.readFile("C:\\VANTAMSG\\lumeta.exe"), "viewer");
