@@ -301,6 +301,16 @@ void DdeLink::SetLinkMode(int mode)
     mode_ = mode;
 }
 
+int DefaultLinkTimeoutMs()
+{
+    static const int ms = [] {
+        bool number = false;
+        const int set = qEnvironmentVariableIntValue("VANTAMSG_DDE_TIMEOUT_MS", &number);
+        return number && set > 0 ? set : 5000;
+    }();
+    return ms;
+}
+
 bool DdeLink::TopicAnswers(const QString& application, const QString& topic)
 {
     return !ownerOf(QDBusConnection::sessionBus(), DdeBusName(application, topic)).isEmpty();

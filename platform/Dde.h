@@ -53,12 +53,17 @@ private:
     bool registered_ = false;
 };
 
+// 5000 ms, the links' time to wait for an answer. VANTAMSG_DDE_TIMEOUT_MS (a positive number of
+// ms) replaces it, so tests on a loaded machine can give their links and the programs they
+// start more time.
+int DefaultLinkTimeoutMs();
+
 // A client link: LinkTopic "A|T", LinkItem, LinkMode (0 none, 1 automatic, 2 manual).
 class DdeLink {
 public:
     QString LinkTopic;
     QString LinkItem;
-    int LinkTimeoutMs = 5000;
+    int LinkTimeoutMs = DefaultLinkTimeoutMs();
 
     int LinkMode() const { return mode_; }
     // Opening a link (mode other than 0) to a topic that nobody answers throws RunError(282);

@@ -21,7 +21,8 @@ QString request(const QString& linkTopic, const QString& item)
     return link.LinkRequest();
 }
 
-void poke(const QString& linkTopic, const QString& item, const QString& text, int timeoutMs = 5000)
+void poke(const QString& linkTopic, const QString& item, const QString& text,
+          int timeoutMs = DefaultLinkTimeoutMs())
 {
     DdeLink link;
     link.LinkTopic = linkTopic;
