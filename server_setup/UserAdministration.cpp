@@ -90,6 +90,9 @@ QString UserAdministration::NameRefusal(const QString& typedName)
     return {};
 }
 
+// Names compare without regard to case or surrounding blanks.
+QString UserAdministration::NameKey(const QString& name) { return UCase(Trim(name)); }
+
 QString UserAdministration::MessagePath(const QString& fileName) const
 {
     return serverDir + QLatin1String(MessageDirName) + QLatin1Char('\\') + fileName;
@@ -99,8 +102,10 @@ void UserAdministration::GrowTable(int index)
 {
     while (index > TableCapacity)
         TableCapacity += 5;
-    if (UserTable.size() < TableCapacity + 1)
+    if (UserTable.size() < TableCapacity + 1) {
         UserTable.resize(TableCapacity + 1);
+        NameKeys.resize(TableCapacity + 1);
+    }
 }
 
 bool UserAdministration::Open(const QString& dir, Access access)
@@ -111,6 +116,8 @@ bool UserAdministration::Open(const QString& dir, Access access)
     NextRecordNo = 1;
     UserTable.clear();
     UserTable.resize(TableCapacity + 1);
+    NameKeys.clear();
+    NameKeys.resize(TableCapacity + 1);
     DeleteUserName.clear();
     ArrayPointers.clear();
     QString current = serverDir + QLatin1String(VantaUserFileName);
@@ -143,6 +150,7 @@ void UserAdministration::LoadUsers()
     QByteArray bytes;
     while (A.Get(i, bytes)) {
         UserTable[i] = UserRecord::fromBytes(bytes);
+        NameKeys[i] = NameKey(UserTable[i].name);
         ++i;
         GrowTable(i);
     }
@@ -162,9 +170,9 @@ void UserAdministration::FillUserLists(int first)
 
 bool UserAdministration::UserNameFree(const QString& name) const
 {
-    const QString wanted = UCase(Trim(name));
+    const QString wanted = NameKey(name);
     for (int i = 1; i < NextRecordNo; ++i) {
-        if (UserTable[i].status != UserDeleted && UCase(Trim(UserTable[i].name)) == wanted)
+        if (UserTable[i].status != UserDeleted && NameKeys[i] == wanted)
             return false;
     }
     return true;
@@ -251,6 +259,7 @@ bool UserAdministration::WriteNewUser(const QString& name, QString& current)
 
     DeleteUserName << user.name;
     UserTable[n] = user;
+    NameKeys[n] = NameKey(user.name);
     ArrayPointers << Str(n);
     NextRecordNo = n + 1;
     GrowTable(NextRecordNo);

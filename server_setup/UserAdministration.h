@@ -51,12 +51,14 @@ public:
     QStringList ArrayPointers;                     // their record numbers, as Str() gives them
 
 private:
+    static QString NameKey(const QString& name);
     void GrowTable(int index);
     // Writes record NextRecordNo of both files and the message file; throws RunError after
     // taking back what it wrote, with `current` naming the file that failed.
     bool WriteNewUser(const QString& name, QString& current);
     QString MessagePath(const QString& fileName) const;
 
+    QList<QString> NameKeys;                       // UserTable's names as UserNameFree compares them
     RandomFile A;                                  // "LUMETA.LMF"
     RandomFile B;                                  // "VANTA.VTF"
 };

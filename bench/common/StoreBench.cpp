@@ -6,6 +6,7 @@
 #include "common/UserRecord.h"
 #include "platform/DosPath.h"
 #include "TestEnv.h"
+#include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -189,41 +190,14 @@ BENCHMARK(BM_DeliveryAndFetch_Bare);
 BENCHMARK(BM_LoadKnownUsers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadWholeList_Bare)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void ratio(const char* what, const std::string& ours, const std::string& bare, const char* aim) const
-    {
-        const auto a = seconds.find(ours), b = seconds.find(bare);
-        if (a == seconds.end() || b == seconds.end() || b->second <= 0)
-            return;
-        std::printf("%-22s %10.2f us, bare %10.2f us, ratio %6.2f %s\n", what, a->second * 1e6,
-                    b->second * 1e6, a->second / b->second, aim);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.ratio("delivery + fetch", "BM_DeliveryAndFetch_Store", "BM_DeliveryAndFetch_Bare",
-                   "(aim: at most 2)");
-    reporter.ratio("load of 10,000 users", "BM_LoadKnownUsers", "BM_ReadWholeList_Bare",
-                   "(against one read of the whole file)");
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv, [](const RatioReporter& reporter) {
+        reporter.ratio("delivery + fetch", "BM_DeliveryAndFetch_Store", "BM_DeliveryAndFetch_Bare",
+                       "(aim: at most 2)");
+        reporter.ratio("load of 10,000 users", "BM_LoadKnownUsers", "BM_ReadWholeList_Bare",
+                       "(against one read of the whole file)");
+    });
 }
