@@ -1,4 +1,5 @@
 #include "platform/DosPath.h"
+#include "platform/DriveFiles.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 
@@ -8,22 +9,43 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 namespace {
+
+// A drive's directory, opened once per process and checked against its entry at each use.
+struct DriveDir {
+    int fd = -1;           // O_PATH
+    dev_t dev = 0;
+    ino_t ino = 0;
+    QByteArray entry;      // host path of the entry in drives/
+    QString target;        // host directory
+    ~DriveDir()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+using DriveRef = std::shared_ptr<const DriveDir>;
 
 struct Environment {
     bool ready = false;
     QString root;
     QChar curDrive = QLatin1Char('C');
     QHash<QChar, QString> curDirs;   // "\" or "\SUB\DIR", folded DOS form
+    std::array<DriveRef, 26> drives;
 };
 
 std::recursive_mutex envMutex;
@@ -54,28 +76,135 @@ QChar NormLetter(QChar c)
     return (u >= QLatin1Char('A') && u <= QLatin1Char('Z')) ? u : QChar();
 }
 
-// The entry of `name` in host directory `dir`: the exact name when it exists, otherwise the
-// first (in byte order) whose name is equal without case; "" when there is none.
-QString MatchEntry(const QString& dir, const QString& name)
+// ---- names beneath a drive's directory
+
+// struct open_how of openat2, kept here so that no C library header is needed for it.
+struct OpenHow {
+    std::uint64_t flags;
+    std::uint64_t mode;
+    std::uint64_t resolve;
+};
+constexpr std::uint64_t ResolveNoSymlinks = 0x04;
+constexpr std::uint64_t ResolveBeneath = 0x08;
+#ifndef SYS_openat2
+#define SYS_openat2 437
+#endif
+
+std::atomic<int> openat2State{-1};   // -1 not yet tried, 0 missing, 1 there
+std::atomic<bool> nameWalkForced{false};
+
+// openat2 beneath `dir` through no link: -1 with errno ELOOP for a link met (or a way out).
+int OpenBeneath(int dir, const char* rel, int flags, mode_t mode)
 {
-    if (HostLExists(Join(dir, name)))
-        return name;
-    DIR* d = ::opendir(Enc(dir).constData());
-    if (!d)
-        return QString();
-    QByteArray best;
+    OpenHow how{std::uint64_t(unsigned(flags) | O_CLOEXEC), (flags & O_CREAT) ? std::uint64_t(mode) : 0,
+                ResolveBeneath | ResolveNoSymlinks};
+    for (;;) {
+        const long fd = ::syscall(SYS_openat2, dir, rel, &how, sizeof how);
+        if (fd >= 0)
+            return int(fd);
+        if (errno == EXDEV)
+            errno = ELOOP;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+bool HaveOpenat2()
+{
+    if (nameWalkForced.load(std::memory_order_relaxed))
+        return false;
+    int state = openat2State.load(std::memory_order_relaxed);
+    if (state < 0) {
+        const int fd = OpenBeneath(AT_FDCWD, ".", O_PATH | O_DIRECTORY, 0);
+        // Old kernels say ENOSYS; some sandboxes refuse unknown calls with EPERM.
+        state = fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG);
+        if (fd >= 0)
+            ::close(fd);
+        openat2State.store(state, std::memory_order_relaxed);
+    }
+    return state == 1;
+}
+
+bool IsDotName(const char* n)
+{
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+mode_t TypeOfDirent(int dir, const dirent* e)
+{
+    switch (e->d_type) {
+    case DT_REG: return S_IFREG;
+    case DT_DIR: return S_IFDIR;
+    case DT_LNK: return S_IFLNK;
+    case DT_UNKNOWN: {
+        struct stat st;
+        return ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? (st.st_mode & S_IFMT) : 0;
+    }
+    default: return S_IFSOCK;   // fifos, devices: no file of ours
+    }
+}
+
+struct Match {
+    QByteArray name;       // empty when there is none
+    mode_t type = 0;
+};
+
+// The entry of `name` in directory `dir`: the exact name when it exists, otherwise the first (in
+// byte order) whose name is equal without case. Links are found, never followed.
+Match MatchName(int dir, const QString& name)
+{
+    Match m;
+    const QByteArray exact = Enc(name);
+    struct stat st;
+    if (::fstatat(dir, exact.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        m.name = exact;
+        m.type = st.st_mode & S_IFMT;
+        return m;
+    }
+    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return m;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return m;
+    }
     while (dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+        if (IsDotName(e->d_name))
             continue;
-        if (QFile::decodeName(n).compare(name, Qt::CaseInsensitive) == 0) {
-            QByteArray cand(n);
-            if (best.isEmpty() || cand < best)
-                best = cand;
+        if (QFile::decodeName(e->d_name).compare(name, Qt::CaseInsensitive) == 0) {
+            QByteArray cand(e->d_name);
+            if (m.name.isEmpty() || cand < m.name) {
+                m.name = cand;
+                m.type = TypeOfDirent(::dirfd(d), e);
+            }
         }
     }
     ::closedir(d);
-    return best.isEmpty() ? QString() : QFile::decodeName(best);
+    return m;
+}
+
+// Directory `name` of `dir` opened with `flags` (O_PATH or O_RDONLY), no link followed: -1 with
+// errno otherwise, ELOOP for a link.
+int OpenChildDir(int dir, const char* name, int flags)
+{
+    const int fd = ::openat(dir, name, flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOTDIR) {   // what O_PATH says of a link
+        struct stat st;
+        const bool link = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        errno = link ? ELOOP : ENOTDIR;
+    }
+    return fd;
+}
+
+// Opens (creating it when missing) the subdirectory `name` of `dir`, any case; -1 when it cannot.
+int EnsureSubdir(int dir, const QString& name)
+{
+    const Match m = MatchName(dir, name);
+    const QByteArray n = m.name.isEmpty() ? Enc(name) : m.name;
+    if (m.name.isEmpty() && ::mkdirat(dir, n.constData(), 0777) != 0 && errno != EEXIST)
+        ThrowHostError(errno, name, true);
+    return OpenChildDir(dir, n.constData(), O_PATH);
 }
 
 QString DrivesDir(const QString& root) { return Join(root, QStringLiteral("drives")); }
@@ -113,17 +242,6 @@ void MakeHostDir(const QString& path)
         ThrowHostError(errno, path, true);
 }
 
-// Creates the named subdirectory of host dir unless an entry of that name (any case) exists;
-// returns its host path.
-QString EnsureSubdir(const QString& dir, const QString& name)
-{
-    QString found = MatchEntry(dir, name);
-    QString path = Join(dir, found.isEmpty() ? name : found);
-    if (found.isEmpty())
-        MakeHostDir(path);
-    return path;
-}
-
 // Caller holds envMutex.
 const QString& ReadyRoot()
 {
@@ -145,8 +263,12 @@ const QString& ReadyRoot()
             ThrowHostError(errno, entry);
     }
     QString c = EntryTarget(root, DriveEntry(root, QLatin1Char('C')));
-    if (!c.isEmpty() && HostIsDir(c))
-        EnsureSubdir(EnsureSubdir(c, QStringLiteral("WINDOWS")), QStringLiteral("SYSTEM"));
+    HostFd drive(c.isEmpty() ? -1 : ::open(Enc(c).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (drive.get() >= 0) {
+        HostFd windows(EnsureSubdir(drive.get(), QStringLiteral("WINDOWS")));
+        if (windows.get() >= 0)
+            HostFd(EnsureSubdir(windows.get(), QStringLiteral("SYSTEM")));
+    }
     env.root = root;
     env.ready = true;
     return env.root;
@@ -235,57 +357,162 @@ QString DosForm(const DosParts& parts)
     return QString(parts.drive) + QStringLiteral(":\\") + parts.names.join(QLatin1Char('\\'));
 }
 
-// Host directory of a drive that is ready; 68 when the drive does not exist, 71 when its
-// directory is not there (an unmounted share).
-QString ReadyDriveDir(QChar letter)
+// The directory of a drive, opened once and kept while its entry in drives/ leads there (a
+// remapped drive, or a share mounted over the directory, is opened afresh). 68 when the drive
+// does not exist, 71 when its directory is not there (an unmounted share).
+DriveRef OpenDrive(QChar letter)
 {
-    QString target = DriveTarget(letter);
+    std::lock_guard<std::recursive_mutex> lock(envMutex);
+    const QString& root = ReadyRoot();
+    DriveRef& slot = env.drives[letter.unicode() - u'A'];
+    struct stat st;
+    if (slot) {
+        if (::stat(slot->entry.constData(), &st) == 0 && st.st_dev == slot->dev && st.st_ino == slot->ino)
+            return slot;
+        slot.reset();
+    }
+    const QString entry = DriveEntry(root, letter);
+    const QString target = EntryTarget(root, entry);
     if (target.isEmpty())
         throw RunError(RunErr::DeviceUnavailable, QString(letter) + QLatin1Char(':'));
-    if (!HostIsDir(target))
+    auto d = std::make_shared<DriveDir>();
+    d->fd = ::open(Enc(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (d->fd < 0 || ::fstat(d->fd, &st) != 0)
         throw RunError(RunErr::DiskNotReady, QString(letter) + QLatin1Char(':'));
-    return target;
+    d->dev = st.st_dev;
+    d->ino = st.st_ino;
+    d->entry = Enc(entry);
+    d->target = target;
+    slot = d;
+    return slot;
 }
 
-enum class LastName { MustExist, MayBeNew };
-
-// Resolves names one at a time below the drive's directory.
-QString Resolve(const DosParts& parts, qsizetype count, LastName last, const QString& shown)
+void ForgetDrive(QChar letter)
 {
-    const QString target = DriveTarget(parts.drive);
-    if (target.isEmpty())
-        throw RunError(RunErr::DeviceUnavailable, QString(parts.drive) + QLatin1Char(':'));
-    if (count > 0) {
-        // The usual case, every name written as stored: one look at the whole path instead of
-        // one per name (an exact match wins at every level anyway).
-        QString exact = target;
-        for (qsizetype i = 0; i < count; ++i)
-            exact = Join(exact, parts.names[i]);
-        if (HostLExists(exact))
-            return exact;
-    }
-    QString host = ReadyDriveDir(parts.drive);
+    std::lock_guard<std::recursive_mutex> lock(envMutex);
+    env.drives[letter.unicode() - u'A'].reset();
+}
+
+// The first `count` names, '/'-joined, as written.
+QByteArray WrittenRel(const DosParts& parts, qsizetype count)
+{
+    QByteArray rel;
     for (qsizetype i = 0; i < count; ++i) {
-        const QString& name = parts.names[i];
-        const bool isLast = i == count - 1;
-        if (!isLast && HostIsDir(Join(host, name))) {   // the usual case: written as stored
-            host = Join(host, name);
-            continue;
-        }
-        QString found = MatchEntry(host, name);
-        if (!isLast) {
-            if (found.isEmpty() || !HostIsDir(Join(host, found)))
-                throw RunError(RunErr::PathNotFound, shown);
-            host = Join(host, found);
-        } else if (!found.isEmpty()) {
-            host = Join(host, found);
-        } else if (last == LastName::MustExist) {
-            throw RunError(RunErr::FileNotFound, shown);
-        } else {
-            host = Join(host, name);
-        }
+        if (i > 0)
+            rel += '/';
+        rel += Enc(parts.names[i]);
     }
-    return host;
+    return rel;
+}
+
+// The directory of the first `count` names below the drive's, opened with `flags` (O_PATH, or
+// O_RDONLY to list it); `found` gets those names as stored, '/'-joined. 76 when one is missing
+// or no directory, 75 for a link.
+HostFd OpenDirBeneath(const DriveDir& drive, const DosParts& parts, qsizetype count, int flags,
+                      const QString& shown, QByteArray* found = nullptr)
+{
+    if (count == 0) {
+        const int fd = ::openat(drive.fd, ".", flags | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            ThrowHostError(errno, shown);
+        if (found)
+            found->clear();
+        return HostFd(fd);
+    }
+    if (HaveOpenat2()) {
+        // The usual case, every name written as stored: one call for the whole way.
+        const QByteArray rel = WrittenRel(parts, count);
+        const int fd = OpenBeneath(drive.fd, rel.constData(), flags | O_DIRECTORY, 0);
+        if (fd >= 0) {
+            if (found)
+                *found = rel;
+            return HostFd(fd);
+        }
+        if (errno == ELOOP)
+            throw RunError(RunErr::PathFileAccess, shown);
+    }
+    HostFd cur;
+    int curFd = drive.fd;
+    QByteArray rel;
+    for (qsizetype i = 0; i < count; ++i) {
+        const int stepFlags = i == count - 1 ? flags : O_PATH;
+        QByteArray name = Enc(parts.names[i]);
+        int fd = OpenChildDir(curFd, name.constData(), stepFlags);
+        if (fd < 0 && errno == ENOENT) {
+            name = MatchName(curFd, parts.names[i]).name;
+            if (name.isEmpty())
+                errno = ENOENT;
+            else
+                fd = OpenChildDir(curFd, name.constData(), stepFlags);
+        }
+        if (fd < 0) {
+            if (errno == ELOOP)
+                throw RunError(RunErr::PathFileAccess, shown);
+            if (errno == ENOENT || errno == ENOTDIR)
+                throw RunError(RunErr::PathNotFound, shown);
+            ThrowHostError(errno, shown);
+        }
+        cur = HostFd(fd);
+        curFd = fd;
+        if (i > 0)
+            rel += '/';
+        rel += name;
+    }
+    if (found)
+        *found = rel;
+    return cur;
+}
+
+// The directory of the last name and that name's entry; `dirs` gets the directories' names as
+// stored.
+DosEntry Locate(const DriveDir& drive, const DosParts& parts, const QString& shown,
+                QByteArray* dirs = nullptr)
+{
+    DosEntry e;
+    e.shown = shown;
+    if (parts.names.isEmpty()) {
+        e.dir = OpenDirBeneath(drive, parts, 0, O_PATH, shown, dirs);
+        e.type = S_IFDIR;
+        return e;
+    }
+    e.dir = OpenDirBeneath(drive, parts, parts.names.size() - 1, O_PATH, shown, dirs);
+    Match m = MatchName(e.dir.get(), parts.names.last());
+    e.type = m.type;
+    e.name = m.name.isEmpty() ? Enc(parts.names.last()) : m.name;
+    return e;
+}
+
+// The open of the last name, through no link.
+HostFd OpenParts(const DosParts& parts, int oflags, mode_t mode, const QString& shown)
+{
+    const DriveRef drive = OpenDrive(parts.drive);
+    if (parts.names.isEmpty()) {   // a drive's root: a directory, never created
+        const int fd = ::openat(drive->fd, ".", (oflags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC);
+        if (fd < 0)
+            ThrowHostError(errno, shown);
+        return HostFd(fd);
+    }
+    if (HaveOpenat2() && !(oflags & O_EXCL)) {
+        // Written as stored: one call. Creating waits for the look at other cases below.
+        const int fd = OpenBeneath(drive->fd, WrittenRel(parts, parts.names.size()).constData(),
+                                   oflags & ~O_CREAT, mode);
+        if (fd >= 0)
+            return HostFd(fd);
+        if (errno != ENOENT)
+            ThrowHostError(errno, shown);
+    }
+    const DosEntry e = Locate(*drive, parts, shown);
+    if (e.type == S_IFLNK)
+        throw RunError(RunErr::PathFileAccess, shown);
+    HostFd fd(::openat(e.dir.get(), e.name.constData(), oflags | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.get() < 0)
+        ThrowHostError(errno, shown);
+    if (oflags & O_PATH) {   // O_PATH opens a link itself instead of refusing it
+        struct stat st;
+        if (::fstat(fd.get(), &st) != 0 || S_ISLNK(st.st_mode))
+            throw RunError(RunErr::PathFileAccess, shown);
+    }
+    return fd;
 }
 
 bool HasWildcards(const QString& s)
@@ -329,51 +556,16 @@ bool MatchDosPattern(const QString& pattern, const QString& name)
     return false;
 }
 
-bool KindMatches(const QString& hostPath, DirKind kind)
+// Links are listed as files: the operation that then uses one refuses it, instead of a copy
+// or a delete that leaves the name out without a word.
+bool KindMatches(mode_t type, DirKind kind)
 {
-    struct stat st;
-    if (::stat(Enc(hostPath).constData(), &st) != 0)
-        return false;
     switch (kind) {
-    case DirKind::Files: return S_ISREG(st.st_mode);
-    case DirKind::Directories: return S_ISDIR(st.st_mode);
-    case DirKind::Any: return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+    case DirKind::Files: return type == S_IFREG || type == S_IFLNK;
+    case DirKind::Directories: return type == S_IFDIR;
+    case DirKind::Any: return type == S_IFREG || type == S_IFDIR || type == S_IFLNK;
     }
     return false;
-}
-
-// Host directory of the first `count` names, which must be an existing directory (76 else).
-QString ExistingDir(const DosParts& parts, qsizetype count, const QString& shown)
-{
-    QString host;
-    try {
-        host = Resolve(parts, count, LastName::MustExist, shown);
-    } catch (const RunError& e) {
-        if (e.number() == RunErr::FileNotFound)
-            throw RunError(RunErr::PathNotFound, shown);
-        throw;
-    }
-    if (!HostIsDir(host))
-        throw RunError(RunErr::PathNotFound, shown);
-    return host;
-}
-
-// Host directory holding the last name; 76 when it (or a directory on the way) is missing.
-QString ParentDir(const DosParts& parts, const QString& shown)
-{
-    if (parts.names.isEmpty())
-        return ReadyDriveDir(parts.drive);
-    return ExistingDir(parts, parts.names.size() - 1, shown);
-}
-
-// Host path of the last name (existing entry of any case, else as written) in its directory.
-QString LastInParent(const DosParts& parts, const QString& shown)
-{
-    QString parent = ParentDir(parts, shown);
-    if (parts.names.isEmpty())
-        return parent;
-    QString found = MatchEntry(parent, parts.names.last());
-    return Join(parent, found.isEmpty() ? parts.names.last() : found);
 }
 
 } // namespace
@@ -434,6 +626,7 @@ void MapDrive(QChar letter, const QString& hostDir)
     }
     if (entry != newEntry)
         ::unlink(Enc(entry).constData());
+    ForgetDrive(l);
 }
 
 void UnmapDrive(QChar letter)
@@ -450,6 +643,7 @@ void UnmapDrive(QChar letter)
         throw RunError(RunErr::PathFileAccess, entry);
     if (::unlink(Enc(entry).constData()) != 0)
         ThrowHostError(errno, entry);
+    ForgetDrive(l);
 }
 
 QStringList ListDrives()
@@ -490,7 +684,7 @@ void ChDrive(const QString& drive)
     QChar l = NormLetter(drive[0]);
     if (l.isNull())
         throw RunError(RunErr::DeviceUnavailable, drive);
-    ReadyDriveDir(l);
+    OpenDrive(l);
     std::lock_guard<std::recursive_mutex> lock(envMutex);
     env.curDrive = l;
 }
@@ -499,7 +693,7 @@ void ChDir(const QString& dosDir)
 {
     DosParts parts = ParseDos(dosDir, false);
     QString shown = DosForm(parts);
-    ExistingDir(parts, parts.names.size(), shown);
+    OpenDirBeneath(*OpenDrive(parts.drive), parts, parts.names.size(), O_PATH, shown);
     std::lock_guard<std::recursive_mutex> lock(envMutex);
     env.curDirs[parts.drive] = QLatin1Char('\\') + parts.names.join(QLatin1Char('\\'));
 }
@@ -525,15 +719,35 @@ QString FullDosPath(const QString& dosPath)
 QString HostPath(const QString& dosPath, bool mustExist)
 {
     DosParts parts = ParseDos(dosPath, false);
-    QString shown = DosForm(parts);
-    return Resolve(parts, parts.names.size(), mustExist ? LastName::MustExist : LastName::MayBeNew,
-                   shown);
+    const QString shown = DosForm(parts);
+    const DriveRef drive = OpenDrive(parts.drive);
+    if (parts.names.isEmpty())
+        return drive->target;
+    if (HaveOpenat2()) {
+        const QByteArray rel = WrittenRel(parts, parts.names.size());
+        const int fd = OpenBeneath(drive->fd, rel.constData(), O_PATH, 0);
+        if (fd >= 0) {
+            ::close(fd);
+            return Join(drive->target, QFile::decodeName(rel));
+        }
+        if (errno == ELOOP)
+            throw RunError(RunErr::PathFileAccess, shown);
+    }
+    QByteArray rel;
+    const DosEntry e = Locate(*drive, parts, shown, &rel);
+    if (e.type == S_IFLNK)
+        throw RunError(RunErr::PathFileAccess, shown);
+    if (e.type == 0 && mustExist)
+        throw RunError(RunErr::FileNotFound, shown);
+    if (!rel.isEmpty())
+        rel += '/';
+    return Join(drive->target, QFile::decodeName(rel + e.name));
 }
 
 bool PathExists(const QString& dosPath)
 {
     try {
-        HostPath(dosPath, true);
+        OpenDos(dosPath, O_PATH);
         return true;
     } catch (...) {
         return false;
@@ -551,32 +765,31 @@ QStringList Dir(const QString& dosPattern, DirKind kind)
     QString lastName = parts.names.isEmpty() ? QStringLiteral("*.*") : parts.names.last();
     if (!parts.names.isEmpty())
         parts.names.removeLast();
-    QString dir;
+    const DriveRef drive = OpenDrive(parts.drive);
+    HostFd dir;
     try {
-        dir = Resolve(parts, parts.names.size(), LastName::MustExist, shown);
+        dir = OpenDirBeneath(*drive, parts, parts.names.size(), O_RDONLY, shown);
     } catch (const RunError& e) {
-        if (e.number() == RunErr::FileNotFound || e.number() == RunErr::PathNotFound)
+        if (e.number() == RunErr::PathNotFound)
             return {};   // nothing matches in a directory that is not there
         throw;
     }
-    if (!HostIsDir(dir))
-        return {};
     QStringList out;
     if (!HasWildcards(lastName)) {
-        QString found = MatchEntry(dir, lastName);
-        if (!found.isEmpty() && KindMatches(Join(dir, found), kind))
-            out << found;
+        const Match m = MatchName(dir.get(), lastName);
+        if (!m.name.isEmpty() && KindMatches(m.type, kind))
+            out << QFile::decodeName(m.name);
         return out;
     }
-    DIR* d = ::opendir(Enc(dir).constData());
+    DIR* d = ::fdopendir(dir.get());
     if (!d)
         ThrowHostError(errno, shown);
+    dir.release();
     while (dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+        if (IsDotName(e->d_name))
             continue;
-        QString name = QFile::decodeName(n);
-        if (MatchDosPattern(lastName, name) && KindMatches(Join(dir, name), kind))
+        QString name = QFile::decodeName(e->d_name);
+        if (MatchDosPattern(lastName, name) && KindMatches(TypeOfDirent(::dirfd(d), e), kind))
             out << name;
     }
     ::closedir(d);
@@ -593,10 +806,10 @@ void MkDir(const QString& dosPath)
     QString shown = DosForm(parts);
     if (parts.names.isEmpty())
         throw RunError(RunErr::PathFileAccess, shown);
-    QString host = LastInParent(parts, shown);
-    if (HostLExists(host))
+    const DosEntry e = Locate(*OpenDrive(parts.drive), parts, shown);
+    if (e.type != 0)
         throw RunError(RunErr::PathFileAccess, shown);
-    if (::mkdir(Enc(host).constData(), 0777) != 0)
+    if (::mkdirat(e.dir.get(), e.name.constData(), 0777) != 0)
         ThrowHostError(errno, shown, true);
 }
 
@@ -606,10 +819,12 @@ void RmDir(const QString& dosPath)
     QString shown = DosForm(parts);
     if (parts.names.isEmpty())
         throw RunError(RunErr::PathFileAccess, shown);
-    QString host = LastInParent(parts, shown);
-    if (!HostLExists(host))
+    const DosEntry e = Locate(*OpenDrive(parts.drive), parts, shown);
+    if (e.type == 0)
         throw RunError(RunErr::PathNotFound, shown);
-    if (::rmdir(Enc(host).constData()) != 0)
+    if (e.type == S_IFLNK)
+        throw RunError(RunErr::PathFileAccess, shown);
+    if (::unlinkat(e.dir.get(), e.name.constData(), AT_REMOVEDIR) != 0)
         ThrowHostError(errno, shown);
 }
 
@@ -619,52 +834,49 @@ void Kill(const QString& dosPath)
     QString shown = DosForm(parts);
     if (parts.names.isEmpty())
         throw RunError(RunErr::FileNotFound, shown);
-    QStringList hosts;
+    const DosEntry e = Locate(*OpenDrive(parts.drive), parts, shown);
+    QList<QByteArray> names;
     if (HasWildcards(parts.names.last())) {
-        QString dir = ParentDir(parts, shown);
         for (const QString& n : Dir(dosPath, DirKind::Files))
-            hosts << Join(dir, n);
-    } else {
-        QString host = LastInParent(parts, shown);
-        if (KindMatches(host, DirKind::Files))
-            hosts << host;
+            names << Enc(n);
+    } else if (e.type == S_IFREG || e.type == S_IFLNK) {
+        names << e.name;
     }
-    if (hosts.isEmpty())
+    if (names.isEmpty())
         throw RunError(RunErr::FileNotFound, shown);
-    for (const QString& h : hosts)
-        if (::unlink(Enc(h).constData()) != 0)
+    // A link is refused before anything is deleted.
+    for (const QByteArray& n : names) {
+        struct stat st;
+        if (::fstatat(e.dir.get(), n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            throw RunError(RunErr::PathFileAccess, shown);
+    }
+    for (const QByteArray& n : names)
+        if (::unlinkat(e.dir.get(), n.constData(), 0) != 0)
             ThrowHostError(errno, shown);
 }
 
 void FileCopy(const QString& fromDos, const QString& toDos)
 {
-    QString from = HostPath(fromDos, true);
-    QString to = HostPath(toDos, false);
-    int in = ::open(Enc(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        ThrowHostError(errno, fromDos);
+    HostFd in = OpenDos(fromDos, O_RDONLY);
     struct stat src;
-    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
-        int err = S_ISDIR(src.st_mode) ? ENOENT : errno;
-        ::close(in);
-        ThrowHostError(err, fromDos);
-    }
+    if (::fstat(in.get(), &src) != 0)
+        ThrowHostError(errno, fromDos);
+    if (!S_ISREG(src.st_mode))
+        throw RunError(RunErr::FileNotFound, fromDos);
+    // Opened without emptying it: a copy onto itself must find out first.
+    HostFd out = OpenDos(toDos, O_WRONLY | O_CREAT);
     struct stat dst;
-    if (::stat(Enc(to).constData(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
-        ::close(in);
-        throw RunError(RunErr::PathFileAccess, toDos);   // onto itself would empty it
-    }
-    int out = ::open(Enc(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        int err = errno;
-        ::close(in);
-        ThrowHostError(err, toDos);
-    }
-    ::fchmod(out, src.st_mode & 0777);   // a copied program stays executable
+    if (::fstat(out.get(), &dst) != 0)
+        ThrowHostError(errno, toDos);
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
+        throw RunError(RunErr::PathFileAccess, toDos);
+    if (::ftruncate(out.get(), 0) != 0)
+        ThrowHostError(errno, toDos);
+    ::fchmod(out.get(), src.st_mode & 0777);   // a copied program stays executable
     QByteArray buf(1 << 16, Qt::Uninitialized);
     int err = 0;
     for (;;) {
-        ssize_t n = ::read(in, buf.data(), buf.size());
+        ssize_t n = ::read(in.get(), buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -674,7 +886,7 @@ void FileCopy(const QString& fromDos, const QString& toDos)
         if (n == 0)
             break;
         for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buf.constData() + done, n - done);
+            ssize_t w = ::write(out.get(), buf.constData() + done, n - done);
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -689,20 +901,19 @@ void FileCopy(const QString& fromDos, const QString& toDos)
     if (!err) {
         // The copy keeps the file's date, as the old copy did.
         struct timespec times[2] = {src.st_atim, src.st_mtim};
-        ::futimens(out, times);
+        ::futimens(out.get(), times);
     }
-    if (::close(out) != 0 && !err)
+    if (::close(out.release()) != 0 && !err)
         err = errno;
-    ::close(in);
     if (err)
         ThrowHostError(err, toDos);
 }
 
 qint64 FileLen(const QString& dosPath)
 {
-    QString host = HostPath(dosPath, true);
+    HostFd fd = OpenDos(dosPath, O_PATH);
     struct stat st;
-    if (::stat(Enc(host).constData(), &st) != 0)
+    if (::fstat(fd.get(), &st) != 0)
         ThrowHostError(errno, dosPath);
     if (S_ISDIR(st.st_mode))
         throw RunError(RunErr::FileNotFound, dosPath);
@@ -712,8 +923,35 @@ qint64 FileLen(const QString& dosPath)
 bool IsDirectory(const QString& dosPath)
 {
     try {
-        return HostIsDir(HostPath(dosPath, true));
+        OpenDos(dosPath, O_PATH | O_DIRECTORY);
+        return true;
     } catch (...) {
         return false;
     }
+}
+
+// ---- DriveFiles.h
+
+void HostFd::reset()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+DosEntry LocateDos(const QString& dosPath)
+{
+    DosParts parts = ParseDos(dosPath, false);
+    return Locate(*OpenDrive(parts.drive), parts, DosForm(parts));
+}
+
+HostFd OpenDos(const QString& dosPath, int oflags, mode_t mode)
+{
+    DosParts parts = ParseDos(dosPath, false);
+    return OpenParts(parts, oflags, mode, DosForm(parts));
+}
+
+void UseNameWalk(bool on)
+{
+    nameWalkForced.store(on, std::memory_order_relaxed);
 }

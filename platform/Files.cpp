@@ -1,13 +1,10 @@
 #include "platform/Files.h"
-#include "platform/DosPath.h"
+#include "platform/DriveFiles.h"
 #include "platform/HostFile.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 
-#include <QFile>
-
 #include <atomic>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -290,17 +287,14 @@ bool QueryLock(const QString& dosPath, qint64 offset, qint64 length, struct floc
 {
     err = 0;
     try {
-        int fd = ::open(QFile::encodeName(HostPath(dosPath, true)).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
+        HostFd fd = OpenDos(dosPath, O_RDONLY);
         fl = {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         fl.l_start = offset;
         fl.l_len = length;
-        const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+        const int rc = ::fcntl(fd.get(), F_OFD_GETLK, &fl);
         err = rc == 0 ? 0 : errno;
-        ::close(fd);
         return rc == 0;
     } catch (...) {
         return false;

@@ -1,9 +1,7 @@
 #include "platform/HostFile.h"
-#include "platform/DosPath.h"
+#include "platform/DriveFiles.h"
 #include "platform/LockTable.h"
 #include "platform/RunError.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,12 +17,8 @@ void HostFile::open(const QString& dosPath, int oflags, Share share, bool trunca
 {
     if (fd_ >= 0)
         throw RunError(55, dosPath);
-    const QString host = HostPath(dosPath, false);
     const int acc = oflags & O_ACCMODE;
-    int fd = ::open(QFile::encodeName(host).constData(), oflags | O_CLOEXEC, 0666);
-    if (fd < 0)
-        ThrowHostError(errno, dosPath);
-    fd_ = fd;
+    fd_ = OpenDos(dosPath, oflags).release();
     name_ = dosPath;
     readable_ = acc != O_WRONLY;
     writable_ = acc != O_RDONLY;

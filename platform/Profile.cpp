@@ -1,10 +1,9 @@
 #include "platform/Profile.h"
 #include "platform/DosPath.h"
+#include "platform/DriveFiles.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
@@ -126,14 +125,27 @@ Location Locate(const QByteArray& bytes, const QList<Line>& lines, const QString
     return loc;
 }
 
+// The rest of an open file; false on a read error.
+bool ReadRest(int fd, QByteArray& out)
+{
+    char buf[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(buf, n);
+    }
+}
+
 bool ReadWhole(const QString& dosFile, QByteArray& out)
 {
     try {
-        QFile f(HostPath(ProfileDosPath(dosFile), true));
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        out = f.readAll();
-        return true;
+        HostFd fd = OpenDos(ProfileDosPath(dosFile), O_RDONLY);
+        return ReadRest(fd.get(), out);
     } catch (const RunError&) {
         return false;
     }
@@ -216,28 +228,25 @@ bool ValidName(const QString& s, bool section)
 }
 
 // Writes the whole file under a temporary name in its directory, then renames it over the old
-// one, so a reader sees either the old file or the new, never a part.
-bool ReplaceFile(const QString& host, const QByteArray& bytes)
+// one, so a reader sees either the old file or the new, never a part. `old`: the old file's
+// status, whose permissions the new one keeps; null when there was none.
+bool ReplaceFile(const DosEntry& at, const QByteArray& bytes, const struct stat* old)
 {
     static std::atomic<unsigned> counter{0};
-    const QByteArray target = QFile::encodeName(host);
-    QFileInfo info(host);
-    struct stat old;
-    const bool hadOld = ::stat(target.constData(), &old) == 0;
+    const int dir = at.dir.get();
     QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                 + QStringLiteral(".%1.%2").arg(::getpid()).arg(counter++));
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    HostFd fd;
+    for (int attempt = 0; attempt < 20 && fd.get() < 0; ++attempt) {
+        temp = '.' + at.name + QStringLiteral(".%1.%2").arg(::getpid()).arg(counter++).toLatin1();
+        fd = HostFd(::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (fd.get() < 0 && errno != EEXIST)
             return false;
     }
-    if (fd < 0)
+    if (fd.get() < 0)
         return false;
     bool ok = true;
     for (qsizetype done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+        ssize_t n = ::write(fd.get(), bytes.constData() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -245,16 +254,16 @@ bool ReplaceFile(const QString& host, const QByteArray& bytes)
         else
             done += n;
     }
-    if (ok && hadOld)
-        ::fchmod(fd, old.st_mode & 07777);
-    if (ok && ::fsync(fd) != 0)
+    if (ok && old)
+        ::fchmod(fd.get(), old->st_mode & 07777);
+    if (ok && ::fsync(fd.get()) != 0)
         ok = false;
-    if (::close(fd) != 0)
+    if (::close(fd.release()) != 0)
         ok = false;
-    if (ok && ::rename(temp.constData(), target.constData()) != 0)
+    if (ok && ::renameat(dir, temp.constData(), dir, at.name.constData()) != 0)
         ok = false;
     if (!ok)
-        ::unlink(temp.constData());
+        ::unlinkat(dir, temp.constData(), 0);
     return ok;
 }
 
@@ -307,22 +316,24 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
                             || value.contains(QLatin1Char('\n')) || value.contains(QChar(0))))
         return false;
 
-    QString host;
+    DosEntry at;
     try {
-        host = HostPath(ProfileDosPath(dosFile), false);
+        at = LocateDos(ProfileDosPath(dosFile));
     } catch (const RunError&) {
         return false;
     }
+    if (at.name.isEmpty() || (at.type != 0 && at.type != S_IFREG))
+        return false;   // a drive's root, a directory, a link
     QByteArray bytes;
-    {
-        QFile f(host);
-        if (f.exists()) {
-            if (!f.open(QIODevice::ReadOnly))
-                return false;
-            bytes = f.readAll();
-            if (f.error() != QFileDevice::NoError)
-                return false;
-        }
+    struct stat old;
+    if (at.type != 0) {
+        // Read through a descriptor open for writing: a file this user may not change, or one
+        // marked read-only (no write permission for anyone, which root would not be stopped
+        // by), refuses the write as the old platform did, instead of being replaced.
+        HostFd fd(::openat(at.dir.get(), at.name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() < 0 || ::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode)
+            || (old.st_mode & 0222) == 0 || !ReadRest(fd.get(), bytes))
+            return false;
     }
     const QList<Line> lines = SplitLines(bytes);
     const Location loc = Locate(bytes, lines, section, key);
@@ -359,7 +370,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
             EndLine(out, eol);
         out += '[' + ToStored(section) + ']' + eol + newLine + eol;
     }
-    return ReplaceFile(host, out);
+    return ReplaceFile(at, out, at.type != 0 ? &old : nullptr);
 }
 
 bool WriteProfileString(const QString& section, const QString& key, const QString& value)

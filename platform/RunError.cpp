@@ -46,6 +46,7 @@ int MapHostError(int hostErrno, bool creatingDir)
     case ETXTBSY:
     case ENOTEMPTY:
     case EBUSY:
+    case ELOOP:   // a symbolic link met where none is followed
         return RunErr::PathFileAccess;
     case EEXIST:
         return creatingDir ? RunErr::PathFileAccess : 58;
