@@ -11,6 +11,7 @@
 // Every process the office starts (also the viewers the clients start) ends with the office.
 #include "WaitUntil.h"
 #include "common/UserRecord.h"
+#include "platform/DosPath.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -21,11 +22,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstdlib>
 #include <sys/types.h>
 #include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The bus (DDE links, the instance name) needs an application object in the test process.
@@ -39,6 +43,29 @@ inline void EnsureCoreApplication()
     new QCoreApplication(argc, argv);
 }
 
+
+// This process works in another environment root for a while.
+class InRoot {
+public:
+    explicit InRoot(const QString& root)
+    {
+        if (const char* old = std::getenv("VANTAMSG_PREFIX"))
+            old_ = std::string(old);
+        ::setenv("VANTAMSG_PREFIX", QFile::encodeName(root).constData(), 1);
+        ResetEnvironment();
+    }
+    ~InRoot()
+    {
+        if (old_)
+            ::setenv("VANTAMSG_PREFIX", old_->c_str(), 1);
+        else
+            ::unsetenv("VANTAMSG_PREFIX");
+        ResetEnvironment();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
 
 struct ProgramRun {
     int status = -1;                             // -1: did not end normally
@@ -133,16 +160,22 @@ public:
             ASSERT_EQ(add.status, 0) << add;
         }
     }
+    // Runs peluda for the workstation `who` and `user`, the kit (a host directory) as A:.
+    ProgramRun peluda(const QString& who, const QString& user,
+                      const QString& kit = QStringLiteral(VANTAMSG_KIT_DIR)) const
+    {
+        mapDrive(who, QStringLiteral("a:"), kit);
+        mapDrive(who, QStringLiteral("h:"), share());
+        return built(QStringLiteral("workstation_setup/peluda"),
+                     {QStringLiteral("--from"), QStringLiteral("A:\\"), QStringLiteral("--to"),
+                      QStringLiteral("C:\\VANTAMSG"), QStringLiteral("--server"),
+                      QStringLiteral("H:\\VANTAMSG"), QStringLiteral("--user"), user},
+                     who);
+    }
     // Installs the workstation `who` for `user` from the kit.
     void installWorkstation(const QString& who, const QString& user) const
     {
-        mapDrive(who, QStringLiteral("a:"), QStringLiteral(VANTAMSG_KIT_DIR));
-        mapDrive(who, QStringLiteral("h:"), share());
-        const ProgramRun r = built(QStringLiteral("workstation_setup/peluda"),
-                            {QStringLiteral("--from"), QStringLiteral("A:\\"), QStringLiteral("--to"),
-                             QStringLiteral("C:\\VANTAMSG"), QStringLiteral("--server"),
-                             QStringLiteral("H:\\VANTAMSG"), QStringLiteral("--user"), user},
-                            who);
+        const ProgramRun r = peluda(who, user);
         ASSERT_EQ(r.status, 0) << r;
     }
     void createAll() const

@@ -23,30 +23,6 @@ namespace {
 
 const QString JohnSmith = QStringLiteral("John Smith");
 
-
-// This process works in another environment root for a while.
-class InRoot {
-public:
-    explicit InRoot(const QString& root)
-    {
-        if (const char* old = std::getenv("VANTAMSG_PREFIX"))
-            old_ = std::string(old);
-        ::setenv("VANTAMSG_PREFIX", QFile::encodeName(root).constData(), 1);
-        ResetEnvironment();
-    }
-    ~InRoot()
-    {
-        if (old_)
-            ::setenv("VANTAMSG_PREFIX", old_->c_str(), 1);
-        else
-            ::unsetenv("VANTAMSG_PREFIX");
-        ResetEnvironment();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
 {
     Office office;
