@@ -196,19 +196,19 @@ bool UserAdministration::AddUser(const QString& typedName)
     QString current = serverDir + QLatin1String(UserListFileName);
     try {
         // Adds from every window and command line take their record numbers one at a time,
-        // from the length of the file as it is now.
+        // from the length of the file as it is now. No message is shown while the guard is
+        // held: a box waiting for its OK would hold up every other add.
         ServerGuard guard(serverDir, FarLock::AddGuard);
         LoadUsers();
-        if (!UserNameFree(name)) {
-            Beep();
-            MsgBox(QStringLiteral("User Name already exist"), MB::IconExclamation, InstallationError);
-            return false;
-        }
-        return WriteNewUser(name, current);
+        if (UserNameFree(name))
+            return WriteNewUser(name, current);
     } catch (const RunError& e) {
         ShowFileErrorMessage(e.number(), current, InstallationError);
         return false;
     }
+    Beep();
+    MsgBox(QStringLiteral("User Name already exist"), MB::IconExclamation, InstallationError);
+    return false;
 }
 
 bool UserAdministration::WriteNewUser(const QString& name, QString& current)

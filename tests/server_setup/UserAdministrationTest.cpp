@@ -229,6 +229,28 @@ TEST_F(UserAdministrationTest, AWindowLeftOpenAddsAfterUsersAddedElsewhere)
     EXPECT_EQ(FileLen(UserList), 3 * 45);
 }
 
+TEST_F(UserAdministrationTest, NoBoxWaitsWhileTheAddGuardIsHeld)
+{
+    // A box waiting for its OK must not hold up the adds of every other administrator.
+    struct GuardWatchingUi : RecordingUi {
+        QList<bool> guardHeld;
+        int MessageBox(const QString& text, int flags, const QString& title) override
+        {
+            guardHeld << IsRangeLockedByOther(UserList, FarLock::AddGuard, 1);
+            return RecordingUi::MessageBox(text, flags, title);
+        }
+    };
+    add("John Smith");
+    auto ui = std::make_shared<GuardWatchingUi>();
+    SetUi(ui);
+    EXPECT_FALSE(admin.UserAddBut(QStringLiteral("john smith")).done);
+    EXPECT_FALSE(admin.UserAddBut(QStringLiteral("Smith, John")).done);
+    SetUi(env.ui());
+    ASSERT_EQ(ui->boxes.size(), 2);
+    EXPECT_EQ(ui->boxes[0].text, QStringLiteral("User Name already exist"));
+    EXPECT_EQ(ui->guardHeld, (QList<bool>{false, false}));
+}
+
 TEST_F(UserAdministrationTest, AUserWhoseClientDiedCanBeDeleted)
 {
     add("John Smith");
