@@ -17,6 +17,45 @@ struct PathCase {
     const char* result;   // the path as the call leaves it (valid cases)
 };
 
+// A step that fails `failures` times with `error` and then succeeds: RetryStep tries it once and
+// repeats it up to `limit` times, only on 70 when asked to, and keeps the last error.
+TEST(RetryStep, TriesOnceAndThenAtMostTheLimitMore)
+{
+    struct Case {
+        int limit;
+        bool onlyLockErrors;
+        int error;
+        int failures;      // before the step succeeds; 1000: never
+        bool succeeds;
+        int calls;
+    };
+    const Case cases[] = {
+        {0, false, RunErr::PermissionDenied, 1000, false, 1},
+        {1, false, RunErr::PermissionDenied, 1000, false, 2},
+        {3, false, RunErr::PermissionDenied, 1000, false, 4},
+        {50, false, RunErr::PermissionDenied, 1000, false, 51},
+        {3, false, 53, 1000, false, 4},
+        {3, true, RunErr::PermissionDenied, 1000, false, 4},
+        {3, true, 53, 1000, false, 1},                        // only locks are waited for
+        {3, false, RunErr::PermissionDenied, 0, true, 1},
+        {3, false, RunErr::PermissionDenied, 3, true, 4},      // the last retry succeeds
+        {0, false, RunErr::PermissionDenied, 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << (c.onlyLockErrors ? ", locks only" : "")
+                                        << ", error " << c.error << ", failures " << c.failures);
+        int calls = 0;
+        int error = 0;
+        const bool done = RetryStep([&] {
+            if (++calls <= c.failures)
+                throw RunError(c.error, QStringLiteral("X"));
+        }, c.limit, c.onlyLockErrors, error);
+        EXPECT_EQ(done, c.succeeds);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(error, c.failures > 0 ? c.error : 0);
+    }
+}
+
 TEST(IsValidPath, NormalisesAcceptedAndRejectsBadPaths)
 {
     TestEnv env;
