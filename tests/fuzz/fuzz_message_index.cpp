@@ -1,9 +1,44 @@
-// A message file as another workstation may have left it: every slot read through the store.
+// A message file as another workstation may have left it, and the receiver's counts: every slot
+// read through the store, then one write with those counts. The input's first byte gives the
+// write count, the second the read count, the third the length of the new text; the rest is
+// the file.
 #include "FuzzEnv.h"
 #include "common/Config.h"
+#include "common/Constants.h"
 #include "common/MessageStore.h"
 
+#include <QFile>
 #include <cstdint>
+
+namespace {
+
+const QString FileName = QStringLiteral("FUZZ0000.LMI");
+
+QByteArray FileBytes()
+{
+    QFile f(HostPath(QStringLiteral("C:\\SRV\\Message\\") + FileName, false));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The slots whose messages the receiver has not read yet, by its counts.
+QList<int> UnreadSlots(ReceiverCounts c)
+{
+    QList<int> unread;
+    const int w = c.writeCount;
+    const int r = c.readCount;
+    if (w < WrapFlag) {
+        for (int s = r + 1; s <= w; ++s)
+            unread << s;
+    } else {
+        for (int s = r + 1; s <= MaxMessages; ++s)
+            unread << s;
+        for (int s = 1; s <= w - WrapFlag; ++s)
+            unread << s;
+    }
+    return unread;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -15,23 +50,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    if (size > 20000)
+    if (size < 3 || size > 20000)
         return 0;
-    FuzzWriteFile(QStringLiteral("C:\\SRV\\Message\\FUZZ0000.LMI"), data, size);
+    // Counts as a writer can find them: 0 to 50, or wrapped 1001 to 1050, and reads 0 to 50.
+    const int w = data[0] % 101;
+    const ReceiverCounts counts{int16_t(w <= MaxMessages ? w : WrapFlag + w - MaxMessages),
+                                int16_t(data[1] % (MaxMessages + 1))};
+    const QString record = QStringLiteral("info@@") + QString(data[2] * 40, QLatin1Char('t'))
+                           + QStringLiteral("@@");
+    data += 3;
+    size -= 3;
+
+    FuzzWriteFile(QStringLiteral("C:\\SRV\\Message\\") + FileName, data, size);
     const qint64 length = qint64(size);
-    for (int16_t slot = 1; slot <= 50; ++slot) {
-        QString record;
-        if (ReadMessageSlot(slot, QStringLiteral("FUZZ0000.LMI"), record)
-                && record.size() > length)
+    QString before[MaxMessages + 1];
+    bool readable[MaxMessages + 1] = {};
+    for (int16_t slot = 1; slot <= MaxMessages; ++slot) {
+        readable[slot] = ReadMessageSlot(slot, FileName, before[slot]);
+        if (readable[slot] && before[slot].size() > length)
             __builtin_trap();   // a text can never be longer than the file
     }
-    // A write on top of a damaged index must fail cleanly or leave a readable slot.
-    int16_t count = 7;
-    if (WriteMessageSlot(count, QStringLiteral("FUZZ0000.LMI"), QStringLiteral("info@@x@@"))) {
-        QString back;
-        if (!ReadMessageSlot(int16_t(count % 1000), QStringLiteral("FUZZ0000.LMI"), back)
-                || back != QStringLiteral("info@@x@@"))
+
+    // A write either fails and changes nothing, or leaves its text readable in its slot and
+    // every other unread message as it was; it never takes the place of an unread one unless
+    // all fifty wait.
+    const QByteArray file = FileBytes();
+    int16_t count = NextWriteCount(counts.writeCount);
+    if (!WriteMessageSlot(count, FileName, record, counts)) {
+        if (FileBytes() != file)
             __builtin_trap();
+    } else {
+        const int written = count % WrapFlag;
+        const QList<int> unread = UnreadSlots(counts);
+        QString back;
+        if (!ReadMessageSlot(int16_t(written), FileName, back) || back != record)
+            __builtin_trap();
+        if (unread.contains(written) && unread.size() < MaxMessages)
+            __builtin_trap();
+        for (int slot : unread) {
+            if (slot != written && readable[slot]
+                    && (!ReadMessageSlot(int16_t(slot), FileName, back) || back != before[slot]))
+                __builtin_trap();
+        }
     }
     FuzzUi->clear();
     return 0;
