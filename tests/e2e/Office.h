@@ -11,10 +11,14 @@
 // Every process the office starts (also the viewers the clients start) ends with the office.
 #include "WaitUntil.h"
 #include "common/UserRecord.h"
+#include "platform/Dde.h"
 #include "platform/DosPath.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +31,7 @@
 #include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +104,10 @@ public:
             p->waitForFinished(5000);
         }
         EndOfficeProcesses();
+        for (auto& [who, bus] : buses_) {
+            bus->kill();
+            bus->waitForFinished(5000);
+        }
     }
     Office(const Office&) = delete;
     Office& operator=(const Office&) = delete;
@@ -225,9 +234,47 @@ public:
         return file.mid(start - 1, end - start);
     }
 
+    // Gives the desktop of `who` a session bus of its own, as another workstation has: its
+    // programs (the client, its viewers, --get-messages) meet there, not on the test's bus.
+    void ownBus(const QString& who)
+    {
+        auto bus = std::make_unique<QProcess>();
+        bus->start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        ASSERT_TRUE(bus->waitForStarted(10000));
+        ASSERT_TRUE(WaitUntil([&] { return bus->canReadLine() || bus->state() == QProcess::NotRunning; }));
+        const QString address = QString::fromLocal8Bit(bus->readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty());
+        busAddress_[who] = address;
+        buses_[who] = std::move(bus);
+    }
+    // What item `item` of the note viewer on `topic` shows on the desktop of `who`; nullopt
+    // while no viewer answers the topic.
+    std::optional<QString> viewerItem(const QString& who, const QString& topic, const QString& item) const
+    {
+        const auto own = busAddress_.find(who);
+        QDBusConnection bus = own == busAddress_.end()
+                                  ? QDBusConnection::sessionBus()
+                                  : QDBusConnection::connectToBus(own->second, QStringLiteral("office-") + who);
+        const QString name = DdeBusName(QStringLiteral("Lumeta"), topic);
+        if (!bus.interface() || !bus.interface()->isServiceRegistered(name))
+            return std::nullopt;
+        QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/dde"),
+                                                           QStringLiteral("org.vantamsg.dde.Server"),
+                                                           QStringLiteral("Request"));
+        call.setArguments({item});
+        const QDBusMessage reply = bus.call(call, QDBus::Block, DefaultLinkTimeoutMs());
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return std::nullopt;
+        return reply.arguments().value(0).toString();
+    }
+
     QProcessEnvironment environment(const QString& who) const
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        const auto own = busAddress_.find(who);
+        if (own != busAddress_.end())
+            e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), own->second);
         e.insert(QStringLiteral("VANTAMSG_PREFIX"), root(who));
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The installation's menu entry and anything Qt keeps stay in the office.
@@ -284,4 +331,6 @@ private:
 
     QTemporaryDir dir_;
     std::vector<std::unique_ptr<QProcess>> clients_;
+    std::map<QString, std::unique_ptr<QProcess>> buses_;
+    std::map<QString, QString> busAddress_;
 };

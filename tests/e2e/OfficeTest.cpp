@@ -23,6 +23,34 @@ namespace {
 
 const QString JohnSmith = QStringLiteral("John Smith");
 
+// Waits until the running client of user record `r` has signed on (false if it ended).
+bool SignedOn(const Office& office, const QProcess& client, int r)
+{
+    return WaitUntil([&] {
+        return office.user(r).status == UserInUse || client.state() == QProcess::NotRunning;
+    }) && client.state() == QProcess::Running;
+}
+
+// Asks the running client of `who` to fetch now; it takes requests a moment after it set its
+// status, so the request is repeated until one is taken.
+ProgramRun FetchNow(const Office& office, const QString& who)
+{
+    ProgramRun fetch;
+    WaitUntil([&] {
+        fetch = office.kivora(who, {QStringLiteral("--get-messages")});
+        return fetch.status == 0;
+    }, 10000);
+    return fetch;
+}
+
+// `who` sends `text` to `to` from the command line, dated 19-12-2026 9:05.
+ProgramRun SendByScript(const Office& office, const QString& who, const QString& to, const QString& text)
+{
+    return office.kivora(who, {QStringLiteral("--send"), QStringLiteral("--to"), to,
+                               QStringLiteral("--date"), QStringLiteral("19-12-2026"),
+                               QStringLiteral("--time"), QStringLiteral("9:05"), QStringLiteral("--"), text});
+}
+
 TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
 {
     Office office;
@@ -32,11 +60,7 @@ TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
     // name; the configured user starts.
     QProcess& client = office.startClient(QStringLiteral("john"),
                                           {QStringLiteral("-qwindowgeometry"), QStringLiteral("+10+20")});
-    ASSERT_TRUE(WaitUntil([&] {
-        return office.user(Office::John).status == UserInUse
-               || client.state() == QProcess::NotRunning;
-    }));
-    ASSERT_EQ(client.state(), QProcess::Running);
+    ASSERT_TRUE(SignedOn(office, client, Office::John));
 
     const ProgramRun users = office.kivora(QStringLiteral("ann"), {QStringLiteral("--users")});
     EXPECT_EQ(users.status, 0) << users;
@@ -68,12 +92,7 @@ TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
     // The script never signs Ann on.
     EXPECT_EQ(office.user(Office::Ann).status, UserAssigned);
 
-    // The client takes requests a moment after it set its status.
-    ProgramRun fetch;
-    WaitUntil([&] {
-        fetch = office.kivora(QStringLiteral("john"), {QStringLiteral("--get-messages")});
-        return fetch.status == 0;
-    }, 10000);
+    const ProgramRun fetch = FetchNow(office, QStringLiteral("john"));
     ASSERT_EQ(fetch.status, 0) << fetch;
 
     const QString topic = QStringLiteral("message1");
@@ -147,6 +166,81 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchOverwriteTheOldestTen)
     UserListFile.Close();
     EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.front().text.toStdString();
     SetUi(nullptr);
+}
+
+TEST(WholeOffice, ANoteToTheOwnUserIsStoredAndFetchedLikeAnyOther)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+    QProcess& client = office.startClient(QStringLiteral("ann"));
+    ASSERT_TRUE(SignedOn(office, client, Office::Ann));
+
+    const ProgramRun sent = SendByScript(office, QStringLiteral("ann"), QStringLiteral("Ann Brown"),
+                                         QStringLiteral("Call the printer service"));
+    ASSERT_EQ(sent.status, 0) << sent;
+    EXPECT_EQ(sent.out, QStringLiteral("Message Sent - Ann Brown\n"));
+    EXPECT_EQ(office.user(Office::Ann).writeCount, 1);
+    EXPECT_EQ(office.user(Office::John).writeCount, 0);
+
+    const ProgramRun fetch = FetchNow(office, QStringLiteral("ann"));
+    ASSERT_EQ(fetch.status, 0) << fetch;
+    ASSERT_TRUE(WaitUntil([&] {
+        return office.viewerItem(QStringLiteral("ann"), QStringLiteral("message1"), QStringLiteral("messbox"))
+               == QStringLiteral("Call the printer service");
+    }));
+    EXPECT_EQ(office.viewerItem(QStringLiteral("ann"), QStringLiteral("message1"), QStringLiteral("ToField")),
+              FixedField(QStringLiteral("Ann Brown"), UserNameWidth));
+    ASSERT_TRUE(WaitUntil([&] { return office.user(Office::Ann).readCount == 1; }));
+    EXPECT_EQ(client.state(), QProcess::Running);
+}
+
+// Two workstations, each with its own desktop bus and running client: a message each way,
+// each fetched by the receiver's running client into a viewer on its own desktop.
+TEST(WholeOffice, TwoRunningClientsExchangeMessages)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+    ASSERT_NO_FATAL_FAILURE(office.ownBus(QStringLiteral("ann")));
+    QProcess& ann = office.startClient(QStringLiteral("ann"));
+    QProcess& john = office.startClient(QStringLiteral("john"));
+    ASSERT_TRUE(SignedOn(office, ann, Office::Ann));
+    ASSERT_TRUE(SignedOn(office, john, Office::John));
+
+    struct Leg {
+        const char* from;
+        const char* to;
+        int toRecord;
+        const char* toName;
+        const char* text;
+    };
+    const Leg legs[] = {
+        {"ann", "john", Office::John, "John Smith", "Lunch at one?"},
+        {"john", "ann", Office::Ann, "Ann Brown", "Yes, see you there"},
+    };
+    for (const Leg& l : legs) {
+        SCOPED_TRACE(l.text);
+        const QString to = QString::fromLatin1(l.to);
+        const ProgramRun sent = SendByScript(office, QString::fromLatin1(l.from), QString::fromLatin1(l.toName),
+                                             QString::fromLatin1(l.text));
+        ASSERT_EQ(sent.status, 0) << sent;
+        const ProgramRun fetch = FetchNow(office, to);
+        ASSERT_EQ(fetch.status, 0) << fetch;
+        ASSERT_TRUE(WaitUntil([&] {
+            return office.viewerItem(to, QStringLiteral("message1"), QStringLiteral("messbox"))
+                   == QString::fromLatin1(l.text);
+        }));
+        EXPECT_EQ(office.viewerItem(to, QStringLiteral("message1"), QStringLiteral("ToField")),
+                  FixedField(QString::fromLatin1(l.toName), UserNameWidth));
+        ASSERT_TRUE(WaitUntil([&] { return office.user(l.toRecord).readCount == 1; }));
+        EXPECT_EQ(office.user(l.toRecord).writeCount, 1);
+    }
+    // Each message reached only its own receiver's desktop.
+    EXPECT_EQ(office.viewerItem(QStringLiteral("john"), QStringLiteral("message2"), QStringLiteral("messbox")),
+              std::nullopt);
+    EXPECT_EQ(office.viewerItem(QStringLiteral("ann"), QStringLiteral("message2"), QStringLiteral("messbox")),
+              std::nullopt);
+    EXPECT_EQ(ann.state(), QProcess::Running);
+    EXPECT_EQ(john.state(), QProcess::Running);
 }
 
 struct BadSend {
