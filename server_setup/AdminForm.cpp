@@ -1,9 +1,8 @@
 #include "server_setup/AdminForm.h"
 
 #include "common/Utilities.h"
-#include "server_setup/SetupState.h"
 
-AdminForm::AdminForm(QWidget* mainWindow) : QDialog(mainWindow)
+AdminForm::AdminForm(QWidget* mainWindow, const QString& serverPath) : QDialog(mainWindow)
 {
     ui.setupUi(this);
     if (mainWindow)
@@ -11,7 +10,7 @@ AdminForm::AdminForm(QWidget* mainWindow) : QDialog(mainWindow)
     connect(ui.UserAddBut, &QPushButton::clicked, this, &AdminForm::UserAddBut_Click);
     connect(ui.UserDelBut, &QPushButton::clicked, this, &AdminForm::UserDelBut_Click);
     connect(ui.UserCloseBut, &QPushButton::clicked, this, &AdminForm::UserCloseBut_Click);
-    opened_ = admin.Open(ServerPath);
+    opened_ = admin.Open(serverPath);
     ShowLists(-1);
 }
 

@@ -13,8 +13,8 @@
 class AdminForm : public QDialog {
     Q_OBJECT
 public:
-    // Loads the users of the server directory ServerPath; see opened().
-    explicit AdminForm(QWidget* mainWindow);
+    // Loads the users of the server directory serverPath; see opened().
+    AdminForm(QWidget* mainWindow, const QString& serverPath);
     Ui_AdminForm ui;
     UserAdministration admin;
 

@@ -78,15 +78,15 @@ int Report(const UserAdministration::Outcome& outcome, const QString& whenUnchan
     return Failed;
 }
 
-int Install(const QString& dir)
+int Install(SetupState& state, const QString& dir)
 {
     QString driveValue, toDir;
     if (!SplitDosDirectory(dir, driveValue, toDir))
         return Malformed(QStringLiteral("DIR must start with a drive letter and a colon"));
     if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyInstallMessage))
-        || !InstallServerDirectory(toDir, driveValue))
+        || !InstallServerDirectory(state, toDir, driveValue))
         return Failed;
-    Out() << "Server directory " << ServerPath << " created\n";
+    Out() << "Server directory " << state.ServerPath << " created\n";
     Out().flush();
     return Success;
 }
@@ -127,16 +127,16 @@ bool IsServerDirectory(const QString& dir)
            && IsDirectory(dir + QLatin1String(MessageDirName));
 }
 
-int Administer(const Call& call)
+int Administer(SetupState& state, const Call& call)
 {
     QString driveValue, toDir;
     if (!SplitDosDirectory(call.server, driveValue, toDir))
         return Malformed(QStringLiteral("DIR must start with a drive letter and a colon"));
     if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyAdminMessage))
-        || !AcceptServerDirectory(toDir, driveValue))
+        || !AcceptServerDirectory(state, toDir, driveValue))
         return Failed;
-    if (!IsServerDirectory(ServerPath)) {
-        Err() << "obrina: " << ServerPath << " is not a server directory (it needs "
+    if (!IsServerDirectory(state.ServerPath)) {
+        Err() << "obrina: " << state.ServerPath << " is not a server directory (it needs "
               << UserListFileName << ", " << SharedConfigFile << " and " << MessageDirName
               << "); create one with --install\n";
         Err().flush();
@@ -144,7 +144,7 @@ int Administer(const Call& call)
     }
     UserAdministration admin;
     // A list only reads, so it works on a share mounted read-only too.
-    if (!admin.Open(ServerPath, call.list ? Access::Read : Access::ReadWrite))
+    if (!admin.Open(state.ServerPath, call.list ? Access::Read : Access::ReadWrite))
         return Failed;
     if (call.list) {
         List(admin);
@@ -203,6 +203,6 @@ int RunCommandLine(const QStringList& args)
         return Malformed(QStringLiteral("--add, --delete and --list need --server DIR"));
 
     SetUi(std::make_shared<ConsoleUi>(call.yes));
-    ResetSetupState();
-    return call.install.isNull() ? Administer(call) : Install(call.install);
+    SetupState state;
+    return call.install.isNull() ? Administer(state, call) : Install(state, call.install);
 }

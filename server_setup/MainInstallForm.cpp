@@ -2,12 +2,11 @@
 
 #include "server_setup/AdminForm.h"
 #include "server_setup/PathDialogs.h"
-#include "server_setup/SetupState.h"
 #include "setup_common/SetupRoutines.h"
 #include "setup_common/TitleIcons.h"
 
-MainInstallForm::MainInstallForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+MainInstallForm::MainInstallForm(SetupState& state, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state)
 {
     ui.setupUi(this);
     ui.Picture1->setPixmap(VantaTitleIcon());
@@ -15,29 +14,29 @@ MainInstallForm::MainInstallForm(QWidget* parent)
     connect(ui.InstallBut, &QPushButton::clicked, this, &MainInstallForm::InstallBut_Click);
     connect(ui.AdminBut, &QPushButton::clicked, this, &MainInstallForm::AdminBut_Click);
     connect(ui.ExitBut, &QPushButton::clicked, this, &MainInstallForm::ExitBut_Click);
-    FirstInstallDone = false;
+    state_.FirstInstallDone = false;
     ShowTitleScreen(this, QStringLiteral("Server Setup"));
 }
 
 void MainInstallForm::InstallBut_Click()
 {
     {
-        InstallForm install(this);
+        InstallForm install(this, state_);
         install.exec();
     }
     // The directory was just created: the administration does not ask for it again.
-    if (FirstInstallDone)
+    if (state_.FirstInstallDone)
         AdminBut_Click();
 }
 
 void MainInstallForm::AdminBut_Click()
 {
-    if (!FirstInstallDone) {
-        InsadminForm locate(this);
+    if (!state_.FirstInstallDone) {
+        InsadminForm locate(this, state_);
         locate.exec();
     }
-    if (PathAccepted) {
-        AdminForm admin(this);
+    if (state_.PathAccepted) {
+        AdminForm admin(this, state_.ServerPath);
         if (admin.opened())
             admin.exec();
     }

@@ -2,6 +2,7 @@
 // The main window: the full-screen title with the three actions.
 #include "platform/ThreeD.h"
 #include "platform/Ui.h"
+#include "server_setup/SetupState.h"
 
 #include <QWidget>
 
@@ -12,10 +13,13 @@
 class MainInstallForm : public QWidget {
     Q_OBJECT
 public:
-    explicit MainInstallForm(QWidget* parent = nullptr);
+    explicit MainInstallForm(SetupState& state, QWidget* parent = nullptr);
     Ui_MainInstallForm ui;
 
     void InstallBut_Click();
     void AdminBut_Click();
     void ExitBut_Click();
+
+private:
+    SetupState& state_;
 };

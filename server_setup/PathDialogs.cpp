@@ -2,10 +2,9 @@
 
 #include "common/Utilities.h"
 #include "server_setup/ServerInstall.h"
-#include "server_setup/SetupState.h"
 
-ServerPathDialog::ServerPathDialog(QWidget* mainWindow, Rules rules)
-    : QDialog(mainWindow), rules_(rules), mainWindow_(mainWindow)
+ServerPathDialog::ServerPathDialog(QWidget* mainWindow, SetupState& state, Rules rules)
+    : QDialog(mainWindow), rules_(rules), state_(state), mainWindow_(mainWindow)
 {
 }
 
@@ -18,7 +17,7 @@ void ServerPathDialog::Load(QLineEdit* toDir, DriveListBox* driveBox, QPushButto
         CentreOver(mainWindow_, this);
     toDir_->setText(QStringLiteral("\\VantaMsg"));
     toDir_->selectAll();
-    SelectedDrive = driveBox_->drive();
+    state_.SelectedDrive = driveBox_->drive();
     connect(driveBox_, &DriveListBox::Change, this, &ServerPathDialog::DriveBox_Change);
     connect(installDirBut, &QPushButton::clicked, this, &ServerPathDialog::InstallDirBut_Click);
     connect(cancelBut, &QPushButton::clicked, this, &ServerPathDialog::CancelBut_Click);
@@ -27,12 +26,12 @@ void ServerPathDialog::Load(QLineEdit* toDir, DriveListBox* driveBox, QPushButto
 void ServerPathDialog::DriveBox_Change()
 {
     if (RefuseFloppyDrive(driveBox_->drive(), QLatin1String(rules_.floppyMessage)))
-        driveBox_->setDrive(SelectedDrive);
+        driveBox_->setDrive(state_.SelectedDrive);
 }
 
 void ServerPathDialog::InstallDirBut_Click()
 {
-    if (rules_.accept(toDir_->text(), driveBox_->drive()))
+    if (rules_.accept(state_, toDir_->text(), driveBox_->drive()))
         accept();
 }
 
@@ -44,20 +43,20 @@ void ServerPathDialog::CancelBut_Click()
 void ServerPathDialog::reject()
 {
     if (rules_.cancelEndsInstall)
-        FirstInstallDone = false;
-    PathAccepted = false;
+        state_.FirstInstallDone = false;
+    state_.PathAccepted = false;
     QDialog::reject();
 }
 
-InstallForm::InstallForm(QWidget* mainWindow)
-    : ServerPathDialog(mainWindow, {FloppyInstallMessage, &InstallServerDirectory, true})
+InstallForm::InstallForm(QWidget* mainWindow, SetupState& state)
+    : ServerPathDialog(mainWindow, state, {FloppyInstallMessage, &InstallServerDirectory, true})
 {
     ui.setupUi(this);
     Load(ui.ToDir, ui.DriveBox, ui.InstallDirBut, ui.CancelBut);
 }
 
-InsadminForm::InsadminForm(QWidget* mainWindow)
-    : ServerPathDialog(mainWindow, {FloppyAdminMessage, &AcceptServerDirectory, false})
+InsadminForm::InsadminForm(QWidget* mainWindow, SetupState& state)
+    : ServerPathDialog(mainWindow, state, {FloppyAdminMessage, &AcceptServerDirectory, false})
 {
     ui.setupUi(this);
     Load(ui.ToDir, ui.DriveBox, ui.InstallDirBut, ui.CancelBut);

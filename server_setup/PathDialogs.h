@@ -3,6 +3,7 @@
 // one). They differ only in their texts and in what "&Continue" does.
 #include "platform/ThreeD.h"
 #include "platform/Ui.h"
+#include "server_setup/SetupState.h"
 #include "setup_common/DriveListBox.h"
 
 #include <QDialog>
@@ -26,15 +27,16 @@ public:
 protected:
     struct Rules {
         const char* floppyMessage;
-        bool (*accept)(const QString& toDir, const QString& driveValue);
+        bool (*accept)(SetupState& state, const QString& toDir, const QString& driveValue);
         bool cancelEndsInstall;  // "&Exit SetUp" also resets FirstInstallDone
     };
-    ServerPathDialog(QWidget* mainWindow, Rules rules);
+    ServerPathDialog(QWidget* mainWindow, SetupState& state, Rules rules);
     // Loading, once the form's controls exist.
     void Load(QLineEdit* toDir, DriveListBox* driveBox, QPushButton* installDirBut, QPushButton* cancelBut);
 
 private:
     Rules rules_;
+    SetupState& state_;
     QWidget* mainWindow_;
     QLineEdit* toDir_ = nullptr;
     DriveListBox* driveBox_ = nullptr;
@@ -42,12 +44,12 @@ private:
 
 class InstallForm : public ServerPathDialog {
 public:
-    explicit InstallForm(QWidget* mainWindow);
+    InstallForm(QWidget* mainWindow, SetupState& state);
     Ui_InstallForm ui;
 };
 
 class InsadminForm : public ServerPathDialog {
 public:
-    explicit InsadminForm(QWidget* mainWindow);
+    InsadminForm(QWidget* mainWindow, SetupState& state);
     Ui_InsadminForm ui;
 };

@@ -36,24 +36,25 @@ bool RefuseColon(const QString& toDir)
     return true;
 }
 
-void TakeDirectory(const QString& toDir, const QString& driveValue)
+void TakeDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
 {
-    ServerDirName = toDir;
-    SelectedDrive = driveValue;
-    DriveLetter = driveValue.left(2);
+    state.ServerDirName = toDir;
+    state.SelectedDrive = driveValue;
+    state.DriveLetter = driveValue.left(2);
 }
 
 // The directory DirAccessError has just made current, as a full path: a directory typed
 // without a leading backslash names the same directory in every later step.
-QString DirectoryReached()
+QString DirectoryReached(const SetupState& state)
 {
     try {
-        QString dir = CurDir(DriveLetter.isEmpty() ? QChar() : DriveLetter.at(0).toUpper());
+        const QString& letter = state.DriveLetter;
+        QString dir = CurDir(letter.isEmpty() ? QChar() : letter.at(0).toUpper());
         if (!dir.endsWith(QLatin1Char('\\')))
             dir += QLatin1Char('\\');
         return dir;
     } catch (const std::exception&) {
-        return DriveLetter + ServerDirName + QLatin1Char('\\');
+        return state.DriveLetter + state.ServerDirName + QLatin1Char('\\');
     }
 }
 
@@ -114,44 +115,44 @@ bool CreateServerFiles(const QString& path)
     }
 }
 
-bool InstallServerDirectory(const QString& toDir, const QString& driveValue)
+bool InstallServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
 {
     if (RefuseColon(toDir))
         return false;
-    TakeDirectory(toDir, driveValue);
-    ServerPath = DriveLetter + toDir;
+    TakeDirectory(state, toDir, driveValue);
+    state.ServerPath = state.DriveLetter + toDir;
     // Refused before anything is created: the directory must follow the path rules.
-    if (!IsValidPath(ServerPath, DriveLetter)) {
-        Refuse(QStringLiteral("Invalid Path - ") + DriveLetter + ServerDirName);
-        FirstInstallDone = false;
-        PathAccepted = false;
+    if (!IsValidPath(state.ServerPath, state.DriveLetter)) {
+        Refuse(QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName);
+        state.FirstInstallDone = false;
+        state.PathAccepted = false;
         return false;
     }
     // The existence test looks at the directory that would be created.
-    if (DirAccessError(SelectedDrive, ServerPath.mid(2)) == 0) {
-        Refuse(QStringLiteral("Path Already Exists - ") + DriveLetter + ServerDirName);
-        FirstInstallDone = false;
-        PathAccepted = false;
+    if (DirAccessError(state.SelectedDrive, state.ServerPath.mid(2)) == 0) {
+        Refuse(QStringLiteral("Path Already Exists - ") + state.DriveLetter + state.ServerDirName);
+        state.FirstInstallDone = false;
+        state.PathAccepted = false;
         return false;
     }
-    PathAccepted = true;
-    FirstInstallDone = CreateServerFiles(ServerPath);
-    if (!FirstInstallDone)
-        PathAccepted = false;
-    return FirstInstallDone;
+    state.PathAccepted = true;
+    state.FirstInstallDone = CreateServerFiles(state.ServerPath);
+    if (!state.FirstInstallDone)
+        state.PathAccepted = false;
+    return state.FirstInstallDone;
 }
 
-bool AcceptServerDirectory(const QString& toDir, const QString& driveValue)
+bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
 {
     if (RefuseColon(toDir))
         return false;
-    TakeDirectory(toDir, driveValue);
-    if (DirAccessError(SelectedDrive, ServerDirName) == 0) {
-        ServerPath = DirectoryReached();
-        PathAccepted = true;
+    TakeDirectory(state, toDir, driveValue);
+    if (DirAccessError(state.SelectedDrive, state.ServerDirName) == 0) {
+        state.ServerPath = DirectoryReached(state);
+        state.PathAccepted = true;
         return true;
     }
-    Refuse(QStringLiteral("Invalid Path - ") + DriveLetter + ServerDirName);
-    PathAccepted = false;
+    Refuse(QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName);
+    state.PathAccepted = false;
     return false;
 }

@@ -3,6 +3,8 @@
 // path dialogs, used by the windows and by the command line alike.
 #include <QString>
 
+struct SetupState;
+
 // Creates the directory levels of `path` (drive-qualified, trailing backslash), the empty
 // "VANTA.VTF" and "LUMETA.LMF", "VMShare.ini" with [Users List] NoUsers=-1 and "Message".
 bool CreateServerFiles(const QString& path);
@@ -15,6 +17,6 @@ extern const char* const FloppyAdminMessage;     // "Invalid drive specified "
 
 // InstallForm's "&Continue": a first-time installation into `toDir` (without drive) on the
 // drive `driveValue` (as the drive list reports it). True when done: the dialog closes.
-bool InstallServerDirectory(const QString& toDir, const QString& driveValue);
+bool InstallServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue);
 // InsadminForm's "&Continue": accepts an existing server directory. True when accepted.
-bool AcceptServerDirectory(const QString& toDir, const QString& driveValue);
+bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue);

@@ -1,13 +1,13 @@
 #pragma once
-// Program-wide values shared by the installation and the user administration windows.
+// The server setup's administration state: what the installation and the user administration
+// windows share. One per run, made by main (or by the command line) and handed to its windows.
 #include <QString>
 
-extern QString SelectedDrive;    // the drive list's value last accepted ("c: [label]")
-extern QString DriveLetter;      // its first two characters ("c:")
-extern QString ServerDirName;    // the directory as typed, without drive ("\VantaMsg")
-extern QString ServerPath;       // the server directory, drive-qualified, trailing backslash
-extern bool FirstInstallDone;
-extern bool PathAccepted;
-
-// Back to the values at program start.
-void ResetSetupState();
+struct SetupState {
+    QString SelectedDrive;    // the drive list's value last accepted ("c: [label]")
+    QString DriveLetter;      // its first two characters ("c:")
+    QString ServerDirName;    // the directory as typed, without drive ("\VantaMsg")
+    QString ServerPath;       // the server directory, drive-qualified, trailing backslash
+    bool FirstInstallDone = false;
+    bool PathAccepted = false;
+};

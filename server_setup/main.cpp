@@ -1,6 +1,7 @@
 // obrina: the server setup. Without arguments the windows; with arguments the command line.
 #include "server_setup/CommandLine.h"
 #include "server_setup/MainInstallForm.h"
+#include "server_setup/SetupState.h"
 
 #include "platform/CommandLineOptions.h"
 #include "platform/Log.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     SetProgramIdentity(QStringLiteral("obrina"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.obrina"));
     UseFormFonts();
-    MainInstallForm main;
+    SetupState state;
+    MainInstallForm main(state);
     return app.exec();
 }

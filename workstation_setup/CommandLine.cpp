@@ -66,9 +66,9 @@ void CommandLineDialogs::AskPath(const QString& caption, const QString&,
         button = QStringLiteral("continue");
 }
 
-void CommandLineDialogs::AskServerDir()
+void CommandLineDialogs::AskServerDir(InstallState& state)
 {
-    ServerAccepted = false;
+    state.ServerAccepted = false;
     if (serverAsked_)
         return;
     serverAsked_ = true;
@@ -81,10 +81,10 @@ void CommandLineDialogs::AskServerDir()
     } else {
         drive = QString(CurDrive()) + QLatin1Char(':');
     }
-    if (!ServerDriveAllowed(drive) || !SubmitServerDir(drive, dir))
+    if (!ServerDriveAllowed(drive) || !SubmitServerDir(state, drive, dir))
         return;
 
-    const QStringList names = UserListNames();
+    const QStringList names = UserListNames(state);
     const QString wanted = options_.user.trimmed();
     int position = -1;
     for (int i = 0; i < names.size() && position < 0; ++i) {
@@ -97,7 +97,7 @@ void CommandLineDialogs::AskServerDir()
                MB::IconExclamation, QStringLiteral("Select Error"));
         return;
     }
-    SelectUser(position, names.at(position));
+    SelectUser(state, position, names.at(position));
 }
 
 int RunCommandLine(const QStringList& args)
@@ -115,16 +115,16 @@ int RunCommandLine(const QStringList& args)
     QString error;
     if (!ParseCommandLine(line, options, error))
         return line.malformed(error);
+    InstallState state;
     int status = InstallSucceeded;
     if (options.install) {
-        ResetInstallState();
         CommandLineDialogs dialogs(options);
-        status = RunInstallation(dialogs);
-        CloseUserList();
-    } else if (!ReadInstalledClient()) {
+        status = RunInstallation(state, dialogs);
+        CloseUserList(state);
+    } else if (!ReadInstalledClient(state)) {
         return InstallFailed;
     }
-    if (status == InstallSucceeded && options.autostart && !WriteClientAutostartEntry())
+    if (status == InstallSucceeded && options.autostart && !WriteClientAutostartEntry(state))
         status = InstallFailed;
     return status;
 }

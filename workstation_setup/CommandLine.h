@@ -31,8 +31,8 @@ public:
     void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
                  const QString& defaultDrive, const QString& defaultPath, QString& path,
                  QString& button) override;
-    void AskServerDir() override;
-    bool AskUserAgain() override { return false; }
+    void AskServerDir(InstallState& state) override;
+    bool AskUserAgain(InstallState&) override { return false; }
 private:
     CommandLineOptions options_;
     bool sourceAsked_ = false;

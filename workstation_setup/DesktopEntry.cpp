@@ -119,15 +119,15 @@ namespace {
 
 // The entry for InstallPath and ChosenUserName into `entryPath`; on failure shows `what` could
 // not be done and returns false.
-bool WriteEntry(const QString& entryPath, const QString& what)
+bool WriteEntry(const InstallState& state, const QString& entryPath, const QString& what)
 {
     bool written = false;
     try {
-        const QString client = AbsoluteHostPath(HostPath(InstallPath + "kivora.exe", false));
-        const QString iconDos = InstallPath + ClientIconFile;
+        const QString client = AbsoluteHostPath(HostPath(state.InstallPath + "kivora.exe", false));
+        const QString iconDos = state.InstallPath + ClientIconFile;
         const QString icon = PathExists(iconDos) ? AbsoluteHostPath(HostPath(iconDos)) : QString();
         const QString text =
-            ClientDesktopEntry(AbsoluteHostPath(EnvRoot()), client, icon, ChosenUserName);
+            ClientDesktopEntry(AbsoluteHostPath(EnvRoot()), client, icon, state.ChosenUserName);
         QSaveFile file(entryPath);
         written = QDir().mkpath(QFileInfo(entryPath).absolutePath())
                   && file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0
@@ -142,30 +142,30 @@ bool WriteEntry(const QString& entryPath, const QString& what)
 
 } // namespace
 
-bool WriteClientDesktopEntry()
+bool WriteClientDesktopEntry(const InstallState& state)
 {
-    return WriteEntry(ClientDesktopEntryPath(),
+    return WriteEntry(state, ClientDesktopEntryPath(),
                       QStringLiteral("The client could not be added to the application menu:"));
 }
 
-bool WriteClientAutostartEntry()
+bool WriteClientAutostartEntry(const InstallState& state)
 {
-    return WriteEntry(ClientAutostartEntryPath(),
+    return WriteEntry(state, ClientAutostartEntryPath(),
                       QStringLiteral("The client could not be added to the login programs:"));
 }
 
-bool ReadInstalledClient()
+bool ReadInstalledClient(InstallState& state)
 {
-    InstallPath = ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Directory"));
-    if (!InstallPath.isEmpty() && !InstallPath.endsWith(QLatin1Char('\\')))
-        InstallPath += QLatin1Char('\\');
-    if (InstallPath.isEmpty() || !PathExists(InstallPath + "kivora.exe")) {
+    state.InstallPath = ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Directory"));
+    if (!state.InstallPath.isEmpty() && !state.InstallPath.endsWith(QLatin1Char('\\')))
+        state.InstallPath += QLatin1Char('\\');
+    if (state.InstallPath.isEmpty() || !PathExists(state.InstallPath + "kivora.exe")) {
         MsgBox(QStringLiteral("The client is not installed on this workstation: run the "
                               "installation first."),
                MB::IconExclamation, QStringLiteral("Setup"));
         return false;
     }
-    ChosenUserName = ReadProfileText(InstallPath + "VantaMsg.ini", QStringLiteral("Config"),
-                                     QStringLiteral("UserId"));
+    state.ChosenUserName = ReadProfileText(state.InstallPath + "VantaMsg.ini",
+                                           QStringLiteral("Config"), QStringLiteral("UserId"));
     return true;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+struct InstallState;
+
 // $XDG_DATA_HOME/applications, or ~/.local/share/applications when it is unset, empty or relative.
 QString ApplicationsDir();
 // The entry of this environment root (one per root, so reinstalling replaces it).
@@ -24,9 +26,9 @@ QString ClientDesktopEntry(const QString& envRoot, const QString& clientProgram,
 
 // Writes the entry for InstallPath and ChosenUserName; on failure shows why and returns false
 // (the installation itself stands).
-bool WriteClientDesktopEntry();
+bool WriteClientDesktopEntry(const InstallState& state);
 // The same entry among the person's login programs, so the client starts at login.
-bool WriteClientAutostartEntry();
+bool WriteClientAutostartEntry(const InstallState& state);
 // InstallPath and ChosenUserName of the installation WIN.INI names; false after the message
 // when there is none.
-bool ReadInstalledClient();
+bool ReadInstalledClient(InstallState& state);

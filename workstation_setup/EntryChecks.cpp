@@ -37,7 +37,7 @@ bool ServerDriveAllowed(const QString& driveValue)
     return false;
 }
 
-bool SubmitServerDir(const QString& driveValue, const QString& dirText)
+bool SubmitServerDir(InstallState& state, const QString& driveValue, const QString& dirText)
 {
     if (dirText.contains(QLatin1Char(':'))) {
         Beep();
@@ -45,16 +45,16 @@ bool SubmitServerDir(const QString& driveValue, const QString& dirText)
                ProgramTitle);
         return false;
     }
-    SelectedDrive = driveValue;
-    DriveLetter = SelectedDrive.left(2);
-    ServerPath = DriveLetter + dirText;
-    if (!IsValidPath(ServerPath, DriveLetter)) {
-        ServerAccepted = false;
+    state.SelectedDrive = driveValue;
+    state.DriveLetter = state.SelectedDrive.left(2);
+    state.ServerPath = state.DriveLetter + dirText;
+    if (!IsValidPath(state.ServerPath, state.DriveLetter)) {
+        state.ServerAccepted = false;
         Beep();
-        MsgBox(QStringLiteral("Invalid Path - ") + ServerPath, MB::IconExclamation,
+        MsgBox(QStringLiteral("Invalid Path - ") + state.ServerPath, MB::IconExclamation,
                QStringLiteral("Error in path"));
         return false;
     }
-    ServerAccepted = ReadUserList();
-    return ServerAccepted;
+    state.ServerAccepted = ReadUserList(state);
+    return state.ServerAccepted;
 }

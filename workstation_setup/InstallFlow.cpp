@@ -6,7 +6,6 @@
 #include "workstation_setup/DesktopEntry.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/MarkUserTaken.h"
-#include "workstation_setup/UserList.h"
 #include "workstation_setup/WorkstationConfig.h"
 
 const char* const PathCaption = "Application SetUp";
@@ -33,59 +32,61 @@ bool SamePath(const QString& a, const QString& b)
 }
 
 // Source and destination, with the copy: false when the installation goes no further.
-bool InstallProgramFiles(InstallDialogs& dialogs)
+bool InstallProgramFiles(InstallState& state, InstallDialogs& dialogs)
 {
     QString path, button;
     dialogs.AskPath(PathCaption, SourcePrompt, QStringLiteral("Install From:"),
                     QStringLiteral("A:"), QStringLiteral("A:\\"), path, button);
     if (button == QLatin1String("exit"))
         return false;
-    SourcePath = path;
+    state.SourcePath = path;
     for (;;) {
         dialogs.AskPath(PathCaption, DestinationPrompt, QStringLiteral("Install To:"),
                         QStringLiteral("C:"), QStringLiteral("C:\\VantaMsg"), path, button);
         if (button == QLatin1String("exit"))
             return false;
-        InstallPath = path;
-        if (SamePath(InstallPath, SourcePath))
+        state.InstallPath = path;
+        if (SamePath(state.InstallPath, state.SourcePath))
             return true;
-        if (!CreatePath(InstallPath))
+        if (!CreatePath(state.InstallPath))
             continue;   // its message is shown; the destination is asked again
-        return CopyInstallFiles(SourcePath, InstallPath, dialogs.Owner());
+        return CopyInstallFiles(state.SourcePath, state.InstallPath, dialogs.Owner());
     }
 }
 }
 
-int RunInstallation(InstallDialogs& dialogs)
+int RunInstallation(InstallState& state, InstallDialogs& dialogs)
 {
-    if (!InstallProgramFiles(dialogs))
+    if (!InstallProgramFiles(state, dialogs))
         return Failure();
 
     bool askServer = true;
     for (;;) {
         if (askServer) {
-            UserChosen = false;
-            dialogs.AskServerDir();
-            if (SetupEnded)
+            state.UserChosen = false;
+            dialogs.AskServerDir(state);
+            if (state.SetupEnded)
                 return InstallFailed;
-            if (!ServerAccepted || !UserChosen)
+            if (!state.ServerAccepted || !state.UserChosen)
                 return Failure();
         }
         const MarkResult marked =
-            MarkUserTaken([] { return WriteWinIniEntry() && WriteWorkstationConfig(); });
+            MarkUserTaken(state, [&] {
+                return WriteWinIniEntry(state) && WriteWorkstationConfig(state);
+            });
         if (marked == MarkResult::Failed)
             return InstallFailed;
         if (marked == MarkResult::ConfigFailed)
             return Failure();
         if (marked == MarkResult::Marked)
             break;
-        UserChosen = false;
-        askServer = !dialogs.AskUserAgain();
-        if (SetupEnded)
+        state.UserChosen = false;
+        askServer = !dialogs.AskUserAgain(state);
+        if (state.SetupEnded)
             return InstallFailed;
     }
 
-    WriteClientDesktopEntry();
+    WriteClientDesktopEntry(state);
     MsgBox(QStringLiteral("Installation Completed Successfully"), MB::IconExclamation,
            QStringLiteral("Setup"));
     return InstallSucceeded;

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QWidget;
+struct InstallState;
 
 class InstallDialogs {
 public:
@@ -14,10 +15,10 @@ public:
                          QString& button) = 0;
     // The server directory and the user (ServDirForm, with the selection inside it). Leaves
     // ServerAccepted and UserChosen set as the person left it.
-    virtual void AskServerDir() = 0;
+    virtual void AskServerDir(InstallState& state) = 0;
     // The selection again, on the user list read anew, after the chosen name was taken by
     // another workstation. False goes back to the server directory.
-    virtual bool AskUserAgain() = 0;
+    virtual bool AskUserAgain(InstallState& state) = 0;
     // The window the copy's progress is shown over (nullptr: none).
     virtual QWidget* Owner() { return nullptr; }
 };
@@ -27,7 +28,7 @@ constexpr int InstallSucceeded = 0;
 constexpr int InstallFailed = 1;
 
 // From the two path questions to the success message; returns the exit status.
-int RunInstallation(InstallDialogs& dialogs);
+int RunInstallation(InstallState& state, InstallDialogs& dialogs);
 
 // Texts of the path questions.
 extern const char* const PathCaption;           // "Application SetUp"

@@ -1,25 +1,38 @@
 #pragma once
-// The workstation installation's program-wide values, shared by its windows and routines.
+// The workstation installation's state, shared by its windows and routines: one per run, made
+// by main (or by the command line) and handed to whatever needs it.
+#include "common/UserRecord.h"
+#include "platform/Files.h"
+
 #include <QString>
+#include <QVector>
 #include <cstdint>
 
-extern QString SourcePath;        // accepted installation source, trailing "\"
-extern QString InstallPath;       // accepted local program directory, trailing "\"
-extern QString SelectedDrive;     // ServDirForm's drive list value last accepted
-extern QString DriveLetter;       // first two characters of SelectedDrive
-extern QString ServerPath;        // server directory, normalised, trailing "\"
-extern bool ServerAccepted;       // the server directory was accepted and its user list read
+struct InstallState {
+    QString SourcePath;        // accepted installation source, trailing "\"
+    QString InstallPath;       // accepted local program directory, trailing "\"
+    QString SelectedDrive;     // ServDirForm's drive list value last accepted
+    QString DriveLetter;       // first two characters of SelectedDrive
+    QString ServerPath;        // server directory, normalised, trailing "\"
+    bool ServerAccepted = false;  // the server directory was accepted and its user list read
 
-extern bool UserChosen;
-extern QString ChosenUserName;    // the list entry as stored: blank-padded to 25 characters
-extern int16_t ChosenUserNumber;  // the chosen user's record number
+    bool UserChosen = false;
+    QString ChosenUserName;    // the list entry as stored: blank-padded to 25 characters
+    int16_t ChosenUserNumber = 0;  // the chosen user's record number
 
-// Set by a routine that has ended the installation after its own message (the old program
-// stopped on the spot); windows close and the program ends with a failure status.
-extern bool SetupEnded;
+    // Set by a routine that has ended the installation after its own message (the old program
+    // stopped on the spot); windows close and the program ends with a failure status.
+    bool SetupEnded = false;
+
+    // The server's user list: "LUMETA.LMF" in ServerPath, open from ReadUserList until the
+    // installation ends, and the users whose status is not 0, in record order, indexed from 1
+    // (entry 0 unused).
+    RandomFile UserListFile;
+    QVector<UserRecord> UserTable;
+    int TableCapacity = 0;     // starts at 10, grows by 5
+    int UserCount = 0;         // entries 1..UserCount are filled
+    int NextRecordNo = 1;      // UserCount + 1
+};
 
 // The program's title, used by the message boxes that carry it.
-extern const char* const ProgramTitle;   // "Peluda"
-
-// Back to the values at program start (tests run several installations in one process).
-void ResetInstallState();
+inline constexpr const char* ProgramTitle = "Peluda";

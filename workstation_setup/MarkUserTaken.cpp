@@ -28,20 +28,21 @@ void CloseQuietly(RandomFile& f)
 // Status `to` for the chosen record of the user list when it holds `from`, under the record's
 // lock: the status read under the lock decides, so of two workstations choosing one name only
 // the first gets it.
-MarkResult SetUserListStatus(RetryCounter& retry, int16_t from, int16_t to)
+MarkResult SetUserListStatus(const InstallState& state, RetryCounter& retry, int16_t from,
+                             int16_t to)
 {
     RandomFile file;
-    const QString path = ServerPath + UserListFileName;
+    const QString path = state.ServerPath + UserListFileName;
     if (!retry.RunFresh([&] { file.Open(path, UserRecordSize); return true; }))
         return MarkResult::Failed;
-    if (!retry.RunFresh([&] { file.Lock(ChosenUserNumber); return true; })) {
+    if (!retry.RunFresh([&] { file.Lock(state.ChosenUserNumber); return true; })) {
         CloseQuietly(file);
         return MarkResult::Failed;
     }
     UserRecord rec;
     bool ok = retry.RunFresh([&] {
         QByteArray bytes;
-        if (!file.Get(ChosenUserNumber, bytes))
+        if (!file.Get(state.ChosenUserNumber, bytes))
             return false;
         rec = UserRecord::fromBytes(bytes);
         return true;
@@ -55,7 +56,7 @@ MarkResult SetUserListStatus(RetryCounter& retry, int16_t from, int16_t to)
             result = MarkResult::Marked;
     }
     // Unlocking and closing go on with the counter of the last step.
-    const bool released = retry.Run([&] { file.Unlock(ChosenUserNumber); return true; })
+    const bool released = retry.Run([&] { file.Unlock(state.ChosenUserNumber); return true; })
                           && retry.Run([&] { file.Close(); return true; });
     CloseQuietly(file);
     if (!released && result == MarkResult::Marked)
@@ -63,14 +64,14 @@ MarkResult SetUserListStatus(RetryCounter& retry, int16_t from, int16_t to)
     return result;
 }
 
-bool MarkVantaRecord(RetryCounter& retry, VantaUserRecord& rec)
+bool MarkVantaRecord(const InstallState& state, RetryCounter& retry, VantaUserRecord& rec)
 {
     RandomFile file;
-    const QString path = ServerPath + VantaUserFileName;
+    const QString path = state.ServerPath + VantaUserFileName;
     bool ok = retry.RunFresh([&] { file.Open(path, VantaUserRecordSize); return true; })
               && retry.RunFresh([&] {
                      QByteArray bytes;
-                     if (!file.Get(ChosenUserNumber, bytes))
+                     if (!file.Get(state.ChosenUserNumber, bytes))
                          return false;
                      rec = VantaUserRecord::fromBytes(bytes);
                      return true;
@@ -84,7 +85,7 @@ bool MarkVantaRecord(RetryCounter& retry, VantaUserRecord& rec)
     return ok;
 }
 
-bool AppendListedUser(RetryCounter& retry, const VantaUserRecord& rec);
+bool AppendListedUser(const QString& serverPath, RetryCounter& retry, const VantaUserRecord& rec);
 
 bool KeyPresent(const QString& key, const QString& shared)
 {
@@ -95,19 +96,19 @@ bool KeyPresent(const QString& key, const QString& shared)
 // Appends this workstation's user as the next "User" key; "NoUsers" is written first. The
 // whole read-modify-write holds the guard all writers of the list share, so simultaneous
 // installations each get a key of their own.
-bool ListWorkstationUser(RetryCounter& retry, const VantaUserRecord& rec)
+bool ListWorkstationUser(const QString& serverPath, RetryCounter& retry, const VantaUserRecord& rec)
 {
     try {
-        ServerGuard guard(ServerPath, FarLock::SharedListGuard);
-        return AppendListedUser(retry, rec);
+        ServerGuard guard(serverPath, FarLock::SharedListGuard);
+        return AppendListedUser(serverPath, retry, rec);
     } catch (const RunError&) {
         return false;
     }
 }
 
-bool AppendListedUser(RetryCounter& retry, const VantaUserRecord& rec)
+bool AppendListedUser(const QString& serverPath, RetryCounter& retry, const VantaUserRecord& rec)
 {
-    const QString shared = ServerPath + SharedConfigFile;
+    const QString shared = serverPath + SharedConfigFile;
     const QString entry = rec.userName.trimmed() + QLatin1Char(',') + Str(int(rec.recordNumber));
     int16_t k = 0;
     return retry.Run([&] {
@@ -132,26 +133,26 @@ bool AppendListedUser(RetryCounter& retry, const VantaUserRecord& rec)
 }
 }
 
-MarkResult MarkUserTaken(const std::function<bool()>& writeConfig)
+MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& writeConfig)
 {
     RetryCounter retry;
-    MarkResult result = SetUserListStatus(retry, UserAdded, UserAssigned);
+    MarkResult result = SetUserListStatus(state, retry, UserAdded, UserAssigned);
     if (result == MarkResult::NameInUse) {
-        ShowNameInUse(ChosenUserName);
+        ShowNameInUse(state.ChosenUserName);
         return result;
     }
     if (result == MarkResult::Marked && !writeConfig()) {
         // The name goes back to the list for the next attempt.
-        SetUserListStatus(retry, UserAssigned, UserAdded);
+        SetUserListStatus(state, retry, UserAssigned, UserAdded);
         return MarkResult::ConfigFailed;
     }
     VantaUserRecord vanta;
-    if (result == MarkResult::Marked && MarkVantaRecord(retry, vanta)
-        && ListWorkstationUser(retry, vanta))
+    if (result == MarkResult::Marked && MarkVantaRecord(state, retry, vanta)
+        && ListWorkstationUser(state.ServerPath, retry, vanta))
         return MarkResult::Marked;
 
     MsgBox(QStringLiteral("Error Setting User Status"), MB::IconExclamation,
            QStringLiteral("User Setup Error"));
-    SetupEnded = true;
+    state.SetupEnded = true;
     return MarkResult::Failed;
 }

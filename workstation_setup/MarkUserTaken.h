@@ -2,6 +2,8 @@
 // Marks the chosen user as taken by this workstation on the server.
 #include <functional>
 
+struct InstallState;
+
 enum class MarkResult {
     Marked,        // status 3 in both user files, the workstation appended to "VMShare.ini"
     NameInUse,     // another workstation took the name meanwhile (message shown); choose again
@@ -13,4 +15,4 @@ enum class MarkResult {
 // then writes this workstation's configuration (writeConfig), so that the loser of a race for
 // a name is left configured for nobody. Then sets the record of "VANTA.VTF" to 3 and adds the
 // name to "VMShare.ini".
-MarkResult MarkUserTaken(const std::function<bool()>& writeConfig);
+MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& writeConfig);

@@ -6,17 +6,16 @@
 #undef Ui
 
 #include "common/Utilities.h"
-#include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserList.h"
 
-void FillUserCombo(QComboBox* combo)
+void FillUserCombo(QComboBox* combo, const InstallState& state)
 {
-    combo->addItems(UserListNames());
+    combo->addItems(UserListNames(state));
     combo->setCurrentIndex(-1);
 }
 
-SelUserNameForm::SelUserNameForm(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui_SelUserNameForm>())
+SelUserNameForm::SelUserNameForm(InstallState& state, QWidget* owner)
+    : QDialog(owner), ui(std::make_unique<Ui_SelUserNameForm>()), state_(state)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -25,21 +24,21 @@ SelUserNameForm::SelUserNameForm(QWidget* owner)
     connect(ui->SelCancelBut, &QPushButton::clicked, this, &SelUserNameForm::SelCancelBut_Click);
     if (owner)
         CentreOver(owner, this);
-    FillUserCombo(ui->UserNameCombo);
+    FillUserCombo(ui->UserNameCombo, state_);
 }
 
 SelUserNameForm::~SelUserNameForm() = default;
 
 void SelUserNameForm::SelOkBut_Click()
 {
-    if (SelectUser(ui->UserNameCombo->currentIndex(), ui->UserNameCombo->currentText())
+    if (SelectUser(state_, ui->UserNameCombo->currentIndex(), ui->UserNameCombo->currentText())
         == Selection::Chosen)
         QDialog::accept();
 }
 
 void SelUserNameForm::SelCancelBut_Click()
 {
-    UserChosen = false;
+    state_.UserChosen = false;
     QDialog::reject();
 }
 

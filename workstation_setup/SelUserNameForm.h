@@ -1,5 +1,7 @@
 #pragma once
 // The choice of the workstation's user among the server's users.
+#include "workstation_setup/InstallState.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -10,7 +12,7 @@ class SelUserNameForm : public QDialog {
     Q_OBJECT
 public:
     // Loading centres the dialog over owner and fills the list from UserTable.
-    explicit SelUserNameForm(QWidget* owner = nullptr);
+    explicit SelUserNameForm(InstallState& state, QWidget* owner = nullptr);
     ~SelUserNameForm() override;
     Ui_SelUserNameForm* form() const { return ui.get(); }
 
@@ -21,7 +23,8 @@ public:
 
 private:
     std::unique_ptr<Ui_SelUserNameForm> ui;
+    InstallState& state_;
 };
 
 // Appends the name of every UserTable entry to the list, in order; nothing is chosen yet.
-void FillUserCombo(QComboBox* combo);
+void FillUserCombo(QComboBox* combo, const InstallState& state);

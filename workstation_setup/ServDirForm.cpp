@@ -7,13 +7,12 @@
 
 #include "common/Utilities.h"
 #include "workstation_setup/EntryChecks.h"
-#include "workstation_setup/InstallState.h"
 #include "workstation_setup/SelUserNameForm.h"
 
 #include <QSignalBlocker>
 
-ServDirForm::ServDirForm(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui_ServDirForm>()), owner_(owner)
+ServDirForm::ServDirForm(InstallState& state, QWidget* owner)
+    : QDialog(owner), ui(std::make_unique<Ui_ServDirForm>()), state_(state), owner_(owner)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -23,8 +22,8 @@ ServDirForm::ServDirForm(QWidget* owner)
     if (owner)
         CentreOver(owner, this);
     connect(ui->DriveBox, &DriveListBox::Change, this, &ServDirForm::DriveBox_Change);
-    SelectedDrive = ui->DriveBox->drive();
-    ServerAccepted = false;
+    state_.SelectedDrive = ui->DriveBox->drive();
+    state_.ServerAccepted = false;
 }
 
 ServDirForm::~ServDirForm() = default;
@@ -34,25 +33,25 @@ void ServDirForm::DriveBox_Change()
     if (ServerDriveAllowed(ui->DriveBox->drive()))
         return;
     const QSignalBlocker quiet(ui->DriveBox);
-    ui->DriveBox->setDrive(SelectedDrive);
+    ui->DriveBox->setDrive(state_.SelectedDrive);
 }
 
 void ServDirForm::InstallDirBut_Click()
 {
-    if (!SubmitServerDir(ui->DriveBox->drive(), ui->ToDir->text())) {
-        if (SetupEnded)
+    if (!SubmitServerDir(state_, ui->DriveBox->drive(), ui->ToDir->text())) {
+        if (state_.SetupEnded)
             QDialog::reject();
         return;
     }
-    SelUserNameForm selection(owner_ ? owner_ : this);
+    SelUserNameForm selection(state_, owner_ ? owner_ : this);
     selection.exec();
-    if (UserChosen || SetupEnded)
+    if (state_.UserChosen || state_.SetupEnded)
         QDialog::accept();
 }
 
 void ServDirForm::CancelBut_Click()
 {
-    ServerAccepted = false;
+    state_.ServerAccepted = false;
     QDialog::reject();
 }
 

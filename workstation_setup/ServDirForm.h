@@ -1,5 +1,7 @@
 #pragma once
 // The server directory of the installation, and from it the choice of the user.
+#include "workstation_setup/InstallState.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -9,7 +11,7 @@ class ServDirForm : public QDialog {
     Q_OBJECT
 public:
     // Loading centres the dialog over owner, fills the drive list and clears ServerAccepted.
-    explicit ServDirForm(QWidget* owner = nullptr);
+    explicit ServDirForm(InstallState& state, QWidget* owner = nullptr);
     ~ServDirForm() override;
     Ui_ServDirForm* form() const { return ui.get(); }
 
@@ -21,5 +23,6 @@ public:
 
 private:
     std::unique_ptr<Ui_ServDirForm> ui;
+    InstallState& state_;
     QWidget* owner_;
 };

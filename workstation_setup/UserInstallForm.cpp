@@ -6,7 +6,6 @@
 #undef Ui
 
 #include "setup_common/SetupRoutines.h"
-#include "workstation_setup/InstallState.h"
 #include "workstation_setup/PathDlg.h"
 #include "workstation_setup/SelUserNameForm.h"
 #include "workstation_setup/ServDirForm.h"
@@ -20,23 +19,23 @@ void WindowDialogs::AskPath(const QString& caption, const QString& prompt,
     ::AskPath(owner_, caption, prompt, fieldLabel, defaultDrive, defaultPath, path, button);
 }
 
-void WindowDialogs::AskServerDir()
+void WindowDialogs::AskServerDir(InstallState& state)
 {
-    ServDirForm dlg(owner_);
+    ServDirForm dlg(state, owner_);
     dlg.exec();
 }
 
-bool WindowDialogs::AskUserAgain()
+bool WindowDialogs::AskUserAgain(InstallState& state)
 {
-    if (!ReadUserList())
+    if (!ReadUserList(state))
         return false;
-    SelUserNameForm dlg(owner_);
+    SelUserNameForm dlg(state, owner_);
     dlg.exec();
-    return UserChosen;
+    return state.UserChosen;
 }
 
-UserInstallForm::UserInstallForm(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui_UserInstallForm>())
+UserInstallForm::UserInstallForm(InstallState& state, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui_UserInstallForm>()), state_(state)
 {
     ui->setupUi(this);
     // No border and no minimise button: the title screen covers the desktop.
@@ -50,7 +49,7 @@ UserInstallForm::UserInstallForm(QWidget* parent)
 
 UserInstallForm::~UserInstallForm()
 {
-    CloseUserList();
+    CloseUserList(state_);
 }
 
 void UserInstallForm::Form_Load()
@@ -67,13 +66,13 @@ void UserInstallForm::ExitBut_Click()
 void UserInstallForm::ContinueBut_Click()
 {
     WindowDialogs dialogs(this);
-    End(RunInstallation(dialogs));
+    End(RunInstallation(state_, dialogs));
 }
 
 void UserInstallForm::End(int status)
 {
     exitStatus_ = status;
-    CloseUserList();
+    CloseUserList(state_);
     close();
     emit Finished(status);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The installation's main window: the full-screen title with Exit Setup and Continue.
 #include "workstation_setup/InstallFlow.h"
+#include "workstation_setup/InstallState.h"
 
 #include <QWidget>
 #include <memory>
@@ -10,7 +11,7 @@ class Ui_UserInstallForm;
 class UserInstallForm : public QWidget {
     Q_OBJECT
 public:
-    explicit UserInstallForm(QWidget* parent = nullptr);
+    explicit UserInstallForm(InstallState& state, QWidget* parent = nullptr);
     ~UserInstallForm() override;
     Ui_UserInstallForm* form() const { return ui.get(); }
 
@@ -26,6 +27,7 @@ signals:
 private:
     void End(int status);
     std::unique_ptr<Ui_UserInstallForm> ui;
+    InstallState& state_;
     int exitStatus_ = 0;
 };
 
@@ -36,8 +38,8 @@ public:
     void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
                  const QString& defaultDrive, const QString& defaultPath, QString& path,
                  QString& button) override;
-    void AskServerDir() override;
-    bool AskUserAgain() override;
+    void AskServerDir(InstallState& state) override;
+    bool AskUserAgain(InstallState& state) override;
     QWidget* Owner() override { return owner_; }
 private:
     QWidget* owner_;

@@ -9,67 +9,61 @@
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/RetryRule.h"
 
-RandomFile UserListFile;
-QVector<UserRecord> UserTable;
-int TableCapacity = 0;
-int UserCount = 0;
-int NextRecordNo = 1;
-
 namespace {
 const char* const UserSetupTitle = "User Setup";
 
-void SizeTable(int capacity)
+void SizeTable(InstallState& state, int capacity)
 {
-    TableCapacity = capacity;
-    UserTable.resize(capacity + 1);
+    state.TableCapacity = capacity;
+    state.UserTable.resize(capacity + 1);
 }
 }
 
-void CloseUserList()
+void CloseUserList(InstallState& state)
 {
-    if (UserListFile.IsOpen()) {
+    if (state.UserListFile.IsOpen()) {
         try {
-            UserListFile.Close();
+            state.UserListFile.Close();
         } catch (const RunError&) {
         }
     }
-    UserTable.clear();
-    TableCapacity = 0;
-    UserCount = 0;
-    NextRecordNo = 1;
+    state.UserTable.clear();
+    state.TableCapacity = 0;
+    state.UserCount = 0;
+    state.NextRecordNo = 1;
 }
 
-bool ReadUserList()
+bool ReadUserList(InstallState& state)
 {
-    const QString file = ServerPath + UserListFileName;
+    const QString file = state.ServerPath + UserListFileName;
     try {
         FileLen(file);
     } catch (const RunError&) {
         Beep();
-        MsgBox(QStringLiteral("Error in specified Server path") + QChar(13) + ServerPath,
+        MsgBox(QStringLiteral("Error in specified Server path") + QChar(13) + state.ServerPath,
                MB::IconExclamation, QStringLiteral("Error In Path"));
         return false;
     }
 
-    CloseUserList();
+    CloseUserList(state);
     try {
-        UserListFile.Open(file, UserRecordSize, Access::Read, Share::Shared);
+        state.UserListFile.Open(file, UserRecordSize, Access::Read, Share::Shared);
     } catch (const RunError& e) {
         if (e.number() == RunErr::PermissionDenied)
             ShowShareMessage(UserSetupTitle, file);
         else
             ShowFileErrorMessage(e.number(), file, UserSetupTitle);
-        SetupEnded = true;
+        state.SetupEnded = true;
         return false;
     }
 
-    SizeTable(10);
-    UserCount = 0;
-    NextRecordNo = 1;
-    return LoadUserList();
+    SizeTable(state, 10);
+    state.UserCount = 0;
+    state.NextRecordNo = 1;
+    return LoadUserList(state);
 }
 
-bool LoadUserList()
+bool LoadUserList(InstallState& state)
 {
     int i = 1;
     int r = 1;
@@ -79,39 +73,39 @@ bool LoadUserList()
         bool gotRecord = false;
         QByteArray bytes;
         // The end test goes on with the counter of the last read, as the read after it restarts.
-        bool ok = retry.Run([&] { atEnd = UserListFile.Eof(); return true; });
+        bool ok = retry.Run([&] { atEnd = state.UserListFile.Eof(); return true; });
         if (ok && !atEnd) {
             ok = retry.RunFresh([&] {
-                gotRecord = UserListFile.Get(r, bytes);
+                gotRecord = state.UserListFile.Get(r, bytes);
                 return true;
             });
         }
         if (!ok) {
             MsgBox(QStringLiteral("Error reading users"), MB::IconExclamation,
                    QStringLiteral("User Setup Error"));
-            SetupEnded = true;
+            state.SetupEnded = true;
             return false;
         }
         if (atEnd || !gotRecord)
             break;
-        UserTable[i] = UserRecord::fromBytes(bytes);
-        if (UserTable[i].status != UserDeleted) {
+        state.UserTable[i] = UserRecord::fromBytes(bytes);
+        if (state.UserTable[i].status != UserDeleted) {
             ++i;
-            if (i > TableCapacity)
-                SizeTable(TableCapacity + 5);
+            if (i > state.TableCapacity)
+                SizeTable(state, state.TableCapacity + 5);
         }
         ++r;
     }
-    UserCount = i - 1;
-    NextRecordNo = i;
+    state.UserCount = i - 1;
+    state.NextRecordNo = i;
     return true;
 }
 
-QStringList UserListNames()
+QStringList UserListNames(const InstallState& state)
 {
     QStringList names;
-    for (int i = 1; i <= UserCount; ++i)
-        names << UserTable[i].name;
+    for (int i = 1; i <= state.UserCount; ++i)
+        names << state.UserTable[i].name;
     return names;
 }
 
@@ -122,19 +116,19 @@ void ShowNameInUse(const QString& name)
            MB::IconExclamation, QStringLiteral("Select Error"));
 }
 
-Selection SelectUser(int position, const QString& text)
+Selection SelectUser(InstallState& state, int position, const QString& text)
 {
-    if (text.isEmpty() || position < 0 || position >= UserCount) {
+    if (text.isEmpty() || position < 0 || position >= state.UserCount) {
         Beep();
         return Selection::Nothing;
     }
-    const UserRecord& entry = UserTable[position + 1];
+    const UserRecord& entry = state.UserTable[position + 1];
     if (entry.status != UserAdded) {
         ShowNameInUse(text);
         return Selection::Refused;
     }
-    ChosenUserName = text;
-    ChosenUserNumber = entry.recordNumber;
-    UserChosen = true;
+    state.ChosenUserName = text;
+    state.ChosenUserNumber = entry.recordNumber;
+    state.UserChosen = true;
     return Selection::Chosen;
 }

@@ -4,17 +4,17 @@
 #include "platform/Profile.h"
 #include "workstation_setup/InstallState.h"
 
-bool WriteWinIniEntry()
+bool WriteWinIniEntry(const InstallState& state)
 {
     return WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"),
-                              InstallPath);
+                              state.InstallPath);
 }
 
-bool WriteWorkstationConfig()
+bool WriteWorkstationConfig(const InstallState& state)
 {
-    const QString file = InstallPath + WorkstationConfigFile;
+    const QString file = state.InstallPath + WorkstationConfigFile;
     return WritePrivateProfileString(QStringLiteral("Config"), QStringLiteral("Directory"),
-                                     ServerPath, file)
+                                     state.ServerPath, file)
            && WritePrivateProfileString(QStringLiteral("Config"), QStringLiteral("UserId"),
-                                        ChosenUserName, file);
+                                        state.ChosenUserName, file);
 }

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Ui.h"
 #include "workstation_setup/CommandLine.h"
+#include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserInstallForm.h"
 
 #include <QApplication>
@@ -24,7 +25,8 @@ int main(int argc, char** argv)
     SetProgramIdentity(QStringLiteral("peluda"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.peluda"));
     UseFormFonts();
-    UserInstallForm form;
+    InstallState state;
+    UserInstallForm form(state);
     QObject::connect(&form, &UserInstallForm::Finished, &app,
                      [](int status) { QApplication::exit(status); });
     form.Form_Load();

@@ -32,12 +32,12 @@ using InstallTest = ServerSetupTest;
 
 TEST_F(InstallTest, FirstInstallationCreatesTheLevelsAndTheEmptyFiles)
 {
-    ASSERT_TRUE(InstallServerDirectory(QStringLiteral("\\OFFICE\\VANTAMSG"), QStringLiteral("h: [OFFICE]")));
-    EXPECT_TRUE(FirstInstallDone);
-    EXPECT_TRUE(PathAccepted);
-    EXPECT_EQ(ServerPath, QStringLiteral("h:\\OFFICE\\VANTAMSG\\"));
-    EXPECT_EQ(DriveLetter, QStringLiteral("h:"));
-    EXPECT_EQ(ServerDirName, QStringLiteral("\\OFFICE\\VANTAMSG"));
+    ASSERT_TRUE(InstallServerDirectory(state, QStringLiteral("\\OFFICE\\VANTAMSG"), QStringLiteral("h: [OFFICE]")));
+    EXPECT_TRUE(state.FirstInstallDone);
+    EXPECT_TRUE(state.PathAccepted);
+    EXPECT_EQ(state.ServerPath, QStringLiteral("h:\\OFFICE\\VANTAMSG\\"));
+    EXPECT_EQ(state.DriveLetter, QStringLiteral("h:"));
+    EXPECT_EQ(state.ServerDirName, QStringLiteral("\\OFFICE\\VANTAMSG"));
     EXPECT_EQ(Entries(share), (QStringList{"OFFICE", "OFFICE/VANTAMSG", "OFFICE/VANTAMSG/LUMETA.LMF",
                                            "OFFICE/VANTAMSG/Message", "OFFICE/VANTAMSG/VANTA.VTF",
                                            "OFFICE/VANTAMSG/VMShare.ini"}));
@@ -66,15 +66,15 @@ TEST_F(InstallTest, RefusedDirectoriesCreateNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toDir);
         env.ui()->clear();
-        FirstInstallDone = PathAccepted = false;
-        EXPECT_FALSE(InstallServerDirectory(QString::fromLatin1(c.toDir), QStringLiteral("h: [OFFICE]")));
+        SetupState run;   // each case a run of its own
+        EXPECT_FALSE(InstallServerDirectory(run, QString::fromLatin1(c.toDir), QStringLiteral("h: [OFFICE]")));
         ASSERT_EQ(env.ui()->boxes.size(), 1);
         EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
         EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
         EXPECT_EQ(lastBox().flags, MB::IconExclamation);
         EXPECT_EQ(env.ui()->beeps, 1);
-        EXPECT_FALSE(FirstInstallDone);
-        EXPECT_FALSE(PathAccepted);
+        EXPECT_FALSE(run.FirstInstallDone);
+        EXPECT_FALSE(run.PathAccepted);
         EXPECT_EQ(Entries(share), QStringList{QStringLiteral("VANTAMSG")});
     }
 }
@@ -122,20 +122,20 @@ TEST_F(InstallTest, AnExistingDirectoryIsAcceptedAsTheDirectoryReached)
     ChDrive(QStringLiteral("H:"));
     ChDir(QStringLiteral("H:\\"));
     // Typed without its leading backslash: still the one directory in every later step.
-    ASSERT_TRUE(AcceptServerDirectory(QStringLiteral("VANTAMSG"), QStringLiteral("h:")));
-    EXPECT_TRUE(PathAccepted);
-    EXPECT_EQ(ServerPath.toUpper(), QStringLiteral("H:\\VANTAMSG\\"));
+    ASSERT_TRUE(AcceptServerDirectory(state, QStringLiteral("VANTAMSG"), QStringLiteral("h:")));
+    EXPECT_TRUE(state.PathAccepted);
+    EXPECT_EQ(state.ServerPath.toUpper(), QStringLiteral("H:\\VANTAMSG\\"));
     UserAdministration admin;
-    ASSERT_TRUE(admin.Open(ServerPath));
+    ASSERT_TRUE(admin.Open(state.ServerPath));
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")));
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF")));
     EXPECT_FALSE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTAMSG")));
 
-    EXPECT_FALSE(AcceptServerDirectory(QStringLiteral("\\NOPE"), QStringLiteral("h: [OFFICE]")));
-    EXPECT_FALSE(PathAccepted);
+    EXPECT_FALSE(AcceptServerDirectory(state, QStringLiteral("\\NOPE"), QStringLiteral("h: [OFFICE]")));
+    EXPECT_FALSE(state.PathAccepted);
     EXPECT_EQ(lastBox().text, QStringLiteral("Invalid Path - h:\\NOPE"));
     EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
-    EXPECT_FALSE(AcceptServerDirectory(QStringLiteral("h:\\VANTAMSG"), QStringLiteral("h:")));
+    EXPECT_FALSE(AcceptServerDirectory(state, QStringLiteral("h:\\VANTAMSG"), QStringLiteral("h:")));
     EXPECT_EQ(lastBox().text, QStringLiteral("Drive Letter not required in Path"));
 }
 
@@ -144,7 +144,7 @@ TEST_F(InstallTest, InstallFormProposesVantaMsgAndKeepsFloppiesOut)
     env.mapDrive('A');
     env.mapDrive('B');
     ChDrive(QStringLiteral("H:"));
-    InstallForm form(nullptr);
+    InstallForm form(nullptr, state);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Create Server Directory"));
     EXPECT_EQ(form.ui.Label1->text(), QStringLiteral("Please enter the drive and directory on the server where you wish to install the Application ."));
     EXPECT_EQ(form.ui.Label2->text(), QStringLiteral("Install To :"));
@@ -152,7 +152,7 @@ TEST_F(InstallTest, InstallFormProposesVantaMsgAndKeepsFloppiesOut)
     EXPECT_EQ(form.ui.CancelBut->text(), QStringLiteral("&Exit SetUp"));
     EXPECT_EQ(form.ui.ToDir->text(), QStringLiteral("\\VantaMsg"));
     EXPECT_EQ(form.ui.ToDir->selectedText(), QStringLiteral("\\VantaMsg"));
-    EXPECT_EQ(SelectedDrive, QStringLiteral("h:"));
+    EXPECT_EQ(state.SelectedDrive, QStringLiteral("h:"));
 
     form.ui.DriveBox->setDrive(QStringLiteral("b:"));
     EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Install Onto Floppy Drive - B"));
@@ -161,32 +161,32 @@ TEST_F(InstallTest, InstallFormProposesVantaMsgAndKeepsFloppiesOut)
 
     form.ui.InstallDirBut->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_TRUE(FirstInstallDone);
+    EXPECT_TRUE(state.FirstInstallDone);
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VantaMsg\\Message")));
 }
 
 TEST_F(InstallTest, ExitSetUpLeavesNothingAccepted)
 {
-    FirstInstallDone = PathAccepted = true;
-    InstallForm install(nullptr);
+    state.FirstInstallDone = state.PathAccepted = true;
+    InstallForm install(nullptr, state);
     install.ui.CancelBut->click();
     EXPECT_EQ(install.result(), QDialog::Rejected);
-    EXPECT_FALSE(FirstInstallDone);
-    EXPECT_FALSE(PathAccepted);
+    EXPECT_FALSE(state.FirstInstallDone);
+    EXPECT_FALSE(state.PathAccepted);
 
-    FirstInstallDone = PathAccepted = true;
-    InsadminForm locate(nullptr);
+    state.FirstInstallDone = state.PathAccepted = true;
+    InsadminForm locate(nullptr, state);
     EXPECT_EQ(locate.windowTitle(), QStringLiteral("Setup Users"));
     EXPECT_EQ(locate.ui.Label2->text(), QStringLiteral("Directory :"));
     EXPECT_EQ(locate.ui.Label3->text(), QStringLiteral("Drive :"));
     locate.ui.CancelBut->click();
-    EXPECT_FALSE(PathAccepted);
-    EXPECT_TRUE(FirstInstallDone);
+    EXPECT_FALSE(state.PathAccepted);
+    EXPECT_TRUE(state.FirstInstallDone);
 }
 
 TEST_F(InstallTest, MainWindowIsTheFullScreenDarkBlueTitle)
 {
-    MainInstallForm main;
+    MainInstallForm main(state);
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Server Setup"));
     EXPECT_TRUE(main.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(main.isVisible());
@@ -207,7 +207,7 @@ TEST_F(InstallTest, MainWindowIsTheFullScreenDarkBlueTitle)
 
 TEST_F(InstallTest, SetupUsersAsksForTheDirectoryOnlyBeforeAnInstallation)
 {
-    MainInstallForm main;
+    MainInstallForm main(state);
     QStringList shown;
     // Closes each modal window as it opens, noting which it was.
     QTimer closer;
@@ -224,9 +224,9 @@ TEST_F(InstallTest, SetupUsersAsksForTheDirectoryOnlyBeforeAnInstallation)
 
     shown.clear();
     env.makeDir(QStringLiteral("H:\\VANTAMSG"));
-    FirstInstallDone = true;
-    PathAccepted = true;
-    ServerPath = QStringLiteral("H:\\VANTAMSG\\");
+    state.FirstInstallDone = true;
+    state.PathAccepted = true;
+    state.ServerPath = QStringLiteral("H:\\VANTAMSG\\");
     main.AdminBut_Click();                       // installed: straight to AdminForm
     EXPECT_EQ(shown, QStringList{QStringLiteral("AdminForm")});
 }

@@ -48,10 +48,8 @@ protected:
     void SetUp() override
     {
         App();
-        ResetSetupState();
         share = env.mapDrive('H');
     }
-    void TearDown() override { ResetSetupState(); }
 
     const RecordingUi::Box& lastBox() const
     {
@@ -61,4 +59,5 @@ protected:
 
     TestEnv env;
     QString share;   // host directory of H:
+    SetupState state;  // fresh for every test, as at program start
 };

@@ -438,8 +438,7 @@ TEST(MakeMessageFileName, SurnameFourCharactersAndNumber)
 
 TEST_F(UserAdministrationTest, AdminFormShowsTheListsAndTheStatusLine)
 {
-    ServerPath = ServerDirectory;
-    AdminForm form(nullptr);
+    AdminForm form(nullptr, ServerDirectory);
     ASSERT_TRUE(form.opened());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Setup Users"));
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xc0, 0xc0, 0xc0));
@@ -475,8 +474,7 @@ TEST_F(UserAdministrationTest, AdminFormShowsTheListsAndTheStatusLine)
 
 TEST_F(UserAdministrationTest, AdminFormDoesNotOpenWithoutItsDataFiles)
 {
-    ServerPath = QStringLiteral("H:\\NOPE\\");
-    AdminForm form(nullptr);
+    AdminForm form(nullptr, QStringLiteral("H:\\NOPE\\"));
     EXPECT_FALSE(form.opened());
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_TRUE(lastBox().text.endsWith(QStringLiteral("H:\\NOPE\\VANTA.VTF")));

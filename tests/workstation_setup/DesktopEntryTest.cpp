@@ -72,10 +72,10 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
 {
     env.writeFile("C:\\VANTAMSG\\kivora.exe", "client");
     env.writeFile("C:\\VANTAMSG\\VANTAMSG.PNG", "icon");
-    InstallPath = "C:\\VANTAMSG\\";
-    ChosenUserName = FixedField("Ann Brown", UserNameWidth);
-    ASSERT_TRUE(WriteClientDesktopEntry());
-    ASSERT_TRUE(WriteClientDesktopEntry());
+    state.InstallPath = "C:\\VANTAMSG\\";
+    state.ChosenUserName = FixedField("Ann Brown", UserNameWidth);
+    ASSERT_TRUE(WriteClientDesktopEntry(state));
+    ASSERT_TRUE(WriteClientDesktopEntry(state));
     const QStringList entries = QDir(ApplicationsDir()).entryList({"*.desktop"}, QDir::Files);
     ASSERT_EQ(entries.size(), 1) << "one entry per environment root";
     QFile f(ClientDesktopEntryPath());
@@ -92,7 +92,7 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     // The same entry among the login programs.
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", (env.scratch() + "/config").toUtf8());
-    ASSERT_TRUE(WriteClientAutostartEntry());
+    ASSERT_TRUE(WriteClientAutostartEntry(state));
     EXPECT_EQ(ClientAutostartEntryPath(), env.scratch() + "/config/autostart/"
                                               + QFileInfo(ClientDesktopEntryPath()).fileName());
     QFile autostart(ClientAutostartEntryPath());
@@ -103,7 +103,7 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     // A menu folder that cannot be made: said so, and the installation stands.
     env.writeFile("C:\\BLOCK", "a file");
     qputenv("XDG_DATA_HOME", env.hostPath("C:\\BLOCK").toUtf8());
-    EXPECT_FALSE(WriteClientDesktopEntry());
+    EXPECT_FALSE(WriteClientDesktopEntry(state));
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(env.ui()->boxes[0].title, "Setup");
     EXPECT_TRUE(env.ui()->boxes[0].text.startsWith("The client could not be added to the application menu:"));

@@ -136,9 +136,9 @@ TEST_F(DialogsTest, AskPathShowsTheQuestionAndReturnsTheButton)
 TEST_F(DialogsTest, SelectionRefusesTakenNamesAndEmptyChoices)
 {
     makeServer({{"Ann Brown", UserAdded}, {"John Smith", UserAssigned}});
-    ServerPath = QString::fromLatin1(Server);
-    ASSERT_TRUE(ReadUserList());
-    SelUserNameForm form;
+    state.ServerPath = QString::fromLatin1(Server);
+    ASSERT_TRUE(ReadUserList(state));
+    SelUserNameForm form(state);
     QComboBox* combo = form.form()->UserNameCombo;
     ASSERT_EQ(combo->count(), 2);
     EXPECT_FALSE(combo->isEditable());
@@ -153,23 +153,23 @@ TEST_F(DialogsTest, SelectionRefusesTakenNamesAndEmptyChoices)
     combo->setCurrentIndex(1);
     form.form()->SelOkBut->click();
     EXPECT_EQ(boxes(), QStringList{"Select Error|User Name John Smith                Already in use"});
-    EXPECT_FALSE(UserChosen);
+    EXPECT_FALSE(state.UserChosen);
     EXPECT_TRUE(form.isVisible());
 
     combo->setCurrentIndex(0);
     form.form()->SelOkBut->click();
-    EXPECT_TRUE(UserChosen);
-    EXPECT_EQ(ChosenUserName, FixedField("Ann Brown", UserNameWidth));
-    EXPECT_EQ(ChosenUserNumber, 1);
+    EXPECT_TRUE(state.UserChosen);
+    EXPECT_EQ(state.ChosenUserName, FixedField("Ann Brown", UserNameWidth));
+    EXPECT_EQ(state.ChosenUserNumber, 1);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(DialogsTest, AnEmptyListOnlyBeepsAndCancelLeaves)
 {
     makeServer({});
-    ServerPath = QString::fromLatin1(Server);
-    ASSERT_TRUE(ReadUserList());
-    SelUserNameForm form;
+    state.ServerPath = QString::fromLatin1(Server);
+    ASSERT_TRUE(ReadUserList(state));
+    SelUserNameForm form(state);
     EXPECT_EQ(form.form()->UserNameCombo->count(), 0);
     form.show();
     form.form()->SelOkBut->click();
@@ -177,7 +177,7 @@ TEST_F(DialogsTest, AnEmptyListOnlyBeepsAndCancelLeaves)
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_TRUE(form.isVisible());
     form.form()->SelCancelBut->click();
-    EXPECT_FALSE(UserChosen);
+    EXPECT_FALSE(state.UserChosen);
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
@@ -197,14 +197,14 @@ TEST_F(DialogsTest, ServerDirectoryEntries)
     };
     for (const auto& c : cases) {
         env.ui()->clear();
-        ServDirForm form;
+        ServDirForm form(state);
         form.form()->DriveBox->setDrive("h:");
         form.form()->ToDir->setText(c.dir);
         form.show();
         form.form()->InstallDirBut->click();
         EXPECT_EQ(boxes(), QStringList{c.box}) << c.dir;
         EXPECT_EQ(env.ui()->beeps, c.beeps) << c.dir;
-        EXPECT_FALSE(ServerAccepted) << c.dir;
+        EXPECT_FALSE(state.ServerAccepted) << c.dir;
         EXPECT_TRUE(form.isVisible()) << "the dialog stays: " << c.dir;
     }
 }
@@ -212,7 +212,7 @@ TEST_F(DialogsTest, ServerDirectoryEntries)
 TEST_F(DialogsTest, AFloppyServerDriveIsRefused)
 {
     env.mapDrive('A');
-    ServDirForm form;
+    ServDirForm form(state);
     form.form()->DriveBox->setDrive("h:");
     form.InstallDirBut_Click();   // accepts h: as the selected drive (the directory is missing)
     env.ui()->clear();
@@ -225,7 +225,7 @@ TEST_F(DialogsTest, AFloppyServerDriveIsRefused)
 TEST_F(DialogsTest, CancelledSelectionKeepsTheServerDirectoryOpen)
 {
     makeServer({{"Ann Brown", UserAdded}});
-    ServDirForm form;
+    ServDirForm form(state);
     form.form()->DriveBox->setDrive("h:");
     form.form()->ToDir->setText("\\VANTAMSG");
     form.show();
@@ -233,28 +233,28 @@ TEST_F(DialogsTest, CancelledSelectionKeepsTheServerDirectoryOpen)
     auto person = WhenShown<SelUserNameForm>([](SelUserNameForm* s) { s->form()->SelCancelBut->click(); });
     form.form()->InstallDirBut->click();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(ServerAccepted);
-    EXPECT_FALSE(UserChosen);
-    EXPECT_EQ(ServerPath, "h:\\VANTAMSG\\");
+    EXPECT_TRUE(state.ServerAccepted);
+    EXPECT_FALSE(state.UserChosen);
+    EXPECT_EQ(state.ServerPath, "h:\\VANTAMSG\\");
 
     person = WhenShown<SelUserNameForm>([](SelUserNameForm* s) {
         s->form()->UserNameCombo->setCurrentIndex(0);
         s->form()->SelOkBut->click();
     });
     form.form()->InstallDirBut->click();
-    EXPECT_TRUE(UserChosen);
+    EXPECT_TRUE(state.UserChosen);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 
-    ServDirForm again;
+    ServDirForm again(state);
     again.show();
     again.form()->CancelBut->click();
-    EXPECT_FALSE(ServerAccepted);
+    EXPECT_FALSE(state.ServerAccepted);
     EXPECT_EQ(again.result(), QDialog::Rejected);
 }
 
 TEST_F(DialogsTest, MainWindowIsTheFullScreenTitle)
 {
-    UserInstallForm form;
+    UserInstallForm form(state);
     form.Form_Load();
     EXPECT_EQ(form.windowTitle(), "User Setup");
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
@@ -274,7 +274,7 @@ TEST_F(DialogsTest, TheWindowsInstallTheWorkstation)
     env.mapDrive('A');
     makeKit("A:\\");
     makeServer({{"Ann Brown", UserAdded}});
-    UserInstallForm form;
+    UserInstallForm form(state);
     form.Form_Load();
     QList<int> finished;
     QObject::connect(&form, &UserInstallForm::Finished, [&](int status) { finished << status; });

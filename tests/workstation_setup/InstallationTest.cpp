@@ -36,20 +36,20 @@ public:
         }
         CommandLineDialogs::AskPath(caption, prompt, fieldLabel, defaultDrive, defaultPath, path, button);
     }
-    void AskServerDir() override
+    void AskServerDir(InstallState& state) override
     {
-        CommandLineDialogs::AskServerDir();
+        CommandLineDialogs::AskServerDir(state);
         if (afterServer)
             afterServer();
     }
-    bool AskUserAgain() override
+    bool AskUserAgain(InstallState& state) override
     {
-        if (againUser.isEmpty() || !ReadUserList())
+        if (againUser.isEmpty() || !ReadUserList(state))
             return false;
-        const QStringList names = UserListNames();
+        const QStringList names = UserListNames(state);
         for (int i = 0; i < names.size(); ++i)
             if (names[i].trimmed() == againUser)
-                return SelectUser(i, names[i]) == Selection::Chosen;
+                return SelectUser(state, i, names[i]) == Selection::Chosen;
         return false;
     }
 };
@@ -84,7 +84,7 @@ TEST_F(InstallationTest, FromTheKitOnDriveA)
 {
     makeKit("A:\\");
     CommandLineDialogs dialogs(options());
-    ASSERT_EQ(RunInstallation(dialogs), InstallSucceeded) << qPrintable(boxes().join("\n"));
+    ASSERT_EQ(RunInstallation(state, dialogs), InstallSucceeded) << qPrintable(boxes().join("\n"));
     EXPECT_EQ(boxes(), QStringList{SuccessBox});
 
     EXPECT_TRUE(text("C:\\WINDOWS\\WIN.INI").contains("[VantaMessage]"));
@@ -113,7 +113,7 @@ TEST_F(InstallationTest, TheSameDirectoryTwiceIsNotCopied)
 {
     makeKit("C:\\KIT\\");
     CommandLineDialogs dialogs(options("C:\\KIT", "c:\\kit"));
-    ASSERT_EQ(RunInstallation(dialogs), InstallSucceeded) << qPrintable(boxes().join("\n"));
+    ASSERT_EQ(RunInstallation(state, dialogs), InstallSucceeded) << qPrintable(boxes().join("\n"));
     EXPECT_EQ(boxes(), QStringList{SuccessBox});
     EXPECT_EQ(env.readFile("C:\\KIT\\lumeta.exe"), "viewer");
     EXPECT_FALSE(env.exists("C:\\WINDOWS\\SYSTEM\\THREED.DLL")) << "nothing was copied";
@@ -138,11 +138,11 @@ TEST_F(InstallationTest, EndsWithTheFailureMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         env.ui()->clear();
-        ResetInstallState();
         makeKit("A:\\", c.viewerInKit);
         setStatus(2, UserAssigned);
+        InstallState run;   // each case a run of its own
         CommandLineDialogs dialogs(options("A:\\", "C:\\VANTAMSG", c.user));
-        EXPECT_EQ(RunInstallation(dialogs), InstallFailed);
+        EXPECT_EQ(RunInstallation(run, dialogs), InstallFailed);
         EXPECT_EQ(boxes(), c.firstBoxes + QStringList{FailureBox});
         EXPECT_EQ(env.ui()->boxes.last().flags & MB::IconInformation, MB::IconInformation);
         EXPECT_FALSE(text("C:\\WINDOWS\\WIN.INI").contains("VantaMessage"));
@@ -156,7 +156,7 @@ TEST_F(InstallationTest, AFailedCreationAsksForTheDestinationAgain)
     env.writeFile("C:\\FILE", "an ordinary file");
     ScriptedDialogs dialogs(options());
     dialogs.destinations << "C:\\FILE\\SUB";
-    ASSERT_EQ(RunInstallation(dialogs), InstallSucceeded);
+    ASSERT_EQ(RunInstallation(state, dialogs), InstallSucceeded);
     ASSERT_EQ(dialogs.asked.size(), 3);
     EXPECT_EQ(dialogs.asked[0].label, "Install From:");
     EXPECT_EQ(dialogs.asked[0].defaultDrive, "A:");
@@ -179,7 +179,7 @@ TEST_F(InstallationTest, ANameTakenMeanwhileIsChosenAgain)
     // Another workstation takes Ann Brown between the choice and the marking.
     dialogs.afterServer = [this] { setStatus(1, UserAssigned); };
     dialogs.againUser = "John Smith";
-    ASSERT_EQ(RunInstallation(dialogs), InstallSucceeded);
+    ASSERT_EQ(RunInstallation(state, dialogs), InstallSucceeded);
     EXPECT_EQ(boxes(), (QStringList{"Select Error|User Name Ann Brown                 Already in use",
                                     SuccessBox}));
     EXPECT_TRUE(text("C:\\VANTAMSG\\VantaMsg.ini").contains("UserId=" + FixedField("John Smith", UserNameWidth)));
@@ -195,7 +195,7 @@ TEST_F(InstallationTest, AnUnwritableWinIniIsNoSuccess)
     makeKit("A:\\");
     env.makeDir("C:\\WINDOWS\\WIN.INI");   // a directory where the file should be
     CommandLineDialogs dialogs(options());
-    EXPECT_EQ(RunInstallation(dialogs), InstallFailed);
+    EXPECT_EQ(RunInstallation(state, dialogs), InstallFailed);
     EXPECT_EQ(boxes(), QStringList{FailureBox});
     EXPECT_EQ(userRecord(1).status, UserAdded) << "the user stays free";
 }

@@ -16,18 +16,18 @@ protected:
     {
         WorkstationFixture::SetUp();
         makeServer({{"Ann Brown", UserAdded}, {"John Smith", UserAdded}});
-        ServerPath = QString::fromLatin1(Server);
+        state.ServerPath = QString::fromLatin1(Server);
     }
     void choose(int record, const char* name)
     {
-        ChosenUserNumber = int16_t(record);
-        ChosenUserName = FixedField(QString::fromLatin1(name), UserNameWidth);
-        UserChosen = true;
+        state.ChosenUserNumber = int16_t(record);
+        state.ChosenUserName = FixedField(QString::fromLatin1(name), UserNameWidth);
+        state.UserChosen = true;
     }
     // MarkUserTaken with a configuration writer that counts its calls.
     MarkResult mark(bool configWritten = true)
     {
-        return MarkUserTaken([this, configWritten] {
+        return MarkUserTaken(state, [this, configWritten] {
             ++configWrites;
             return configWritten;
         });
@@ -83,7 +83,7 @@ TEST_F(MarkUserTakenTest, ANameTakenMeanwhileIsNotMarkedAgain)
         EXPECT_EQ(userRecord(2).status, status);
         EXPECT_EQ(vantaRecord(2).status, UserAdded);
         EXPECT_FALSE(sharedList().contains("User0"));
-        EXPECT_FALSE(SetupEnded);
+        EXPECT_FALSE(state.SetupEnded);
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(MarkUserTakenTest, ARecordLockedForGoodEndsTheInstallation)
     choose(2, "John Smith");
     EXPECT_EQ(mark(), MarkResult::Failed);
     EXPECT_EQ(boxes(), QStringList{"User Setup Error|Error Setting User Status"});
-    EXPECT_TRUE(SetupEnded);
+    EXPECT_TRUE(state.SetupEnded);
     EXPECT_EQ(userRecord(2).status, UserAdded);
     EXPECT_FALSE(sharedList().contains("User0"));
 }
@@ -135,7 +135,7 @@ TEST_F(MarkUserTakenTest, OfTwoWorkstationsChoosingOneNameOnlyOneGetsIt)
             if (read(go[0], &c, 1) != 1)
                 return 9;
             choose(2, "John Smith");
-            const MarkResult result = MarkUserTaken([&] {
+            const MarkResult result = MarkUserTaken(state, [&] {
                 env.writeFile(QString::fromLatin1(config), "UserId=John Smith");
                 return true;
             });
@@ -180,7 +180,7 @@ TEST_F(MarkUserTakenTest, TheConfigurationIsWrittenOnlyForANameThatIsOurs)
     EXPECT_EQ(vantaRecord(1).status, UserAdded);
     EXPECT_FALSE(sharedList().contains("User0"));
     EXPECT_TRUE(boxes().isEmpty());
-    EXPECT_FALSE(SetupEnded);
+    EXPECT_FALSE(state.SetupEnded);
 }
 
 TEST_F(MarkUserTakenTest, AKeyBeyondTheCountIsNeverOverwritten)

@@ -17,48 +17,48 @@ TEST_F(UserListTest, SkipsDeletedRecordsAndGrowsPastTen)
         users << ServerUser{names[i], int16_t(i == 1 || i == 3 ? UserDeleted : UserAdded)};
     users[4].status = UserAssigned;   // taken names are listed too, and refused when chosen
     makeServer(users);
-    ServerPath = QString::fromLatin1(Server);
+    state.ServerPath = QString::fromLatin1(Server);
 
-    ASSERT_TRUE(ReadUserList());
-    EXPECT_EQ(UserCount, 12);
-    EXPECT_EQ(NextRecordNo, 13);
-    EXPECT_EQ(TableCapacity, 15);
+    ASSERT_TRUE(ReadUserList(state));
+    EXPECT_EQ(state.UserCount, 12);
+    EXPECT_EQ(state.NextRecordNo, 13);
+    EXPECT_EQ(state.TableCapacity, 15);
     QStringList listed;
-    for (const QString& n : UserListNames()) {
+    for (const QString& n : UserListNames(state)) {
         EXPECT_EQ(n.size(), UserNameWidth) << "the list shows the name field as stored";
         listed << n.trimmed();
     }
     EXPECT_EQ(listed, (QStringList{"Ann", "Cid", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jon", "Kay",
                                    "Lou", "Max", "Ned"}));
-    EXPECT_EQ(UserTable[2].recordNumber, 3);
-    EXPECT_EQ(UserTable[12].recordNumber, 14);
+    EXPECT_EQ(state.UserTable[2].recordNumber, 3);
+    EXPECT_EQ(state.UserTable[12].recordNumber, 14);
 
-    EXPECT_EQ(SelectUser(1, UserListNames().at(1)), Selection::Chosen);
-    EXPECT_EQ(ChosenUserNumber, 3);
-    EXPECT_EQ(ChosenUserName, FixedField("Cid", UserNameWidth));
+    EXPECT_EQ(SelectUser(state, 1, UserListNames(state).at(1)), Selection::Chosen);
+    EXPECT_EQ(state.ChosenUserNumber, 3);
+    EXPECT_EQ(state.ChosenUserName, FixedField("Cid", UserNameWidth));
     EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(UserListTest, EachReadingRebuildsTheTable)
 {
     makeServer({{"Ann", UserAdded}, {"Bob", UserAdded}});
-    ServerPath = QString::fromLatin1(Server);
-    ASSERT_TRUE(ReadUserList());
+    state.ServerPath = QString::fromLatin1(Server);
+    ASSERT_TRUE(ReadUserList(state));
     setStatus(1, UserDeleted);
-    ASSERT_TRUE(ReadUserList());
-    ASSERT_EQ(UserCount, 1);
-    EXPECT_EQ(UserTable[1].trimmedName(), "Bob");
+    ASSERT_TRUE(ReadUserList(state));
+    ASSERT_EQ(state.UserCount, 1);
+    EXPECT_EQ(state.UserTable[1].trimmedName(), "Bob");
 }
 
 TEST_F(UserListTest, AShareWithoutLocksNamesTheCause)
 {
     makeServer({{"Ann", UserAdded}});
-    ServerPath = QString::fromLatin1(Server);
+    state.ServerPath = QString::fromLatin1(Server);
     SimulateLocklessFileSystem(true);
-    const bool read = ReadUserList();
+    const bool read = ReadUserList(state);
     SimulateLocklessFileSystem(false);
     EXPECT_FALSE(read);
-    EXPECT_TRUE(SetupEnded);
+    EXPECT_TRUE(state.SetupEnded);
     ASSERT_EQ(boxes().size(), 1);
     // The old text stays; a line names the cause.
     EXPECT_TRUE(boxes()[0].startsWith("User Setup|You must run SHARE.EXE")) << qPrintable(boxes()[0]);

@@ -46,12 +46,10 @@ protected:
         oldDataHome_ = qgetenv("XDG_DATA_HOME");
         hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", (env.scratch() + QStringLiteral("/share")).toUtf8());
-        ResetInstallState();
         env.mapDrive('H');
     }
     void TearDown() override
     {
-        ResetInstallState();
         if (hadDataHome_)
             qputenv("XDG_DATA_HOME", oldDataHome_);
         else
@@ -131,6 +129,7 @@ protected:
     }
 
     TestEnv env;
+    InstallState state;   // fresh for every test, as at program start; gone before env
 
 private:
     QByteArray oldDataHome_;
