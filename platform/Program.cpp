@@ -17,6 +17,9 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::optional<QStringList>& recordedArguments()
@@ -82,10 +85,14 @@ long Shell(const QString& dosCommandLine, int windowStyle)
     env.insert(QStringLiteral("VANTAMSG_WINDOW_STYLE"), QString::number(windowStyle));
     process.setProcessEnvironment(env);
     // A started program is a window of its own: it must not hold the starter's pipes open, or a
-    // script that reads a running client's output would wait until every note is closed.
+    // script that reads a running client's output would wait until every note is closed. Its log
+    // goes where the starter's goes (a terminal, a file, the session's journal), unless that is
+    // such a pipe.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    struct stat standardError {};
+    if (::fstat(STDERR_FILENO, &standardError) != 0 || S_ISFIFO(standardError.st_mode))
+        process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (!process.startDetached(&pid) || pid <= 0)
         throw RunError(RunErr::OutOfMemory, program);

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // A program that writes its argument count, each argument and its window style to args.out
@@ -62,8 +65,9 @@ TEST(Shell, ProgramGetsTheRestOfTheLineAsExactlyOneArgument)
     }
 }
 
-// A started note must not keep a script's pipe to the starter open after the starter ends.
-TEST(Shell, ProgramDoesNotInheritTheStartersStandardStreams)
+// A started note must not keep a script's pipe to the starter open after the starter ends; its
+// log goes to the starter's standard error when that is no pipe.
+TEST(Shell, ProgramGetsNoneOfTheStartersPipesButItsLog)
 {
     App();
     TestEnv env;
@@ -74,11 +78,28 @@ TEST(Shell, ProgramDoesNotInheritTheStartersStandardStreams)
         "printf '%s\\n%s\\n%s\\n' \"$a\" \"$b\" \"$c\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n",
         true);
     const QString out = QFileInfo(host).dir().filePath("fds.out");
-    Shell("C:\\BIN\\FDS.SH", 1);
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out); }));
-    QFile file(out);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()), "/dev/null\n/dev/null\n/dev/null\n");
+    auto startedStreams = [&](int standardError) {
+        QFile::remove(out);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(standardError, STDERR_FILENO);
+        Shell("C:\\BIN\\FDS.SH", 1);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        EXPECT_TRUE(WaitUntil([&] { return QFile::exists(out); }));
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    EXPECT_EQ(startedStreams(pipeEnds[1]), "/dev/null\n/dev/null\n/dev/null\n");
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+
+    const QString log = env.scratch() + "/starter.log";
+    const int logFd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(logFd, 0);
+    EXPECT_EQ(startedStreams(logFd), "/dev/null\n/dev/null\n" + QFileInfo(log).canonicalFilePath() + "\n");
+    ::close(logFd);
 }
 
 TEST(Shell, ProgramThatCannotBeStartedGivesItsError)
