@@ -7,6 +7,7 @@
 #include "common/MessageStore.h"
 #include "common/Utilities.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/ThreeD.h"
@@ -80,6 +81,7 @@ PassResult TakeOneMessage(int n, UserRecord& r, const std::function<bool(const Q
             if (!WithRetries([&] { UserListFile.Put(n, r.toBytes()); }))
                 return giveUp();
             taken = true;
+            qCDebug(LogReceive) << "took message" << read << "of" << r.trimmedMessageFile();
         }
     }
 

@@ -10,6 +10,7 @@
 #include "common/Utilities.h"
 #include "platform/Clock.h"
 #include "platform/DosPath.h"
+#include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
@@ -228,6 +229,10 @@ int SendToUser(int16_t receiver, const QString& record)
             result = SendFailed;
     }
     Ui().SetMousePointer(Pointer::Default);
+    if (result == SendOk)
+        qCDebug(LogSend).noquote() << "stored for" << RTrim(KnownUsers[receiver].name);
+    else
+        qCWarning(LogSend).noquote() << "send to" << RTrim(KnownUsers[receiver].name) << "refused";
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/Utilities.h"
+#include "platform/Log.h"
 #include "platform/Dde.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
@@ -84,6 +85,7 @@ bool Poke(const QPointer<QLineEdit>& stext, const QString& record)
             link.SetLinkMode(LinkNone);
         } catch (const RunError&) {
         }
+        qCWarning(LogHandoff).noquote() << "the note was not handed to a viewer:" << e.text();
         MsgBox(QStringLiteral("Error in DDE conversation\r") + e.text(),
                MB::OK | MB::IconExclamation, MessageErrorTitle);
         return false;
@@ -98,6 +100,7 @@ bool HandOff(const QPointer<QLineEdit>& stext, const QString& record)
     try {
         Shell(ViewerCommandLine(ViewerCounter), NormalWindowWithFocus);
     } catch (const RunError& e) {
+        qCWarning(LogHandoff).noquote() << "the viewer" << ViewerProgram() << "did not start:" << e.text();
         ShowStartErrorMessage(e.number(), ViewerProgram(), MessageErrorTitle);
         return false;
     }

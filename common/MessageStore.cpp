@@ -2,6 +2,7 @@
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/Utilities.h"
+#include "platform/Log.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -145,6 +146,7 @@ bool IsOwnName(const UserRecord& r, qsizetype nameLength, const QString& ownName
 
 void ReportStoreError(const QString& heading, const QString& detail)
 {
+    qCWarning(LogStore).noquote() << heading << detail;
     Beep();
     MsgBox(heading + CR + detail, MB::OK | MB::IconExclamation, MessageErrorTitle);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Small file, path and window routines shared by the programs.
+#include "platform/Log.h"
 #include "platform/RunError.h"
 
 #include <QString>
@@ -32,8 +33,11 @@ bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
             return true;
         } catch (const RunError& e) {
             error = e.number();
-            if ((onlyLockErrors && error != RunErr::PermissionDenied) || tries >= limit)
+            if ((onlyLockErrors && error != RunErr::PermissionDenied) || tries >= limit) {
+                if (error == RunErr::PermissionDenied)
+                    qCWarning(LogLock) << "a record stayed locked through" << limit << "retries; given up";
                 return false;
+            }
             ShortPause();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "common/Config.h"
 #include "platform/DosPath.h"
+#include "platform/Log.h"
 #include "platform/RunError.h"
 #include "platform/Ui.h"
 #include "workstation_setup/InstallState.h"
@@ -135,8 +136,10 @@ bool WriteEntry(const InstallState& state, const QString& entryPath, const QStri
     } catch (const RunError&) {
         written = false;
     }
-    if (!written)
+    if (!written) {
+        qCWarning(LogSetup).noquote() << what << entryPath;
         MsgBox(what + QChar(13) + entryPath, MB::IconExclamation, QStringLiteral("Setup"));
+    }
     return written;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 namespace {
 
@@ -110,6 +111,46 @@ TEST_F(SeveralReceivers, OneUnknownReceiverFailsTheCallButNotTheOthers)
     EXPECT_TRUE(r.err.contains(QStringLiteral("Nobody is not in the user list"))) << r;
     EXPECT_EQ(office.user(Office::John).writeCount, 1);
     EXPECT_EQ(storedFrom(Office::John, 1), "Monitoring");
+}
+
+TEST_F(SeveralReceivers, TheLogNamesRefusalsAndDamageAndDebugOnRequest)
+{
+    auto send = [&](const QString& rules) {
+        QProcessEnvironment e = office.environment(QStringLiteral("ann"));
+        e.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+        e.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe")),
+                {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("John Smith"), QStringLiteral("Hi")});
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    const auto [quiet, quietLog] = send(QString());
+    ASSERT_EQ(quiet, 0);
+    EXPECT_FALSE(quietLog.contains(QStringLiteral("vantamsg."))) << quietLog.toStdString();
+    const auto [verbose, verboseLog] = send(QStringLiteral("vantamsg.*.debug=true"));
+    ASSERT_EQ(verbose, 0);
+    EXPECT_TRUE(verboseLog.contains(QRegularExpression(
+        QStringLiteral("^kivora\\[\\d+\\] vantamsg.send stored for John Smith$"),
+        QRegularExpression::MultilineOption)))
+        << verboseLog.toStdString();
+
+    // Message 2's end in the index made unreadable: the next send is refused, and logged.
+    const QString file = office.serverFile(QStringLiteral("Message/") + office.user(Office::John).trimmedMessageFile());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(12));
+    ASSERT_EQ(f.write("xxxx"), 4);
+    f.close();
+    const auto [refused, refusedLog] = send(QString());
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(refusedLog.contains(QStringLiteral("vantamsg.store warning: ")
+                                    + QStringLiteral("Error occcurred while trying to send message.")))
+        << refusedLog.toStdString();
+    EXPECT_TRUE(refusedLog.contains(QStringLiteral("vantamsg.send warning: send to John Smith refused")))
+        << refusedLog.toStdString();
 }
 
 } // namespace
