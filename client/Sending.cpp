@@ -1,6 +1,7 @@
 #include "client/Sending.h"
 #include "client/posendForm.h"
 
+#include "client/StorableInput.h"
 #include "client/ViewerHandoff.h"
 #include "client/posend.h"
 #include "common/Config.h"
@@ -126,13 +127,15 @@ void BuildMessageRecord(posend& w)
     ComposedRecord = JoinMessageRecord(ComposedFields(w));
 }
 
-bool FieldsKeepTheirPlaces(const MessageFields& f)
+bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames)
 {
     // A field holding the separator would shift every later field for the readers.
     const int unsafe = UnsafeMessageField(f);
     if (unsafe < 0)
         return true;
-    ShowError(QStringLiteral("The field \"") + QString::fromLatin1(MessageFieldNames[unsafe])
+    const QString name = unsafe < fieldNames.size() ? fieldNames[unsafe]
+                                                    : QString::fromLatin1(MessageFieldNames[unsafe]);
+    ShowError(QStringLiteral("The field \"") + name
               + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
               + QStringLiteral("The message was not sent."));
     return false;
@@ -180,7 +183,7 @@ void SendComposedMessage(posend& w)
         return;
     }
     BuildMessageRecord(w);
-    if (!FieldsKeepTheirPlaces(ComposedFields(w)))
+    if (!FieldsKeepTheirPlaces(ComposedFields(w), ShownFieldNames(w)))
         return;
     if (SelectedUser == 0) {
         ShowMessageInViewer(w, ComposedRecord);

@@ -3,6 +3,7 @@
 // receiver's message file.
 #include "common/MessageRecord.h"
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class posend;
@@ -26,8 +27,9 @@ QString WithRecordLineBreaks(const QString& text);
 // The composing fields as the record's fields (line breaks of the text as CR LF).
 MessageFields ComposedFields(const posend& w);
 void BuildMessageRecord(posend& w);            // fills ComposedRecord
-// False (after its message) when a field would split the record at the wrong place.
-bool FieldsKeepTheirPlaces(const MessageFields& f);
+// False (after its message) when a field would split the record at the wrong place. The
+// message names the field by `fieldNames` (record order), else by its name in the record.
+bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames = {});
 
 void FillReceiverList(posend& w);
 void ToggleReceiverList(posend& w);

@@ -1,4 +1,9 @@
 #include "client/StorableInput.h"
+#include "client/posend.h"
+#include "client/posendForm.h"
+
+#include "common/MessageRecord.h"
+#include "platform/ThreeD.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
@@ -54,4 +59,15 @@ void StorableTextEdit::insertFromMimeData(const QMimeData* source)
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);
+}
+
+QStringList ShownFieldNames(const posend& w)
+{
+    const QLabel* const labels[] = {w.ui->tolabel,  w.ui->fromlabel, w.ui->tellabel,
+                                    w.ui->extlabel, w.ui->Datelabel, w.ui->timelabel,
+                                    w.ui->takenlabel, w.ui->messlabel};
+    QStringList names{QString::fromLatin1(MessageFieldNames[0])};
+    for (const QLabel* label : labels)
+        names << LabelName(label->text());
+    return names;
 }

@@ -22,6 +22,8 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 QString CurrentTypeCode = QStringLiteral("info");
@@ -53,6 +55,9 @@ posend::posend(QWidget* parent) : QMainWindow(parent), ui(new Ui_posend), messti
     ui->NewDateTimeBut->setPicture(DateTimePicture());
     ui->tocombo->setPicture(DropDownPicture());
     AcceptOnlyStorable(ui->Frame1);
+    // Pop-up menus are windows of their own and take no font from the form.
+    for (QMenu* menu : ui->menubar->findChildren<QMenu*>())
+        menu->setFont(ui->menubar->font());
     // Fixed border: the note area's size plus whatever the menu bar takes.
     adjustSize();
     setFixedSize(size());
@@ -109,8 +114,15 @@ void posend::connectControls()
             [this] { MenuHelpSelectionClick(1); });
 
     connect(ui->tocombo, &QPushButton::clicked, this, [this] { ToggleReceiverList(*this); });
-    connect(ui->userlist, &QListWidget::itemClicked, this, [this] { ChooseReceiver(*this); });
-    connect(ui->userlist, &QListWidget::itemActivated, this, [this] { ChooseReceiver(*this); });
+    // After a choice the person goes on with the From field; the focus left where the hidden
+    // list was would fall on a toolbar button, and a typed Space would send.
+    auto choose = [this] {
+        ChooseReceiver(*this);
+        if (ui->userlist->isHidden())
+            ui->fromfield->setFocus(Qt::OtherFocusReason);
+    };
+    connect(ui->userlist, &QListWidget::itemClicked, this, choose);
+    connect(ui->userlist, &QListWidget::itemActivated, this, choose);
     ui->tofield->installEventFilter(this);
     ui->tocombo->installEventFilter(this);
     ui->userlist->installEventFilter(this);

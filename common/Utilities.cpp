@@ -155,8 +155,16 @@ void CentreOver(QWidget* parent, QWidget* child)
 {
     const QRect p = WindowTwips(parent);
     const QRect c = WindowTwips(child);
-    MoveWindowTwips(child, RoundTwips(p.left() + p.width() / 2.0 - c.width() / 2.0),
-                    RoundTwips(p.top() + p.height() / 2.0 - c.height() / 2.0));
+    // Over a window near the screen's edge the dialog stays whole on the screen.
+    const QRect screen = Ui().ScreenTwips();
+    const auto onScreen = [](int at, int size, int first, int room) {
+        return std::max(first, std::min(at, first + room - size));
+    };
+    MoveWindowTwips(child,
+                    onScreen(RoundTwips(p.left() + p.width() / 2.0 - c.width() / 2.0), c.width(),
+                             screen.left(), screen.width()),
+                    onScreen(RoundTwips(p.top() + p.height() / 2.0 - c.height() / 2.0), c.height(),
+                             screen.top(), screen.height()));
 }
 
 void ShortPause()

@@ -1,9 +1,26 @@
 #include "platform/ThreeD.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QIcon>
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
+#include <QRegularExpression>
 #include <QPixmap>
 #include <qdrawutil.h>
+
+QString LabelName(const QString& labelText)
+{
+    QString name = labelText;
+    name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    name = name.trimmed();
+    while (name.endsWith(QLatin1Char(':')))
+        name = name.chopped(1).trimmed();
+    return name;
+}
 
 // ---- SSCommand
 
@@ -19,8 +36,39 @@ void SSCommand::setPicture(const QPixmap& picture)
 
 // ---- SSPanel
 
+namespace {
+
+// A screen reader reads a captioned panel as text, a bare one as the pane it groups.
+class PanelAccessible : public QAccessibleWidget {
+public:
+    explicit PanelAccessible(SSPanel* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
+    QAccessible::Role role() const override
+    {
+        return panel()->caption().isEmpty() ? QAccessible::Pane : QAccessible::StaticText;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && panel()->accessibleName().isEmpty())
+            return panel()->caption().trimmed();
+        return QAccessibleWidget::text(t);
+    }
+private:
+    SSPanel* panel() const { return static_cast<SSPanel*>(widget()); }
+};
+
+QAccessibleInterface* ThreeDAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("SSPanel"))
+        return new PanelAccessible(static_cast<SSPanel*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 SSPanel::SSPanel(QWidget* parent) : QFrame(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(ThreeDAccessible), true);
+    Q_UNUSED(accessible);
     setFrameShape(QFrame::NoFrame);   // the bevel is painted here
 }
 
@@ -32,6 +80,8 @@ void SSPanel::setCaption(const QString& caption)
         return;
     caption_ = caption;
     update();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 int SSPanel::bevelOuter() const { return bevelOuter_; }
@@ -59,20 +109,104 @@ void SSPanel::paintEvent(QPaintEvent* e)
         qDrawShadePanel(&p, rect(), palette(), bevelOuter_ == Inset, bevelWidth_);
     if (!caption_.isEmpty()) {
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect().adjusted(bevelWidth_, bevelWidth_, -bevelWidth_, -bevelWidth_),
-                   Qt::AlignCenter | Qt::TextWordWrap, caption_);
+        const QRect inside = captionRect();
+        p.setClipRect(inside);
+        p.drawText(inside, Qt::AlignCenter | Qt::TextSingleLine, shownCaption());
     }
+}
+
+QRect SSPanel::captionRect() const
+{
+    return rect().adjusted(bevelWidth_, bevelWidth_, -bevelWidth_, -bevelWidth_);
+}
+
+QString SSPanel::shownCaption() const
+{
+    // One line, as a panel draws it. A caption wider than the panel loses its padding blanks
+    // first (names are stored blank-padded), then its end, so its start is never cut.
+    const QFontMetrics metrics(font());
+    const int room = captionRect().width();
+    if (metrics.horizontalAdvance(caption_) <= room)
+        return caption_;
+    qsizetype end = caption_.size();
+    while (end > 0 && caption_.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return metrics.elidedText(caption_.left(end), Qt::ElideRight, room);
 }
 
 // ---- SSFrame
 
-SSFrame::SSFrame(QWidget* parent) : QGroupBox(parent) {}
+namespace {
+
+// The frame's caption stands a little in from its left edge, breaking the frame line there,
+// as the 3-D frame draws it. (A style sheet would do it too, but the controls inside a frame
+// with a style sheet no longer take the form's font.)
+class FrameCaptionStyle : public QProxyStyle {
+public:
+    static constexpr int CaptionIndent = 9;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                         SubControl part, const QWidget* widget) const override
+    {
+        QRect r = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control == CC_GroupBox && (part == SC_GroupBoxLabel || part == SC_GroupBoxCheckBox))
+            r.moveLeft(option->rect.left() + CaptionIndent);
+        return r;
+    }
+};
+
+QStyle* FrameStyle()
+{
+    static FrameCaptionStyle* style = [] {
+        auto* s = new FrameCaptionStyle;
+        s->setParent(qApp);   // goes with the application
+        return s;
+    }();
+    return style;
+}
+
+} // namespace
+
+SSFrame::SSFrame(QWidget* parent) : QGroupBox(parent)
+{
+    setStyle(FrameStyle());
+}
 
 // ---- SSOption
 
 SSOption::SSOption(QWidget* parent) : QRadioButton(parent)
 {
     connect(this, &QAbstractButton::clicked, this, &SSOption::Click);
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on)
+            enterGroupHere();
+    });
+}
+
+void SSOption::enterGroupHere()
+{
+    // Tab enters a group of options at its selected one, so a Space typed there changes
+    // nothing; the arrow keys move within the group.
+    if (!parentWidget() || !autoExclusive())
+        return;
+    for (SSOption* o : parentWidget()->findChildren<SSOption*>(Qt::FindDirectChildrenOnly)) {
+        if (!o->autoExclusive())
+            continue;
+        const Qt::FocusPolicy policy = o->focusPolicy();
+        o->setFocusPolicy(o == this ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                    : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
+}
+
+void SSOption::focusInEvent(QFocusEvent* e)
+{
+    QRadioButton::focusInEvent(e);   // makes the focused button the group's tab stop
+    for (SSOption* o : parentWidget() ? parentWidget()->findChildren<SSOption*>(Qt::FindDirectChildrenOnly)
+                                      : QList<SSOption*>{}) {
+        if (o->autoExclusive() && o->isChecked()) {
+            o->enterGroupHere();
+            break;
+        }
+    }
 }
 
 bool SSOption::value() const { return isChecked(); }

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+// A field's name as its label shows it: "From : " names "From", "&Hour" names "Hour".
+QString LabelName(const QString& labelText);
+
 class SSCommand : public QPushButton {
     Q_OBJECT
 public:
@@ -30,6 +33,9 @@ public:
     void setBevelOuter(int bevel);
     int bevelWidth() const;
     void setBevelWidth(int width);
+    // The caption as painted, on one line: the whole caption when it fits, else cut at its end.
+    QString shownCaption() const;
+    QRect captionRect() const;
 protected:
     void paintEvent(QPaintEvent* e) override;
 private:
@@ -55,6 +61,10 @@ public:
     void setValue(bool v);                       // true emits Click
 signals:
     void Click();
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+private:
+    void enterGroupHere();
 };
 
 class SSCheck : public QCheckBox {

@@ -36,11 +36,32 @@ QImage ReadPicture(const QString& pictureDir, const QString& fileName)
 
 // Shown once the poke that brought the record has been answered: a box waiting for its OK inside
 // the poke would hold the client (busy with its own locked user record) until its link times
-// out, and it would take the delivered record for a failed one.
+// out, and it would take the delivered record for a failed one. The boxes come one after the
+// other: the next one only once the person has closed the one before.
 void ReportAfterPoke(const QString& text)
 {
+    static QStringList waiting;
+    static bool showing = false;
+    waiting << text;
+    if (waiting.size() > 1 || showing)
+        return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [text] { ShowViewerMessage(text); }, Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [] {
+            showing = true;
+            while (!waiting.isEmpty()) {
+                ShowViewerMessage(waiting.first());
+                waiting.removeFirst();
+            }
+            showing = false;
+        },
+        Qt::QueuedConnection);
+}
+
+// Nine "@@" end a whole record; a shorter one would lose whatever its fields did not take.
+bool IsWholeRecord(const QString& record)
+{
+    return record.count(QStringLiteral("@@")) >= MessageFieldCount;
 }
 
 void SetHeading(vesk& note, const MessageType& type)
@@ -102,10 +123,12 @@ void ShowRecord(vesk& note)
     note.DateField->setText(f.date);
     note.TimeField->setText(f.time);
     note.TakenField->setText(f.takenBy);
-    note.messbox->setPlainText(f.text);
+    // A record cut short shows as it arrived, so that the person can still read it.
+    const QString text = IsWholeRecord(record) ? f.text : record;
+    note.messbox->setPlainText(text);
     // The box keeps its lines apart with LF only; the item gives the text as it arrived.
     if (note.Dde)
-        note.Dde->SetItem(QStringLiteral("messbox"), f.text);
+        note.Dde->SetItem(QStringLiteral("messbox"), text);
 
     // The desktop's task list shows the window's caption, so this is the program's title too.
     // (An application display name would be appended to the title of every other window, the

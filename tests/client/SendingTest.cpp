@@ -250,10 +250,11 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
 {
     struct Case { QLineEdit* edit; const char* text; const char* field; };
     const QList<Case> cases = {
-        {w->ui->fromfield, "Br@@own", "from"},
-        {w->ui->intel, "0123@", "telephone"},
-        {w->ui->takenfield, "J@", "taken by"},      // hidden for this type, still refused
-        {nullptr, "see you @@ noon", "message text"},
+        // Named as the window's labels name them.
+        {w->ui->fromfield, "Br@@own", "From"},
+        {w->ui->intel, "0123@", "Tel"},
+        {w->ui->takenfield, "J@", "Taken By"},      // hidden for this type, still refused
+        {nullptr, "see you @@ noon", "Message"},
     };
     choose(1);
     for (const Case& c : cases) {

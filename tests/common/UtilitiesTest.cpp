@@ -233,18 +233,27 @@ TEST(WindowPlacement, CentreOnScreenEndsWithTheDefaultPointer)
     EXPECT_EQ(r.top(), 7200 / 2 - 1500 / 2);
 }
 
-TEST(WindowPlacement, CentreOverDoesNotClamp)
+TEST(WindowPlacement, CentreOverKeepsTheDialogOnTheScreen)
 {
     App();
     TestEnv env;
+    const QRect screen = env.ui()->screen;
     QWidget parent, child, big;
     SetWindowTwips(&parent, QRect(1500, 1500, 6000, 4500));
     SetWindowTwips(&child, QRect(0, 0, 3000, 1500));
-    SetWindowTwips(&big, QRect(0, 0, 15000, 9000));
+    SetWindowTwips(&big, QRect(0, 0, screen.width() + 3000, screen.height() + 1500));
     CentreOver(&parent, &child);
     EXPECT_EQ(WindowTwips(&child).topLeft(), QPoint(3000, 3000));
+    // Over a note near each edge of the screen: moved back until it is whole on the screen.
+    SetWindowTwips(&parent, QRect(-2000, screen.height() - 500, 2000, 1000));
+    CentreOver(&parent, &child);
+    EXPECT_EQ(WindowTwips(&child).topLeft(), QPoint(0, screen.height() - 1500));
+    SetWindowTwips(&parent, QRect(screen.width() - 500, -3000, 3000, 1000));
+    CentreOver(&parent, &child);
+    EXPECT_EQ(WindowTwips(&child).topLeft(), QPoint(screen.width() - 3000, 0));
+    // Larger than the screen: its top left corner stays visible.
     CentreOver(&parent, &big);
-    EXPECT_EQ(WindowTwips(&big).topLeft(), QPoint(1500 + 3000 - 7500, 1500 + 2250 - 4500));
+    EXPECT_EQ(WindowTwips(&big).topLeft(), QPoint(0, 0));
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+// The client's windows as a person meets them with the keyboard, a screen reader and the eye:
+// tab order, option groups entered at their selected button, the focus after a receiver
+// choice, accessible names, and texts that fit their boxes.
+#include "ClientOffice.h"
+#include "FormChecks.h"
+
+#include "client/AboutBox.h"
+#include "client/OptionDialogs.h"
+#include "platform/SysInfo.h"
+
+#include <QImage>
+#include <QListWidget>
+
+namespace {
+
+// Saved for a look at them when VANTAMSG_FORM_SHOTS names a directory.
+void SaveShot(QWidget* form, const char* name)
+{
+    const QString dir = qEnvironmentVariable("VANTAMSG_FORM_SHOTS");
+    if (!dir.isEmpty())
+        form->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+class ClientForms : public testing::Test {
+protected:
+    ClientForms() { UseFormFonts(); }   // as the program starts
+    ClientOffice office;
+    void TearDown() override { ClearSystemFacts(); }
+};
+
+TEST_F(ClientForms, TabOrderAndNamesOfEveryForm)
+{
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    struct Case {
+        const char* form;
+        std::function<std::unique_ptr<QWidget>()> make;
+        const char* first;
+        QStringList tabs;
+        QMap<QString, QString> names;
+    };
+    const QMap<QString, QString> noteNames = {
+        {"NewNote", "New Message"}, {"PostBut", "Send Message"}, {"vantastbut", "Activate Vanta"},
+        {"NewDateTimeBut", "Current Date/Time"}, {"tocombo", "To"}, {"fromfield", "From"},
+        {"intel", "Tel"}, {"inext", "Ext"}, {"datefield", "Date"}, {"timefield", "Time"},
+        {"messbox", "Message"}, {"toppanel", "Toolbar"}, {"Panel3D2", "Status bar"},
+        {"UserIdPanel", "Brown"}};
+    const QStringList noteTabs = {"NewNote", "PostBut", "vantastbut", "NewDateTimeBut", "",
+                                  "tocombo", "fromfield", "intel", "inext", "datefield",
+                                  "timefield", "messbox"};
+    auto main = [&](int type) {
+        return [&, type]() -> std::unique_ptr<QWidget> {
+            w->MessHeader(type)->click();
+            w->ui->NewNote->setFocus();   // the focus the click took goes back
+            return nullptr;
+        };
+    };
+    auto withTab = [](QStringList tabs, int at, const QString& name) {
+        tabs[at] = name;
+        return tabs;
+    };
+    QStringList teleTabs = withTab(noteTabs, 4, "MessHeader_1");
+    teleTabs.insert(teleTabs.size() - 1, "takenfield");
+    auto receipt = [](int16_t display) {
+        return [display]() -> std::unique_ptr<QWidget> {
+            DisplayOnReceipt = display;
+            return std::make_unique<OptRepMess>(nullptr);
+        };
+    };
+    const Case cases[] = {
+        {"posend, Information", main(0), "NewNote", withTab(noteTabs, 4, "MessHeader_0"), noteNames},
+        {"posend, Telephone", main(1), "NewNote", teleTabs, noteNames},
+        {"posend, Urgent", main(4), "NewNote", withTab(noteTabs, 4, "MessHeader_4"), noteNames},
+        {"OptRepMess, Display", receipt(True), "ChkBeep", {"ChkBeep", "RadDisp", "OkBut", "CanBut"}, {}},
+        {"OptRepMess, Iconise", receipt(False), "ChkBeep", {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
+        {"OptChkMess", [] { return std::make_unique<OptChkMess>(nullptr); }, "UpdateTimeText",
+         {"UpdateTimeText", "SetBut", "CanBut"}, {{"UpdateTimeText", "Check Message Every"}}},
+        {"MAboutBox", [] { return std::make_unique<MAboutBox>(nullptr); }, "Cmd_OK", {"Cmd_OK"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        std::unique_ptr<QWidget> dialog = c.make();
+        QWidget* form = dialog ? dialog.get() : w.get();
+        ASSERT_TRUE(ShowActive(form));
+        EXPECT_EQ(TabChain(form->findChild<QWidget*>(c.first)), c.tabs);
+        ExpectEveryControlNamed(form, c.names);
+        SaveShot(form, c.form);
+    }
+}
+
+TEST_F(ClientForms, SpaceOnTheOptionTabReachesChangesNothing)
+{
+    DisplayOnReceipt = False;
+    OptRepMess dialog(nullptr);
+    ASSERT_TRUE(ShowActive(&dialog));
+    auto* display = dialog.findChild<SSOption*>("RadDisp");
+    auto* iconise = dialog.findChild<SSOption*>("RadIcon");
+    display->setFocus();                         // been there before: Qt would come back here
+    iconise->setValue(true);
+    dialog.findChild<QWidget*>("ChkBeep")->setFocus();
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(FocusName(), QStringLiteral("RadIcon"));
+    PressKey(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_TRUE(iconise->value());
+    EXPECT_FALSE(display->value());
+    // The arrow keys still move within the group, and Tab then enters at the new choice.
+    PressKey(Qt::Key_Up);
+    EXPECT_TRUE(display->value());
+    dialog.findChild<QWidget*>("ChkBeep")->setFocus();
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(FocusName(), QStringLiteral("RadDisp"));
+}
+
+TEST_F(ClientForms, ReceiverChosenWithEnterOrClickLeavesTheFocusInTheFromField)
+{
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(ShowActive(w.get()));
+    for (bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "click");
+        w->ui->tofield->clear();
+        w->ui->tocombo->setFocus();
+        PressKey(Qt::Key_Space, QStringLiteral(" "));   // opens the list
+        ASSERT_TRUE(w->ui->userlist->isVisible());
+        ASSERT_EQ(FocusName(), QStringLiteral("userlist"));
+        w->ui->userlist->setCurrentRow(1);
+        if (byEnter)
+            PressKey(Qt::Key_Return);
+        else
+            emit w->ui->userlist->itemClicked(w->ui->userlist->item(1));
+        EXPECT_FALSE(w->ui->userlist->isVisible());
+        EXPECT_EQ(w->ui->tofield->text(), FixedField("Smith", 25));
+        EXPECT_EQ(FocusName(), QStringLiteral("fromfield"));
+        // A Space typed next goes into the field; nothing is sent.
+        PressKey(Qt::Key_Space, QStringLiteral(" "));
+        EXPECT_EQ(w->ui->fromfield->text(), QStringLiteral(" "));
+        w->ui->fromfield->clear();
+        EXPECT_EQ(office.user(2).writeCount, 0);
+        EXPECT_TRUE(w->ui->statusPanel->caption().isEmpty());
+    }
+    // A "(DEL)" line is no choice: the list stays, and so does the focus.
+    w->ui->tocombo->click();
+    w->ui->userlist->item(2)->setText(QStringLiteral("(DEL)") + FixedField("Jones", 25));
+    w->ui->userlist->setCurrentRow(2);
+    w->ui->userlist->setFocus();
+    PressKey(Qt::Key_Return);
+    EXPECT_TRUE(w->ui->userlist->isVisible());
+    EXPECT_EQ(FocusName(), QStringLiteral("userlist"));
+}
+
+// Rows of `image` that hold the panel's text colour: the band the caption is painted in.
+QList<int> InkRows(const QImage& image, QColor ink)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 2; x < image.width() - 2; ++x)
+            if (QColor(image.pixel(x, y)) == ink) {
+                rows << y;
+                break;
+            }
+    return rows;
+}
+
+TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
+{
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    // The about box: each value on its caption's line, "Present" whole.
+    SetSystemFacts(WF::ENHANCED | WF::WF80x87, 17179869184ull);
+    MAboutBox about(nullptr);
+    auto* info = about.findChild<QLabel*>("Lbl_Info");
+    auto* values = about.findChild<QLabel*>("Lbl_InfoValues");
+    EXPECT_EQ(QFontMetrics(values->font()).lineSpacing(), QFontMetrics(info->font()).lineSpacing());
+    EXPECT_EQ(values->y(), info->y());
+    for (const QLabel* label : {info, values, about.findChild<QLabel*>("Lbl_Version"),
+                                about.findChild<QLabel*>("MessageTitleLab")})
+        ExpectTextFits(label);
+
+    // The option dialogs take the forms' font, and "Mins" is whole in it.
+    OptChkMess interval(nullptr);
+    OptRepMess receipt(nullptr);
+    for (QWidget* dialog : {static_cast<QWidget*>(&interval), static_cast<QWidget*>(&receipt)}) {
+        dialog->show();   // fonts are resolved as the controls are polished
+        for (QWidget* control : dialog->findChildren<QWidget*>())
+            EXPECT_EQ(QFontInfo(control->font()).family(), QFontInfo(w->font()).family())
+                << control->objectName().toStdString() << " " << control->font().toString().toStdString() << " main " << w->font().toString().toStdString();
+        for (auto* button : dialog->findChildren<QAbstractButton*>())
+            EXPECT_TRUE(QFontInfo(button->font()).bold()) << button->objectName().toStdString();
+    }
+    ExpectTextFits(interval.findChild<QLabel*>("Label2"));
+    ExpectTextFits(interval.findChild<QLabel*>("Label1"));
+    for (QMenu* menu : w->ui->menubar->findChildren<QMenu*>())
+        EXPECT_EQ(menu->font(), w->ui->menubar->font()) << menu->objectName().toStdString();
+
+    // The status bar with a 25-character name: one line, the start whole, the rest cut.
+    ASSERT_TRUE(ShowActive(w.get()));
+    SSPanel* status = w->ui->statusPanel;
+    const QFontMetrics metrics(status->font());
+    const struct { QString name; bool whole; } names[] = {
+        {QStringLiteral("Smith").leftJustified(25), true},
+        {QStringLiteral("Bartholomew Worthington X"), false},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name.toStdString());
+        status->setCaption(QStringLiteral("Message Sent - ") + n.name);
+        EXPECT_LE(metrics.horizontalAdvance(status->shownCaption()), status->captionRect().width());
+        EXPECT_TRUE(status->shownCaption().startsWith(QStringLiteral("Message Sent - ")));
+        EXPECT_EQ(status->shownCaption() == status->caption().trimmed()
+                      || status->shownCaption() == status->caption(),
+                  n.whole);
+        const QList<int> rows = InkRows(status->grab().toImage(), status->palette().color(QPalette::WindowText));
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_LE(rows.last() - rows.first() + 1, metrics.height());
+        EXPECT_EQ(rows.last() - rows.first() + 1, rows.size());   // one band: one line
+        EXPECT_EQ(AccessibleName(status), status->caption().trimmed());
+        EXPECT_EQ(AccessibleRole(status), QAccessible::StaticText);
+        SaveShot(w.get(), n.whole ? "posend status" : "posend status long");
+    }
+}
+
+} // namespace
