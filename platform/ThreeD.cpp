@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
+#include <QHash>
 #include <QIcon>
 #include <QApplication>
 #include <QPainter>
@@ -56,19 +57,39 @@ private:
     SSPanel* panel() const { return static_cast<SSPanel*>(widget()); }
 };
 
+// A frame is read as the group its caption names.
+class FrameAccessible : public QAccessibleWidget {
+public:
+    explicit FrameAccessible(QGroupBox* frame) : QAccessibleWidget(frame, QAccessible::Grouping) {}
+    QString text(QAccessible::Text t) const override
+    {
+        auto* frame = static_cast<QGroupBox*>(widget());
+        if (t == QAccessible::Name && frame->accessibleName().isEmpty())
+            return LabelName(frame->title());
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* ThreeDAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String("SSPanel"))
         return new PanelAccessible(static_cast<SSPanel*>(object));
+    if (className == QLatin1String("SSFrame"))
+        return new FrameAccessible(static_cast<QGroupBox*>(object));
     return nullptr;
+}
+
+void InstallThreeDAccessibility()
+{
+    static const bool installed = (QAccessible::installFactory(ThreeDAccessible), true);
+    Q_UNUSED(installed);
 }
 
 } // namespace
 
 SSPanel::SSPanel(QWidget* parent) : QFrame(parent)
 {
-    static const bool accessible = (QAccessible::installFactory(ThreeDAccessible), true);
-    Q_UNUSED(accessible);
+    InstallThreeDAccessibility();
     setFrameShape(QFrame::NoFrame);   // the bevel is painted here
 }
 
@@ -168,45 +189,45 @@ QStyle* FrameStyle()
 
 SSFrame::SSFrame(QWidget* parent) : QGroupBox(parent)
 {
+    InstallThreeDAccessibility();
     setStyle(FrameStyle());
 }
 
 // ---- SSOption
+
+namespace {
+
+// Tab enters a group of options at its selected one, so that a Space typed there changes
+// nothing; the arrow keys move within the group. A group is the exclusive options of one
+// parent; without a selected one, Tab enters at its first.
+void SetGroupTabStops(QWidget* window)
+{
+    QHash<QWidget*, QList<SSOption*>> groups;
+    for (SSOption* o : window->findChildren<SSOption*>())
+        if (o->autoExclusive() && o->parentWidget())
+            groups[o->parentWidget()] << o;
+    for (const QList<SSOption*>& group : std::as_const(groups)) {
+        SSOption* stop = group.first();
+        for (SSOption* o : group)
+            if (o->isChecked())
+                stop = o;
+        for (SSOption* o : group) {
+            const Qt::FocusPolicy policy = o->focusPolicy();
+            o->setFocusPolicy(o == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                        : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        }
+    }
+}
+
+} // namespace
 
 SSOption::SSOption(QWidget* parent) : QRadioButton(parent)
 {
     connect(this, &QAbstractButton::clicked, this, &SSOption::Click);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
         if (on)
-            enterGroupHere();
+            SetGroupTabStops(window());
     });
-}
-
-void SSOption::enterGroupHere()
-{
-    // Tab enters a group of options at its selected one, so a Space typed there changes
-    // nothing; the arrow keys move within the group.
-    if (!parentWidget() || !autoExclusive())
-        return;
-    for (SSOption* o : parentWidget()->findChildren<SSOption*>(Qt::FindDirectChildrenOnly)) {
-        if (!o->autoExclusive())
-            continue;
-        const Qt::FocusPolicy policy = o->focusPolicy();
-        o->setFocusPolicy(o == this ? Qt::FocusPolicy(policy | Qt::TabFocus)
-                                    : Qt::FocusPolicy(policy & ~Qt::TabFocus));
-    }
-}
-
-void SSOption::focusInEvent(QFocusEvent* e)
-{
-    QRadioButton::focusInEvent(e);   // makes the focused button the group's tab stop
-    for (SSOption* o : parentWidget() ? parentWidget()->findChildren<SSOption*>(Qt::FindDirectChildrenOnly)
-                                      : QList<SSOption*>{}) {
-        if (o->autoExclusive() && o->isChecked()) {
-            o->enterGroupHere();
-            break;
-        }
-    }
 }
 
 bool SSOption::value() const { return isChecked(); }
@@ -223,6 +244,14 @@ void SSOption::setValue(bool v)
     setAutoExclusive(false);
     setChecked(false);
     setAutoExclusive(exclusive);
+}
+
+void SSOption::focusInEvent(QFocusEvent* e)
+{
+    // Qt makes the focused button its group's only tab stop, and takes the tab stop from the
+    // options of frames nested in the same parent too.
+    QRadioButton::focusInEvent(e);
+    SetGroupTabStops(window());
 }
 
 // ---- SSCheck

@@ -63,8 +63,6 @@ signals:
     void Click();
 protected:
     void focusInEvent(QFocusEvent* e) override;
-private:
-    void enterGroupHere();
 };
 
 class SSCheck : public QCheckBox {

@@ -19,6 +19,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 // Shows the form as the active window, so that focus and keys reach it.
 inline bool ShowActive(QWidget* form)
 {
@@ -62,7 +66,16 @@ inline QStringList TabChain(QWidget* first)
 inline QString AccessibleName(QWidget* w)
 {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-    return a ? a->text(QAccessible::Name) : QString();
+    if (!a)
+        return {};
+    // On this desktop a drop-down list reads its choice as its name and is labelled through
+    // the relation to its label (or, without one, by its own accessible name).
+    if (a->role() == QAccessible::ComboBox) {
+        for (const auto& [label, relation] : a->relations(QAccessible::Label))
+            return label->text(QAccessible::Name);
+        return w->accessibleName();
+    }
+    return a->text(QAccessible::Name);
 }
 
 inline QAccessible::Role AccessibleRole(QWidget* w)
@@ -117,4 +130,30 @@ inline void ExpectTextFits(const QLabel* label)
     for (const QString& line : lines)
         EXPECT_LE(metrics.horizontalAdvance(line), room.width()) << line.toStdString();
     EXPECT_LE(metrics.height() * lines.size(), room.height() + metrics.leading());
+}
+
+// One window in a table of forms: the controls Tab reaches from the first one on, and the names
+// expected where a control's name is not its own caption.
+struct FormCase {
+    const char* form;
+    std::function<std::unique_ptr<QWidget>()> make;   // nullptr, or returning it: `main` itself
+    QStringList tabs;
+    QMap<QString, QString> names;
+};
+
+// Runs the keyboard and name checks over each form, shown over `main`. When VANTAMSG_FORM_SHOTS
+// names a directory, each form is saved there as a picture to look at.
+inline void ExpectKeyboardAndNames(QWidget* main, const std::vector<FormCase>& cases)
+{
+    const QString shots = qEnvironmentVariable("VANTAMSG_FORM_SHOTS");
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.form);
+        std::unique_ptr<QWidget> dialog = c.make ? c.make() : nullptr;
+        QWidget* form = dialog ? dialog.get() : main;
+        ASSERT_TRUE(ShowActive(form));
+        EXPECT_EQ(TabChain(form->findChild<QWidget*>(c.tabs.first())), c.tabs);
+        ExpectEveryControlNamed(form, c.names);
+        if (!shots.isEmpty())
+            form->grab().save(shots + QLatin1Char('/') + QLatin1String(c.form) + QStringLiteral(".png"));
+    }
 }

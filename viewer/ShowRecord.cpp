@@ -4,6 +4,7 @@
 #include "viewer/ViewerMessages.h"
 #include "viewer/vesk.h"
 
+#include "common/Constants.h"
 #include "common/MessageRecord.h"
 #include "common/MessageTypes.h"
 #include "platform/Dde.h"
@@ -61,7 +62,13 @@ void ReportAfterPoke(const QString& text)
 // Nine "@@" end a whole record; a shorter one would lose whatever its fields did not take.
 bool IsWholeRecord(const QString& record)
 {
-    return record.count(QStringLiteral("@@")) >= MessageFieldCount;
+    // Counted as the fields are split, from the left and without overlaps ("@@@@" is two).
+    const QString separator = QStringLiteral("@@");
+    int ends = 0;
+    for (qsizetype at = record.indexOf(separator); at >= 0 && ends < MessageFieldCount;
+         at = record.indexOf(separator, at + separator.size()))
+        ++ends;
+    return ends == MessageFieldCount;
 }
 
 void SetHeading(vesk& note, const MessageType& type)
@@ -123,8 +130,11 @@ void ShowRecord(vesk& note)
     note.DateField->setText(f.date);
     note.TimeField->setText(f.time);
     note.TakenField->setText(f.takenBy);
-    // A record cut short shows as it arrived, so that the person can still read it.
-    const QString text = IsWholeRecord(record) ? f.text : record;
+    // A record cut short shows as it arrived, so that the person can still read it; no client
+    // stores more than a message file's data area, so anything longer is shown cut.
+    QString text = f.text;
+    if (!IsWholeRecord(record))
+        text = record.size() > LastPosition ? record.left(LastPosition) + QStringLiteral("...") : record;
     note.messbox->setPlainText(text);
     // The box keeps its lines apart with LF only; the item gives the text as it arrived.
     if (note.Dde)

@@ -13,14 +13,6 @@
 
 namespace {
 
-// Saved for a look at them when VANTAMSG_FORM_SHOTS names a directory.
-void SaveShot(QWidget* form, const char* name)
-{
-    const QString dir = qEnvironmentVariable("VANTAMSG_FORM_SHOTS");
-    if (!dir.isEmpty())
-        form->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 class ClientForms : public testing::Test {
 protected:
     ClientForms() { UseFormFonts(); }   // as the program starts
@@ -32,13 +24,6 @@ TEST_F(ClientForms, TabOrderAndNamesOfEveryForm)
 {
     auto w = office.openWindow();
     ASSERT_TRUE(w);
-    struct Case {
-        const char* form;
-        std::function<std::unique_ptr<QWidget>()> make;
-        const char* first;
-        QStringList tabs;
-        QMap<QString, QString> names;
-    };
     const QMap<QString, QString> noteNames = {
         {"NewNote", "New Message"}, {"PostBut", "Send Message"}, {"vantastbut", "Activate Vanta"},
         {"NewDateTimeBut", "Current Date/Time"}, {"tocombo", "To"}, {"fromfield", "From"},
@@ -67,25 +52,16 @@ TEST_F(ClientForms, TabOrderAndNamesOfEveryForm)
             return std::make_unique<OptRepMess>(nullptr);
         };
     };
-    const Case cases[] = {
-        {"posend, Information", main(0), "NewNote", withTab(noteTabs, 4, "MessHeader_0"), noteNames},
-        {"posend, Telephone", main(1), "NewNote", teleTabs, noteNames},
-        {"posend, Urgent", main(4), "NewNote", withTab(noteTabs, 4, "MessHeader_4"), noteNames},
-        {"OptRepMess, Display", receipt(True), "ChkBeep", {"ChkBeep", "RadDisp", "OkBut", "CanBut"}, {}},
-        {"OptRepMess, Iconise", receipt(False), "ChkBeep", {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
-        {"OptChkMess", [] { return std::make_unique<OptChkMess>(nullptr); }, "UpdateTimeText",
+    ExpectKeyboardAndNames(w.get(), {
+        {"posend, Information", main(0), withTab(noteTabs, 4, "MessHeader_0"), noteNames},
+        {"posend, Telephone", main(1), teleTabs, noteNames},
+        {"posend, Urgent", main(4), withTab(noteTabs, 4, "MessHeader_4"), noteNames},
+        {"OptRepMess, Display", receipt(True), {"ChkBeep", "RadDisp", "OkBut", "CanBut"}, {}},
+        {"OptRepMess, Iconise", receipt(False), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
+        {"OptChkMess", [] { return std::make_unique<OptChkMess>(nullptr); },
          {"UpdateTimeText", "SetBut", "CanBut"}, {{"UpdateTimeText", "Check Message Every"}}},
-        {"MAboutBox", [] { return std::make_unique<MAboutBox>(nullptr); }, "Cmd_OK", {"Cmd_OK"}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.form);
-        std::unique_ptr<QWidget> dialog = c.make();
-        QWidget* form = dialog ? dialog.get() : w.get();
-        ASSERT_TRUE(ShowActive(form));
-        EXPECT_EQ(TabChain(form->findChild<QWidget*>(c.first)), c.tabs);
-        ExpectEveryControlNamed(form, c.names);
-        SaveShot(form, c.form);
-    }
+        {"MAboutBox", [] { return std::make_unique<MAboutBox>(nullptr); }, {"Cmd_OK"}, {}},
+    });
 }
 
 TEST_F(ClientForms, SpaceOnTheOptionTabReachesChangesNothing)
@@ -214,7 +190,6 @@ TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
         EXPECT_EQ(rows.last() - rows.first() + 1, rows.size());   // one band: one line
         EXPECT_EQ(AccessibleName(status), status->caption().trimmed());
         EXPECT_EQ(AccessibleRole(status), QAccessible::StaticText);
-        SaveShot(w.get(), n.whole ? "posend status" : "posend status long");
     }
 }
 

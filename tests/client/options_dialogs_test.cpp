@@ -54,8 +54,10 @@ protected:
 QStringList TabChain(QWidget* first, int length)
 {
     QStringList names;
+    // The order of the controls that take the focus; which option of a group Tab stops at is
+    // the keyboard test's business.
     for (QWidget* w = first; w && names.size() < length; w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
+        if (w->focusPolicy() != Qt::NoFocus)
             names << w->objectName();
     return names;
 }

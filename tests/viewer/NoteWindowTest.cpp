@@ -195,6 +195,42 @@ TEST_F(ViewerTest, UnknownCodeKeepsTheHeadingAndReportsThePicture)
         EXPECT_EQ(box.text, QStringLiteral("Error loading Icon or Bitmap file\rC:\\PICS\\Messnote.BMP"));
 }
 
+// Answers each box only after running the events, as a person's OK comes later; counts how
+// many boxes were open at once.
+class PatientUi : public RecordingUi {
+public:
+    int open = 0, mostOpen = 0;
+    int MessageBox(const QString& text, int flags, const QString& title) override
+    {
+        mostOpen = std::max(mostOpen, ++open);
+        QCoreApplication::processEvents();
+        --open;
+        return RecordingUi::MessageBox(text, flags, title);
+    }
+};
+
+TEST_F(ViewerTest, PictureAndIconErrorsComeOneAfterTheOther)
+{
+    auto ui = std::make_shared<PatientUi>();
+    SetUi(ui);
+    startNote();
+    MessageFields f = InfoFields();
+    f.typeCode = QStringLiteral("note");
+    show(Record(f));
+    WaitUntil([&] { return ui->boxes.size() == 2; }, 2000);
+    EXPECT_EQ(ui->boxes.size(), 2);
+    EXPECT_EQ(ui->mostOpen, 1);
+    // A second record while the first one's box is open waits its turn too.
+    ui->clear();
+    ui->mostOpen = 0;
+    show(Record(f));
+    show(Record(f));
+    WaitUntil([&] { return ui->boxes.size() == 4; }, 2000);
+    EXPECT_EQ(ui->boxes.size(), 4);
+    EXPECT_EQ(ui->mostOpen, 1);
+    SetUi(env.ui());
+}
+
 TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
 {
     const QString expected = QStringLiteral("Error loading Icon or Bitmap file\rC:\\PICS\\Messwarn.BMP");
@@ -270,11 +306,14 @@ TEST_F(ViewerTest, ShortRecordsAndOddNoteNumbers)
 {
     vesk& w = startNote(QStringLiteral("C:\\PICS\\ abc 0 0"));
     EXPECT_EQ(w.frameGeometry().topLeft(), Pixels(500, 400));   // placed as note 1
+    // A record cut short: its fields where they stand, and all of it in the message box, so
+    // that the person can read whatever did arrive.
     show(QStringLiteral("info@@Smith@@"));
     EXPECT_EQ(w.ToField->text(), QStringLiteral("Smith"));
     EXPECT_TRUE(w.FromField->text().isEmpty());
     EXPECT_TRUE(w.TimeField->text().isEmpty());
-    EXPECT_TRUE(w.messbox->toPlainText().isEmpty());
+    EXPECT_EQ(w.messbox->toPlainText(), QStringLiteral("info@@Smith@@"));
+    EXPECT_EQ(w.Dde->Item(QStringLiteral("messbox")), QStringLiteral("info@@Smith@@"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message abc - "));
     EXPECT_EQ(w.Dde->Topic(), QStringLiteral("messageabc"));
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
@@ -282,6 +321,14 @@ TEST_F(ViewerTest, ShortRecordsAndOddNoteNumbers)
     show(QStringLiteral("no separator at all"));
     EXPECT_EQ(w.HeaderLabel->text(), QStringLiteral("Information"));
     EXPECT_TRUE(w.ToField->text().isEmpty());
+    EXPECT_EQ(w.messbox->toPlainText(), QStringLiteral("no separator at all"));
+
+    // Eight fields with their separators and the text without its own: still cut short.
+    const QString unended = Record(InfoFields()).chopped(2);
+    show(unended);
+    EXPECT_EQ(w.messbox->toPlainText(), unended);
+    show(Record(InfoFields()));
+    EXPECT_EQ(w.messbox->toPlainText(), QStringLiteral("Call me"));
 }
 
 TEST_F(ViewerTest, EmptyPokeChangesNothingAndALaterRecordOverwrites)

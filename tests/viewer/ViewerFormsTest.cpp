@@ -1,0 +1,53 @@
+// The note and its alarm dialog as a person meets them with the keyboard and a screen reader,
+// and the dialog whole on the screen wherever its note stands.
+#include "FormChecks.h"
+#include "ViewerFixture.h"
+
+#include "viewer/AlarmInfo.h"
+#include "viewer/SetAlarmDiag.h"
+
+#include "platform/Ui.h"
+
+namespace {
+
+TEST_F(ViewerTest, TabOrderAndNamesOfTheNoteAndTheAlarmDialog)
+{
+    UseFormFonts();
+    vesk& w = startNote();
+    show(Record(TeleFields()));
+    AlarmInfo firstOnly;
+    firstOnly.AlarmOn = firstOnly.FirstRingOn = -1;
+    AlarmInfo repeatOnly;
+    repeatOnly.AlarmOn = repeatOnly.RepeatOn = -1;
+    auto alarm = [&w](const AlarmInfo& settings) {
+        return [&w, settings]() -> std::unique_ptr<QWidget> {
+            CurrentAlarm = settings;
+            return std::make_unique<SetAlarmDiag>(&w);
+        };
+    };
+    const QMap<QString, QString> boxes = {{"FtHour", "Hour"}, {"FtMins", "Min"},
+                                          {"IntMins", "Min"}, {"IntNTimes", "No. of Times"}};
+    ExpectKeyboardAndNames(&w, {
+        {"vesk", nullptr, {"messbox", "endbut", "PrintBut", "SetAlBut"}, {{"messbox", "Message"}}},
+        {"SetAlarmDiag, no alarm", alarm(AlarmInfo{}), {"NoAlarm", "AlSetBut", "AlCanBut"}, boxes},
+        {"SetAlarmDiag, first ring", alarm(firstOnly),
+         {"SetAlarm", "FtSTime", "FtHour", "FtMins", "IntNone", "AlSetBut", "AlCanBut"}, boxes},
+        {"SetAlarmDiag, repeats", alarm(repeatOnly),
+         {"SetAlarm", "FTStUp", "IntInt", "IntMins", "IntNTimes", "AlSetBut", "AlCanBut"}, boxes},
+    });
+    CurrentAlarm = AlarmInfo{};
+}
+
+TEST_F(ViewerTest, AlarmDialogOfANoteAtTheScreensEdgeStaysOnTheScreen)
+{
+    vesk& w = startNote();
+    const QRect screen = Ui().ScreenTwips();
+    for (QPoint at : {QPoint(screen.right() - 1000, screen.bottom() - 1000), QPoint(-1500, -1500)}) {
+        SetWindowTwips(&w, QRect(at, WindowTwips(&w).size()));
+        SetAlarmDiag dialog(&w);
+        const QRect d = WindowTwips(&dialog);
+        EXPECT_TRUE(screen.contains(d)) << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
+    }
+}
+
+} // namespace
