@@ -1,5 +1,6 @@
 #include "client/Receiving.h"
 
+#include "client/ErrorBoxes.h"
 #include "client/ViewerHandoff.h"
 #include "client/posend.h"
 #include "common/Config.h"
@@ -8,6 +9,8 @@
 #include "common/Utilities.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/DosPath.h"
+#include "platform/Files.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/ThreeD.h"
@@ -22,6 +25,7 @@ int16_t ListedUserKeys = 0;
 namespace {
 
 const QString MessageErrorTitle = QStringLiteral("Message Error");
+const QString CR = QStringLiteral("\r");
 // About one ShortPause: the time a waiting sender lets pass between two tries.
 constexpr qint64 LongPassMs = 20;
 
@@ -33,20 +37,80 @@ bool WithRetries(Step step)
     return RetryStep(step, MaxRetries, false, error);
 }
 
-// Counts a writer of this suite can leave: a read count within the slots, a write count within
-// the slots with or without the wrap flag. Others would send the reader round the file for ever.
-bool CountsAreSound(const UserRecord& r)
+using Handoff = std::function<bool(const QString& text, ErrorBoxes& later)>;
+
+bool FetchRunning = false;
+
+// A slot of the own file that could not be read for damage, reported at an earlier fetch.
+struct DamagedSlot {
+    int record = 0;
+    int slot = 0;
+    bool operator==(const DamagedSlot&) const = default;
+};
+DamagedSlot ReportedSlot;
+
+const QString KeptSlotsDir = QStringLiteral("C:\\DAMAGED");
+
+// Keeps the raw bytes of a slot that cannot be read in a new file on this workstation, for the
+// administrator; returns its DOS path. Throws RunError when that fails.
+QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw)
 {
-    const int slot = r.writeCount % WrapFlag;
-    return r.readCount >= 0 && r.readCount <= MaxMessages && r.writeCount >= 0
-           && r.writeCount <= WrapFlag + MaxMessages && slot <= MaxMessages;
+    if (!PathExists(KeptSlotsDir))
+        MkDir(KeptSlotsDir);
+    const QString base = messageFile.section(QLatin1Char('.'), 0, 0).left(8);
+    for (int k = 1; k <= 999; ++k) {
+        const QString path = KeptSlotsDir + QLatin1Char('\\') + base + QLatin1Char('.')
+                             + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+        if (PathExists(path))
+            continue;
+        BinaryFile file;
+        file.Open(path, Access::Write, Share::LockReadWrite);
+        file.Write(1, raw);
+        file.Close();
+        return path;
+    }
+    throw RunError(RunErr::DiskFull);
+}
+
+// Reads slot `read` of the own file and hands it on. True when it counts as taken out: shown,
+// empty (passed over by an early wrap), or damaged and already reported once, in which case its
+// bytes are kept on this workstation and it is taken out without a viewer.
+bool TakeSlot(int n, const UserRecord& r, int16_t read, const Handoff& show, ErrorBoxes& later)
+{
+    QString text;
+    const StoreResult got = ReadMessageSlot(read, r.trimmedMessageFile(), text);
+    const DamagedSlot here{n, read};
+    if (got) {
+        ReportedSlot = {};
+        return text.isEmpty() || show(text, later);
+    }
+    if (!got.damaged || ReportedSlot != here) {
+        ReportedSlot = got.damaged ? here : DamagedSlot{};
+        later.append({got.error, true});
+        return false;
+    }
+    try {
+        const QString kept = KeepDamagedSlot(r.trimmedMessageFile(), got.raw);
+        ReportedSlot = {};
+        later.append({QStringLiteral("The message in slot ") + QString::number(read)
+                          + QStringLiteral(" could not be read and was taken out.") + CR
+                          + QStringLiteral("Its bytes are kept in ") + kept
+                          + QStringLiteral(" (") + HostPath(kept) + QStringLiteral(")."),
+                      true});
+        return true;
+    } catch (const RunError& e) {
+        later.append({got.error + CR + QStringLiteral("Its bytes could not be kept: ") + e.text(),
+                      true});
+        return false;
+    }
 }
 
 enum class PassResult { TookOne, NothingTaken, GaveUp };
 
 // Takes out at most one message under the lock of the own record `n`; `r` ends holding the
-// record as it was read (and, when a message was taken, as it was written back).
-PassResult TakeOneMessage(int n, UserRecord& r, const std::function<bool(const QString&)>& show)
+// record as it was read (and, when a message was taken, as it was written back). The boxes of
+// the pass go to `later`: the caller shows them once the record is free.
+PassResult TakeOneMessage(int n, UserRecord& r, const Handoff& show, ErrorBoxes& later)
 {
     bool locked = false;
     auto giveUp = [&] {
@@ -70,12 +134,10 @@ PassResult TakeOneMessage(int n, UserRecord& r, const std::function<bool(const Q
     r = UserRecord::fromBytes(bytes);
 
     bool taken = false;
-    if (r.writeCount > r.readCount && CountsAreSound(r)) {
+    if (r.writeCount > r.readCount && CountsAreSound(r.writeCount, r.readCount)) {
         int16_t write = r.writeCount;
         const int16_t read = NextReadCount(r.readCount, write);
-        QString text;
-        // An empty slot is one the writer passed over when it started again at slot 1.
-        if (ReadMessageSlot(read, r.trimmedMessageFile(), text) && (text.isEmpty() || show(text))) {
+        if (TakeSlot(n, r, read, show, later)) {
             r.readCount = read;
             r.writeCount = write;
             if (!WithRetries([&] { UserListFile.Put(n, r.toBytes()); }))
@@ -90,20 +152,27 @@ PassResult TakeOneMessage(int n, UserRecord& r, const std::function<bool(const Q
     return taken ? PassResult::TookOne : PassResult::NothingTaken;
 }
 
-} // namespace
-
-void FetchMessagesWith(const std::function<bool(const QString& text)>& show)
+// A request while a fetch runs (a tick or a click during a hand-off, a box's event loop)
+// returns at once: the running fetch takes everything anyway.
+void Fetch(const Handoff& show)
 {
     const int n = KnownUsers.isEmpty() ? -1 : KnownUsers[0].recordNumber;
-    if (n < 1)
+    if (n < 1 || FetchRunning)
         return;
+    FetchRunning = true;
+    struct Done {
+        ~Done() { FetchRunning = false; }
+    } done;
     // The record is read again for every message, so deliveries between two passes count.
     // A pass that takes nothing out ends the fetch, whatever the counts say.
     for (;;) {
         UserRecord r;
+        ErrorBoxes later;
         QElapsedTimer held;
         held.start();
-        if (TakeOneMessage(n, r, show) != PassResult::TookOne || r.readCount == r.writeCount)
+        const PassResult pass = TakeOneMessage(n, r, show, later);
+        ShowErrorBoxes(later);
+        if (pass != PassResult::TookOne || r.readCount == r.writeCount)
             return;
         // A pass that started a viewer held the record for longer than a sender waits between
         // two tries, and the next pass would take it again at once: senders would see it
@@ -113,9 +182,18 @@ void FetchMessagesWith(const std::function<bool(const QString& text)>& show)
     }
 }
 
+} // namespace
+
+void FetchMessagesWith(const std::function<bool(const QString& text)>& show)
+{
+    Fetch([&show](const QString& text, ErrorBoxes&) { return show(text); });
+}
+
+bool FetchIsRunning() { return FetchRunning; }
+
 void FetchMessages(posend& w)
 {
-    FetchMessagesWith([&w](const QString& text) { return ShowMessageInViewer(w, text); });
+    Fetch([&w](const QString& text, ErrorBoxes& later) { return ShowMessageInViewer(w, text, later); });
 }
 
 void GetMessagesNow(posend& w)

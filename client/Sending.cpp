@@ -1,6 +1,7 @@
 #include "client/Sending.h"
 #include "client/posendForm.h"
 
+#include "client/ErrorBoxes.h"
 #include "client/StorableInput.h"
 #include "client/ViewerHandoff.h"
 #include "client/posend.h"
@@ -32,15 +33,49 @@ void ShowError(const QString& text)
 }
 
 // Runs one file step of a send, repeating it after a short pause while the error count stays
-// within MaxRetries. False (after the message) once it is exceeded.
+// within MaxRetries. False once it is exceeded, with the message kept in `later`.
 template <class Step>
-bool SendStep(Step step)
+bool SendStep(Step step, ErrorBoxes& later)
 {
     int error = 0;
     if (RetryStep(step, MaxRetries, false, error))
         return true;
-    ShowError(QStringLiteral("Error in trying to send message. Please try later"));
+    later.append({QStringLiteral("Error in trying to send message. Please try later"), false});
     return false;
+}
+
+// The send under the lock of the receiver's record `n`; its messages go to `later`.
+int SendLocked(int n, const QString& record, ErrorBoxes& later)
+{
+    QByteArray bytes;
+    if (!SendStep([&] { UserListFile.Get(n, bytes); }, later))
+        return SendFailed;
+    UserRecord r = UserRecord::fromBytes(bytes);
+    if (r.status < UserAssigned) {
+        later.append({QStringLiteral("User ") + StripTrailing(r.name)
+                          + QStringLiteral(" do not exist and may have been deleted") + CR
+                          + QStringLiteral("Check with the System Administrator"),
+                      false});
+        return SendUserGone;
+    }
+    // A record that is not what it claims would deliver into another user's file, or into one
+    // that its reader never takes from.
+    const QString damage = RecordDamage(r, n);
+    if (!damage.isEmpty()) {
+        later.append({damage + CR + QStringLiteral("The message was not sent."), true});
+        return SendFailed;
+    }
+    int16_t count = NextWriteCount(r.writeCount);
+    // The store may start again at slot 1 for a long text; it gives back the count.
+    const StoreResult written = WriteMessageSlot(count, r.messageFile, record,
+                                                 ReceiverCounts{r.writeCount, r.readCount});
+    if (!written) {
+        later.append({written.error, true});
+        return SendFailed;
+    }
+    r.writeCount = count;
+    const QByteArray updated = r.toBytes();
+    return SendStep([&] { UserListFile.Put(n, updated); }, later) ? SendOk : SendFailed;
 }
 
 void LoadTypePicture(posend& w, const QString& file)
@@ -205,30 +240,17 @@ void SendComposedMessage(posend& w)
 int SendToUser(int16_t receiver, const QString& record)
 {
     Ui().SetMousePointer(Pointer::Hourglass);
-    const int n = KnownUsers[receiver].recordNumber;
+    const UserRecord& known = KnownUsers[receiver];
+    const int n = known.recordNumber;
     int result = SendFailed;
-    if (SendStep([&] { UserListFile.Lock(n); })) {
-        QByteArray bytes;
-        if (SendStep([&] { UserListFile.Get(n, bytes); })) {
-            UserRecord r = UserRecord::fromBytes(bytes);
-            if (r.status < UserAssigned) {
-                ShowError(QStringLiteral("User ") + StripTrailing(r.name)
-                          + QStringLiteral(" do not exist and may have been deleted") + CR
-                          + QStringLiteral("Check with the System Administrator"));
-                result = SendUserGone;
-            } else {
-                int16_t count = NextWriteCount(r.writeCount);
-                // The store may start again at slot 1 for a long text; it gives back the count.
-                if (WriteMessageSlot(count, r.messageFile, record,
-                                     ReceiverCounts{r.writeCount, r.readCount})) {
-                    r.writeCount = count;
-                    const QByteArray updated = r.toBytes();
-                    if (SendStep([&] { UserListFile.Put(n, updated); }))
-                        result = SendOk;
-                }
-            }
-        }
-        if (!SendStep([&] { UserListFile.Unlock(n); }))
+    ErrorBoxes later;
+    if (known.position != 0 && known.position != n) {
+        later.append({RecordDamage(known, known.position) + CR
+                          + QStringLiteral("The message was not sent."),
+                      true});
+    } else if (SendStep([&] { UserListFile.Lock(n); }, later)) {
+        result = SendLocked(n, record, later);
+        if (!SendStep([&] { UserListFile.Unlock(n); }, later))
             result = SendFailed;
     }
     Ui().SetMousePointer(Pointer::Default);
@@ -236,6 +258,7 @@ int SendToUser(int16_t receiver, const QString& record)
         qCDebug(LogSend).noquote() << "stored for" << RTrim(KnownUsers[receiver].name);
     else
         qCWarning(LogSend).noquote() << "send to" << RTrim(KnownUsers[receiver].name) << "refused";
+    ShowErrorBoxes(later);
     return result;
 }
 

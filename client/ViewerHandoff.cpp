@@ -1,5 +1,6 @@
 #include "client/ViewerHandoff.h"
 
+#include "client/ErrorBoxes.h"
 #include "client/posend.h"
 #include "common/Config.h"
 #include "common/Constants.h"
@@ -21,7 +22,6 @@ int16_t ViewerCounter = 0;
 
 namespace {
 
-const QString MessageErrorTitle = QStringLiteral("Message Error");
 const QString ViewerApplication = QStringLiteral("Lumeta");
 const QString WaitingTopic = QStringLiteral("vesk");
 const QString RecordItem = QStringLiteral("sendtext");
@@ -66,8 +66,17 @@ void WaitForWaitingViewer()
     loop.exec();
 }
 
+// Shown at once, or kept in `later` for a caller that holds a record lock.
+void Report(const ErrorBox& box, ErrorBoxes* later)
+{
+    if (later)
+        later->append(box);
+    else
+        ShowErrorBox(box);
+}
+
 // `stext` is watched: the window's events run during the hand-off and may close the window.
-bool Poke(const QPointer<QLineEdit>& stext, const QString& record)
+bool Poke(const QPointer<QLineEdit>& stext, const QString& record, ErrorBoxes* later)
 {
     DdeLink& link = TextLink();
     try {
@@ -86,13 +95,12 @@ bool Poke(const QPointer<QLineEdit>& stext, const QString& record)
         } catch (const RunError&) {
         }
         qCWarning(LogHandoff).noquote() << "the note was not handed to a viewer:" << e.text();
-        MsgBox(QStringLiteral("Error in DDE conversation\r") + e.text(),
-               MB::OK | MB::IconExclamation, MessageErrorTitle);
+        Report({QStringLiteral("Error in DDE conversation\r") + e.text(), false}, later);
         return false;
     }
 }
 
-bool HandOff(const QPointer<QLineEdit>& stext, const QString& record)
+bool HandOff(const QPointer<QLineEdit>& stext, const QString& record, ErrorBoxes* later)
 {
     ViewerCounter = int16_t(ViewerCounter + 1);
     if (const auto& replaced = ReplacedHandoff())
@@ -101,11 +109,11 @@ bool HandOff(const QPointer<QLineEdit>& stext, const QString& record)
         Shell(ViewerCommandLine(ViewerCounter), NormalWindowWithFocus);
     } catch (const RunError& e) {
         qCWarning(LogHandoff).noquote() << "the viewer" << ViewerProgram() << "did not start:" << e.text();
-        ShowStartErrorMessage(e.number(), ViewerProgram(), MessageErrorTitle);
+        Report({StartErrorText(e.number(), ViewerProgram()), true}, later);
         return false;
     }
     WaitForWaitingViewer();
-    Poke(stext, record);
+    Poke(stext, record, later);
     return true;
 }
 
@@ -124,13 +132,21 @@ QString ViewerCommandLine(int16_t noteNumber)
            + (DisplayOnReceipt == True ? QLatin1Char('0') : QLatin1Char('1'));
 }
 
-bool ShowMessageInViewer(posend& w, const QString& record) { return HandOff(HiddenText(w), record); }
+bool ShowMessageInViewer(posend& w, const QString& record)
+{
+    return HandOff(HiddenText(w), record, nullptr);
+}
 
-bool PokeRecord(posend& w, const QString& record) { return Poke(HiddenText(w), record); }
+bool ShowMessageInViewer(posend& w, const QString& record, ErrorBoxes& later)
+{
+    return HandOff(HiddenText(w), record, &later);
+}
 
-bool ShowRecordInViewer(const QString& record) { return HandOff(nullptr, record); }
+bool PokeRecord(posend& w, const QString& record) { return Poke(HiddenText(w), record, nullptr); }
 
-bool PokeRecordToViewer(const QString& record) { return Poke(nullptr, record); }
+bool ShowRecordInViewer(const QString& record) { return HandOff(nullptr, record, nullptr); }
+
+bool PokeRecordToViewer(const QString& record) { return Poke(nullptr, record, nullptr); }
 
 void SetViewerHandoffForTests(std::function<bool(const QString& record)> handoff)
 {

@@ -1,5 +1,7 @@
 #pragma once
 // Hand-off of one message record to a newly started note viewer.
+#include "client/ErrorBoxes.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -10,6 +12,9 @@ extern int16_t ViewerCounter;
 
 // Starts the viewer and pokes the record to it; false (after its message) when that failed.
 bool ShowMessageInViewer(posend& w, const QString& record);
+// The same, for a caller holding a record lock: the boxes go to `later`, for it to show once
+// it has released the lock.
+bool ShowMessageInViewer(posend& w, const QString& record, ErrorBoxes& later);
 bool PokeRecord(posend& w, const QString& record);
 
 // Tests and load drivers replace the hand-off (the record is then not shown in a viewer);

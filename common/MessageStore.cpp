@@ -2,6 +2,7 @@
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/Utilities.h"
+#include "platform/DosPath.h"
 #include "platform/Log.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
@@ -86,48 +87,26 @@ TextRegion RegionOf(const QByteArray& index, int slot)
     }
 }
 
-// The slots holding unread messages by the receiver's counters before the write.
-QVector<int> UnreadSlots(const ReceiverCounts& before)
+const StoreFault& FullFault()
 {
-    QVector<int> found;
-    const int w = before.writeCount;
-    const int r = before.readCount;
-    if (w < WrapFlag) {
-        for (int k = r + 1; k <= w; ++k)
-            found << k;
-        return found;
-    }
-    for (int k = r + 1; k <= MaxMessages; ++k)
-        found << k;
-    for (int k = 1; k <= w - WrapFlag && k <= r; ++k)
-        found << k;
-    return found;
+    static const StoreFault full{QStringLiteral("The receiver's message file is full until the "
+                                                "waiting messages are read. Please try later.")};
+    return full;
 }
 
-// A write never runs into the text of another unread message, nor leaves an unread one as an
-// empty slot when it starts again at slot 1 early. It replaces the unread message in its own
-// slot only by the overwrite rule, when fifty wait: after an early start at slot 1 the slots
-// passed over hold nothing, so fewer wait and the writer has caught up with the reader.
+// A write never takes the slot of an unread message, never runs into the text of one, and never
+// leaves one as an empty slot when it starts again at slot 1 early (the slots from `slot` on
+// are then emptied).
 void KeepUnreadTexts(const QByteArray& index, const ReceiverCounts& before, int slot,
                      bool wrapEarly, int start, int end)
 {
-    const QVector<int> unread = UnreadSlots(before);
-    const bool replacing = !wrapEarly && unread.contains(slot);
-    bool passedOver = false;
-    for (int u : unread) {
+    const int target = wrapEarly ? 1 : slot;
+    for (int u : UnreadSlots(before)) {
+        if (u == target || (wrapEarly && u >= slot))
+            throw FullFault();
         const TextRegion r = RegionOf(index, u);
-        passedOver = passedOver || (r.known && r.start == r.end);
-    }
-    const StoreFault full{QStringLiteral("The receiver's message file is full until the "
-                                         "waiting messages are read. Please try later.")};
-    if (replacing && passedOver)
-        throw full;
-    for (int u : unread) {
-        const TextRegion r = RegionOf(index, u);
-        if (!r.known || r.start == r.end || (replacing && u == slot))
-            continue;
-        if ((start < r.end && r.start < end) || (wrapEarly && u >= slot))
-            throw full;
+        if (r.known && r.start < r.end && start < r.end && r.start < end)
+            throw FullFault();
     }
 }
 
@@ -144,12 +123,77 @@ bool IsOwnName(const UserRecord& r, qsizetype nameLength, const QString& ownName
     return !ownName.isEmpty() && nameLength == ownName.size() && UCase(r.trimmedName()) == ownName;
 }
 
-void ReportStoreError(const QString& heading, const QString& detail)
+const QString SendErrorHeading = QStringLiteral("Error occcurred while trying to send message.");
+const QString ReadErrorHeading = QStringLiteral("Error while reading message.");
+
+StoreResult Failed(const QString& heading, const QString& reason, bool damaged = false)
 {
-    qCWarning(LogStore).noquote() << heading << detail;
-    Beep();
-    MsgBox(heading + CR + detail, MB::OK | MB::IconExclamation, MessageErrorTitle);
+    qCWarning(LogStore).noquote() << heading << reason;
+    return StoreResult{heading + CR + reason, damaged, {}};
 }
+
+// The index entry of `slot` and, when it holds positions, the bytes they name as far as the
+// file has them: what an administrator needs to recover a message that cannot be read.
+QByteArray RawSlot(BinaryFile& file, int slot)
+{
+    try {
+        const QByteArray entry = file.Read(EntryPosition(slot), IndexEntrySize);
+        QByteArray raw = entry;
+        const auto number = [](const QByteArray& d, int& v) {
+            bool ok = false;
+            v = d.trimmed().toInt(&ok);
+            return ok;
+        };
+        int start = 0, end = 0;
+        if (number(entry.left(PositionDigits), start) && number(entry.mid(PositionDigits), end)
+            && start >= 1 && end > start)
+            raw += file.Read(start, end - start);
+        return raw;
+    } catch (const RunError&) {
+        return {};
+    }
+}
+}
+
+QVector<int> UnreadSlots(const ReceiverCounts& counts)
+{
+    QVector<int> found;
+    const int w = counts.writeCount;
+    const int r = counts.readCount;
+    if (w < WrapFlag) {
+        for (int k = r + 1; k <= w; ++k)
+            found << k;
+        return found;
+    }
+    for (int k = r + 1; k <= MaxMessages; ++k)
+        found << k;
+    for (int k = 1; k <= w - WrapFlag; ++k)
+        found << k;
+    return found;
+}
+
+bool CountsAreSound(int16_t writeCount, int16_t readCount)
+{
+    const int w = writeCount, r = readCount;
+    if (r < 0 || r > MaxMessages || w < 0)
+        return false;
+    if (w < WrapFlag)
+        return w >= r && w <= MaxMessages;
+    return w > WrapFlag && w <= WrapFlag + MaxMessages;
+}
+
+QString RecordDamage(const UserRecord& r, int position)
+{
+    const QString user = QStringLiteral("The record of ") + r.trimmedName()
+                         + QStringLiteral(" in the user list is damaged: ");
+    if (r.recordNumber != position)
+        return user + QStringLiteral("it carries the number ") + QString::number(r.recordNumber)
+               + QStringLiteral(" at place ") + QString::number(position) + QStringLiteral(".");
+    if (!CountsAreSound(r.writeCount, r.readCount))
+        return user + QStringLiteral("its message counts (") + QString::number(r.writeCount)
+               + QStringLiteral(", ") + QString::number(r.readCount)
+               + QStringLiteral(") cannot occur.");
+    return {};
 }
 
 QString MessageFilePath(const QString& fileName)
@@ -199,8 +243,9 @@ int16_t LoadKnownUsers()
     KnownUsers[0].recordNumber = -1;
     int i = 1;
     for (int r = 1; r <= records; ++r) {
-        const UserRecord rec = UserRecord::fromBytes(QByteArray::fromRawData(
+        UserRecord rec = UserRecord::fromBytes(QByteArray::fromRawData(
             list.constData() + qsizetype(r - 1) * UserRecordSize, UserRecordSize));
+        rec.position = int16_t(r);
         if (rec.status < UserAssigned)
             continue;
         const qsizetype nameLength = RTrimLength(rec.name);
@@ -213,6 +258,17 @@ int16_t LoadKnownUsers()
         }
     }
     KnownUserCount = int16_t(i - 1);
+    // Working on a damaged own record would lock and write another user's record.
+    if (KnownUsers[0].recordNumber != -1) {
+        const QString damage = RecordDamage(KnownUsers[0], KnownUsers[0].position);
+        if (!damage.isEmpty()) {
+            Beep();
+            MsgBox(damage + CR + QStringLiteral("Please Consult your system Administrator"),
+                   MB::OK | MB::IconExclamation, MessageErrorTitle);
+            UserListFile.Close();
+            return -1;
+        }
+    }
     return KnownUserCount;
 }
 
@@ -236,8 +292,8 @@ void SetOwnStatus(int16_t status)
     RetryStep([&] { UserListFile.Unlock(n); }, limit, false, error);
 }
 
-bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
-                      std::optional<ReceiverCounts> receiver)
+StoreResult WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
+                             std::optional<ReceiverCounts> receiver)
 {
     BinaryFile file;
     try {
@@ -248,12 +304,20 @@ bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& re
                              + QString::number(MaxTextLength) + QStringLiteral(" characters fit.")};
         const int slot = CheckedSlot(count % WrapFlag);
 
-        file.Open(MessageFilePath(fileName), Access::ReadWrite, Share::LockReadWrite);
+        // Opening for writing would create a missing file, and a new empty one hides the loss.
+        const QString path = MessageFilePath(fileName);
+        if (!PathExists(path))
+            throw StoreFault{QStringLiteral("The message file ") + path
+                             + QStringLiteral(" is missing.")};
+        file.Open(path, Access::ReadWrite, Share::LockReadWrite);
         int start = DataStart;
         if (slot > 1) {
             start = ParsePosition(file.Read(EntryPosition(slot - 1) + PositionDigits, PositionDigits));
             if (start < DataStart || start > LastPosition)
                 throw StoreFault{DamagedIndexText()};
+            // The text would follow a gap of zeros that the readers take for message texts.
+            if (start > file.Lof() + 1)
+                throw StoreFault{QStringLiteral("The message file is shorter than its index says.")};
         }
         // Four digits end at 9999: a text that does not fit behind the last one starts the
         // file again at slot 1, and the slots after the last one read as empty.
@@ -276,18 +340,17 @@ bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& re
         file.Close();
         if (wrapEarly)
             count = int16_t(WrapFlag + 1);
-        return true;
+        return {};
     } catch (const RunError& e) {
         CloseQuietly(file);
-        ReportStoreError(QStringLiteral("Error occcurred while trying to send message."), e.text());
+        return Failed(SendErrorHeading, e.text());
     } catch (const StoreFault& f) {
         CloseQuietly(file);
-        ReportStoreError(QStringLiteral("Error occcurred while trying to send message."), f.text);
+        return Failed(SendErrorHeading, f.text);
     }
-    return false;
 }
 
-bool ReadMessageSlot(int16_t slot, const QString& fileName, QString& record)
+StoreResult ReadMessageSlot(int16_t slot, const QString& fileName, QString& record)
 {
     BinaryFile file;
     try {
@@ -295,25 +358,31 @@ bool ReadMessageSlot(int16_t slot, const QString& fileName, QString& record)
         CheckedSlot(slot);
         // Read access: a missing file is reported, not created.
         file.Open(MessageFilePath(fileName), Access::Read, Share::LockReadWrite);
-        const QByteArray entry = file.Read(EntryPosition(slot), IndexEntrySize);
-        const int start = ParsePosition(entry.left(PositionDigits));
-        const int end = ParsePosition(entry.mid(PositionDigits));
-        if (start < DataStart || end < start || end > file.Lof() + 1)
-            throw StoreFault{DamagedIndexText()};
-        const QByteArray text = end > start ? file.Read(start, end - start) : QByteArray();
-        if (text.size() != end - start)
-            throw StoreFault{DamagedIndexText()};
-        file.Close();
-        record = FromStored(text);
-        return true;
+        try {
+            const QByteArray entry = file.Read(EntryPosition(slot), IndexEntrySize);
+            const int start = ParsePosition(entry.left(PositionDigits));
+            const int end = ParsePosition(entry.mid(PositionDigits));
+            if (start < DataStart || end < start || end > file.Lof() + 1)
+                throw StoreFault{DamagedIndexText()};
+            const QByteArray text = end > start ? file.Read(start, end - start) : QByteArray();
+            if (text.size() != end - start)
+                throw StoreFault{DamagedIndexText()};
+            file.Close();
+            record = FromStored(text);
+            return {};
+        } catch (const StoreFault& f) {
+            StoreResult damaged = Failed(ReadErrorHeading, f.text, true);
+            damaged.raw = RawSlot(file, slot);
+            CloseQuietly(file);
+            return damaged;
+        }
     } catch (const RunError& e) {
         CloseQuietly(file);
-        ReportStoreError(QStringLiteral("Error while reading message."), e.text());
+        return Failed(ReadErrorHeading, e.text());
     } catch (const StoreFault& f) {
         CloseQuietly(file);
-        ReportStoreError(QStringLiteral("Error while reading message."), f.text);
+        return Failed(ReadErrorHeading, f.text);
     }
-    return false;
 }
 
 int16_t NextWriteCount(int16_t w)

@@ -13,7 +13,8 @@ extern RandomFile UserListFile;          // open from LoadKnownUsers until the c
 extern UserRecord OwnUserTemplate;       // name field = UserName upper-cased, 25 characters
 
 // Returns KnownUserCount. On failure shows the message and returns -1: the caller then closes
-// all files and ends the client.
+// all files and ends the client. An own record that cannot be trusted (RecordDamage) is such a
+// failure. Each entry's `position` is where it was read.
 int16_t LoadKnownUsers();
 void SetOwnStatus(int16_t status);
 
@@ -23,20 +24,41 @@ struct ReceiverCounts {
     int16_t readCount = 0;
 };
 
+// What a store call gave. The store shows nothing: a failed call carries the text of its
+// message box (a heading, CR and the reason), which the caller shows once it holds no lock.
+struct StoreResult {
+    QString error;                 // empty when the call succeeded
+    bool damaged = false;          // the file's content is at fault, not the access to it
+    QByteArray raw;                // a damaged slot's index entry and the bytes it names
+    bool ok() const { return error.isEmpty(); }
+    operator bool() const { return ok(); }   // NOLINT(google-explicit-constructor): the old Boolean
+};
+
+// Counts that a writer of this suite can leave: read count 0 to 50, write count 0 to 50 at or
+// above the read count, or 1001 to 1050 (the wrap flag). Others would stall the reader or send
+// it round the file for ever.
+bool CountsAreSound(int16_t writeCount, int16_t readCount);
+// Why a user's record, read from place `position` of the user list, cannot be trusted: a record
+// number other than its place, or counts that are not sound. Empty when it can be.
+QString RecordDamage(const UserRecord& r, int position);
+
 // Stores the record as the message with write count `count`. When the record does not fit
 // behind the previous message, it goes to slot 1 instead and `count` becomes 1001 (the caller
-// stores that count). Reports and returns false on any error; nothing is then changed.
-// A record longer than the whole data area (9598 bytes) is refused through the error path.
+// stores that count). On any error nothing is changed. A record longer than the whole data area
+// (9598 bytes), a missing message file and one shorter than its index are refused.
 // `receiver`: the receiver's counters as read under the lock, before this write. The write is
-// then refused when it would run into the text of a message still unread, or leave one as an
-// empty slot; it replaces the unread message in its own slot only when fifty real messages
-// wait (the overwrite rule). Without them nothing is kept.
-bool WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
-                      std::optional<ReceiverCounts> receiver = std::nullopt);
-// Reports and returns false on any error, also for an index entry that is not four digits or
-// points outside the texts. An empty text is a slot passed over by an early wrap: the caller
-// takes it out without showing anything.
-bool ReadMessageSlot(int16_t slot, const QString& fileName, QString& record);
+// then refused when its slot holds a message still unread (in either round: the writer never
+// passes the reader, so the 51st of 51 waiting is refused), when its text would run into the
+// text of an unread message, or when it would leave an unread one as an empty slot. Without
+// them nothing is kept (tools that write a prepared state).
+StoreResult WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
+                             std::optional<ReceiverCounts> receiver = std::nullopt);
+// Fails on any error, also for an index entry that is not four digits or points outside the
+// texts (`damaged`, with the slot's raw bytes). An empty text is a slot passed over by an
+// early wrap: the caller takes it out without showing anything.
+StoreResult ReadMessageSlot(int16_t slot, const QString& fileName, QString& record);
+// The slots of the unread messages by the counters, oldest first.
+QVector<int> UnreadSlots(const ReceiverCounts& counts);
 
 int16_t NextWriteCount(int16_t w);
 // Returns the new read count; when the reader wraps, `w` loses its wrap flag.

@@ -11,6 +11,7 @@ struct UserRecord {
     int16_t readCount = 0;
     int16_t status = 0;
     QString messageFile;         // 12 characters, blank-padded (as stored)
+    int16_t position = 0;        // not stored: the record's place in the file when read; 0 unknown
 
     QByteArray toBytes() const;                       // exactly 45 bytes; RunError(64) if unstorable
     static UserRecord fromBytes(const QByteArray& b); // short input is padded with blanks/zeros

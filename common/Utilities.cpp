@@ -204,7 +204,7 @@ void ShowShareMessage(const QString& title, const QString& file)
            MB::OK | MB::IconExclamation, title);
 }
 
-void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title)
+QString StartErrorText(int errorNumber, const QString& programPath)
 {
     QString text = QStringLiteral("While trying to display a message") + CR + Error(errorNumber)
                    + QStringLiteral(" encountered.") + CR;
@@ -212,6 +212,11 @@ void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QS
         text += QStringLiteral("Please close one or more applications.");
     else if (OneOf(errorNumber, {52, 53, 64, 76}))
         text += programPath;
+    return text;
+}
+
+void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title)
+{
     Beep();
-    MsgBox(text, MB::OK | MB::IconExclamation, title);
+    MsgBox(StartErrorText(errorNumber, programPath), MB::OK | MB::IconExclamation, title);
 }

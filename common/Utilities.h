@@ -50,6 +50,8 @@ void ShowShareMessage(const QString& title, const QString& file = {});
 // locks (no retry helps then); empty otherwise.
 QString LockSupportNote(const QString& file);
 void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title);
+// The text ShowStartErrorMessage shows, for a caller that shows it later.
+QString StartErrorText(int errorNumber, const QString& programPath);
 
 // Legal characters of a directory name, upper-cased.
 extern const char* const LegalNameCharacters;

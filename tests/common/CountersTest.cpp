@@ -65,4 +65,37 @@ TEST(Counters, FiftyOneWritesWithoutAFetch)
     EXPECT_EQ(w, 1);
 }
 
+// Counts no writer leaves stall the reader or send it round the file: a send to such a record is
+// refused as damaged, and so is a record whose number is not its place.
+TEST(Counters, DamagedRecordsAreNamed)
+{
+    const struct {
+        int16_t w, r;
+        bool sound;
+    } counts[] = {
+        {0, 0, true},      {3, 3, true},      {50, 2, true},     {1001, 1, true},
+        {1050, 50, true},  {1003, 49, true},  {2, 3, false},     {0, 51, false},
+        {1000, 5, false},  {1051, 50, false}, {51, 0, false},    {-1, 0, false},
+        {0, -1, false},    {30000, 4, false},
+    };
+    for (const auto& c : counts) {
+        EXPECT_EQ(CountsAreSound(c.w, c.r), c.sound) << c.w << "/" << c.r;
+        UserRecord rec;
+        rec.name = QStringLiteral("BROWN");
+        rec.recordNumber = 2;
+        rec.writeCount = c.w;
+        rec.readCount = c.r;
+        const QString damage = RecordDamage(rec, 2);
+        EXPECT_EQ(damage.isEmpty(), c.sound) << damage.toStdString();
+        if (!c.sound)
+            EXPECT_TRUE(damage.contains(QStringLiteral("BROWN"))) << damage.toStdString();
+    }
+    UserRecord moved;
+    moved.name = QStringLiteral("JONES");
+    moved.recordNumber = 3;
+    const QString damage = RecordDamage(moved, 5);
+    EXPECT_TRUE(damage.contains(QStringLiteral("JONES")) && damage.contains(QStringLiteral("damaged")))
+        << damage.toStdString();
+}
+
 }  // namespace

@@ -36,23 +36,24 @@ protected:
     QString messagePath() const { return ServerDir + QStringLiteral("Message\\") + MessageFile; }
     QString listPath() const { return ServerDir + QStringLiteral("LUMETA.LMF"); }
     QByteArray onDisk() const { return env.readFile(messagePath()); }
-    bool write(int16_t count, const QString& text) { return WriteMessageSlot(count, MessageFile, text); }
+    StoreResult write(int16_t count, const QString& text) { return WriteMessageSlot(count, MessageFile, text); }
     QString read(int16_t slot)
     {
         QString text = QStringLiteral("<none>");
-        ReadMessageSlot(slot, MessageFile, text);
+        last = ReadMessageSlot(slot, MessageFile, text);
         return text;
     }
-    // The only box shown so far, which must start with `heading`.
-    void expectOneBox(const QString& heading)
+    // A failed call's text starts with `heading` and gives a reason; the store itself shows
+    // nothing.
+    void expectError(const StoreResult& result, const QString& heading)
     {
-        ASSERT_EQ(env.ui()->boxes.size(), 1);
-        EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(heading)) << env.ui()->boxes[0].text.toStdString();
-        EXPECT_GT(env.ui()->boxes[0].text.size(), heading.size()) << "a reason follows";
-        EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
-        EXPECT_EQ(env.ui()->boxes[0].flags & MB::IconExclamation, MB::IconExclamation);
-        EXPECT_EQ(env.ui()->beeps, 1);
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error.startsWith(heading)) << result.error.toStdString();
+        EXPECT_GT(result.error.size(), heading.size()) << "a reason follows";
+        EXPECT_TRUE(env.ui()->boxes.isEmpty());
+        EXPECT_EQ(env.ui()->beeps, 0);
     }
+    StoreResult last;
     TestEnv env;
 };
 
@@ -95,19 +96,18 @@ TEST_F(Store, FiftyMessagesRoundTrip)
 TEST_F(Store, FreshFileHasNoSlotTwo)
 {
     int16_t count = 2;
-    EXPECT_FALSE(WriteMessageSlot(count, MessageFile, QStringLiteral("text")));
+    expectError(WriteMessageSlot(count, MessageFile, QStringLiteral("text")), SendError);
     EXPECT_EQ(count, 2);
-    expectOneBox(SendError);
     EXPECT_TRUE(onDisk().isEmpty());
 }
 
 TEST_F(Store, MessageLongerThanTheDataAreaIsRefused)
 {
     int16_t count = 1;
-    EXPECT_FALSE(WriteMessageSlot(count, MessageFile, QString(9599, QLatin1Char('x'))));
+    const StoreResult result = WriteMessageSlot(count, MessageFile, QString(9599, QLatin1Char('x')));
+    expectError(result, SendError);
     EXPECT_EQ(count, 1);
-    expectOneBox(SendError);
-    EXPECT_TRUE(env.ui()->boxes[0].text.contains(QStringLiteral("too long")));
+    EXPECT_TRUE(result.error.contains(QStringLiteral("too long")));
     EXPECT_TRUE(onDisk().isEmpty());
 
     ASSERT_TRUE(write(1, QString(9598, QLatin1Char('x'))));
@@ -161,7 +161,10 @@ TEST_F(Store, DamagedIndexOrShortFileGoesToTheReadError)
         env.ui()->clear();
         env.writeFile(messagePath(), c.file);
         EXPECT_EQ(read(c.slot), QStringLiteral("<none>")) << c.what;
-        expectOneBox(ReadError);
+        expectError(last, ReadError);
+        EXPECT_EQ(last.damaged, c.slot >= 1 && c.slot <= 50) << c.what;
+        if (last.damaged)
+            EXPECT_EQ(last.raw.left(8), c.file.left(8)) << c.what << ": the raw entry is kept";
         EXPECT_EQ(onDisk(), c.file) << c.what;
     }
     env.ui()->clear();
@@ -175,20 +178,32 @@ TEST_F(Store, BadFileNamesAndMissingFiles)
     for (const char* name : {"..\\LUMETA.LMF", "C:X.LMI", "", "a/b"}) {
         env.ui()->clear();
         int16_t count = 1;
-        EXPECT_FALSE(WriteMessageSlot(count, QString::fromLatin1(name), QStringLiteral("x"))) << name;
-        expectOneBox(SendError);
+        expectError(WriteMessageSlot(count, QString::fromLatin1(name), QStringLiteral("x")), SendError);
         QString text;
-        env.ui()->clear();
-        EXPECT_FALSE(ReadMessageSlot(1, QString::fromLatin1(name), text)) << name;
-        expectOneBox(ReadError);
+        expectError(ReadMessageSlot(1, QString::fromLatin1(name), text), ReadError);
     }
     EXPECT_EQ(env.readFile(listPath()), QByteArray(45, 'L'));
 
-    env.ui()->clear();
+    // A missing file is named as missing and not created by the writer.
     QString text;
-    EXPECT_FALSE(ReadMessageSlot(1, QStringLiteral("None0002.LMI"), text));
-    expectOneBox(ReadError);
+    expectError(ReadMessageSlot(1, QStringLiteral("None0002.LMI"), text), ReadError);
+    int16_t count = 1;
+    const StoreResult written = WriteMessageSlot(count, QStringLiteral("None0002.LMI"), QStringLiteral("x"));
+    expectError(written, SendError);
+    EXPECT_TRUE(written.error.contains(QStringLiteral("is missing"))) << written.error.toStdString();
     EXPECT_FALSE(env.exists(ServerDir + QStringLiteral("Message\\None0002.LMI")));
+}
+
+// The index names texts beyond the file's end: a write behind them would follow a gap of
+// zeros that the reader shows as notes.
+TEST_F(Store, FileShorterThanItsIndexIsNotWritten)
+{
+    const QByteArray shortFile = Entry(401, 900) + QByteArray(392, '0') + QByteArray(100, 'd');
+    env.writeFile(messagePath(), shortFile);
+    const StoreResult result = write(2, QStringLiteral("next"));
+    expectError(result, SendError);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("shorter"))) << result.error.toStdString();
+    EXPECT_EQ(onDisk(), shortFile);
 }
 
 TEST_F(Store, MessageFileHeldByAnotherProcess)
@@ -200,13 +215,10 @@ TEST_F(Store, MessageFileHeldByAnotherProcess)
         held.Open(messagePath(), Access::ReadWrite, Share::LockReadWrite);
     });
     ASSERT_TRUE(holder.ok());
-    EXPECT_FALSE(write(2, QStringLiteral("second")));
-    ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_EQ(env.ui()->boxes[0].text, SendError + Error(RunErr::PermissionDenied));
-    env.ui()->clear();
+    EXPECT_EQ(write(2, QStringLiteral("second")).error, SendError + Error(RunErr::PermissionDenied));
     EXPECT_EQ(read(1), QStringLiteral("<none>"));
-    ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_EQ(env.ui()->boxes[0].text, ReadError + Error(RunErr::PermissionDenied));
+    EXPECT_EQ(last.error, ReadError + Error(RunErr::PermissionDenied));
+    EXPECT_FALSE(last.damaged) << "a refused access is no damage";
     holder.release();
     EXPECT_EQ(onDisk(), before);
 }
@@ -288,6 +300,28 @@ TEST_F(UserList, OwnUserMissingOrBlank)
     EXPECT_EQ(KnownUsers.size(), 6);
     SetOwnStatus(UserInUse);   // nothing to set
     EXPECT_EQ(statusOnDisk(1), UserAssigned);
+}
+
+// A damaged own record would have the client lock and write another user's record.
+TEST_F(UserList, DamagedOwnRecordEndsTheStart)
+{
+    QByteArray list = UserBytes(QStringLiteral("Alice"), 1, UserAssigned)
+                      + UserBytes(QStringLiteral("Smith"), 1, UserAssigned);
+    env.writeFile(listPath(), list);
+    setOwnName(QStringLiteral("SMITH"));
+    EXPECT_EQ(LoadKnownUsers(), -1);
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_TRUE(env.ui()->boxes[0].text.contains(QStringLiteral("Smith in the user list is damaged")))
+        << env.ui()->boxes[0].text.toStdString();
+    EXPECT_FALSE(UserListFile.IsOpen());
+    EXPECT_EQ(env.readFile(listPath()), list);
+
+    // Another user's damaged record is loaded; the send to it is refused.
+    env.ui()->clear();
+    setOwnName(QStringLiteral("ALICE"));
+    ASSERT_EQ(LoadKnownUsers(), 1);
+    EXPECT_EQ(KnownUsers[1].position, 2);
+    EXPECT_EQ(KnownUsers[1].recordNumber, 1);
 }
 
 TEST_F(UserList, OpenRefusedShowsTheShareMessage)

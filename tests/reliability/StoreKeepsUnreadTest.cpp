@@ -39,7 +39,8 @@ protected:
     bool send(int n, int length)
     {
         int16_t count = NextWriteCount(w);
-        if (!WriteMessageSlot(count, File, Text(n, length), ReceiverCounts{w, r}))
+        last = WriteMessageSlot(count, File, Text(n, length), ReceiverCounts{w, r});
+        if (!last)
             return false;
         w = count;
         return true;
@@ -76,11 +77,9 @@ protected:
         EXPECT_FALSE(send(n, length));
         EXPECT_EQ(file(), before);
         EXPECT_EQ(w, oldW);
-        ASSERT_EQ(env.ui()->boxes.size(), 1);
-        EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(
+        EXPECT_TRUE(last.error.startsWith(
             QStringLiteral("Error occcurred while trying to send message.\rThe receiver's message file is full")))
-            << env.ui()->boxes[0].text.toStdString();
-        env.ui()->clear();
+            << last.error.toStdString();
     }
     static QStringList Texts(int first, int last, int length)
     {
@@ -93,6 +92,7 @@ protected:
     TestEnv env;
     int16_t w = 0;
     int16_t r = 0;
+    StoreResult last;
 };
 
 } // namespace
@@ -145,30 +145,29 @@ TEST_F(Receiver, WriterThatCaughtUpAfterAnEarlyStartDoesNotOverwrite)
     EXPECT_TRUE(send(79, 235));
 }
 
-// The overwrite rule as it stands: fifty messages wait and the 51st, no longer than the
-// oldest, takes its slot.
-TEST_F(Receiver, FiftyOneOfOneLengthOverwriteTheOldest)
+// Fifty wait: the 51st is refused, whatever its length, and nothing is replaced.
+TEST_F(Receiver, FiftyFirstWithFiftyWaitingIsRefused)
 {
-    sendAll(1, 51, 100);
-    EXPECT_EQ(w, 1001);
-    EXPECT_TRUE(env.ui()->boxes.isEmpty());
-    QString text;
-    ASSERT_TRUE(ReadMessageSlot(1, File, text));
-    EXPECT_EQ(text, Text(51, 100));
-    ASSERT_TRUE(ReadMessageSlot(2, File, text));
-    EXPECT_EQ(text, Text(2, 100));
+    sendAll(1, 50, 100);
+    expectRefused(51, 100);
+    expectRefused(51, 10);
+    EXPECT_EQ(w, 50);
+    EXPECT_EQ(take(), Texts(1, 50, 100));
+    EXPECT_TRUE(send(51, 100));
 }
 
-// A writer fifty ahead of a reader that stopped at 49: its next write starts a new round at
-// slot 1, where the round's own unread first message lies.
-TEST_F(Receiver, WriterAFullRoundAheadStillKeepsTheNextUnreadText)
+// A reader that stopped at 49 with the writer fifty ahead: the second round is bounded by the
+// reader just as the first is, and every unread message is still read once.
+TEST_F(Receiver, WriterInItsSecondRoundNeverPassesTheReader)
 {
     sendAll(1, 50, 100);
     EXPECT_EQ(take(49).size(), 49);
-    sendAll(51, 100, 100);             // 1001 .. 1050; the last replaces message 50
-    ASSERT_EQ(w, 1050);
-    expectRefused(101, 150);           // would run into message 52
-    EXPECT_TRUE(send(101, 100));       // replaces message 51 by the overwrite rule
+    sendAll(51, 99, 100);              // 1001 .. 1049: slot 50 holds message 50, unread
+    ASSERT_EQ(w, 1049);
+    expectRefused(100, 100);
+    EXPECT_EQ(take(), Texts(50, 99, 100));
+    EXPECT_EQ(r, 49);
+    EXPECT_EQ(w, 49);
 }
 
 // While the writer is in its second round (write count with the wrap flag), starting again at
@@ -188,5 +187,4 @@ TEST_F(Receiver, WithoutTheReadCountTheWriteIsNotChecked)
     sendAll(1, 50, 100);
     int16_t count = NextWriteCount(w);
     EXPECT_TRUE(WriteMessageSlot(count, File, Text(51, 250)));
-    EXPECT_TRUE(env.ui()->boxes.isEmpty());
 }

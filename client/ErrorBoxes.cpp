@@ -1,0 +1,16 @@
+#include "client/ErrorBoxes.h"
+
+#include "platform/Ui.h"
+
+void ShowErrorBox(const ErrorBox& box)
+{
+    if (box.beep)
+        Beep();
+    MsgBox(box.text, MB::OK | MB::IconExclamation, QStringLiteral("Message Error"));
+}
+
+void ShowErrorBoxes(const ErrorBoxes& boxes)
+{
+    for (const ErrorBox& box : boxes)
+        ShowErrorBox(box);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The client's "Message Error" boxes. A routine that holds a record lock keeps its boxes here
+// and they are shown once the lock is released: a box waiting for OK must not hold off the
+// other workstations.
+#include <QString>
+#include <QVector>
+
+struct ErrorBox {
+    QString text;
+    bool beep = false;
+};
+using ErrorBoxes = QVector<ErrorBox>;
+
+void ShowErrorBox(const ErrorBox& box);
+void ShowErrorBoxes(const ErrorBoxes& boxes);      // in the order they were kept
