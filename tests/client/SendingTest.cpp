@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 
 #include <QFile>
+#include <functional>
 #include <QKeyEvent>
 #include <fcntl.h>
 #include <signal.h>
@@ -205,15 +206,17 @@ TEST_F(Sending, WaitsForALockThatIsReleasedInTime)
     EXPECT_EQ(office.user(2).writeCount, 1);
 }
 
-TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesWraps)
+TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
 {
-    // Texts of one length: a longer 51st would run into the unread second one and is refused.
-    for (int i = 1; i <= 51; ++i) {
+    for (int i = 1; i <= 50; ++i)
         ASSERT_EQ(SendToUser(1, QStringLiteral("note %1@@").arg(i, 2, 10, QLatin1Char('0'))), SendOk) << i;
-        EXPECT_EQ(office.user(2).writeCount, i <= 50 ? i : 1001);
-    }
-    EXPECT_EQ(office.storedMessage(2, 1), QByteArray("note 51@@"));
     EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(SendToUser(1, QStringLiteral("note 51@@")), SendFailed);
+    EXPECT_EQ(office.user(2).writeCount, 50);
+    EXPECT_EQ(office.storedMessage(2, 1), QByteArray("note 01@@"));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
+        << boxes()[0].text.toStdString();
 }
 
 TEST_F(Sending, LongTextThatNoLongerFitsStartsAgainAtSlotOne)
@@ -352,6 +355,83 @@ TEST_F(Sending, ReceiverListOpensAndClosesFromButtonAndNameField)
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w->ui->tofield, &release);
     EXPECT_FALSE(list->isVisibleTo(w.get()));
+}
+
+
+// Records each box and whether the receiver's record was still locked when it appeared.
+class LockWatchingUi : public RecordingUi {
+public:
+    QString listPath;
+    QList<bool> lockedAtBox;
+    int MessageBox(const QString& text, int flags, const QString& title) override
+    {
+        lockedAtBox << IsRangeLockedByOther(listPath, UserRecordSize, UserRecordSize);
+        return RecordingUi::MessageBox(text, flags, title);
+    }
+};
+
+// A receiver's record or file that cannot be trusted: the send is refused with a message that
+// says why, after the record is free again, and no file changes.
+TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
+{
+    const struct {
+        const char* what;
+        std::function<void(ClientOffice&)> damage;
+        const char* says;
+    } cases[] = {
+        {"record number is another user's",
+         [](ClientOffice& o) {
+             QByteArray list = o.env.readFile(o.userListPath());
+             PutInt16(list, UserRecordSize + 25, 3);
+             o.env.writeFile(o.userListPath(), list);
+         },
+         "Smith in the user list is damaged"},
+        {"read count above the write count",
+         [](ClientOffice& o) {
+             QByteArray list = o.env.readFile(o.userListPath());
+             PutInt16(list, UserRecordSize + 27, 5);
+             PutInt16(list, UserRecordSize + 29, 10);
+             o.env.writeFile(o.userListPath(), list);
+         },
+         "Smith in the user list is damaged"},
+        {"message file shorter than its index",
+         [](ClientOffice& o) {
+             QByteArray list = o.env.readFile(o.userListPath());
+             PutInt16(list, UserRecordSize + 27, 1);
+             PutInt16(list, UserRecordSize + 29, 1);
+             o.env.writeFile(o.userListPath(), list);
+             o.env.writeFile(o.messagePath(2), "04010900" + QByteArray(392, '0') + "short");
+         },
+         "shorter than its index"},
+        {"message file missing",
+         [](ClientOffice& o) { QFile::remove(o.env.hostPath(o.messagePath(2))); },
+         "is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientOffice office;
+        c.damage(office);
+        auto ui = std::make_shared<LockWatchingUi>();
+        ui->listPath = office.userListPath();
+        SetUi(ui);
+        auto w = office.openWindow();
+        ASSERT_TRUE(w);
+        const QByteArray list = office.env.readFile(office.userListPath());
+        const bool hadFile = office.env.exists(office.messagePath(2));
+        const QByteArray file = hadFile ? office.env.readFile(office.messagePath(2)) : QByteArray();
+        const QByteArray others = office.env.readFile(office.messagePath(3));
+
+        EXPECT_EQ(SendToUser(1, QStringLiteral("info@@x@@")), SendFailed);
+        ASSERT_EQ(ui->boxes.size(), 1);
+        EXPECT_TRUE(ui->boxes[0].text.contains(QString::fromLatin1(c.says))) << ui->boxes[0].text.toStdString();
+        EXPECT_EQ(ui->lockedAtBox, QList<bool>{false});
+        EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+        EXPECT_EQ(office.env.exists(office.messagePath(2)), hadFile);
+        if (hadFile)
+            EXPECT_EQ(office.env.readFile(office.messagePath(2)), file);
+        EXPECT_EQ(office.env.readFile(office.messagePath(3)), others);
+        SetUi(office.env.ui());
+    }
 }
 
 }

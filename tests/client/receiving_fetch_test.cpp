@@ -63,11 +63,14 @@ TEST(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
 TEST(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
 {
     StoreOffice office;
-    // Slots 1 to 50, then 1 to 3 again: write count 1003. Texts of one length, so each
-    // replaces the one in its slot and runs into no other.
-    for (const QString& text : SameLength(1, 53))
+    // Slots 1 to 50 with 49 read, then 1 to 3 again: write count 1003. Texts of one length, so
+    // each takes the place of a read one and runs into no other.
+    for (const QString& text : SameLength(1, 50))
         ASSERT_TRUE(DeliverMessage(Own, text));
-    office.setCounts(Own, 1003, 49);
+    office.setCounts(Own, 50, 49);
+    for (const QString& text : SameLength(51, 53))
+        ASSERT_TRUE(DeliverMessage(Own, text));
+    ASSERT_EQ(office.record(Own).writeCount, 1003);
 
     RecordedHandoff handoff;
     FetchMessagesWith(handoff.fn());
@@ -78,26 +81,22 @@ TEST(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
     EXPECT_EQ(rec.writeCount, 3);
 }
 
-TEST(ReceivingFetch, FiftyOneWritesWithoutAFetchOverwriteTheFirstSlot)
+TEST(ReceivingFetch, FiftyOneWritesWithoutAFetchRefuseTheLast)
 {
     StoreOffice office;
-    // Texts of one length: a longer 51st text would also run into slot 2's text, which the
-    // wrap writes over from position 401 on.
-    for (const QString& text : SameLength(1, 51))
+    for (const QString& text : SameLength(1, 50))
         ASSERT_TRUE(DeliverMessage(Own, text));
-    EXPECT_EQ(office.record(Own).writeCount, 1001);
+    const StoreResult refused = DeliverMessage(Own, QStringLiteral("m51"));
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("full until the waiting messages are read")))
+        << refused.error.toStdString();
+    EXPECT_EQ(office.record(Own).writeCount, 50);
 
-    // The store keeps 50 messages: the 51st took slot 1, so the reader sees it first and,
-    // once it has passed slot 50, once more as the slot of write count 1001.
     RecordedHandoff handoff;
     FetchMessagesWith(handoff.fn());
-
-    QStringList expected{"m51"};
-    expected << SameLength(2, 50) << "m51";
-    EXPECT_EQ(handoff.shown, expected);
+    EXPECT_EQ(handoff.shown, SameLength(1, 50)) << "each once, none lost";
     const UserRecord rec = office.record(Own);
-    EXPECT_EQ(rec.readCount, 1);
-    EXPECT_EQ(rec.writeCount, 1);
+    EXPECT_EQ(rec.readCount, 50);
+    EXPECT_EQ(rec.writeCount, 50);
 }
 
 TEST(ReceivingFetch, FailingHandoffLeavesTheMessageUnreadAndEndsTheFetch)
@@ -173,9 +172,8 @@ TEST(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
     RecordedHandoff handoff;
     FetchMessagesWith(handoff.fn());
     ASSERT_TRUE(DeliverMessage(Own, long2));
-    EXPECT_FALSE(DeliverMessage(Own, long3));   // long2 still unread
-    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
-    EXPECT_TRUE(office.env.ui()->boxes[0].text.contains(QStringLiteral("Please try later")));
+    const StoreResult refused = DeliverMessage(Own, long3);   // long2 still unread
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("Please try later"))) << refused.error.toStdString();
 
     FetchMessagesWith(handoff.fn());
     EXPECT_EQ(handoff.shown, (QStringList{"m1", long2}));

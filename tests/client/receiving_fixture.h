@@ -127,7 +127,7 @@ public:
 // Delivers one message to user record r as a sending client does: lock, read, next write
 // count, write the slot, write the record back, unlock. Patient with the lock (another
 // process may be fetching).
-inline bool DeliverMessage(RandomFile& list, int r, const QString& text)
+inline StoreResult DeliverMessage(RandomFile& list, int r, const QString& text)
 {
     QElapsedTimer waited;
     waited.start();
@@ -137,7 +137,7 @@ inline bool DeliverMessage(RandomFile& list, int r, const QString& text)
             break;
         } catch (const RunError&) {
             if (waited.elapsed() > 20000)
-                return false;
+                return StoreResult{QStringLiteral("the record stayed locked")};
             ShortPause();
         }
     }
@@ -145,8 +145,8 @@ inline bool DeliverMessage(RandomFile& list, int r, const QString& text)
     list.Get(r, b);
     UserRecord rec = UserRecord::fromBytes(b);
     int16_t count = NextWriteCount(rec.writeCount);
-    const bool written = WriteMessageSlot(count, rec.trimmedMessageFile(), text,
-                                          ReceiverCounts{rec.writeCount, rec.readCount});
+    const StoreResult written = WriteMessageSlot(count, rec.trimmedMessageFile(), text,
+                                                 ReceiverCounts{rec.writeCount, rec.readCount});
     if (written) {
         rec.writeCount = count;
         list.Put(r, rec.toBytes());
@@ -155,7 +155,7 @@ inline bool DeliverMessage(RandomFile& list, int r, const QString& text)
     return written;
 }
 
-inline bool DeliverMessage(int r, const QString& text)
+inline StoreResult DeliverMessage(int r, const QString& text)
 {
     RandomFile list;
     list.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::ReadWrite);
