@@ -1,0 +1,304 @@
+// Every message reported sent is shown exactly once, in order: real sends and fetches on real
+// files against a plain queue of what was reported sent, over several rounds of the file.
+#include "receiving_fixture.h"
+
+#include "client/Sending.h"
+#include "client/posend.h"
+#include "platform/DosPath.h"
+#include "platform/Ui.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <deque>
+
+namespace {
+
+constexpr int Own = 1;   // SMITH's record, entry 0 of the table: the sends go to the own user
+const QString FullText = QStringLiteral("full until the waiting messages are read");
+
+// One step: a send of a text of `length`, or a fetch that takes at most `take` (-1: all).
+struct Step {
+    enum Kind { Send, Fetch } kind;
+    int value;
+};
+
+class Mailbox {
+public:
+    explicit Mailbox(StoreOffice& office) : office_(office) {}
+
+    // Returns whether the send was reported sent.
+    bool send(int length)
+    {
+        const QString tag = QStringLiteral("#%1 ").arg(++sent_, 5, 10, QLatin1Char('0'));
+        const QString text = tag + QString(std::max<qsizetype>(0, length - tag.size()),
+                                           QChar(u'a' + sent_ % 26));
+        const qsizetype waiting = model_.size();
+        office_.env.ui()->clear();
+        const bool ok = SendToUser(0, text) == SendOk;
+        if (ok) {
+            model_.push_back(text);
+            EXPECT_TRUE(office_.env.ui()->boxes.isEmpty());
+        } else {
+            ++refused_;
+            EXPECT_EQ(office_.env.ui()->boxes.size(), 1);
+            if (!office_.env.ui()->boxes.isEmpty())
+                EXPECT_TRUE(office_.env.ui()->boxes[0].text.contains(FullText))
+                    << office_.env.ui()->boxes[0].text.toStdString();
+        }
+        EXPECT_FALSE(waiting == MaxMessages && ok) << "the 51st waiting message was taken";
+        EXPECT_FALSE(waiting == 0 && !ok) << "an empty file refused a message";
+        checkCounts();
+        return ok;
+    }
+
+    // What a fetch showed equals the oldest waiting messages, each once.
+    void fetch(int take)
+    {
+        QStringList shown;
+        FetchMessagesWith([&](const QString& text) {
+            if (take >= 0 && shown.size() >= take)
+                return false;
+            shown << text;
+            return true;
+        });
+        QStringList expected;
+        const qsizetype n = take < 0 ? qsizetype(model_.size()) : std::min<qsizetype>(take, model_.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            expected << model_.front();
+            model_.pop_front();
+        }
+        EXPECT_EQ(shown, expected);
+        if (take < 0)
+            EXPECT_TRUE(model_.empty());
+        checkCounts();
+    }
+
+    // Stops at the first step that fails, so the report shows where the promise broke.
+    void run(const std::vector<Step>& steps)
+    {
+        const auto failures = [] {
+            return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        };
+        const int before = failures();
+        for (const Step& s : steps) {
+            if (s.kind == Step::Send)
+                send(s.value);
+            else
+                fetch(s.value);
+            if (failures() != before)
+                return;
+        }
+    }
+
+    int refused() const { return refused_; }
+    qsizetype waiting() const { return qsizetype(model_.size()); }
+
+private:
+    // The counters never let the writer pass the reader: the unread slots cover what waits.
+    void checkCounts()
+    {
+        const UserRecord r = office_.record(Own);
+        EXPECT_TRUE(CountsAreSound(r.writeCount, r.readCount)) << r.writeCount << "/" << r.readCount;
+        const qsizetype unread = UnreadSlots(ReceiverCounts{r.writeCount, r.readCount}).size();
+        EXPECT_GE(unread, qsizetype(model_.size()));
+        EXPECT_LE(unread, MaxMessages);
+    }
+
+    StoreOffice& office_;
+    std::deque<QString> model_;
+    int sent_ = 0;
+    int refused_ = 0;
+};
+
+std::vector<Step> RandomSteps(quint32 seed, int count)
+{
+    QRandomGenerator rnd(seed);
+    // Per sequence: texts of one length, short ones, long ones, or all mixed.
+    const int mode = rnd.bounded(4);
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i) {
+        if (rnd.bounded(100) < 70) {
+            int length = 100;
+            const int pick = mode == 3 ? rnd.bounded(3) : mode;
+            if (pick == 1)
+                length = 8 + rnd.bounded(40);
+            else if (pick == 2)
+                length = 200 + rnd.bounded(1800);
+            steps.push_back({Step::Send, length});
+        } else {
+            steps.push_back({Step::Fetch, rnd.bounded(3) == 0 ? -1 : rnd.bounded(8)});
+        }
+    }
+    return steps;
+}
+
+std::vector<Step> Repeat(Step s, int times) { return std::vector<Step>(size_t(times), s); }
+
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+TEST(StorePromise, RandomSendsAndFetchesShowEachReportedMessageOnceInOrder)
+{
+    quint32 first = 1;
+    int seeds = 24;
+    if (const char* fixed = std::getenv("VANTAMSG_MODEL_SEED")) {
+        first = quint32(std::strtoul(fixed, nullptr, 10));
+        seeds = 1;
+    }
+    for (quint32 seed = first; seed < first + quint32(seeds); ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " (VANTAMSG_MODEL_SEED=" << seed
+                                        << " repeats it)");
+        StoreOffice office;
+        Mailbox box(office);
+        box.run(RandomSteps(seed, 300));
+        if (!::testing::Test::HasFailure())
+            box.fetch(-1);
+        if (::testing::Test::HasFailure()) {
+            std::fprintf(stderr, "model test failed with seed %u\n", seed);
+            return;
+        }
+    }
+}
+
+TEST(StorePromise, LapsOfTheWriterAroundTheReader)
+{
+    const Step whole{Step::Fetch, -1};
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        int refused;
+    } cases[] = {
+        {"75 of one length while the receiver is away", Repeat({Step::Send, 100}, 75) + std::vector{whole}, 25},
+        {"50 read, then 51 before the next fetch",
+         Repeat({Step::Send, 100}, 50) + std::vector{whole} + Repeat({Step::Send, 100}, 51)
+             + std::vector{whole},
+         1},
+        {"49 read, the writer goes round once more",
+         Repeat({Step::Send, 100}, 50) + std::vector<Step>{{Step::Fetch, 49}}
+             + Repeat({Step::Send, 100}, 50) + std::vector{whole},
+         1},
+        {"51st of short texts with 50 waiting", Repeat({Step::Send, 10}, 51) + std::vector{whole}, 1},
+        // Six fit; after three are read the next starts again at 401 early, two follow it, and
+        // the fourth would take the slot of one still unread.
+        {"long texts fill the data area before the slots",
+         Repeat({Step::Send, 1500}, 8) + std::vector<Step>{{Step::Fetch, 3}}
+             + Repeat({Step::Send, 1500}, 4) + std::vector{whole},
+         3},
+        {"three laps fetched in small parts",
+         [whole] {
+             std::vector<Step> s;
+             for (int i = 0; i < 30; ++i)
+                 s = s + Repeat({Step::Send, 60}, 6) + std::vector<Step>{{Step::Fetch, 5}};
+             return s + std::vector<Step>{whole};
+         }(),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreOffice office;
+        Mailbox box(office);
+        box.run(c.steps);
+        EXPECT_EQ(box.refused(), c.refused);
+        EXPECT_EQ(box.waiting(), 0);
+    }
+}
+
+// A request during a fetch (a tick or Get Messages from the hand-off's event loop) returns at
+// once without touching the own record: the running fetch takes everything anyway.
+TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
+{
+    StoreOffice office;
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m%1").arg(i)));
+    QStringList shown, nested;
+    FetchMessagesWith([&](const QString& text) {
+        shown << text;
+        EXPECT_TRUE(FetchIsRunning());
+        MinutesSincePoll = 7;
+        FetchMessagesWith([&](const QString& inner) {
+            nested << inner;
+            return true;
+        });
+        EXPECT_EQ(MinutesSincePoll, 7) << "the nested fetch gave up on the lock";
+        return true;
+    });
+    EXPECT_EQ(shown, (QStringList{"m1", "m2", "m3"}));
+    EXPECT_TRUE(nested.isEmpty());
+    EXPECT_FALSE(FetchIsRunning());
+}
+
+namespace {
+// Records each box and whether the own record was locked when it appeared.
+class LockWatchingUi : public RecordingUi {
+public:
+    QList<bool> lockedAtBox;
+    int MessageBox(const QString& text, int flags, const QString& title) override
+    {
+        lockedAtBox << IsRangeLockedByOther(OfficeDir + QStringLiteral("LUMETA.LMF"), 0, UserRecordSize);
+        return RecordingUi::MessageBox(text, flags, title);
+    }
+};
+} // namespace
+
+// A slot that cannot be read is reported once, after the own record is free; the next fetch
+// takes it out, keeps its bytes on this workstation and goes on with the later messages.
+TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
+{
+    StoreOffice office;
+    auto ui = std::make_shared<LockWatchingUi>();
+    SetUi(ui);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m%1").arg(i)));
+    const QString file = OfficeDir + QStringLiteral("Message\\SMIT0001.LMI");
+    QByteArray bytes = office.env.readFile(file);
+    const QByteArray damagedEntry = "04x50406";
+    bytes.replace(8, 8, damagedEntry);          // slot 2
+    office.env.writeFile(file, bytes);
+
+    RecordedHandoff handoff;
+    FetchMessagesWith(handoff.fn());
+    EXPECT_EQ(handoff.shown, QStringList{"m1"});
+    ASSERT_EQ(ui->boxes.size(), 1);
+    EXPECT_TRUE(ui->boxes[0].text.startsWith(QStringLiteral("Error while reading message.\r")));
+    EXPECT_EQ(office.record(Own).readCount, 1) << "the message stays unread";
+
+    FetchMessagesWith(handoff.fn());
+    EXPECT_EQ(handoff.shown, (QStringList{"m1", "m3"}));
+    ASSERT_EQ(ui->boxes.size(), 2);
+    const QString kept = QStringLiteral("C:\\DAMAGED\\SMIT0001.001");
+    EXPECT_TRUE(ui->boxes[1].text.contains(kept)) << ui->boxes[1].text.toStdString();
+    EXPECT_TRUE(ui->boxes[1].text.contains(HostPath(kept)));
+    EXPECT_TRUE(office.env.readFile(kept).startsWith(damagedEntry));
+    EXPECT_EQ(ui->lockedAtBox, (QList<bool>{false, false}));
+    const UserRecord rec = office.record(Own);
+    EXPECT_EQ(rec.readCount, 3);
+    EXPECT_EQ(rec.writeCount, 3);
+
+    FetchMessagesWith(handoff.fn());
+    EXPECT_EQ(ui->boxes.size(), 2);
+    SetUi(office.env.ui());
+}
+
+// The viewer's start error comes after the own record is unlocked, and senders are not held
+// off while it waits for OK.
+TEST(StorePromise, ViewerStartErrorIsShownWithTheRecordFree)
+{
+    EnsureApplication();
+    StoreOffice office;
+    auto ui = std::make_shared<LockWatchingUi>();
+    SetUi(ui);
+    ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m1")));
+    posend w;                                   // no lumeta.exe in the program directory
+    FetchMessages(w);
+    ASSERT_EQ(ui->boxes.size(), 1);
+    EXPECT_TRUE(ui->boxes[0].text.startsWith(QStringLiteral("While trying to display a message")))
+        << ui->boxes[0].text.toStdString();
+    EXPECT_EQ(ui->lockedAtBox, QList<bool>{false});
+    EXPECT_EQ(office.record(Own).readCount, 0);
+    SetUi(office.env.ui());
+}
