@@ -3,6 +3,7 @@
 
 #include "client/Sending.h"
 #include "client/ViewerHandoff.h"
+#include "receiving_lock_watch.h"
 #include "platform/Clock.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
@@ -358,18 +359,6 @@ TEST_F(Sending, ReceiverListOpensAndClosesFromButtonAndNameField)
 }
 
 
-// Records each box and whether the receiver's record was still locked when it appeared.
-class LockWatchingUi : public RecordingUi {
-public:
-    QString listPath;
-    QList<bool> lockedAtBox;
-    int MessageBox(const QString& text, int flags, const QString& title) override
-    {
-        lockedAtBox << IsRangeLockedByOther(listPath, UserRecordSize, UserRecordSize);
-        return RecordingUi::MessageBox(text, flags, title);
-    }
-};
-
 // A receiver's record or file that cannot be trusted: the send is refused with a message that
 // says why, after the record is free again, and no file changes.
 TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
@@ -411,8 +400,7 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
         SCOPED_TRACE(c.what);
         ClientOffice office;
         c.damage(office);
-        auto ui = std::make_shared<LockWatchingUi>();
-        ui->listPath = office.userListPath();
+        auto ui = std::make_shared<LockWatchingUi>(office.userListPath(), UserRecordSize, UserRecordSize);
         SetUi(ui);
         auto w = office.openWindow();
         ASSERT_TRUE(w);

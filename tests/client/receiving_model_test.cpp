@@ -1,6 +1,7 @@
 // Every message reported sent is shown exactly once, in order: real sends and fetches on real
 // files against a plain queue of what was reported sent, over several rounds of the file.
 #include "receiving_fixture.h"
+#include "receiving_lock_watch.h"
 
 #include "client/Sending.h"
 #include "client/posend.h"
@@ -232,26 +233,19 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
     EXPECT_FALSE(FetchIsRunning());
 }
 
-namespace {
-// Records each box and whether the own record was locked when it appeared.
-class LockWatchingUi : public RecordingUi {
-public:
-    QList<bool> lockedAtBox;
-    int MessageBox(const QString& text, int flags, const QString& title) override
-    {
-        lockedAtBox << IsRangeLockedByOther(OfficeDir + QStringLiteral("LUMETA.LMF"), 0, UserRecordSize);
-        return RecordingUi::MessageBox(text, flags, title);
-    }
-};
-} // namespace
+static std::shared_ptr<LockWatchingUi> WatchOwnRecord()
+{
+    auto ui = std::make_shared<LockWatchingUi>(OfficeDir + QStringLiteral("LUMETA.LMF"), 0, UserRecordSize);
+    SetUi(ui);
+    return ui;
+}
 
 // A slot that cannot be read is reported once, after the own record is free; the next fetch
 // takes it out, keeps its bytes on this workstation and goes on with the later messages.
 TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
 {
     StoreOffice office;
-    auto ui = std::make_shared<LockWatchingUi>();
-    SetUi(ui);
+    auto ui = WatchOwnRecord();
     for (int i = 1; i <= 3; ++i)
         ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m%1").arg(i)));
     const QString file = OfficeDir + QStringLiteral("Message\\SMIT0001.LMI");
@@ -290,8 +284,7 @@ TEST(StorePromise, ViewerStartErrorIsShownWithTheRecordFree)
 {
     EnsureApplication();
     StoreOffice office;
-    auto ui = std::make_shared<LockWatchingUi>();
-    SetUi(ui);
+    auto ui = WatchOwnRecord();
     ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m1")));
     posend w;                                   // no lumeta.exe in the program directory
     FetchMessages(w);

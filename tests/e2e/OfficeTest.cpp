@@ -104,12 +104,11 @@ TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
     EXPECT_EQ(client.state(), QProcess::Running);
 }
 
-TEST(WholeOffice, SixtyMessagesBeforeAFetchOverwriteTheOldestTen)
+TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
 {
     Office office;
     ASSERT_NO_FATAL_FAILURE(office.createAll());
-    // Texts of one length: a text that replaces an unread one fits its place exactly (a longer
-    // one would run into the next unread text, and the store refuses that).
+    // The file holds fifty waiting messages; the 51st and later are refused and say so.
     auto text = [](int n) { return QStringLiteral("Message %1").arg(n, 2, 10, QLatin1Char('0')); };
     auto send = [&](int n) {
         return office.kivora(QStringLiteral("ann"),
@@ -119,9 +118,9 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchOverwriteTheOldestTen)
     };
     for (int n = 1; n <= 60; ++n) {
         const ProgramRun r = send(n);
-        ASSERT_EQ(r.status, 0) << "message " << n << ": " << r;
+        ASSERT_EQ(r.status, n <= 50 ? 0 : 1) << "message " << n << ": " << r;
     }
-    EXPECT_EQ(office.user(Office::John).writeCount, 1010);   // slot 10, the writer wrapped
+    EXPECT_EQ(office.user(Office::John).writeCount, 50);
     EXPECT_EQ(office.user(Office::John).readCount, 0);
 
     // John's receiving routines in this process, on his installation, the hand-off recorded.
@@ -142,26 +141,20 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchOverwriteTheOldestTen)
     };
     fetch();
 
-    // The unread run is slots 1 to 50 and then 1 to 10 again: messages 1 to 10 were
-    // overwritten by 51 to 60, which are shown twice.
-    QStringList overwriters, expected;
-    for (int n = 51; n <= 60; ++n)
-        overwriters << text(n);
-    expected << overwriters;
-    for (int n = 11; n <= 50; ++n)
+    QStringList expected;
+    for (int n = 1; n <= 50; ++n)
         expected << text(n);
-    expected << overwriters;
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(office.user(Office::John).readCount, 10);
-    EXPECT_EQ(office.user(Office::John).writeCount, 10);   // the reader wrapped too
+    EXPECT_EQ(office.user(Office::John).readCount, 50);
+    EXPECT_EQ(office.user(Office::John).writeCount, 50);
 
     fetch();
     EXPECT_TRUE(shown.isEmpty());
     ASSERT_EQ(send(61).status, 0);
     fetch();
     EXPECT_EQ(shown, QStringList{text(61)});
-    EXPECT_EQ(office.user(Office::John).readCount, 11);
-    EXPECT_EQ(office.user(Office::John).writeCount, 11);
+    EXPECT_EQ(office.user(Office::John).readCount, 1);
+    EXPECT_EQ(office.user(Office::John).writeCount, 1);   // both wrapped
 
     UserListFile.Close();
     EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.front().text.toStdString();

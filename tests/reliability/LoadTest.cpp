@@ -1,6 +1,5 @@
 // Many workstation processes on one server directory: every message reported sent arrives once,
-// in its sender's order, and what the overwrite rule loses when a receiver stays away is
-// exactly the oldest.
+// in its sender's order, also when a receiver stays away until its file is full.
 #include "LoadOffice.h"
 #include "TestEnv.h"
 
@@ -73,66 +72,53 @@ TEST(Load, NearlyFullMessageFilesLoseAndDamageNothingThatWasReportedSent)
     ExpectStoreIntact(office);
 }
 
-// One sender, 60 messages of one length to a receiver whose workstation is off until the end:
-// the store keeps 50, so the first ten writes are lost; the ten that took their slots are shown
-// first and, once the reader has gone round, once more.
-TEST(Load, OverflowLosesExactlyTheOldestTen)
+// Receivers away or slow while senders keep sending: a full file refuses, with its message,
+// and every message reported sent is shown exactly once, whole, in its sender's order.
+TEST(Load, ReceiversThatFallBehindLoseNothingReportedSent)
 {
-    TestEnv env;
-    LoadOffice office(env.scratch(), 2);
-    LoadOptions o;
-    o.senders = 1;
-    o.listeners = 1;
-    o.listenersFetch = false;
-    o.messagesEach = 60;
-    o.fetchEvery = 1000;
-    o.pendingLimit = 1000;
-    o.filler = 0;
+    struct Case {
+        const char* name;
+        int users, senders, listeners, messagesEach, filler;
+        bool listenersFetch;
+        bool toListener;
+        int sentOk;                  // -1: whatever the timing gives
+    };
+    const Case cases[] = {
+        {"60 of one length to a receiver who is away", 2, 1, 1, 60, 0, false, true, 50},
+        {"70 of mixed lengths to a receiver who is away", 2, 1, 1, 70, 40, false, true, -1},
+        {"6 workstations x 30 to one receiver who fetches", 7, 6, 1, 30, 80, true, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        LoadOffice office(env.scratch(), c.users);
+        LoadOptions o;
+        o.senders = c.senders;
+        o.listeners = c.listeners;
+        o.listenersFetch = c.listenersFetch;
+        o.messagesEach = c.messagesEach;
+        o.fetchEvery = 1000;
+        o.pendingLimit = 1000;
+        o.filler = c.filler;
+        if (c.toListener)
+            o.onlyTo = LoadOffice::userName(c.users);
 
-    const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
+        const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
 
-    EXPECT_EQ(rep.driversFailed, 0);
-    EXPECT_EQ(rep.sentOk, 60) << rep.summary().toStdString();
-    EXPECT_TRUE(rep.boxes.isEmpty()) << rep.summary().toStdString();
-    EXPECT_EQ(rep.damaged, 0);
-    EXPECT_EQ(rep.missing, 10) << rep.summary().toStdString();
-    EXPECT_EQ(rep.duplicates, 10);
-    EXPECT_EQ(rep.delivered, 60);
-    QStringList oldest;
-    for (int seq = 1; seq <= 10; ++seq)
-        oldest << QStringLiteral("Load User 01#%1").arg(seq);
-    oldest.sort();
-    EXPECT_EQ(rep.missingKeys, oldest);
-    ExpectStoreIntact(office);
-}
-
-// The same with texts of different lengths: a text longer than the one it replaces would run
-// into the next unread one. The store refuses such a send instead, so the loss stays the
-// oldest messages, and nothing shown is damaged.
-TEST(Load, OverflowWithLongerTextsDamagesNothing)
-{
-    TestEnv env;
-    LoadOffice office(env.scratch(), 2);
-    LoadOptions o;
-    o.senders = 1;
-    o.listeners = 1;
-    o.listenersFetch = false;
-    o.messagesEach = 70;
-    o.fetchEvery = 1000;
-    o.pendingLimit = 1000;
-    o.filler = 40;
-
-    const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
-
-    EXPECT_EQ(rep.driversFailed, 0);
-    EXPECT_EQ(rep.damaged, 0) << rep.summary().toStdString();
-    EXPECT_EQ(rep.unreported, 0);
-    EXPECT_EQ(rep.boxes.size(), rep.sends - rep.sentOk);
-    QStringList oldest;
-    for (int seq = 1; seq <= rep.sentOk - MaxMessages; ++seq)
-        oldest << QStringLiteral("Load User 01#%1").arg(seq);
-    oldest.sort();
-    EXPECT_EQ(rep.missingKeys, oldest) << rep.summary().toStdString();
-    EXPECT_LT(rep.sentOk, rep.sends);   // some texts were too long to take a slot
-    ExpectStoreIntact(office);
+        EXPECT_EQ(rep.driversFailed, 0);
+        if (c.sentOk >= 0)
+            EXPECT_EQ(rep.sentOk, c.sentOk) << rep.summary().toStdString();
+        EXPECT_EQ(rep.delivered, rep.sentOk) << rep.summary().toStdString();
+        EXPECT_EQ(rep.missing, 0) << rep.summary().toStdString();
+        EXPECT_EQ(rep.duplicates, 0) << rep.summary().toStdString();
+        EXPECT_EQ(rep.damaged, 0) << rep.summary().toStdString();
+        EXPECT_EQ(rep.unreported, 0) << rep.summary().toStdString();
+        EXPECT_EQ(rep.outOfOrder, 0) << rep.summary().toStdString();
+        EXPECT_EQ(rep.boxes.size(), rep.sends - rep.sentOk) << rep.summary().toStdString();
+        for (const QString& b : rep.boxes)
+            EXPECT_TRUE(b.contains(QLatin1String("Error occcurred while trying to send message."))
+                        || b.contains(QLatin1String("Please try later")))
+                << b.toStdString();
+        ExpectStoreIntact(office);
+    }
 }
