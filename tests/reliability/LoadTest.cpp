@@ -21,6 +21,18 @@ void ExpectStoreIntact(const LoadOffice& office)
     }
 }
 
+// What a run reported sent was shown once, whole, in order; each refused send said so.
+void ExpectEverySentShownOnce(const LoadReport& rep)
+{
+    EXPECT_EQ(rep.driversFailed, 0);
+    EXPECT_EQ(rep.missing, 0) << rep.summary().toStdString();
+    EXPECT_EQ(rep.damaged, 0) << rep.summary().toStdString();
+    EXPECT_EQ(rep.duplicates, 0) << rep.summary().toStdString();
+    EXPECT_EQ(rep.unreported, 0) << rep.summary().toStdString();
+    EXPECT_EQ(rep.outOfOrder, 0) << rep.summary().toStdString();
+    EXPECT_EQ(rep.boxes.size(), rep.sends - rep.sentOk) << rep.summary().toStdString();
+}
+
 } // namespace
 
 TEST(Load, TwentyWorkstationsDeliverEverySentMessageOnceInItsSendersOrder)
@@ -59,14 +71,7 @@ TEST(Load, NearlyFullMessageFilesLoseAndDamageNothingThatWasReportedSent)
 
     const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
 
-    EXPECT_EQ(rep.driversFailed, 0);
-    EXPECT_EQ(rep.missing, 0) << rep.summary().toStdString();
-    EXPECT_EQ(rep.damaged, 0) << rep.summary().toStdString();
-    EXPECT_EQ(rep.duplicates, 0) << rep.summary().toStdString();
-    EXPECT_EQ(rep.unreported, 0) << rep.summary().toStdString();
-    EXPECT_EQ(rep.outOfOrder, 0) << rep.summary().toStdString();
-    // A refused send says so.
-    EXPECT_EQ(rep.boxes.size(), rep.sends - rep.sentOk) << rep.summary().toStdString();
+    ExpectEverySentShownOnce(rep);
     for (const QString& b : rep.boxes)
         EXPECT_TRUE(b.contains(QLatin1String("Error occcurred while trying to send message."))) << b.toStdString();
     ExpectStoreIntact(office);
@@ -105,16 +110,10 @@ TEST(Load, ReceiversThatFallBehindLoseNothingReportedSent)
 
         const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
 
-        EXPECT_EQ(rep.driversFailed, 0);
+        ExpectEverySentShownOnce(rep);
         if (c.sentOk >= 0)
             EXPECT_EQ(rep.sentOk, c.sentOk) << rep.summary().toStdString();
         EXPECT_EQ(rep.delivered, rep.sentOk) << rep.summary().toStdString();
-        EXPECT_EQ(rep.missing, 0) << rep.summary().toStdString();
-        EXPECT_EQ(rep.duplicates, 0) << rep.summary().toStdString();
-        EXPECT_EQ(rep.damaged, 0) << rep.summary().toStdString();
-        EXPECT_EQ(rep.unreported, 0) << rep.summary().toStdString();
-        EXPECT_EQ(rep.outOfOrder, 0) << rep.summary().toStdString();
-        EXPECT_EQ(rep.boxes.size(), rep.sends - rep.sentOk) << rep.summary().toStdString();
         for (const QString& b : rep.boxes)
             EXPECT_TRUE(b.contains(QLatin1String("Error occcurred while trying to send message."))
                         || b.contains(QLatin1String("Please try later")))
