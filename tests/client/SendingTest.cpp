@@ -415,8 +415,9 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
         EXPECT_EQ(ui->lockedAtBox, QList<bool>{false});
         EXPECT_EQ(office.env.readFile(office.userListPath()), list);
         EXPECT_EQ(office.env.exists(office.messagePath(2)), hadFile);
-        if (hadFile)
+        if (hadFile) {
             EXPECT_EQ(office.env.readFile(office.messagePath(2)), file);
+        }
         EXPECT_EQ(office.env.readFile(office.messagePath(3)), others);
         SetUi(office.env.ui());
     }

@@ -137,7 +137,7 @@ inline StoreResult DeliverMessage(RandomFile& list, int r, const QString& text)
             break;
         } catch (const RunError&) {
             if (waited.elapsed() > 20000)
-                return StoreResult{QStringLiteral("the record stayed locked")};
+                return StoreResult{QStringLiteral("the record stayed locked"), false, {}};
             ShortPause();
         }
     }

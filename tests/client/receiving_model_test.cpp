@@ -42,9 +42,10 @@ public:
         } else {
             ++refused_;
             EXPECT_EQ(office_.env.ui()->boxes.size(), 1);
-            if (!office_.env.ui()->boxes.isEmpty())
+            if (!office_.env.ui()->boxes.isEmpty()) {
                 EXPECT_TRUE(office_.env.ui()->boxes[0].text.contains(FullText))
                     << office_.env.ui()->boxes[0].text.toStdString();
+            }
         }
         EXPECT_FALSE(waiting == MaxMessages && ok) << "the 51st waiting message was taken";
         EXPECT_FALSE(waiting == 0 && !ok) << "an empty file refused a message";
@@ -69,8 +70,9 @@ public:
             model_.pop_front();
         }
         EXPECT_EQ(shown, expected);
-        if (take < 0)
+        if (take < 0) {
             EXPECT_TRUE(model_.empty());
+        }
         checkCounts();
     }
 

@@ -87,8 +87,9 @@ TEST(Counters, DamagedRecordsAreNamed)
         rec.readCount = c.r;
         const QString damage = RecordDamage(rec, 2);
         EXPECT_EQ(damage.isEmpty(), c.sound) << damage.toStdString();
-        if (!c.sound)
+        if (!c.sound) {
             EXPECT_TRUE(damage.contains(QStringLiteral("BROWN"))) << damage.toStdString();
+        }
     }
     UserRecord moved;
     moved.name = QStringLiteral("JONES");

@@ -163,8 +163,9 @@ TEST_F(Store, DamagedIndexOrShortFileGoesToTheReadError)
         EXPECT_EQ(read(c.slot), QStringLiteral("<none>")) << c.what;
         expectError(last, ReadError);
         EXPECT_EQ(last.damaged, c.slot >= 1 && c.slot <= 50) << c.what;
-        if (last.damaged)
+        if (last.damaged) {
             EXPECT_EQ(last.raw.left(8), c.file.left(8)) << c.what << ": the raw entry is kept";
+        }
         EXPECT_EQ(onDisk(), c.file) << c.what;
     }
     env.ui()->clear();
