@@ -111,8 +111,9 @@ TEST(Load, ReceiversThatFallBehindLoseNothingReportedSent)
         const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
 
         ExpectEverySentShownOnce(rep);
-        if (c.sentOk >= 0)
+        if (c.sentOk >= 0) {
             EXPECT_EQ(rep.sentOk, c.sentOk) << rep.summary().toStdString();
+        }
         EXPECT_EQ(rep.delivered, rep.sentOk) << rep.summary().toStdString();
         for (const QString& b : rep.boxes)
             EXPECT_TRUE(b.contains(QLatin1String("Error occcurred while trying to send message."))
