@@ -306,9 +306,18 @@ StoreResult WriteMessageSlot(int16_t& count, const QString& fileName, const QStr
 
         // Opening for writing would create a missing file, and a new empty one hides the loss.
         const QString path = MessageFilePath(fileName);
-        if (!PathExists(path))
-            throw StoreFault{QStringLiteral("The message file ") + path
-                             + QStringLiteral(" is missing.")};
+        if (!PathExists(path)) {
+            // A read-only open creates nothing and names why the file cannot be reached.
+            try {
+                BinaryFile probe;
+                probe.Open(path, Access::Read, Share::Shared);
+            } catch (const RunError& e) {
+                if (e.number() == RunErr::FileNotFound)
+                    throw StoreFault{QStringLiteral("The message file ") + path
+                                     + QStringLiteral(" is missing.")};
+                throw;
+            }
+        }
         file.Open(path, Access::ReadWrite, Share::LockReadWrite);
         int start = DataStart;
         if (slot > 1) {
