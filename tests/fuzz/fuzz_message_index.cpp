@@ -20,24 +20,6 @@ QByteArray FileBytes()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The slots whose messages the receiver has not read yet, by its counts.
-QList<int> UnreadSlots(ReceiverCounts c)
-{
-    QList<int> unread;
-    const int w = c.writeCount;
-    const int r = c.readCount;
-    if (w < WrapFlag) {
-        for (int s = r + 1; s <= w; ++s)
-            unread << s;
-    } else {
-        for (int s = r + 1; s <= MaxMessages; ++s)
-            unread << s;
-        for (int s = 1; s <= w - WrapFlag; ++s)
-            unread << s;
-    }
-    return unread;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -72,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // A write either fails and changes nothing, or leaves its text readable in its slot and
-    // every other unread message as it was; it never takes the place of an unread one unless
-    // all fifty wait.
+    // every other unread message as it was; it never takes the place of an unread one.
     const QByteArray file = FileBytes();
     int16_t count = NextWriteCount(counts.writeCount);
     if (!WriteMessageSlot(count, FileName, record, counts)) {
@@ -85,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QString back;
         if (!ReadMessageSlot(int16_t(written), FileName, back) || back != record)
             __builtin_trap();
-        if (unread.contains(written) && unread.size() < MaxMessages)
+        if (unread.contains(written))
             __builtin_trap();
         for (int slot : unread) {
             if (slot != written && readable[slot]
