@@ -248,6 +248,7 @@ void PollNewUsersWith(const std::function<void(const QString& line)>& addLine)
         if (KnownUsers.size() <= KnownUserCount)
             KnownUsers.resize(KnownUserCount + 1);
         KnownUsers[KnownUserCount] = UserRecord::fromBytes(bytes);
+        KnownUsers[KnownUserCount].position = number;   // a send checks the number against it
         addLine(KnownUsers[KnownUserCount].name);
     }
 }

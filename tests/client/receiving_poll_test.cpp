@@ -51,6 +51,7 @@ TEST(ReceivingPoll, NewKeysAddTheirRecordsUncheckedEvenADeletedUser)
     EXPECT_EQ(ListedUserKeys, 4);
     ASSERT_EQ(KnownUserCount, known + 2);
     EXPECT_EQ(KnownUsers[known + 1].recordNumber, 4);
+    EXPECT_EQ(KnownUsers[known + 1].position, 4) << "where it was read, for the send's check";
     EXPECT_EQ(KnownUsers[known + 1].status, UserDeleted);
     EXPECT_EQ(KnownUsers[known + 2].name, FixedField("WHITE", 25));
 
