@@ -218,6 +218,20 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
         << boxes()[0].text.toStdString();
+
+    // Sent from the window, the same refusal shows in the status bar and changes nothing.
+    office.env.ui()->clear();
+    const QByteArray list = office.env.readFile(office.userListPath());
+    const QByteArray file = office.env.readFile(office.messagePath(2));
+    choose(1);
+    w->ui->messbox->setPlainText(QStringLiteral("note 51"));
+    SendComposedMessage(*w);
+    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
+        << boxes()[0].text.toStdString();
+    EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+    EXPECT_EQ(office.env.readFile(office.messagePath(2)), file);
 }
 
 TEST_F(Sending, LongTextThatNoLongerFitsStartsAgainAtSlotOne)

@@ -110,15 +110,14 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     ASSERT_NO_FATAL_FAILURE(office.createAll());
     // The file holds fifty waiting messages; the 51st and later are refused and say so.
     auto text = [](int n) { return QStringLiteral("Message %1").arg(n, 2, 10, QLatin1Char('0')); };
-    auto send = [&](int n) {
-        return office.kivora(QStringLiteral("ann"),
-                             {QStringLiteral("--send"), QStringLiteral("--to"), JohnSmith,
-                              QStringLiteral("--date"), QStringLiteral("19-12-2026"),
-                              QStringLiteral("--time"), QStringLiteral("9:05"), text(n)});
-    };
+    auto send = [&](int n) { return SendByScript(office, QStringLiteral("ann"), JohnSmith, text(n)); };
     for (int n = 1; n <= 60; ++n) {
         const ProgramRun r = send(n);
         ASSERT_EQ(r.status, n <= 50 ? 0 : 1) << "message " << n << ": " << r;
+        if (n > 50) {
+            EXPECT_TRUE(r.err.contains(QStringLiteral("Send Error - John Smith"))) << r;
+            EXPECT_TRUE(r.out.isEmpty()) << r;
+        }
     }
     EXPECT_EQ(office.user(Office::John).writeCount, 50);
     EXPECT_EQ(office.user(Office::John).readCount, 0);
