@@ -1,6 +1,7 @@
 #pragma once
 // The console report of Google Benchmark that also keeps each benchmark's time per iteration,
-// so that a run can print its ratios to a baseline measured in the same run.
+// so that a run can print its ratios to a baseline measured in the same run. A benchmark run
+// with repetitions counts with its fastest one: other work on the machine only ever adds time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,18 +15,32 @@ public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.error_occurred)
+                continue;
+            const double s = r.real_accumulated_time / double(r.iterations);
+            const auto [it, fresh] = seconds.try_emplace(r.run_name.str(), s);
+            if (!fresh && s < it->second)
+                it->second = s;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Benchmarks are named as Google Benchmark names them, "/iterations:N" and "/repeats:N"
+    // included.
     void ratio(const char* what, const std::string& ours, const std::string& bare, const char* aim) const
     {
         const auto a = seconds.find(ours), b = seconds.find(bare);
-        if (a == seconds.end() || b == seconds.end() || b->second <= 0)
+        if (a == seconds.end() || b == seconds.end() || b->second <= 0) {
+            std::printf("%-22s not measured\n", what);
             return;
-        std::printf("%-22s %10.2f us, bare %10.2f us, ratio %6.2f %s\n", what, a->second * 1e6,
-                    b->second * 1e6, a->second / b->second, aim);
+        }
+        PrintRatio(what, a->second, b->second, aim);
+    }
+    // One line of the ratio table, also for programs that measure without Google Benchmark.
+    static void PrintRatio(const char* what, double ours, double bare, const char* aim)
+    {
+        std::printf("%-22s %10.2f us, baseline %10.2f us, ratio %6.2f %s\n", what, ours * 1e6, bare * 1e6,
+                    ours / bare, aim);
     }
 };
 

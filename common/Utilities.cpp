@@ -5,6 +5,7 @@
 #include "platform/Ui.h"
 
 #include <QRect>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <initializer_list>
@@ -167,10 +168,38 @@ void CentreOver(QWidget* parent, QWidget* child)
                              screen.top(), screen.height()));
 }
 
+namespace {
+constexpr long ShortPauseMicros = 20000;
+constexpr long FirstRetryMicros = 500;
+}
+
 void ShortPause()
 {
     // Long enough for another workstation to finish with a record it holds locked.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::microseconds(ShortPauseMicros));
+}
+
+long RetryPauseMicros(int retry, int limit)
+{
+    if (retry < 1 || retry > limit)
+        return 0;
+    auto pause = [](int k) {
+        long p = FirstRetryMicros;
+        for (int i = 1; i < k && p < ShortPauseMicros; ++i)
+            p *= 2;
+        return std::min(p, ShortPauseMicros);
+    };
+    if (retry < limit)
+        return pause(retry);
+    long before = 0;
+    for (int k = 1; k < limit; ++k)
+        before += pause(k);
+    return long(limit) * ShortPauseMicros - before;
+}
+
+void PauseBeforeRetry(int retry, int limit)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(RetryPauseMicros(retry, limit)));
 }
 
 void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title)

@@ -22,8 +22,15 @@ void CentreOver(QWidget* parent, QWidget* child);
 // A fixed wall-clock pause of about 20 ms between retries; does not run the window's events.
 void ShortPause();
 
-// Runs `step` until it succeeds, with a ShortPause between tries; false once `limit` retries
-// have failed. With onlyLockErrors only error 70 is retried. The last error number goes to `error`.
+// The pause before retry `retry` (1 to `limit`) of a step: 0.5 ms first, doubling up to one
+// ShortPause, since other workstations hold a record for microseconds; the last retry waits
+// what is left of `limit` ShortPauses, so a step gives up after as long as it always did.
+long RetryPauseMicros(int retry, int limit);
+void PauseBeforeRetry(int retry, int limit);   // does not run the window's events
+
+// Runs `step` until it succeeds, with PauseBeforeRetry between tries; false once `limit`
+// retries have failed. With onlyLockErrors only error 70 is retried. The last error number
+// goes to `error`.
 template <class Step>
 bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
 {
@@ -38,7 +45,7 @@ bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
                     qCWarning(LogLock) << "a record stayed locked through" << limit << "retries; given up";
                 return false;
             }
-            ShortPause();
+            PauseBeforeRetry(tries + 1, limit);
         }
     }
 }

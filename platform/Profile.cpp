@@ -4,10 +4,14 @@
 #include "platform/RunError.h"
 #include "platform/Text.h"
 
+#include <QHash>
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,7 +104,7 @@ struct Location {
 };
 
 Location Locate(const QByteArray& bytes, const QList<Line>& lines, const QString& section,
-                const QString& key, QList<QString>* keysOut = nullptr)
+                const QString& key)
 {
     Location loc;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -114,8 +118,6 @@ Location Locate(const QByteArray& bytes, const QList<Line>& lines, const QString
                 loc.section = i;
         } else if (p.kind == LineKind::Key && loc.section >= 0) {
             loc.lastKey = i;
-            if (keysOut)
-                keysOut->append(p.name);
             if (loc.key < 0 && !key.isNull() && SameName(p.name, key))
                 loc.key = i;
         }
@@ -141,13 +143,144 @@ bool ReadRest(int fd, QByteArray& out)
     }
 }
 
-bool ReadWhole(const QString& dosFile, QByteArray& out)
+// What a read needs of one file, parsed once: every section name in order, and of the first
+// section of each name (the only one a lookup finds) its keys in order, their values and the
+// first line of each key.
+struct ParsedFile {
+    struct Section {
+        QList<QString> keys;
+        QList<QByteArray> values;
+        QHash<QString, qsizetype> firstKey;   // folded name -> index in keys
+    };
+    QList<QString> sectionNames;
+    QList<Section> sections;
+    QHash<QString, qsizetype> firstSection;   // folded name -> index in sections
+};
+
+// SameName's equality as a hash key: the same simple folding, character by character.
+QString Folded(QString s)
+{
+    for (QChar& c : s)
+        c = c.toCaseFolded();
+    return s;
+}
+
+ParsedFile Parse(const QByteArray& bytes)
+{
+    ParsedFile f;
+    ParsedFile::Section* current = nullptr;
+    for (const Line& l : SplitLines(bytes)) {
+        Parsed p = ParseLine(bytes, l);
+        if (p.kind == LineKind::Section) {
+            f.sectionNames.append(p.name);
+            current = nullptr;
+            const QString folded = Folded(p.name);
+            if (!f.firstSection.contains(folded)) {
+                f.firstSection.insert(folded, f.sections.size());
+                current = &f.sections.emplace_back();
+            }
+        } else if (p.kind == LineKind::Key && current) {
+            const QString folded = Folded(p.name);
+            if (!current->firstKey.contains(folded))
+                current->firstKey.insert(folded, current->keys.size());
+            current->keys.append(p.name);
+            current->values.append(p.value);
+        }
+    }
+    return f;
+}
+
+// The parse of each profile file read lately, kept while the file is the same one (device and
+// inode), with the same size, modification and change time. A file changed within the clock
+// tick of its reading could keep all of them: such a parse is trusted only after its bytes are
+// read again and found equal.
+struct CachedFile {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    struct timespec mtime {};
+    struct timespec ctime {};
+    bool settled = false;   // changed before the tick it was read in began
+    QByteArray bytes;
+    std::shared_ptr<const ParsedFile> parsed;
+};
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Before(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+constexpr qsizetype CachedFiles = 4;
+std::mutex cacheMutex;
+QList<CachedFile> cache;   // most recently used first
+
+// The parse of an open file: null on a read error.
+std::shared_ptr<const ParsedFile> ParsedContent(int fd)
+{
+    struct timespec readAt {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);   // the clock file times are taken from
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return nullptr;
+    auto same = [&st](const CachedFile& c) {
+        return c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size
+               && SameTime(c.mtime, st.st_mtim) && SameTime(c.ctime, st.st_ctim);
+    };
+    std::unique_lock<std::mutex> lock(cacheMutex);
+    qsizetype hit = -1;
+    for (qsizetype i = 0; i < cache.size() && hit < 0; ++i)
+        if (same(cache[i]))
+            hit = i;
+    if (hit >= 0 && cache[hit].settled) {
+        cache.move(hit, 0);
+        return cache.first().parsed;
+    }
+    lock.unlock();
+
+    QByteArray bytes;
+    if (!ReadRest(fd, bytes))
+        return nullptr;
+    CachedFile entry;
+    entry.dev = st.st_dev;
+    entry.ino = st.st_ino;
+    entry.size = st.st_size;
+    entry.mtime = st.st_mtim;
+    entry.ctime = st.st_ctim;
+    entry.settled = Before(st.st_mtim, readAt) && Before(st.st_ctim, readAt);
+
+    lock.lock();
+    for (qsizetype i = 0; i < cache.size(); ++i) {
+        if (cache[i].dev == st.st_dev && cache[i].ino == st.st_ino) {
+            if (same(cache[i]) && cache[i].bytes == bytes)
+                entry.parsed = cache[i].parsed;
+            cache.removeAt(i);
+            break;
+        }
+    }
+    lock.unlock();
+    if (!entry.parsed)
+        entry.parsed = std::make_shared<const ParsedFile>(Parse(bytes));
+    entry.bytes = std::move(bytes);
+    lock.lock();
+    cache.prepend(entry);
+    if (cache.size() > CachedFiles)
+        cache.removeLast();
+    return entry.parsed;
+}
+
+// The parse of a profile file; null when it cannot be opened or read.
+std::shared_ptr<const ParsedFile> ReadParsed(const QString& dosFile)
 {
     try {
         HostFd fd = OpenDos(ProfileDosPath(dosFile), O_RDONLY);
-        return ReadRest(fd.get(), out);
+        return ParsedContent(fd.get());
     } catch (const RunError&) {
-        return false;
+        return nullptr;
     }
 }
 
@@ -272,25 +405,21 @@ bool ReplaceFile(const DosEntry& at, const QByteArray& bytes, const struct stat*
 int GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                             QString& buffer, int size, const QString& dosFile)
 {
-    QByteArray bytes;
-    const bool haveFile = ReadWhole(dosFile, bytes);
-    const QList<Line> lines = haveFile ? SplitLines(bytes) : QList<Line>();
+    static const ParsedFile none;
+    const std::shared_ptr<const ParsedFile> read = ReadParsed(dosFile);
+    const ParsedFile& file = read ? *read : none;
 
-    if (section.isNull()) {
-        QList<QString> names;
-        for (const Line& l : lines) {
-            Parsed p = ParseLine(bytes, l);
-            if (p.kind == LineKind::Section)
-                names.append(p.name);
-        }
-        return CopyNames(buffer, size, names);
-    }
-    QList<QString> keys;
-    Location loc = Locate(bytes, lines, section, key, key.isNull() ? &keys : nullptr);
+    if (section.isNull())
+        return CopyNames(buffer, size, file.sectionNames);
+    const auto s = file.firstSection.constFind(Folded(section));
+    const ParsedFile::Section* found = s == file.firstSection.constEnd() ? nullptr : &file.sections[*s];
     if (key.isNull())
-        return CopyNames(buffer, size, keys);
-    if (loc.key >= 0)
-        return CopyOut(buffer, size, ValueText(ParseLine(bytes, lines[loc.key]).value));
+        return CopyNames(buffer, size, found ? found->keys : QList<QString>());
+    if (found) {
+        const auto k = found->firstKey.constFind(Folded(key));
+        if (k != found->firstKey.constEnd())
+            return CopyOut(buffer, size, ValueText(found->values[*k]));
+    }
 
     QString def = defaultValue;   // the default comes back without trailing blanks
     while (!def.isEmpty() && def.back() == QLatin1Char(' '))

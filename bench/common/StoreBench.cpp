@@ -88,8 +88,11 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
         UserListFile.Lock(ReceiverRecord);
         UserListFile.Get(ReceiverRecord, bytes);
         UserRecord r = UserRecord::fromBytes(bytes);
-        r.writeCount = NextWriteCount(r.writeCount);
-        Check(WriteMessageSlot(r.writeCount, r.messageFile, Text), "write");
+        int16_t count = NextWriteCount(r.writeCount);
+        // With the receiver's counters, as a send gives them: the whole index is read.
+        Check(WriteMessageSlot(count, r.messageFile, Text, ReceiverCounts{r.writeCount, r.readCount}),
+              "write");
+        r.writeCount = count;
         UserListFile.Put(ReceiverRecord, r.toBytes());
         UserListFile.Unlock(ReceiverRecord);
         // Fetch: the receiver's side.
@@ -125,7 +128,7 @@ void BM_DeliveryAndFetch_Bare(benchmark::State& state)
     const QByteArray stored = Text.toLatin1();
     const off_t recordAt = (ReceiverRecord - 1) * UserRecordSize;
     char record[UserRecordSize];
-    char index[IndexEntrySize + 1];
+    char index[MaxMessages * IndexEntrySize + 1];
     std::string message;
     int slot = 0, position = DataStart;
     for (auto _ : state) {
@@ -136,6 +139,7 @@ void BM_DeliveryAndFetch_Bare(benchmark::State& state)
         Check(fd >= 0 && SetLock(fd, F_WRLCK, 0, 0), "open message");
         if (slot > 1)
             Check(pread(fd, index, PositionDigits, (slot - 2) * IndexEntrySize + PositionDigits) == PositionDigits, "index");
+        Check(pread(fd, index, MaxMessages * IndexEntrySize, 0) >= 0, "whole index");
         position = slot == 1 ? DataStart : position;
         Check(pwrite(fd, stored.constData(), stored.size(), position - 1) == stored.size(), "text");
         std::snprintf(index, sizeof index, "%04d%04d", position, position + int(stored.size()));
@@ -185,8 +189,8 @@ void BM_ReadWholeList_Bare(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_DeliveryAndFetch_Store);
-BENCHMARK(BM_DeliveryAndFetch_Bare);
+BENCHMARK(BM_DeliveryAndFetch_Store)->Repetitions(5);
+BENCHMARK(BM_DeliveryAndFetch_Bare)->Repetitions(5);
 BENCHMARK(BM_LoadKnownUsers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadWholeList_Bare)->Unit(benchmark::kMicrosecond);
 
@@ -195,8 +199,9 @@ BENCHMARK(BM_ReadWholeList_Bare)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return RunWithRatios(argc, argv, [](const RatioReporter& reporter) {
-        reporter.ratio("delivery + fetch", "BM_DeliveryAndFetch_Store", "BM_DeliveryAndFetch_Bare",
-                       "(aim: at most 2)");
+        reporter.ratio("delivery + fetch", "BM_DeliveryAndFetch_Store/repeats:5",
+                       "BM_DeliveryAndFetch_Bare/repeats:5",
+                       "(against the same system calls in a bare loop; aim: at most 1.5)");
         reporter.ratio("load of 10,000 users", "BM_LoadKnownUsers", "BM_ReadWholeList_Bare",
                        "(against one read of the whole file)");
     });

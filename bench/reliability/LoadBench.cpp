@@ -5,6 +5,7 @@
 //
 //   bench_load [messages per workstation, default 500] [workstation counts, default 1,5,20]
 #include "LoadOffice.h"
+#include "bench/RatioReporter.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -22,6 +25,7 @@ int main(int argc, char** argv)
     std::printf("%-13s %9s %13s %11s %11s %7s  %s\n", "workstations", "messages", "deliveries/s",
                 "send p50", "send p99", "waited", "check");
     int status = 0;
+    std::vector<std::pair<int, LoadReport>> reports;
     for (const QString& c : counts) {
         const int senders = c.toInt();
         if (senders < 1)
@@ -37,9 +41,9 @@ int main(int argc, char** argv)
         LoadOffice office(dir.path(), o.senders + o.listeners);
         const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
         const bool intact = rep.clean() && office.heldLocks().isEmpty() && office.damagedIndexes().isEmpty();
-        // A send that met the receiver's record locked waits one ShortPause (about 20 ms).
+        // A send that met the receiver's record locked tries again after 0.5 ms, then 1, 2 ...
         const auto waited = std::count_if(rep.sendMicros.begin(), rep.sendMicros.end(),
-                                          [](int64_t us) { return us >= 10000; });
+                                          [](int64_t us) { return us >= 500; });
         std::printf("%-13d %9d %13.0f %8.0f us %8.0f us %6.1f%%  %s\n", senders, rep.sends,
                     rep.deliveriesPerSecond(), double(rep.percentileMicros(50)),
                     double(rep.percentileMicros(99)), 100.0 * double(waited) / double(qMax(1, rep.sends)),
@@ -48,6 +52,14 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(rep.summary()));
             status = 1;
         }
+        reports.emplace_back(senders, rep);
+    }
+    std::printf("\n");
+    for (const auto& [senders, rep] : reports) {
+        const QByteArray what = QStringLiteral("send p99, %1 ws").arg(senders).toLatin1();
+        RatioReporter::PrintRatio(what.constData(), double(rep.percentileMicros(99)) * 1e-6,
+                                  double(rep.percentileMicros(50)) * 1e-6,
+                                  "(against p50 of the same run; aim: at most 5, or p99 under 2 ms)");
     }
     return status;
 }

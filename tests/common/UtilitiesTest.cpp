@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -254,6 +255,41 @@ TEST(WindowPlacement, CentreOverKeepsTheDialogOnTheScreen)
     // Larger than the screen: its top left corner stays visible.
     CentreOver(&parent, &big);
     EXPECT_EQ(WindowTwips(&big).topLeft(), QPoint(0, 0));
+}
+
+// A step refused for microseconds is retried at once; one refused for good gives up after
+// `limit` ShortPauses in all, as it always did.
+TEST(RetryPauses, StartShortDoubleAndKeepTheWholePatience)
+{
+    const struct {
+        int limit;
+        std::vector<long> pauses;   // microseconds before retry 1, 2, ...
+    } cases[] = {
+        {1, {20000}},
+        {2, {500, 39500}},
+        {3, {500, 1000, 58500}},
+        {8, {500, 1000, 2000, 4000, 8000, 16000, 20000, 108500}},
+    };
+    for (const auto& c : cases) {
+        std::vector<long> got;
+        for (int k = 1; k <= c.limit; ++k)
+            got.push_back(RetryPauseMicros(k, c.limit));
+        EXPECT_EQ(got, c.pauses) << c.limit;
+    }
+    for (int limit : {0, 1, 5, 6, 7, 50, 500}) {
+        long total = 0;
+        for (int k = 1; k <= limit; ++k) {
+            const long p = RetryPauseMicros(k, limit);
+            EXPECT_GE(p, 500) << k << " of " << limit;
+            if (k < limit) {
+                EXPECT_LE(p, 20000) << k << " of " << limit;
+            }
+            total += p;
+        }
+        EXPECT_EQ(total, 20000L * limit) << limit;
+    }
+    EXPECT_EQ(RetryPauseMicros(0, 5), 0);
+    EXPECT_EQ(RetryPauseMicros(6, 5), 0);
 }
 
 }  // namespace

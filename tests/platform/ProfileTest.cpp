@@ -109,6 +109,43 @@ TEST_F(ProfileTest, ListsKeysAndSections)
     EXPECT_EQ(buffer.left(n), QString("Config") + QChar(0) + "Users List" + QChar(0));
 }
 
+TEST_F(ProfileTest, OnlyTheFirstSectionAndKeyOfANameAreRead)
+{
+    const QString dup = "H:\\DUP.INI";
+    env.writeFile(dup, "[A]\r\nk=1\r\nK=2\r\n[b]\r\nk=3\r\n[a]\r\nk=4\r\nj=5\r\n");
+    EXPECT_EQ(Get("a", "K", "", 128, dup), "1");
+    EXPECT_EQ(Get("A", "j", "none", 128, dup), "none");
+    EXPECT_EQ(Get("B", "k", "", 128, dup), "3");
+    QString buffer(200, QLatin1Char(' '));
+    int n = GetPrivateProfileString("a", QString(), "", buffer, 200, dup);
+    EXPECT_EQ(buffer.left(n), QString("k") + QChar(0) + "K" + QChar(0));
+    n = GetPrivateProfileString(QString(), QString(), "", buffer, 200, dup);
+    EXPECT_EQ(buffer.left(n), QString("A") + QChar(0) + "b" + QChar(0) + "a" + QChar(0));
+}
+
+// Reads keep a parse of each file; the next read sees any change, also one made within the
+// same clock tick that leaves the size, and so every file time, as it was.
+TEST_F(ProfileTest, ReadSeesEveryChangeAtOnce)
+{
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray value = QByteArray::number(100 + i % 2);
+        env.writeFile(ini, "[Config]\r\nN=" + value + "\r\n");   // in place, same size
+        ASSERT_EQ(Get("Config", "N", "", 128, ini), QString(value)) << i;
+    }
+    ASSERT_TRUE(WritePrivateProfileString("Config", "N", "x", ini));   // a new file in its place
+    EXPECT_EQ(Get("Config", "N", "", 128, ini), "x");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        ::_exit(WritePrivateProfileString("Config", "N", "y", ini) ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Get("Config", "N", "", 128, ini), "y");
+    ASSERT_TRUE(QFile::remove(env.hostPath(ini)));
+    EXPECT_EQ(Get("Config", "N", "gone", 128, ini), "gone");
+}
+
 TEST_F(ProfileTest, WriteChangesOneLineAndKeepsTheRestExactly)
 {
     ASSERT_TRUE(WritePrivateProfileString("users LIST", "noUsers", " 1", ini));

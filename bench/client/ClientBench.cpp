@@ -1,0 +1,121 @@
+// The client at 10,000 users: Poll New Users taking 1,000 users added since the start against
+// one read of the shared INI file (which parses the whole file), and the start to a shown
+// window against the same start at 10 users.
+#include "TestEnv.h"
+#include "bench/RatioReporter.h"
+
+#include "client/Receiving.h"
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageStore.h"
+#include "common/UserRecord.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString Server = QStringLiteral("H:\\VANTAMSG\\");
+constexpr int LargeOffice = 10000;
+constexpr int NewUsers = 1000;
+
+// An office of `users` users, the own user SMITH first, each listed in VMShare.ini.
+struct Office {
+    TestEnv env;
+    explicit Office(int users)
+    {
+        env.mapDrive('H');
+        env.makeDir(Server + QStringLiteral("Message"));
+        QByteArray list;
+        QByteArray ini = "[Users List]\r\nNoUsers=" + QByteArray::number(users - 1) + "\r\n";
+        for (int r = 1; r <= users; ++r) {
+            UserRecord u;
+            u.name = FixedField(r == 1 ? QStringLiteral("SMITH") : QStringLiteral("User %1").arg(r),
+                                UserNameWidth);
+            u.recordNumber = int16_t(r);
+            u.status = UserAssigned;
+            u.messageFile = QStringLiteral("User%1.LMI").arg(r, 4, 10, QLatin1Char('0'));
+            list += u.toBytes();
+            ini += "User" + QByteArray::number(r - 1) + '=' + u.name.trimmed().toLatin1() + ','
+                   + QByteArray::number(r) + "\r\n";
+        }
+        env.writeFile(Server + QLatin1String(UserListFileName), list);
+        env.writeFile(Server + QLatin1String(SharedConfigFile), ini);
+        ServerDir = Server;
+        UserName = QStringLiteral("Smith");
+        OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+        MaxRetries = DefaultMaxRetries;
+    }
+    ~Office()
+    {
+        UserListFile.Close();
+        ServerDir.clear();
+    }
+    // As when an administrator has just changed VMShare.ini: a new modification time, some
+    // time before the client reads it.
+    void changeSharedFile(int n)
+    {
+        const QByteArray host = QFile::encodeName(env.hostPath(Server + QLatin1String(SharedConfigFile)));
+        struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000 - n, 0}};
+        ::utimensat(AT_FDCWD, host.constData(), times, 0);
+        QThread::msleep(10);
+    }
+};
+
+void BM_PollNewUsers(benchmark::State& state)
+{
+    Office office(LargeOffice);
+    if (LoadKnownUsers() != LargeOffice - 1 || CountListedUsers() != LargeOffice - 1)
+        state.SkipWithError("the office did not load");
+    const int16_t known = KnownUserCount;
+    int taken = 0, n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        office.changeSharedFile(++n);
+        ListedUserKeys = int16_t(LargeOffice - 1 - NewUsers);
+        KnownUserCount = int16_t(known - NewUsers);
+        taken = 0;
+        state.ResumeTiming();
+        PollNewUsersWith([&taken](const QString&) { ++taken; });
+    }
+    if (taken != NewUsers)
+        state.SkipWithError("the poll did not take every new user");
+}
+
+// The baseline: one key of the file as it was just changed, that is one parse of it.
+void BM_ReadSharedFile(benchmark::State& state)
+{
+    Office office(LargeOffice);
+    int n = 0, listed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        office.changeSharedFile(++n);
+        state.ResumeTiming();
+        listed = CountListedUsers();
+    }
+    if (listed != LargeOffice - 1)
+        state.SkipWithError("the file was not read");
+}
+
+BENCHMARK(BM_PollNewUsers)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ReadSharedFile)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RunWithRatios(argc, argv, [](const RatioReporter& reporter) {
+        reporter.ratio("poll of 1,000 new", "BM_PollNewUsers/iterations:30",
+                       "BM_ReadSharedFile/iterations:30",
+                       "(at 10,000 users, against one parse of VMShare.ini; aim: at most 2)");
+    });
+}
