@@ -220,14 +220,15 @@ void MessTimerTick(posend& w)
 
 void PollNewUsersWith(const std::function<void(const QString& line)>& addLine)
 {
-    const int listed = CountListedUsers();
+    const ListedUsers shared;   // one reading of VMShare.ini for the whole poll
+    const int listed = shared.count();
     for (int k = ListedUserKeys + 1; k <= listed; ++k) {
         QString name;
         int16_t number = 0;
         // A key without a record (missing, empty or without a number) is passed over. It is
         // counted once a later key is taken: the last key may still be on its way, since the
         // writer raises "NoUsers" before it writes the key.
-        if (ReadListedUser(int16_t(k), name, number) <= 0 || number < 1)
+        if (shared.read(int16_t(k), name, number) <= 0 || number < 1)
             continue;
 
         QByteArray bytes;

@@ -26,14 +26,6 @@ const QString UsersListSection = QStringLiteral("Users List");
 
 QString SharedConfigPath() { return ServerDir + QLatin1String(SharedConfigFile); }
 
-// The shared user list is read into a 50-blank buffer; returns the count of characters read.
-int ReadSharedKey(const QString& key, QString& buffer)
-{
-    buffer = QString(SharedBufferSize, QLatin1Char(' '));
-    return GetPrivateProfileString(UsersListSection, key, QString(), buffer, SharedBufferSize,
-                                   SharedConfigPath());
-}
-
 QString WithoutBlanks(QString s)
 {
     s.remove(QLatin1Char(' '));
@@ -60,17 +52,26 @@ int16_t ProfileNumber(const QString& text, int16_t fallback)
     return CIntOr(Val(text), fallback);
 }
 
-int16_t CountListedUsers()
+ListedUsers::ListedUsers() : file_(SharedConfigPath()) {}
+
+// The shared user list is read into a 50-blank buffer; returns the count of characters read.
+int ListedUsers::readKey(const QString& key, QString& buffer) const
+{
+    buffer = QString(SharedBufferSize, QLatin1Char(' '));
+    return file_.get(UsersListSection, key, QString(), buffer, SharedBufferSize);
+}
+
+int16_t ListedUsers::count() const
 {
     QString buffer;
-    ReadSharedKey(QStringLiteral("NoUsers"), buffer);
+    readKey(QStringLiteral("NoUsers"), buffer);
     return ProfileNumber(Trim(StripTrailing(buffer)), 0);
 }
 
-int ReadListedUser(int16_t n, QString& name, int16_t& number)
+int ListedUsers::read(int16_t n, QString& name, int16_t& number) const
 {
     QString buffer;
-    const int r = ReadSharedKey(QStringLiteral("User") + QString::number(n), buffer);
+    const int r = readKey(QStringLiteral("User") + QString::number(n), buffer);
     if (r > 0) {
         const qsizetype comma = buffer.indexOf(QLatin1Char(','));
         if (comma >= 0) {
@@ -83,4 +84,9 @@ int ReadListedUser(int16_t n, QString& name, int16_t& number)
         }
     }
     return r;
+}
+
+int16_t CountListedUsers()
+{
+    return ListedUsers().count();
 }

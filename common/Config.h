@@ -1,5 +1,7 @@
 #pragma once
 // Configuration: the client's program-wide settings and the readers of the profile files.
+#include "platform/Profile.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -21,7 +23,19 @@ int16_t ProfileNumber(const QString& text, int16_t fallback = 0);
 
 // "VMShare.ini" in ServerDir.
 int16_t CountListedUsers();
-int ReadListedUser(int16_t n, QString& name, int16_t& number);
+// One reading of VMShare.ini's user list, for a caller that goes through many of its keys.
+class ListedUsers {
+public:
+    ListedUsers();
+    int16_t count() const;
+    // The count of characters of key "User<n>" (0 when it is missing or empty); the name
+    // before the comma and the record number after it.
+    int read(int16_t n, QString& name, int16_t& number) const;
+
+private:
+    int readKey(const QString& key, QString& buffer) const;
+    ProfileReading file_;
+};
 
 // Names of the files.
 extern const char* const WorkstationConfigFile;   // "VantaMsg.ini"

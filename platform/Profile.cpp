@@ -143,10 +143,12 @@ bool ReadRest(int fd, QByteArray& out)
     }
 }
 
+} // namespace
+
 // What a read needs of one file, parsed once: every section name in order, and of the first
-// section of each name (the only one a lookup finds) its keys in order, their values and the
-// first line of each key.
-struct ParsedFile {
+// section of each name (the only one a lookup finds) its keys in order, their values and
+// where the first key of each name is.
+struct ParsedProfile {
     struct Section {
         QList<QString> keys;
         QList<QByteArray> values;
@@ -157,6 +159,8 @@ struct ParsedFile {
     QHash<QString, qsizetype> firstSection;   // folded name -> index in sections
 };
 
+namespace {
+
 // SameName's equality as a hash key: the same simple folding, character by character.
 QString Folded(QString s)
 {
@@ -165,10 +169,10 @@ QString Folded(QString s)
     return s;
 }
 
-ParsedFile Parse(const QByteArray& bytes)
+ParsedProfile Parse(const QByteArray& bytes)
 {
-    ParsedFile f;
-    ParsedFile::Section* current = nullptr;
+    ParsedProfile f;
+    ParsedProfile::Section* current = nullptr;
     for (const Line& l : SplitLines(bytes)) {
         Parsed p = ParseLine(bytes, l);
         if (p.kind == LineKind::Section) {
@@ -202,7 +206,7 @@ struct CachedFile {
     struct timespec ctime {};
     bool settled = false;   // changed before the tick it was read in began
     QByteArray bytes;
-    std::shared_ptr<const ParsedFile> parsed;
+    std::shared_ptr<const ParsedProfile> parsed;
 };
 
 bool SameTime(const struct timespec& a, const struct timespec& b)
@@ -220,7 +224,7 @@ std::mutex cacheMutex;
 QList<CachedFile> cache;   // most recently used first
 
 // The parse of an open file: null on a read error.
-std::shared_ptr<const ParsedFile> ParsedContent(int fd)
+std::shared_ptr<const ParsedProfile> ParsedContent(int fd)
 {
     struct timespec readAt {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);   // the clock file times are taken from
@@ -264,7 +268,7 @@ std::shared_ptr<const ParsedFile> ParsedContent(int fd)
     }
     lock.unlock();
     if (!entry.parsed)
-        entry.parsed = std::make_shared<const ParsedFile>(Parse(bytes));
+        entry.parsed = std::make_shared<const ParsedProfile>(Parse(bytes));
     entry.bytes = std::move(bytes);
     lock.lock();
     cache.prepend(entry);
@@ -274,7 +278,7 @@ std::shared_ptr<const ParsedFile> ParsedContent(int fd)
 }
 
 // The parse of a profile file; null when it cannot be opened or read.
-std::shared_ptr<const ParsedFile> ReadParsed(const QString& dosFile)
+std::shared_ptr<const ParsedProfile> ReadParsed(const QString& dosFile)
 {
     try {
         HostFd fd = OpenDos(ProfileDosPath(dosFile), O_RDONLY);
@@ -402,17 +406,18 @@ bool ReplaceFile(const DosEntry& at, const QByteArray& bytes, const struct stat*
 
 } // namespace
 
-int GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                            QString& buffer, int size, const QString& dosFile)
+ProfileReading::ProfileReading(const QString& dosFile) : parsed_(ReadParsed(dosFile)) {}
+
+int ProfileReading::get(const QString& section, const QString& key, const QString& defaultValue,
+                        QString& buffer, int size) const
 {
-    static const ParsedFile none;
-    const std::shared_ptr<const ParsedFile> read = ReadParsed(dosFile);
-    const ParsedFile& file = read ? *read : none;
+    static const ParsedProfile none;
+    const ParsedProfile& file = parsed_ ? *parsed_ : none;
 
     if (section.isNull())
         return CopyNames(buffer, size, file.sectionNames);
     const auto s = file.firstSection.constFind(Folded(section));
-    const ParsedFile::Section* found = s == file.firstSection.constEnd() ? nullptr : &file.sections[*s];
+    const ParsedProfile::Section* found = s == file.firstSection.constEnd() ? nullptr : &file.sections[*s];
     if (key.isNull())
         return CopyNames(buffer, size, found ? found->keys : QList<QString>());
     if (found) {
@@ -425,6 +430,12 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
     while (!def.isEmpty() && def.back() == QLatin1Char(' '))
         def.chop(1);
     return CopyOut(buffer, size, def);
+}
+
+int GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                            QString& buffer, int size, const QString& dosFile)
+{
+    return ProfileReading(dosFile).get(section, key, defaultValue, buffer, size);
 }
 
 int GetProfileString(const QString& section, const QString& key, const QString& defaultValue,

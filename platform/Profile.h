@@ -4,6 +4,7 @@
 // of characters returned; the default for a missing file, section or key; writes change only
 // the line concerned and replace the file atomically. Files are read and written in the code page.
 #include <QString>
+#include <memory>
 
 // `buffer` keeps its length where it is long enough: the value, a NUL, then what the buffer
 // held (so a buffer of blanks comes back as value + NUL + blanks). Returns the count of
@@ -13,6 +14,20 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
                             QString& buffer, int size, const QString& dosFile);
 int GetProfileString(const QString& section, const QString& key, const QString& defaultValue,
                      QString& buffer, int size);   // on C:\WINDOWS\WIN.INI
+
+// One reading of a profile file: `get` answers as GetPrivateProfileString did at the moment
+// of the reading, for as many keys as a caller asks without reading the file again. A file
+// that cannot be read answers as an empty one.
+struct ParsedProfile;
+class ProfileReading {
+public:
+    explicit ProfileReading(const QString& dosFile);
+    int get(const QString& section, const QString& key, const QString& defaultValue,
+            QString& buffer, int size) const;
+
+private:
+    std::shared_ptr<const ParsedProfile> parsed_;
+};
 
 // Returns true on success, false when the file cannot be written (the old file is kept) or a
 // name or value cannot be stored (line breaks, characters outside the code page). A null value

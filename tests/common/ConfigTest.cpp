@@ -79,23 +79,24 @@ TEST_F(SharedList, ReadListedUser)
 {
     writeList("NoUsers= 2\r\nUser0=John Smith, 1\r\nUser1=Brown, 12\r\nUser2=NoComma\r\n"
               "User3=Big, 70000\r\n");
+    const ListedUsers list;
     QString name = QStringLiteral("unchanged");
     int16_t number = 99;
-    EXPECT_EQ(ReadListedUser(7, name, number), 0);
+    EXPECT_EQ(list.read(7, name, number), 0);
     EXPECT_EQ(name, QStringLiteral("unchanged"));
     EXPECT_EQ(number, 99);
 
-    EXPECT_EQ(ReadListedUser(0, name, number), 13);
+    EXPECT_EQ(list.read(0, name, number), 13);
     EXPECT_EQ(name, QStringLiteral("John Smith"));
     EXPECT_EQ(number, 1);
-    EXPECT_EQ(ReadListedUser(1, name, number), 9);
+    EXPECT_EQ(list.read(1, name, number), 9);
     EXPECT_EQ(name, QStringLiteral("Brown"));
     EXPECT_EQ(number, 12);
     // An entry without a comma names no record.
-    EXPECT_EQ(ReadListedUser(2, name, number), 7);
+    EXPECT_EQ(list.read(2, name, number), 7);
     EXPECT_EQ(name, QStringLiteral("NoComma"));
     EXPECT_EQ(number, 0);
-    EXPECT_EQ(ReadListedUser(3, name, number), 10);
+    EXPECT_EQ(list.read(3, name, number), 10);
     EXPECT_EQ(number, 0);
 }
 
