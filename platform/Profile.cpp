@@ -1,4 +1,5 @@
 #include "platform/Profile.h"
+#include "platform/AtomicFile.h"
 #include "platform/DosPath.h"
 #include "platform/DriveFiles.h"
 #include "platform/RunError.h"
@@ -6,7 +7,6 @@
 
 #include <QHash>
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -364,46 +364,6 @@ bool ValidName(const QString& s, bool section)
     return IsStorable(s);
 }
 
-// Writes the whole file under a temporary name in its directory, then renames it over the old
-// one, so a reader sees either the old file or the new, never a part. `old`: the old file's
-// status, whose permissions the new one keeps; null when there was none.
-bool ReplaceFile(const DosEntry& at, const QByteArray& bytes, const struct stat* old)
-{
-    static std::atomic<unsigned> counter{0};
-    const int dir = at.dir.get();
-    QByteArray temp;
-    HostFd fd;
-    for (int attempt = 0; attempt < 20 && fd.get() < 0; ++attempt) {
-        temp = '.' + at.name + QStringLiteral(".%1.%2").arg(::getpid()).arg(counter++).toLatin1();
-        fd = HostFd(::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd.get() < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd.get() < 0)
-        return false;
-    bool ok = true;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd.get(), bytes.constData() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += n;
-    }
-    if (ok && old)
-        ::fchmod(fd.get(), old->st_mode & 07777);
-    if (ok && ::fsync(fd.get()) != 0)
-        ok = false;
-    if (::close(fd.release()) != 0)
-        ok = false;
-    if (ok && ::renameat(dir, temp.constData(), dir, at.name.constData()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlinkat(dir, temp.constData(), 0);
-    return ok;
-}
-
 } // namespace
 
 ProfileReading::ProfileReading(const QString& dosFile) : parsed_(ReadParsed(dosFile)) {}
@@ -510,7 +470,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
             EndLine(out, eol);
         out += '[' + ToStored(section) + ']' + eol + newLine + eol;
     }
-    return ReplaceFile(at, out, at.type != 0 ? &old : nullptr);
+    return ReplaceFileAt(at, out, at.type != 0 ? &old : nullptr, false) == 0;
 }
 
 bool WriteProfileString(const QString& section, const QString& key, const QString& value)

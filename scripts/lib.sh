@@ -7,7 +7,7 @@ VANTAMSG_BUILD=${VANTAMSG_BUILD:-$VANTAMSG_SRC/build}
 VANTAMSG_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgtest-dev
   fonts-dejavu-core fonts-liberation
   libbenchmark-dev dbus dbus-bin poppler-utils clang libclang-rt-dev
-  dpkg-dev binutils)
+  dpkg-dev binutils libcanberra-dev)
 
 install_missing() {
   local missing=()

@@ -1,0 +1,87 @@
+#pragma once
+// The journal of open notes on this workstation: one small file per note under
+// C:\VANTAMSG\NOTES, written in one step and synced before the store lets the message go, and
+// removed only when the person closes the note. A note whose entry is still there when the
+// client starts (after a logout, a kill, a power cut, a failed hand-off) is shown again.
+//
+// An entry "NNNNNNNN.NOT" has a partner "NNNNNNNN.LCK" that the viewer showing the note keeps
+// locked: an entry whose partner nobody holds has no viewer and is offered again.
+#include "platform/Files.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// Where in the store a message came from: the own record, its message file, the slot read and
+// the read count the record held when it was read. `pending` while the read count may not
+// have been written back yet; a journalled message found there again is only moved on.
+struct NoteSource {
+    int record = 0;              // 0: not from the store (a message sent to oneself)
+    QString messageFile;
+    int16_t slot = 0;
+    int16_t readBefore = 0;
+    bool pending = false;
+    bool operator==(const NoteSource&) const = default;
+};
+
+// The note's alarm as the viewer keeps it: the seven settings, then the ring state
+// (first ring done, minutes since a ring, repeats done).
+using NoteAlarmState = std::array<int16_t, 10>;
+
+struct NoteEntry {
+    QString name;                // the entry's file name without extension, "00000012"
+    int16_t noteNumber = 0;
+    QString record;
+    NoteSource source;
+    bool notify = true;          // the viewer announces the note on the desktop
+    NoteAlarmState alarm{0, 0, 0, 0, 0, 15, 1, 0, 0, 0};
+};
+
+// Outcome of reading the journal: the sound entries, and the damaged files moved aside (each
+// reported once: once aside it is not read again).
+struct JournalScan {
+    QList<NoteEntry> entries;    // in the order of their names (oldest first)
+    QStringList keptAside;       // DOS paths of damaged files, now under NOTES\DAMAGED
+};
+
+namespace Journal {
+QString Dir();                                   // "C:\VANTAMSG\NOTES"
+QString EntryPath(const QString& name);          // ...\NNNNNNNN.NOT
+QString LockPath(const QString& name);           // ...\NNNNNNNN.LCK
+
+// A new entry: a name no entry has, the file written in one step and synced. Throws RunError
+// (61 disk full, 75/76 an unwritable or missing folder); nothing is left behind then.
+void Add(NoteEntry& entry);
+// Rewrites an existing entry in one step. Throws RunError.
+void Update(const NoteEntry& entry);
+// Removes the entry and its partner; a missing entry is no error. Throws RunError otherwise.
+void Remove(const QString& name);
+
+// Every entry, damaged files moved aside. Never throws; a folder that cannot be read gives
+// nothing.
+JournalScan Scan();
+// The entry of that name, or nothing when it is missing or damaged.
+std::optional<NoteEntry> Read(const QString& name);
+// True while a viewer holds the entry's partner.
+bool IsShown(const QString& name);
+
+// The entry as stored, and back. Parse gives nothing for a cut, binary or unknown version.
+QByteArray Format(const NoteEntry& entry);
+std::optional<NoteEntry> Parse(const QByteArray& bytes);
+}
+
+// The viewer's hold on its entry: its partner locked while the note is open.
+class NoteHold {
+public:
+    // Throws RunError (70 when another viewer holds it).
+    void Take(const QString& name);
+    void Release() noexcept;
+    bool Held() const { return file_.IsOpen(); }
+    const QString& Name() const { return name_; }
+
+private:
+    BinaryFile file_;
+    QString name_;
+};

@@ -1,0 +1,89 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/DriveFiles.h"
+#include "platform/RunError.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Host errno of a step; 0 for the generic failure of a short write.
+int Failed() { return errno != 0 ? errno : EIO; }
+}
+
+int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat* old,
+                  bool syncDirectory)
+{
+    static std::atomic<unsigned> counter{0};
+    const int dir = at.dir.get();
+    QByteArray temp;
+    HostFd fd;
+    for (int attempt = 0; attempt < 20 && fd.get() < 0; ++attempt) {
+        temp = '.' + at.name + QStringLiteral(".%1.%2").arg(::getpid()).arg(counter++).toLatin1();
+        fd = HostFd(::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (fd.get() < 0 && errno != EEXIST)
+            return Failed();
+    }
+    if (fd.get() < 0)
+        return EEXIST;
+    int error = 0;
+    for (qsizetype done = 0; error == 0 && done < bytes.size();) {
+        errno = 0;
+        ssize_t n = ::write(fd.get(), bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n == 0 ? ENOSPC : Failed();
+        else
+            done += n;
+    }
+    if (error == 0 && old)
+        ::fchmod(fd.get(), old->st_mode & 07777);
+    if (error == 0 && ::fsync(fd.get()) != 0)
+        error = Failed();
+    if (::close(fd.release()) != 0 && error == 0)
+        error = Failed();
+    if (error == 0 && ::renameat(dir, temp.constData(), dir, at.name.constData()) != 0)
+        error = Failed();
+    if (error != 0) {
+        ::unlinkat(dir, temp.constData(), 0);
+        return error;
+    }
+    if (syncDirectory) {
+        // The directory descriptor of the entry is a path handle, which cannot be synced.
+        HostFd d(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (d.get() < 0 || ::fsync(d.get()) != 0)
+            return Failed();
+    }
+    return 0;
+}
+
+namespace platform {
+
+void WriteFileAtomically(const QString& dosPath, const QByteArray& bytes)
+{
+    const DosEntry at = LocateDos(dosPath);
+    if (at.name.isEmpty() || (at.type != 0 && at.type != S_IFREG))
+        throw RunError(RunErr::PathFileAccess, at.shown);
+    struct stat old {};
+    const bool had = at.type != 0 && ::fstatat(at.dir.get(), at.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (const int error = ReplaceFileAt(at, bytes, had ? &old : nullptr, true))
+        ThrowHostError(error, at.shown);
+}
+
+void RenameFile(const QString& fromDos, const QString& toDos)
+{
+    const DosEntry from = LocateDos(fromDos);
+    const DosEntry to = LocateDos(toDos);
+    if (from.type != S_IFREG)
+        throw RunError(from.type == 0 ? RunErr::FileNotFound : RunErr::PathFileAccess, from.shown);
+    if (to.type != 0 || to.name.isEmpty())
+        throw RunError(RunErr::PathFileAccess, to.shown);
+    if (::renameat(from.dir.get(), from.name.constData(), to.dir.get(), to.name.constData()) != 0)
+        ThrowHostError(errno, from.shown);
+}
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Desktop notifications over the session bus (org.freedesktop.Notifications). Without a
+// notification service nothing fails: the notice is dropped.
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+struct DesktopNotice {
+    QString summary;
+    QString body;
+    QString icon;                // an icon name of the theme or a file path
+    bool critical = false;       // urgency critical, else normal
+};
+
+class DesktopNotifications : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopNotifications(QObject* parent = nullptr);
+    // Sends the notice; `activated` runs when the person takes its default action.
+    void Notify(const DesktopNotice& notice, std::function<void()> activated = {});
+
+    static const char* const Service;        // "org.freedesktop.Notifications"
+    static const char* const Path;           // "/org/freedesktop/Notifications"
+
+private slots:
+    void actionInvoked(uint id, const QString& action);
+    void closed(uint id, uint reason);
+
+private:
+    QHash<uint, std::function<void()>> actions_;
+};
+
+} // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+// Sounds of the desktop's sound theme (freedesktop event names such as "message-new-instant"
+// and "alarm-clock-elapsed"), played through libcanberra where the build has it and a sound
+// server answers; otherwise the bell (Beep) rings, so a sound is never silently lost.
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+// With the recording or the console UI in use (tests, command lines) only the bell rings.
+void PlayEventSound(const QString& eventId);
+// Tests: each sound asked for is appended here as well (nullptr stops).
+void RecordEventSoundsForTests(QStringList* into);
+}

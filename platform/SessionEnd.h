@@ -1,0 +1,26 @@
+#pragma once
+// The end of a program's session as one event on its event loop: SIGTERM, SIGHUP, SIGINT, and
+// the desktop session manager's request to save and quit at logout. A program closes itself then
+// as when the person ends it, instead of dying with its files and records half-kept.
+#include <QObject>
+
+namespace platform {
+
+class SessionEnd : public QObject {
+    Q_OBJECT
+public:
+    // The one watcher of the process; the signals are caught from the first call on.
+    static SessionEnd& Watch();
+    // True once the session has begun to end: windows that close now close because of it.
+    bool Ending() const { return ending_; }
+
+signals:
+    void Ended(int signalNumber);            // 0 for the desktop session's end
+
+private:
+    SessionEnd();
+    void arrived(int signalNumber);
+    bool ending_ = false;
+};
+
+} // namespace platform

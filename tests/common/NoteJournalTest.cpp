@@ -1,0 +1,144 @@
+#include "common/NoteJournal.h"
+#include "platform/AtomicFile.h"
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+NoteEntry Sample()
+{
+    NoteEntry e;
+    e.noteNumber = 7;
+    e.record = QStringLiteral("tele@@BROWN@@SMITH@@0123@@45@@19 December 2026@@18:18@@Ann@@Call back\r\nsoon ä@@");
+    e.source = {1, QStringLiteral("SMIT0001.LMI"), 5, 4, true};
+    e.notify = false;
+    e.alarm = {-1, -1, 10, 15, -1, 5, 2, 0, 3, 1};
+    return e;
+}
+
+void ExpectSame(const NoteEntry& a, const NoteEntry& b)
+{
+    EXPECT_EQ(a.noteNumber, b.noteNumber);
+    EXPECT_EQ(a.record, b.record);
+    EXPECT_EQ(a.source, b.source);
+    EXPECT_EQ(a.notify, b.notify);
+    EXPECT_EQ(a.alarm, b.alarm);
+}
+
+class JournalTest : public ::testing::Test {
+protected:
+    QString hostDir() const { return env.hostPath(Journal::Dir()); }
+    TestEnv env;
+};
+
+TEST_F(JournalTest, EntriesKeepEveryFieldAndGetNamesNoEntryHas)
+{
+    NoteEntry a = Sample(), b = Sample();
+    Journal::Add(a);
+    b.noteNumber = 8;
+    Journal::Add(b);
+    EXPECT_NE(a.name, b.name);
+    const JournalScan scan = Journal::Scan();
+    ASSERT_EQ(scan.entries.size(), 2);
+    EXPECT_TRUE(scan.keptAside.isEmpty());
+    ExpectSame(scan.entries[0], a);
+    ExpectSame(scan.entries[1], b);
+
+    a.alarm[0] = 0;
+    Journal::Update(a);
+    ExpectSame(*Journal::Read(a.name), a);
+    Journal::Remove(a.name);
+    Journal::Remove(a.name);   // gone already: no error
+    ASSERT_EQ(Journal::Scan().entries.size(), 1);
+    // Leftovers of a replaced entry never stay beside it.
+    EXPECT_EQ(QDir(hostDir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(JournalTest, DamagedFilesAreKeptAsideOnceAndTheRestStillReads)
+{
+    NoteEntry good = Sample();
+    Journal::Add(good);
+    const QByteArray whole = Journal::Format(Sample());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"00000101", whole.left(whole.size() - 3)},                       // cut
+        {"00000102", QByteArray("\x00\xff\x13\x37 binary", 11)},            // binary
+        {"00000103", QByteArray(whole).replace("note 1\n", "note 9\n")},    // other version
+        {"00000104", QByteArray()},                                         // empty
+        {"00000105", QByteArray(whole).replace("note=7", "note=x")},        // bad field
+    };
+    for (const auto& d : damaged)
+        env.writeFile(Journal::EntryPath(QString::fromLatin1(d.name)), d.bytes);
+
+    const JournalScan first = Journal::Scan();
+    ASSERT_EQ(first.entries.size(), 1);
+    ExpectSame(first.entries[0], good);
+    ASSERT_EQ(first.keptAside.size(), int(std::size(damaged)));
+    for (int i = 0; i < first.keptAside.size(); ++i) {
+        EXPECT_TRUE(first.keptAside[i].startsWith(Journal::Dir() + QStringLiteral("\\DAMAGED\\")));
+        EXPECT_EQ(env.readFile(first.keptAside[i]), damaged[i].bytes) << "kept byte for byte";
+    }
+    const JournalScan second = Journal::Scan();
+    EXPECT_EQ(second.entries.size(), 1);
+    EXPECT_TRUE(second.keptAside.isEmpty()) << "reported once";
+}
+
+TEST_F(JournalTest, AnUnwritableFolderRefusesTheEntryAndLeavesNothing)
+{
+    env.makeDir(QStringLiteral("C:\\VANTAMSG"));
+    env.writeFile(Journal::Dir(), "a file where the folder belongs");
+    NoteEntry e = Sample();
+    EXPECT_THROW(Journal::Add(e), RunError);
+    EXPECT_EQ(env.readFile(Journal::Dir()), QByteArray("a file where the folder belongs"));
+    EXPECT_TRUE(Journal::Scan().entries.isEmpty());
+}
+
+TEST_F(JournalTest, AHeldEntryIsShownUntilItsHolderLetsGo)
+{
+    NoteEntry e = Sample();
+    Journal::Add(e);
+    EXPECT_FALSE(Journal::IsShown(e.name));
+    {
+        NoteHold hold;
+        hold.Take(e.name);
+        EXPECT_TRUE(Journal::IsShown(e.name));
+        NoteHold second;
+        EXPECT_THROW(second.Take(e.name), RunError) << "one viewer per note";
+    }
+    EXPECT_FALSE(Journal::IsShown(e.name));
+}
+
+TEST(AtomicFileTest, ReplacesWholeFilesAndRefusesLinksAndFolders)
+{
+    TestEnv env;
+    env.makeDir(QStringLiteral("C:\\T"));
+    platform::WriteFileAtomically(QStringLiteral("C:\\T\\A.TXT"), "one");
+    platform::WriteFileAtomically(QStringLiteral("c:\\t\\a.txt"), "two");
+    EXPECT_EQ(env.readFile(QStringLiteral("C:\\T\\A.TXT")), QByteArray("two"));
+    QFile::link(env.scratch() + QStringLiteral("/outside"), env.hostPath(QStringLiteral("C:\\T\\L.TXT")));
+    EXPECT_THROW(platform::WriteFileAtomically(QStringLiteral("C:\\T\\L.TXT"), "x"), RunError);
+    EXPECT_FALSE(QFile::exists(env.scratch() + QStringLiteral("/outside")));
+    EXPECT_THROW(platform::WriteFileAtomically(QStringLiteral("C:\\T"), "x"), RunError);
+    try {
+        platform::WriteFileAtomically(QStringLiteral("C:\\NOWHERE\\A.TXT"), "x");
+        ADD_FAILURE() << "written into a missing folder";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), RunErr::PathNotFound);
+    }
+    platform::RenameFile(QStringLiteral("C:\\T\\A.TXT"), QStringLiteral("C:\\T\\B.TXT"));
+    EXPECT_EQ(env.readFile(QStringLiteral("C:\\T\\B.TXT")), QByteArray("two"));
+    platform::WriteFileAtomically(QStringLiteral("C:\\T\\A.TXT"), "new");
+    EXPECT_THROW(platform::RenameFile(QStringLiteral("C:\\T\\A.TXT"), QStringLiteral("C:\\T\\B.TXT")), RunError)
+        << "replaces none";
+    EXPECT_EQ(env.readFile(QStringLiteral("C:\\T\\B.TXT")), QByteArray("two"));
+}
+
+} // namespace
