@@ -83,6 +83,11 @@ QString PutAside(const QString& fileName)
 
 namespace Journal {
 
+const char* const JournalItem = "journal";
+const char* const RaiseItem = "raise";
+
+QString ViewerTopic(long pid) { return QStringLiteral("note") + QString::number(pid); }
+
 QString Dir() { return JournalDir; }
 QString EntryPath(const QString& name) { return JournalDir + QLatin1Char('\\') + name + QStringLiteral(".NOT"); }
 QString LockPath(const QString& name) { return JournalDir + QLatin1Char('\\') + name + QStringLiteral(".LCK"); }
@@ -99,7 +104,8 @@ QByteArray Format(const NoteEntry& e)
                                  + QByteArray::number(s.slot) + '|'
                                  + QByteArray::number(s.readBefore) + '|'
                                  + (s.pending ? '1' : '0'))
-           + Field("notify", e.notify ? "1" : "0") + Field("alarm", alarm)
+           + Field("notify", e.notify ? "1" : "0") + Field("viewer", QByteArray::number(qint64(e.viewer)))
+           + Field("alarm", alarm)
            + Field("record", QByteArray::number(record.size())) + record;
 }
 
@@ -112,9 +118,10 @@ std::optional<NoteEntry> Parse(const QByteArray& bytes)
     const auto note = TakeField(bytes, at, "note");
     const auto source = TakeField(bytes, at, "source");
     const auto notify = TakeField(bytes, at, "notify");
+    const auto viewer = TakeField(bytes, at, "viewer");
     const auto alarm = TakeField(bytes, at, "alarm");
     const auto length = TakeField(bytes, at, "record");
-    if (!note || !source || !notify || !alarm || !length)
+    if (!note || !source || !notify || !viewer || !alarm || !length)
         return std::nullopt;
     const auto number = Number(*note, 1, INT16_MAX);
     const QList<QByteArray> s = source->split('|');
@@ -138,6 +145,10 @@ std::optional<NoteEntry> Parse(const QByteArray& bytes)
         e.alarm[i] = int16_t(*v);
     }
     e.notify = *notify == "1";
+    bool pidOk = false;
+    e.viewer = long(viewer->toLongLong(&pidOk));
+    if (!pidOk || e.viewer < 0)
+        return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8);
     e.record = utf8(bytes.mid(at));
     if (utf8.hasError() || e.record.contains(QChar(0)))

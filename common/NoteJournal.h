@@ -36,6 +36,7 @@ struct NoteEntry {
     QString record;
     NoteSource source;
     bool notify = true;          // the viewer announces the note on the desktop
+    long viewer = 0;             // process id of the viewer it was handed to last
     NoteAlarmState alarm{0, 0, 0, 0, 0, 15, 1, 0, 0, 0};
 };
 
@@ -67,6 +68,14 @@ std::optional<NoteEntry> Read(const QString& name);
 // True while a viewer holds the entry's partner.
 bool IsShown(const QString& name);
 
+// The viewer's side of the hand-off: besides "vesk", each viewer answers the topic
+// "note" + its process id for as long as it runs, so the client that started it reaches that
+// viewer and no other. Items: JournalItem takes the entry's name (before the record is poked
+// to "sendtext"), RaiseItem brings the note to the front.
+QString ViewerTopic(long pid);
+extern const char* const JournalItem;            // "journal"
+extern const char* const RaiseItem;              // "raise"
+
 // The entry as stored, and back. Parse gives nothing for a cut, binary or unknown version.
 QByteArray Format(const NoteEntry& entry);
 std::optional<NoteEntry> Parse(const QByteArray& bytes);
@@ -75,6 +84,7 @@ std::optional<NoteEntry> Parse(const QByteArray& bytes);
 // The viewer's hold on its entry: its partner locked while the note is open.
 class NoteHold {
 public:
+    ~NoteHold() { Release(); }
     // Throws RunError (70 when another viewer holds it).
     void Take(const QString& name);
     void Release() noexcept;

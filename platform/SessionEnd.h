@@ -12,7 +12,8 @@ public:
     // The one watcher of the process; the signals are caught from the first call on.
     static SessionEnd& Watch();
     // True once the session has begun to end: windows that close now close because of it.
-    bool Ending() const { return ending_; }
+    // False while nothing watches.
+    static bool Ending() { return ending_; }
 
 signals:
     void Ended(int signalNumber);            // 0 for the desktop session's end
@@ -20,7 +21,7 @@ signals:
 private:
     SessionEnd();
     void arrived(int signalNumber);
-    bool ending_ = false;
+    static inline bool ending_ = false;
 };
 
 } // namespace platform

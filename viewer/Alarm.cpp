@@ -1,9 +1,11 @@
 #include "viewer/Alarm.h"
 
+#include "viewer/NoteKeeping.h"
 #include "viewer/SetAlarmDiag.h"
 #include "viewer/vesk.h"
 
 #include "platform/Clock.h"
+#include "platform/EventSound.h"
 #include "platform/Ui.h"
 
 #include <QTimer>
@@ -29,6 +31,7 @@ void OpenAlarmDialog(vesk& note)
     }
     note.NoteAlarm = CurrentAlarm;
     ArmAlarm(note);
+    SaveAlarmState(note);
 }
 
 void ArmAlarm(vesk& note)
@@ -51,6 +54,12 @@ void ArmAlarm(vesk& note)
 }
 
 void AlarmTick(vesk& note)
+{
+    CheckAlarm(note);
+    SaveAlarmState(note);
+}
+
+void CheckAlarm(vesk& note)
 {
     const AlarmInfo& a = note.NoteAlarm;
     if (!note.FirstRingDone) {
@@ -79,8 +88,9 @@ void AlarmTick(vesk& note)
 
 void RingAlarm(vesk& note)
 {
-    Beep();
-    Beep();
-    if (note.isMinimized())
-        note.showNormal();
+    const QString ring = QStringLiteral("alarm-clock-elapsed");
+    platform::PlayEventSound(ring);
+    platform::PlayEventSound(ring);
+    RaiseNote(note);
+    AnnounceNote(note, true);
 }

@@ -1,11 +1,13 @@
 #include "viewer/NoteStart.h"
 
 #include "viewer/Alarm.h"
+#include "viewer/NoteKeeping.h"
 #include "viewer/NotePlacement.h"
 #include "viewer/ViewerMessages.h"
 #include "viewer/vesk.h"
 
 #include "platform/Dde.h"
+#include "platform/EventSound.h"
 #include "platform/RunError.h"
 #include "platform/Ui.h"
 
@@ -44,12 +46,13 @@ bool LoadNote(vesk& note, const QString& commandLine)
     PlaceNoteWindow(&note, note.Tokens.NoteNumber);
     ResetAlarm(note);
     if (note.Tokens.BeepOnOpen)
-        Beep();
+        platform::PlayEventSound(QStringLiteral("message-new-instant"));
     if (note.Tokens.OpenNormal)
         note.show();
     else
         note.showMinimized();
     StartDdeSource(note);
+    StartOwnTopic(note);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/ShowRecord.h"
 
+#include "viewer/NoteKeeping.h"
 #include "viewer/NoteType.h"
 #include "viewer/ViewerMessages.h"
 #include "viewer/vesk.h"
@@ -35,6 +36,29 @@ QImage ReadPicture(const QString& pictureDir, const QString& fileName)
     }
 }
 
+// Nine "@@" end a whole record; a shorter one would lose whatever its fields did not take.
+bool IsWholeRecord(const QString& record)
+{
+    // Counted as the fields are split, from the left and without overlaps ("@@@@" is two).
+    const QString separator = QStringLiteral("@@");
+    int ends = 0;
+    for (qsizetype at = record.indexOf(separator); at >= 0 && ends < MessageFieldCount;
+         at = record.indexOf(separator, at + separator.size()))
+        ++ends;
+    return ends == MessageFieldCount;
+}
+
+void SetHeading(vesk& note, const MessageType& type)
+{
+    note.HeaderLabel->setText(QString::fromLatin1(type.heading));
+    QPalette palette = note.HeaderLabel->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText, HeadingColour(type));
+    note.HeaderLabel->setPalette(palette);
+}
+
+} // namespace
+
 // Shown once the poke that brought the record has been answered: a box waiting for its OK inside
 // the poke would hold the client (busy with its own locked user record) until its link times
 // out, and it would take the delivered record for a failed one. The boxes come one after the
@@ -58,29 +82,6 @@ void ReportAfterPoke(const QString& text)
         },
         Qt::QueuedConnection);
 }
-
-// Nine "@@" end a whole record; a shorter one would lose whatever its fields did not take.
-bool IsWholeRecord(const QString& record)
-{
-    // Counted as the fields are split, from the left and without overlaps ("@@@@" is two).
-    const QString separator = QStringLiteral("@@");
-    int ends = 0;
-    for (qsizetype at = record.indexOf(separator); at >= 0 && ends < MessageFieldCount;
-         at = record.indexOf(separator, at + separator.size()))
-        ++ends;
-    return ends == MessageFieldCount;
-}
-
-void SetHeading(vesk& note, const MessageType& type)
-{
-    note.HeaderLabel->setText(QString::fromLatin1(type.heading));
-    QPalette palette = note.HeaderLabel->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, QPalette::WindowText, HeadingColour(type));
-    note.HeaderLabel->setPalette(palette);
-}
-
-} // namespace
 
 void LoadTypePictures(vesk& note, const QString& code)
 {
@@ -147,4 +148,5 @@ void ShowRecord(vesk& note)
     note.setWindowTitle(caption);
 
     note.sendtext->clear();
+    NoteShown(note);
 }

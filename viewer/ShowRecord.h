@@ -13,3 +13,8 @@ void ShowRecord(vesk& note);
 // cannot be loaded is reported with the picture's path (once the events run again, so that a
 // poke is answered first) and the old one stays.
 void LoadTypePictures(vesk& note, const QString& code);
+
+// Reports `text` once the events run again, so that the poke that caused it is answered first:
+// a box waiting for its OK inside a poke would hold the client until its link times out. The
+// boxes come one after the other.
+void ReportAfterPoke(const QString& text);

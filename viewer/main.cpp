@@ -6,6 +6,7 @@
 #include "platform/CommandLineOptions.h"
 #include "platform/Log.h"
 #include "platform/Program.h"
+#include "platform/SessionEnd.h"
 #include "platform/Ui.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.lumeta"));
     UseFormFonts();
     SetCommandLine(line.words());
+    // At the session's end the note goes and its journal entry stays: it is shown again.
+    QObject::connect(&platform::SessionEnd::Watch(), &platform::SessionEnd::Ended, &app,
+                     [] { QCoreApplication::exit(0); });
     vesk note;
     if (!LoadNote(note, Command()))
         return 0;

@@ -4,6 +4,7 @@
 #include "viewer/vesk.h"
 
 #include "viewer/Alarm.h"
+#include "viewer/NoteKeeping.h"
 #include "viewer/NoteStart.h"
 #include "viewer/PrintNote.h"
 #include "viewer/ShowRecord.h"
@@ -54,7 +55,7 @@ vesk::vesk(QWidget* parent)
     PostTimer->setObjectName(QStringLiteral("PostTimer"));
     PostTimer->setInterval(60000);
 
-    connect(endbut, &QPushButton::clicked, this, [] { ExitProgram(); });
+    connect(endbut, &QPushButton::clicked, this, [this] { CloseNoteByPerson(*this); });
     connect(PrintBut, &QPushButton::clicked, this, [this] { PrintNote(*this); });
     connect(SetAlBut, &QPushButton::clicked, this, [this] { OpenAlarmDialog(*this); });
     connect(sendtext, &QLineEdit::textChanged, this, [this] { ShowRecord(*this); });
@@ -66,5 +67,5 @@ vesk::~vesk() = default;
 void vesk::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    ExitProgram();
+    CloseNoteByPerson(*this);
 }

@@ -4,6 +4,8 @@
 #include "viewer/AlarmInfo.h"
 #include "viewer/NoteTokens.h"
 
+#include "common/NoteJournal.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -52,6 +54,13 @@ public:
 
     NoteTokens Tokens;
     DdeServer* Dde = nullptr;    // the DDE source, once the note has started
+    DdeServer* OwnDde = nullptr; // its own topic "note" + process id, for the note's life
+
+    // The note's entry in the workstation's journal; empty for a note no client named.
+    QString JournalName;
+    NoteHold Hold;
+    bool Notify = false;         // announce on the desktop (arrival and alarm)
+    bool AnnounceOnShow = false; // the next record shown is announced
 
     AlarmInfo NoteAlarm;
     int16_t FirstRingDone = 0;

@@ -18,6 +18,7 @@ NoteEntry Sample()
     e.record = QStringLiteral("tele@@BROWN@@SMITH@@0123@@45@@19 December 2026@@18:18@@Ann@@Call back\r\nsoon ä@@");
     e.source = {1, QStringLiteral("SMIT0001.LMI"), 5, 4, true};
     e.notify = false;
+    e.viewer = 4711;
     e.alarm = {-1, -1, 10, 15, -1, 5, 2, 0, 3, 1};
     return e;
 }
@@ -28,6 +29,7 @@ void ExpectSame(const NoteEntry& a, const NoteEntry& b)
     EXPECT_EQ(a.record, b.record);
     EXPECT_EQ(a.source, b.source);
     EXPECT_EQ(a.notify, b.notify);
+    EXPECT_EQ(a.viewer, b.viewer);
     EXPECT_EQ(a.alarm, b.alarm);
 }
 

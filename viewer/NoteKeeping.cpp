@@ -1,0 +1,163 @@
+#include "viewer/NoteKeeping.h"
+
+#include "viewer/NoteStart.h"
+#include "viewer/ShowRecord.h"
+#include "viewer/ViewerMessages.h"
+#include "viewer/vesk.h"
+
+#include "common/MessageRecord.h"
+#include "common/MessageTypes.h"
+#include "common/NoteJournal.h"
+#include "platform/Dde.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/Log.h"
+#include "platform/RunError.h"
+#include "platform/SessionEnd.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const QString ProgramIconName = QStringLiteral("vantamsg");
+
+platform::DesktopNotifications& Notifications()
+{
+    static auto* notifications = new platform::DesktopNotifications(QCoreApplication::instance());
+    return *notifications;
+}
+
+NoteAlarmState AlarmState(const vesk& note)
+{
+    const AlarmInfo& a = note.NoteAlarm;
+    return {a.AlarmOn, a.FirstRingOn, a.FirstHour, a.FirstMinute, a.RepeatOn, a.RepeatMinutes,
+            a.RepeatTimes, note.FirstRingDone, note.MinutesSinceRing, note.RepeatsDone};
+}
+
+// The alarm as it stood when the entry was last written, running on where it stopped.
+void RestoreAlarm(vesk& note, const NoteAlarmState& s)
+{
+    note.NoteAlarm = {s[0], s[1], s[2], s[3], s[4], s[5], s[6]};
+    note.FirstRingDone = s[7];
+    note.MinutesSinceRing = s[8];
+    note.RepeatsDone = s[9];
+    const AlarmInfo& a = note.NoteAlarm;
+    const bool ringsLeft = a.AlarmOn
+                           && (!note.FirstRingDone || (a.RepeatOn && note.RepeatsDone < a.RepeatTimes));
+    if (ringsLeft)
+        note.PostTimer->start();
+    else
+        note.PostTimer->stop();
+}
+
+void Poked(vesk& note, const QString& item, const QString& text)
+{
+    if (item == QLatin1String(Journal::JournalItem))
+        TakeJournalEntry(note, text);
+    else if (item == QLatin1String(Journal::RaiseItem))
+        RaiseNote(note);
+}
+
+} // namespace
+
+void StartOwnTopic(vesk& note)
+{
+    note.OwnDde = new DdeServer(QString::fromLatin1(ViewerApplication),
+                                Journal::ViewerTopic(QCoreApplication::applicationPid()), &note, &note);
+    QObject::connect(note.OwnDde, &DdeServer::Poked, &note,
+                     [&note](const QString& item, const QString& text) { Poked(note, item, text); });
+    // Without a bus no client reaches the note at all; the "vesk" topic says so already.
+    note.OwnDde->Start();
+}
+
+void TakeJournalEntry(vesk& note, const QString& name)
+{
+    try {
+        note.Hold.Take(name);
+    } catch (const RunError& e) {
+        ReportAfterPoke(QStringLiteral("This note is shown in another window already.")
+                        + QChar(13) + e.text());
+        return;
+    }
+    const std::optional<NoteEntry> entry = Journal::Read(name);
+    if (!entry) {
+        note.Hold.Release();
+        ReportAfterPoke(QStringLiteral("The note's entry in ") + Journal::EntryPath(name)
+                        + QStringLiteral(" could not be read; the note will not be shown again."));
+        return;
+    }
+    note.JournalName = name;
+    note.Notify = entry->notify;
+    note.AnnounceOnShow = entry->notify;
+    RestoreAlarm(note, entry->alarm);
+}
+
+void NoteShown(vesk& note)
+{
+    if (!note.AnnounceOnShow)
+        return;
+    note.AnnounceOnShow = false;
+    AnnounceNote(note, false);
+}
+
+void RaiseNote(vesk& note)
+{
+    if (note.isMinimized())
+        note.showNormal();
+    note.show();
+    note.raise();
+    note.activateWindow();
+}
+
+void AnnounceNote(vesk& note, bool alarm)
+{
+    if (!note.Notify)
+        return;
+    const QString heading = note.HeaderLabel->text();
+    platform::DesktopNotice notice;
+    notice.summary = (alarm ? QStringLiteral("Alarm: ") : QString()) + heading
+                     + QStringLiteral(" from ") + note.FromField->text().trimmed();
+    notice.body = note.messbox->toPlainText().section(QLatin1Char('\n'), 0, 0);
+    notice.icon = ProgramIconName;
+    const MessageType* urgent = MessageTypeByCode(QStringLiteral("urge"));
+    notice.critical = urgent && heading == QLatin1String(urgent->heading);
+    QPointer<vesk> shown(&note);
+    Notifications().Notify(notice, [shown] {
+        if (shown)
+            RaiseNote(*shown);
+    });
+}
+
+void SaveAlarmState(vesk& note)
+{
+    if (note.JournalName.isEmpty())
+        return;
+    std::optional<NoteEntry> entry = Journal::Read(note.JournalName);
+    if (!entry || entry->alarm == AlarmState(note))
+        return;
+    entry->alarm = AlarmState(note);
+    try {
+        Journal::Update(*entry);
+    } catch (const RunError& e) {
+        // The alarm rings on in this window; only a note shown again would lose it.
+        qCWarning(LogHandoff) << "alarm of note" << note.JournalName << "not kept:" << e.text();
+    }
+}
+
+void CloseNoteByPerson(vesk& note)
+{
+    if (!note.JournalName.isEmpty() && !platform::SessionEnd::Ending()) {
+        try {
+            Journal::Remove(note.JournalName);
+        } catch (const RunError& e) {
+            ShowViewerMessage(QStringLiteral("The note could not be taken out of ")
+                              + Journal::EntryPath(note.JournalName) + QChar(13) + e.text()
+                              + QChar(13) + QStringLiteral("It will be shown again."));
+        }
+    }
+    note.Hold.Release();
+    ExitProgram();
+}
