@@ -1,4 +1,5 @@
 #include "client/OptionDialogs.h"
+#include "client/StartClient.h"
 
 #include "common/Config.h"
 #include "common/Constants.h"
@@ -16,6 +17,9 @@
 #define Ui UiForms
 #include "ui_OptChkMess.h"
 #include "ui_OptRepMess.h"
+
+// Set also writes the options to the workstation's file; a failure says so.
+static void SaveOptions();
 #undef Ui
 
 namespace {
@@ -99,6 +103,7 @@ void OptRepMess::ApplyReceiptOptions()
 {
     BeepOnReceipt = ui->ChkBeep->value() ? True : False;
     DisplayOnReceipt = ui->RadDisp->value() ? True : False;
+    SaveOptions();
     accept();
 }
 
@@ -130,7 +135,16 @@ void OptChkMess::ApplyCheckInterval()
         return;
     }
     CheckInterval = v;
+    SaveOptions();
     accept();
+}
+
+static void SaveOptions()
+{
+    if (!SaveDisplayConfig())
+        MsgBox(QStringLiteral("The options hold until the client ends: they could not be saved in ")
+                   + ProgramDir + QLatin1String(WorkstationConfigFile),
+               MB::OK | MB::IconExclamation, QStringLiteral("Message Error"));
 }
 
 void ShowReceiptOptions(QWidget* owner)

@@ -1,6 +1,7 @@
 #include "client/Receiving.h"
 
 #include "client/ErrorBoxes.h"
+#include "client/NoteDelivery.h"
 #include "client/ViewerHandoff.h"
 #include "client/posend.h"
 #include "common/Config.h"
@@ -16,7 +17,6 @@
 #include "platform/ThreeD.h"
 #include "platform/Ui.h"
 
-#include <QElapsedTimer>
 #include <QListWidget>
 
 int16_t MinutesSincePoll = 0;
@@ -26,8 +26,6 @@ namespace {
 
 const QString MessageErrorTitle = QStringLiteral("Message Error");
 const QString CR = QStringLiteral("\r");
-// About one ShortPause: the time a waiting sender lets pass between two tries.
-constexpr qint64 LongPassMs = 20;
 
 // One step on the own record, with the retries MaxRetries allows.
 template <class Step>
@@ -37,7 +35,10 @@ bool WithRetries(Step step)
     return RetryStep(step, MaxRetries, false, error);
 }
 
-using Handoff = std::function<bool(const QString& text, ErrorBoxes& later)>;
+// Hands one message on under the lock; `source` says where in the store it lies.
+using Handoff = std::function<bool(const QString& text, const NoteSource& source, ErrorBoxes& later)>;
+// Runs before a pass, with the record free, when a message waits; false ends the fetch.
+using Prepare = std::function<bool(ErrorBoxes& later)>;
 
 bool FetchRunning = false;
 
@@ -82,7 +83,8 @@ bool TakeSlot(int n, const UserRecord& r, int16_t read, const Handoff& show, Err
     const DamagedSlot here{n, read};
     if (got) {
         ReportedSlot = {};
-        return text.isEmpty() || show(text, later);
+        const NoteSource source{n, r.trimmedMessageFile(), read, r.readCount, true};
+        return text.isEmpty() || show(text, source, later);
     }
     if (!got.damaged || ReportedSlot != here) {
         ReportedSlot = got.damaged ? here : DamagedSlot{};
@@ -140,8 +142,10 @@ PassResult TakeOneMessage(int n, UserRecord& r, const Handoff& show, ErrorBoxes&
         if (TakeSlot(n, r, read, show, later)) {
             r.readCount = read;
             r.writeCount = write;
+            FetchStep("writeback-before");
             if (!WithRetries([&] { UserListFile.Put(n, r.toBytes()); }))
                 return giveUp();
+            FetchStep("writeback-after");
             taken = true;
             qCDebug(LogReceive) << "took message" << read << "of" << r.trimmedMessageFile();
         }
@@ -152,9 +156,23 @@ PassResult TakeOneMessage(int n, UserRecord& r, const Handoff& show, ErrorBoxes&
     return taken ? PassResult::TookOne : PassResult::NothingTaken;
 }
 
+// True when the own record, read without its lock, shows an unread message: a hint, the pass
+// reads it again under the lock.
+bool MessageWaits(int n)
+{
+    QByteArray bytes;
+    try {
+        UserListFile.Get(n, bytes);
+    } catch (const RunError&) {
+        return true;   // the pass finds out, with its retries
+    }
+    const UserRecord r = UserRecord::fromBytes(bytes);
+    return r.writeCount > r.readCount && CountsAreSound(r.writeCount, r.readCount);
+}
+
 // A request while a fetch runs (a tick or a click during a hand-off, a box's event loop)
 // returns at once: the running fetch takes everything anyway.
-void Fetch(const Handoff& show)
+void Fetch(const Handoff& show, const Prepare& prepare = {})
 {
     const int n = KnownUsers.isEmpty() ? -1 : KnownUsers[0].recordNumber;
     if (n < 1 || FetchRunning)
@@ -164,37 +182,65 @@ void Fetch(const Handoff& show)
         ~Done() { FetchRunning = false; }
     } done;
     // The record is read again for every message, so deliveries between two passes count.
-    // A pass that takes nothing out ends the fetch, whatever the counts say.
+    // A pass that takes nothing out ends the fetch, whatever the counts say. The record is
+    // locked only for the store's work and the poke: whatever takes longer (a viewer's start)
+    // runs before the pass with the record free, so senders never wait for it.
     for (;;) {
         UserRecord r;
         ErrorBoxes later;
-        QElapsedTimer held;
-        held.start();
+        if (prepare && MessageWaits(n) && !prepare(later)) {
+            ShowErrorBoxes(later);
+            return;
+        }
         const PassResult pass = TakeOneMessage(n, r, show, later);
+        if (pass == PassResult::TookOne)
+            SettleJournalledMessage();
         ShowErrorBoxes(later);
         if (pass != PassResult::TookOne || r.readCount == r.writeCount)
             return;
-        // A pass that started a viewer held the record for longer than a sender waits between
-        // two tries, and the next pass would take it again at once: senders would see it
-        // locked until their retries are used up. They get one pause with it free.
-        if (held.elapsed() >= LongPassMs)
-            ShortPause();
     }
 }
 
 } // namespace
 
-void FetchMessagesWith(const std::function<bool(const QString& text)>& show)
+void FetchMessagesWith(const std::function<bool(const QString& text)>& show,
+                       const std::function<void()>& beforePass)
 {
-    Fetch([&show](const QString& text, ErrorBoxes&) { return show(text); });
+    Prepare prepare;
+    if (beforePass)
+        prepare = [&beforePass](ErrorBoxes&) {
+            beforePass();
+            return true;
+        };
+    Fetch([&show](const QString& text, const NoteSource&, ErrorBoxes&) { return show(text); }, prepare);
 }
 
 bool FetchIsRunning() { return FetchRunning; }
 
-void FetchMessages(posend& w)
+void FetchToJournal()
 {
-    Fetch([&w](const QString& text, ErrorBoxes& later) { return ShowMessageInViewer(w, text, later); });
+    if (FetchRunning)
+        return;
+    OfferUndeliveredNotes();
+    // One viewer started ahead, with the record free, for the message the next pass takes.
+    StartedViewer viewer;
+    Fetch(
+        [&viewer](const QString& text, const NoteSource& source, ErrorBoxes& later) {
+            SettleBefore(source);
+            return JournalAndDeliver(text, source, viewer, later);
+        },
+        [&viewer](ErrorBoxes& later) {
+            if (viewer.Ready() || ViewerHandoffReplaced())
+                return true;
+            if (StartViewer(int16_t(ViewerCounter + 1), viewer, &later))
+                return true;
+            ViewerCounter = int16_t(ViewerCounter + 1);   // the number stays used
+            return false;
+        });
+    EndUnusedViewer(viewer);
 }
+
+void FetchMessages(posend&) { FetchToJournal(); }
 
 void GetMessagesNow(posend& w)
 {

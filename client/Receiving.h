@@ -18,7 +18,13 @@ void PollNewUsers(posend& w);
 // `show` hands one message text on; false leaves the message unread and ends the fetch.
 // A message the store cannot read is reported once; the next fetch takes it out without a
 // viewer and keeps its bytes in a file under C:\DAMAGED, named in its box.
-void FetchMessagesWith(const std::function<bool(const QString& text)>& show);
+// `beforePass` runs with the record free before each pass that has a message to take, as the
+// start of a viewer does.
+void FetchMessagesWith(const std::function<bool(const QString& text)>& show,
+                       const std::function<void()>& beforePass = {});
+// The client's fetch without a window: each message goes into the journal of open notes before
+// its read count is written back, then to a viewer started for it before the record was locked.
+void FetchToJournal();
 // True while a fetch runs; a new request then returns at once.
 bool FetchIsRunning();
 // Counts one minute; runs `fetch` (and restarts the count) when CheckInterval minutes are due.

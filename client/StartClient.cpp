@@ -1,5 +1,8 @@
 #include "client/StartClient.h"
 
+#include "client/NoteDelivery.h"
+#include "client/NoteTray.h"
+
 #include "client/Receiving.h"
 #include "client/posend.h"
 #include "common/Config.h"
@@ -8,6 +11,8 @@
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
 #include "platform/Help.h"
+#include "platform/Profile.h"
+#include "platform/SessionEnd.h"
 #include "platform/Program.h"
 #include "platform/SysInfo.h"
 #include "platform/Text.h"
@@ -59,6 +64,14 @@ StartOutcome StartClient(SingleInstance& instance, std::unique_ptr<posend>& wind
                       : QStringLiteral("the client is closing");
     });
     w->show();
+    new NoteTray(*w);
+    // A signal or the desktop session's end closes the client as its Exit does.
+    QObject::connect(&platform::SessionEnd::Watch(), &platform::SessionEnd::Ended, w.get(),
+                     [window = QPointer<posend>(w.get())] {
+                         if (window)
+                             EndClient(*window);
+                     });
+    ReopenJournalNotes();
     window = std::move(w);
     return StartOutcome::Running;
 }
@@ -130,14 +143,32 @@ bool ReadWorkstationConfig(const QString& checkFile)
     return true;
 }
 
+namespace {
+const QString DisplaySection = QStringLiteral("MessDispConfig");
+const QString BeepKey = QStringLiteral("beep");
+const QString DisplayKey = QStringLiteral("display");
+const QString CheckKey = QStringLiteral("CheckMessage");
+const QString NotifyKey = QStringLiteral("notify");
+}
+
 void ReadDisplayConfig()
 {
     VantaProgram = ReadProfileText(WorkstationConfigPath(), QStringLiteral("ExeNames"),
                                    QStringLiteral("VantaExe"));
-    const QString display = QStringLiteral("MessDispConfig");
-    BeepOnReceipt = ReadDisplayNumber(display, QStringLiteral("beep"));
-    DisplayOnReceipt = ReadDisplayNumber(display, QStringLiteral("display"));
-    CheckInterval = ReadDisplayNumber(display, QStringLiteral("CheckMessage"));
+    BeepOnReceipt = ReadDisplayNumber(DisplaySection, BeepKey);
+    DisplayOnReceipt = ReadDisplayNumber(DisplaySection, DisplayKey);
+    CheckInterval = ReadDisplayNumber(DisplaySection, CheckKey);
+    // Notifications are on unless the key says 0.
+    NotifyOnReceipt = ReadProfileText(WorkstationConfigPath(), DisplaySection, NotifyKey).trimmed()
+                      != QLatin1String("0");
+}
+
+bool SaveDisplayConfig()
+{
+    const QString file = WorkstationConfigPath();
+    return WritePrivateProfileString(DisplaySection, BeepKey, QString::number(BeepOnReceipt), file)
+           && WritePrivateProfileString(DisplaySection, DisplayKey, QString::number(DisplayOnReceipt), file)
+           && WritePrivateProfileString(DisplaySection, CheckKey, QString::number(CheckInterval), file);
 }
 
 void ShowHelpContents(QWidget* window, const QString& helpFile)

@@ -33,6 +33,9 @@ void ReadUserNameArgument();
 bool ReadProgramDir();
 bool ReadWorkstationConfig(const QString& checkFile);
 void ReadDisplayConfig();
+// Writes beep, display and CheckMessage back to "VantaMsg.ini", so the options hold at the next
+// start; false when the file could not be written.
+bool SaveDisplayConfig();
 
 void ShowHelpContents(QWidget* window, const QString& helpFile);
 // Removes Switch To... and both separators from the window's system menu.

@@ -1,22 +1,23 @@
 #include "client/ViewerHandoff.h"
 
 #include "client/ErrorBoxes.h"
+#include "client/NoteDelivery.h"
 #include "client/posend.h"
 #include "common/Config.h"
 #include "common/Constants.h"
+#include "common/NoteJournal.h"
 #include "common/Utilities.h"
-#include "platform/Log.h"
 #include "platform/Dde.h"
+#include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
+#include "platform/TopicWait.h"
 #include "platform/Ui.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
+
+#include <algorithm>
 
 int16_t ViewerCounter = 0;
 
@@ -28,7 +29,6 @@ const QString RecordItem = QStringLiteral("sendtext");
 constexpr int NormalWindowWithFocus = 1;
 constexpr int LinkNone = 0;
 constexpr int LinkAutomatic = 1;
-constexpr int AnswerPollMs = 20;
 
 std::function<bool(const QString&)>& ReplacedHandoff()
 {
@@ -36,35 +36,7 @@ std::function<bool(const QString&)>& ReplacedHandoff()
     return handoff;
 }
 
-// The client end of the conversation: the link of posend's hidden text box.
-DdeLink& TextLink()
-{
-    static DdeLink link;
-    return link;
-}
-
 QString ViewerProgram() { return ProgramDir + QStringLiteral("lumeta.exe"); }
-
-// The new process needs a moment to register its topic. The window's events run meanwhile,
-// as they did in the single event-loop run this wait replaces.
-void WaitForWaitingViewer()
-{
-    QCoreApplication::processEvents();
-    if (DdeLink::TopicAnswers(ViewerApplication, WaitingTopic))
-        return;
-    QElapsedTimer waited;
-    waited.start();
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(AnswerPollMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (DdeLink::TopicAnswers(ViewerApplication, WaitingTopic)
-            || waited.elapsed() >= ViewerAnswerWaitMs)
-            loop.quit();
-    });
-    poll.start();
-    loop.exec();
-}
 
 // Shown at once, or kept in `later` for a caller that holds a record lock.
 void Report(const ErrorBox& box, ErrorBoxes* later)
@@ -75,54 +47,80 @@ void Report(const ErrorBox& box, ErrorBoxes* later)
         ShowErrorBox(box);
 }
 
-// `stext` is watched: the window's events run during the hand-off and may close the window.
-bool Poke(const QPointer<QLineEdit>& stext, const QString& record, ErrorBoxes* later)
+void ReportConversationError(const RunError& e, ErrorBoxes* later)
 {
-    DdeLink& link = TextLink();
+    qCWarning(LogHandoff).noquote() << "the note was not handed to a viewer:" << e.text();
+    Report({QStringLiteral("Error in DDE conversation\r") + e.text(), false}, later);
+}
+
+// Pokes each (item, text) in turn over one link to `topic`.
+void PokeItems(const QString& topic, const QList<std::pair<QString, QString>>& items)
+{
+    DdeLink link;
     try {
-        link.SetLinkMode(LinkNone);
-        link.LinkTopic = ViewerApplication + QLatin1Char('|') + WaitingTopic;
-        link.LinkItem = RecordItem;
-        link.SetLinkMode(LinkAutomatic);
-        if (stext)
-            stext->setText(record);
-        link.LinkPoke(record);
-        link.SetLinkMode(LinkNone);
-        return true;
-    } catch (const RunError& e) {
+        link.LinkTopic = ViewerApplication + QLatin1Char('|') + topic;
+        for (const auto& [item, text] : items) {
+            link.LinkItem = item;
+            link.SetLinkMode(LinkAutomatic);
+            link.LinkPoke(text);
+            link.SetLinkMode(LinkNone);
+        }
+    } catch (const RunError&) {
         try {
             link.SetLinkMode(LinkNone);
         } catch (const RunError&) {
         }
-        qCWarning(LogHandoff).noquote() << "the note was not handed to a viewer:" << e.text();
-        Report({QStringLiteral("Error in DDE conversation\r") + e.text(), false}, later);
-        return false;
+        throw;
     }
 }
 
-bool HandOff(const QPointer<QLineEdit>& stext, const QString& record, ErrorBoxes* later)
+} // namespace
+
+int ViewerWaitMs() { return std::max(ViewerAnswerWaitMs, DefaultLinkTimeoutMs()); }
+
+bool StartViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later)
 {
-    ViewerCounter = int16_t(ViewerCounter + 1);
-    if (const auto& replaced = ReplacedHandoff())
-        return replaced(record);
+    viewer = {};
+    long pid = 0;
     try {
-        Shell(ViewerCommandLine(ViewerCounter), NormalWindowWithFocus);
+        pid = Shell(ViewerCommandLine(number), NormalWindowWithFocus);
     } catch (const RunError& e) {
         qCWarning(LogHandoff).noquote() << "the viewer" << ViewerProgram() << "did not start:" << e.text();
         Report({StartErrorText(e.number(), ViewerProgram()), true}, later);
         return false;
     }
-    WaitForWaitingViewer();
-    Poke(stext, record, later);
+    if (!platform::WaitForTopic(ViewerApplication, Journal::ViewerTopic(pid), pid, ViewerWaitMs())) {
+        StartedViewer silent{pid, number};
+        EndUnusedViewer(silent);
+        ReportConversationError(RunError(RunErr::DdeNoResponse), later);
+        return false;
+    }
+    viewer = {pid, number};
     return true;
 }
 
-QPointer<QLineEdit> HiddenText(posend& w)
+bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, const QString& record,
+                     ErrorBoxes* later)
 {
-    return w.findChild<QLineEdit*>(QStringLiteral("stext"));
+    QList<std::pair<QString, QString>> items;
+    if (!entryName.isEmpty())
+        items.append({QString::fromLatin1(Journal::JournalItem), entryName});
+    items.append({RecordItem, record});
+    try {
+        PokeItems(Journal::ViewerTopic(viewer.pid), items);
+        return true;
+    } catch (const RunError& e) {
+        ReportConversationError(e, later);
+        return false;
+    }
 }
 
-} // namespace
+void EndUnusedViewer(StartedViewer& viewer)
+{
+    if (viewer.Ready())
+        platform::EndProgram(viewer.pid);
+    viewer = {};
+}
 
 QString ViewerCommandLine(int16_t noteNumber)
 {
@@ -132,23 +130,52 @@ QString ViewerCommandLine(int16_t noteNumber)
            + (DisplayOnReceipt == True ? QLatin1Char('0') : QLatin1Char('1'));
 }
 
-bool ShowMessageInViewer(posend& w, const QString& record)
+bool ShowMessageInViewer(posend&, const QString& record) { return ShowRecordInViewer(record); }
+
+bool ShowRecordInViewer(const QString& record)
 {
-    return HandOff(HiddenText(w), record, nullptr);
+    ViewerCounter = int16_t(ViewerCounter + 1);
+    if (ViewerHandoffReplaced())
+        return ReplacedDelivery(record);
+    StartedViewer viewer;
+    if (!StartViewer(ViewerCounter, viewer, nullptr))
+        return false;
+    NoteEntry entry = NewNoteEntry(viewer, record, NoteSource{});
+    try {
+        Journal::Add(entry);
+    } catch (const RunError& e) {
+        EndUnusedViewer(viewer);
+        ShowErrorBox({JournalRefusedText(e), true});
+        return false;
+    }
+    DeliverToViewer(viewer, entry.name, record, nullptr);
+    return true;
 }
 
-bool ShowMessageInViewer(posend& w, const QString& record, ErrorBoxes& later)
+// `stext` is watched: the window's events run during the hand-off and may close the window.
+bool PokeRecord(posend& w, const QString& record)
 {
-    return HandOff(HiddenText(w), record, &later);
+    if (QPointer<QLineEdit> stext = w.findChild<QLineEdit*>(QStringLiteral("stext")))
+        stext->setText(record);
+    return PokeRecordToViewer(record);
 }
 
-bool PokeRecord(posend& w, const QString& record) { return Poke(HiddenText(w), record, nullptr); }
-
-bool ShowRecordInViewer(const QString& record) { return HandOff(nullptr, record, nullptr); }
-
-bool PokeRecordToViewer(const QString& record) { return Poke(nullptr, record, nullptr); }
+bool PokeRecordToViewer(const QString& record)
+{
+    try {
+        PokeItems(WaitingTopic, {{RecordItem, record}});
+        return true;
+    } catch (const RunError& e) {
+        ReportConversationError(e, nullptr);
+        return false;
+    }
+}
 
 void SetViewerHandoffForTests(std::function<bool(const QString& record)> handoff)
 {
     ReplacedHandoff() = std::move(handoff);
 }
+
+bool ViewerHandoffReplaced() { return bool(ReplacedHandoff()); }
+
+bool ReplacedDelivery(const QString& record) { return ReplacedHandoff()(record); }

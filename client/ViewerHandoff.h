@@ -1,5 +1,7 @@
 #pragma once
-// Hand-off of one message record to a newly started note viewer.
+// Hand-off of one message record to a note viewer that this client started: the viewer is
+// started first and waited for on its own topic ("note" + its process id), then it is named
+// the note's journal entry and the record is poked to it. No other viewer ever gets it.
 #include "client/ErrorBoxes.h"
 
 #include <QString>
@@ -10,24 +12,45 @@ class posend;
 
 extern int16_t ViewerCounter;
 
-// Starts the viewer and pokes the record to it; false (after its message) when that failed.
+// A viewer started ahead of its note.
+struct StartedViewer {
+    long pid = 0;
+    int16_t number = 0;
+    bool Ready() const { return pid > 0; }
+};
+
+// Starts the viewer of note `number` and waits, running the window's events, until it answers
+// its own topic; false after its box (it could not start, or it ended or stayed silent, and is
+// then ended). Boxes go to `later` when it is given.
+bool StartViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later);
+// Names the journal entry (none: empty) and pokes the record; false after its box.
+bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, const QString& record,
+                     ErrorBoxes* later);
+// Ends a started viewer that got no note, so no empty window stays behind.
+void EndUnusedViewer(StartedViewer& viewer);
+
+// A message that does not come from the store (sent to oneself): the next note number, a
+// started viewer, a journal entry, the delivery. False (after its box) when it is not shown.
 bool ShowMessageInViewer(posend& w, const QString& record);
-// The same, for a caller holding a record lock: the boxes go to `later`, for it to show once
-// it has released the lock.
-bool ShowMessageInViewer(posend& w, const QString& record, ErrorBoxes& later);
+// The old conversation: a poke to whichever viewer waits on "vesk".
 bool PokeRecord(posend& w, const QString& record);
 
-// Tests and load drivers replace the hand-off (the record is then not shown in a viewer);
-// an empty function restores the real one. ViewerCounter still counts each hand-off.
+// Tests and load drivers replace the start and the delivery (the record is then not shown in
+// a viewer); an empty function restores the real ones. ViewerCounter still counts.
 void SetViewerHandoffForTests(std::function<bool(const QString& record)> handoff);
+bool ViewerHandoffReplaced();
+// The replaced delivery, for the fetch.
+bool ReplacedDelivery(const QString& record);
 
 // The viewer's command line for note `noteNumber`: program, picture directory, note number,
 // beep flag, display flag.
 QString ViewerCommandLine(int16_t noteNumber);
 
-// The same hand-off without a window (the link of the hidden text box is kept here).
+// The same hand-off without a window.
 bool ShowRecordInViewer(const QString& record);
 bool PokeRecordToViewer(const QString& record);
 
-// How long the hand-off waits, running the window's events, for a new viewer to answer.
+// At least this long the hand-off waits for a new viewer to answer (more when the links are
+// given more time).
 constexpr int ViewerAnswerWaitMs = 2000;
+int ViewerWaitMs();

@@ -224,6 +224,15 @@ JournalScan Scan()
     return scan;
 }
 
+int Count()
+{
+    try {
+        return IsDirectory(JournalDir) ? int(::Dir(JournalDir + QStringLiteral("\\*.NOT")).size()) : 0;
+    } catch (const RunError&) {
+        return 0;
+    }
+}
+
 bool IsShown(const QString& name)
 {
     return PathExists(LockPath(name)) && IsRangeLockedByOther(LockPath(name), 0, 1);

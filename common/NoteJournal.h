@@ -63,6 +63,8 @@ void Remove(const QString& name);
 // Every entry, damaged files moved aside. Never throws; a folder that cannot be read gives
 // nothing.
 JournalScan Scan();
+// The number of entries (damaged ones included until a scan puts them aside).
+int Count();
 // The entry of that name, or nothing when it is missing or damaged.
 std::optional<NoteEntry> Read(const QString& name);
 // True while a viewer holds the entry's partner.

@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -50,3 +51,11 @@ bool WaitForTopic(const QString& application, const QString& topic, long pid, in
 }
 
 } // namespace platform
+
+namespace platform {
+void EndProgram(long pid)
+{
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
+}
+}

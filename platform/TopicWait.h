@@ -8,3 +8,8 @@ namespace platform {
 // none to watch) has ended, or `timeoutMs` have passed. True when the topic answers.
 bool WaitForTopic(const QString& application, const QString& topic, long pid, int timeoutMs);
 }
+
+namespace platform {
+// Asks a program this process started to end (SIGTERM); one that has ended already is no error.
+void EndProgram(long pid);
+}

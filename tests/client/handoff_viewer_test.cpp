@@ -4,6 +4,8 @@
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
 
+#include "client/NoteDelivery.h"
+#include "common/NoteJournal.h"
 #include "platform/Dde.h"
 #include "platform/Ui.h"
 
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -30,25 +33,15 @@ bool HasSessionBus()
 }
 
 
-// ProgramDir's "lumeta.exe" as a script that writes its one argument to `argsFile`.
-void InstallStandInViewer(StoreOffice& office, const QString& argsFile)
+// ProgramDir's "lumeta.exe" as a script that writes its process id and its one argument to
+// `argsFile`, then runs `then`.
+void InstallStandInViewer(StoreOffice& office, const QString& argsFile, const QByteArray& then = {})
 {
     const QString exe = ProgramDir + QStringLiteral("lumeta.exe");
-    office.env.writeFile(exe, "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(argsFile) + "'\n");
+    office.env.writeFile(exe, "#!/bin/sh\nprintf '%s %s' $$ \"$1\" > '" + QFile::encodeName(argsFile)
+                                  + ".new' && mv '" + QFile::encodeName(argsFile) + ".new' '"
+                                  + QFile::encodeName(argsFile) + "'\n" + then + "\n");
     QFile::setPermissions(office.env.hostPath(exe), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QByteArray ReadWhenWritten(const QString& file)
-{
-    QByteArray bytes;
-    WaitUntil([&] {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        bytes = f.readAll();
-        return !bytes.isEmpty();
-    }, 5000);
-    return bytes;
 }
 
 // A viewer waiting on "vesk", served in this process.
@@ -60,6 +53,39 @@ struct WaitingViewer {
         QObject::connect(&server, &DdeServer::Poked, [this](const QString& item, const QString& text) {
             pokes << item + QLatin1Char('=') + text;
         });
+    }
+};
+
+// The stand-in viewer's own topic, served in this process once the stand-in has said who it is.
+struct OwnTopicViewer {
+    std::unique_ptr<DdeServer> server;
+    QStringList pokes;
+    QByteArray arguments;
+    long pid = 0;
+    QTimer look;
+    explicit OwnTopicViewer(const QString& argsFile)
+    {
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [this, argsFile] {
+            QFile f(argsFile);
+            if (!f.open(QIODevice::ReadOnly))
+                return;
+            const QByteArray line = f.readAll();
+            look.stop();
+            pid = line.left(line.indexOf(' ')).toLong();
+            arguments = line.mid(line.indexOf(' ') + 1);
+            server = std::make_unique<DdeServer>(QStringLiteral("Lumeta"), Journal::ViewerTopic(pid));
+            QObject::connect(server.get(), &DdeServer::Poked, [this](const QString& item, const QString& text) {
+                pokes << item + QLatin1Char('=') + text;
+            });
+            server->Start();
+        });
+        look.start();
+    }
+    void end()
+    {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGTERM);
     }
 };
 
@@ -99,36 +125,40 @@ TEST(HandoffViewer, ViewerThatCannotStartIsReportedAndTheMessageStaysUnread)
     EXPECT_EQ(office.record(1).readCount, 0);
 }
 
-TEST(HandoffViewer, WaitsForTheNewViewersTopicWhileTheWindowsEventsRun)
+TEST(HandoffViewer, WaitsForItsOwnViewerWhileTheWindowsEventsRunAndPokesNoOther)
 {
     EnsureApplication();
     if (!HasSessionBus())
         GTEST_SKIP() << "no session bus";
     StoreOffice office;
     const QString argsFile = office.env.scratch() + QStringLiteral("/viewer-args");
-    InstallStandInViewer(office, argsFile);
+    InstallStandInViewer(office, argsFile, "exec sleep 600");
     BeepOnReceipt = True;
     DisplayOnReceipt = False;
 
-    // The viewer registers its topic a while after the start; only a wait that runs the
-    // window's events (this timer among them) sees it.
-    WaitingViewer viewer;
-    QTimer::singleShot(300, [&] { ASSERT_TRUE(viewer.server.Start()); });
+    // An older viewer waits empty on "vesk"; the record must not go to it.
+    WaitingViewer older;
+    ASSERT_TRUE(older.server.Start());
+    // The started viewer answers its own topic a while after the start; only a wait that runs
+    // the window's events (this timer among them) sees it.
+    OwnTopicViewer viewer(argsFile);
 
     EXPECT_TRUE(ShowRecordInViewer(Record));
 
-    EXPECT_EQ(viewer.pokes, QStringList{"sendtext=" + Record});
+    ASSERT_EQ(viewer.pokes.size(), 2);
+    EXPECT_TRUE(viewer.pokes[0].startsWith("journal=")) << viewer.pokes[0].toStdString();
+    EXPECT_EQ(viewer.pokes[1], "sendtext=" + Record);
+    EXPECT_TRUE(older.pokes.isEmpty());
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
-    EXPECT_EQ(ReadWhenWritten(argsFile), "C:\\VANTAMSG\\ 1 1 1");
-
-    // The second note of the run gets number 2 and goes to whoever waits on "vesk".
-    QFile::remove(argsFile);
-    EXPECT_TRUE(ShowRecordInViewer("info@@x@@@@@@@@@@@@@@second@@"));
-    EXPECT_EQ(viewer.pokes.size(), 2);
-    EXPECT_EQ(ReadWhenWritten(argsFile), "C:\\VANTAMSG\\ 2 1 1");
+    EXPECT_EQ(viewer.arguments, "C:\\VANTAMSG\\ 1 1 1");
+    const std::optional<NoteEntry> entry = Journal::Read(viewer.pokes[0].mid(8));
+    ASSERT_TRUE(entry.has_value()) << "journalled before the poke";
+    EXPECT_EQ(entry->record, Record);
+    EXPECT_EQ(entry->noteNumber, 1);
+    viewer.end();
 }
 
-TEST(HandoffViewer, NoViewerAnsweringIsReportedButTheMessageCountsAsShown)
+TEST(HandoffViewer, AViewerThatEndsWithoutAnsweringLeavesTheMessageUnread)
 {
     EnsureApplication();
     if (!HasSessionBus())
@@ -137,17 +167,16 @@ TEST(HandoffViewer, NoViewerAnsweringIsReportedButTheMessageCountsAsShown)
     InstallStandInViewer(office, office.env.scratch() + QStringLiteral("/viewer-args"));
     ASSERT_TRUE(DeliverMessage(1, Record));
 
-    QElapsedTimer waited;
-    waited.start();
-    FetchMessagesWith([](const QString& text) { return ShowRecordInViewer(text); });
+    // The stand-in ends at once; its end, not a time limit, ends the wait.
+    FetchToJournal();
 
-    EXPECT_GE(waited.elapsed(), ViewerAnswerWaitMs);
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,
               "Error in DDE conversation\r" + Error(RunErr::DdeNoResponse));
     EXPECT_EQ(office.env.ui()->boxes[0].title, "Message Error");
     EXPECT_EQ(office.env.ui()->boxes[0].flags, MB::IconExclamation);
-    EXPECT_EQ(office.record(1).readCount, 1);
+    EXPECT_EQ(office.record(1).readCount, 0);
+    EXPECT_EQ(Journal::Count(), 0);
 }
 
 TEST(HandoffViewer, RefusedPokeIsReported)

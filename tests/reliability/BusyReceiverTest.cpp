@@ -1,6 +1,6 @@
-// A receiver that takes out many messages holds its record for each one while the viewer
-// starts: a sender in the meantime must get its message through, not an error after its
-// retries.
+// A receiver that takes out many messages starts a viewer for each one: a sender in the
+// meantime must get its message through, not an error after its retries. The record is free
+// while a viewer starts.
 #include "ForkedOffice.h"
 
 #include <QElapsedTimer>
@@ -13,8 +13,8 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
     office.become(QStringLiteral("Sender"));
     const int16_t victim = office.indexOf(VictimRecord);
     constexpr int Waiting = 12;
-    constexpr int ViewerStartMs = 120;   // each viewer start holds the record; 12 of them are
-                                         // longer than a sender's retries last
+    constexpr int ViewerStartMs = 120;   // 12 viewer starts are longer than a sender's retries
+                                         // last
     for (int seq = 1; seq <= Waiting; ++seq)
         ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq)), SendOk);
 
@@ -24,15 +24,16 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
         if (LoadKnownUsers() < 0)
             return 2;
         WriteAll(out, "R");
-        FetchMessagesWith([out](const QString& record) {
-            WriteAll(out, QByteArray::number(CrashSeq(record)) + '\n');
-            Pause(ViewerStartMs * 1000);
-            return true;
-        });
+        FetchMessagesWith(
+            [out](const QString& record) {
+                WriteAll(out, QByteArray::number(CrashSeq(record)) + '\n');
+                return true;
+            },
+            [] { Pause(ViewerStartMs * 1000); });
         return 0;
     });
     ASSERT_TRUE(receiver.waitReady());
-    Pause(ViewerStartMs * 1000 / 2);   // inside the first hand-off
+    Pause(ViewerStartMs * 1000 / 2);   // inside the first viewer start
 
     QElapsedTimer took;
     took.start();

@@ -1,0 +1,219 @@
+#include "client/NoteDelivery.h"
+
+#include "client/ErrorBoxes.h"
+#include "common/Config.h"
+#include "platform/Dde.h"
+#include "platform/Log.h"
+#include "platform/RunError.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+bool NotifyOnReceipt = true;
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+// Entries whose read count may not have been written back yet: only a fetch cut short leaves
+// them, so they are few.
+QList<NoteEntry> Pending;
+// Entries of this run that no viewer took.
+QStringList Undelivered;
+// The entry of the message of the running pass.
+QString JustJournalled;
+
+std::function<void(const char*)>& StepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+bool SameMessage(const NoteSource& a, const NoteSource& b)
+{
+    return a.record == b.record && a.messageFile.compare(b.messageFile, Qt::CaseInsensitive) == 0
+           && a.slot == b.slot && a.readBefore == b.readBefore;
+}
+
+void MarkSettled(const QString& name)
+{
+    std::optional<NoteEntry> e = Journal::Read(name);
+    if (!e || !e->source.pending)
+        return;
+    e->source.pending = false;
+    try {
+        Journal::Update(*e);
+    } catch (const RunError& err) {
+        // Still pending on disk: the next start settles it, since the read count has moved.
+        qCWarning(LogReceive).noquote() << "note" << name << "not settled:" << err.text();
+    }
+}
+
+// Shows an entry again in a new viewer of its own number.
+void Offer(NoteEntry entry)
+{
+    if (ViewerHandoffReplaced()) {
+        if (!ReplacedDelivery(entry.record))
+            Undelivered.append(entry.name);
+        return;
+    }
+    StartedViewer viewer;
+    if (!StartViewer(entry.noteNumber, viewer, nullptr)) {
+        Undelivered.append(entry.name);
+        return;
+    }
+    entry.viewer = viewer.pid;
+    entry.notify = NotifyOnReceipt;
+    try {
+        Journal::Update(entry);
+    } catch (const RunError& e) {
+        qCWarning(LogHandoff).noquote() << "note" << entry.name << "keeps its old viewer id:" << e.text();
+    }
+    if (!DeliverToViewer(viewer, entry.name, entry.record, nullptr))
+        Undelivered.append(entry.name);
+}
+
+} // namespace
+
+NoteEntry NewNoteEntry(const StartedViewer& viewer, const QString& record, const NoteSource& source)
+{
+    NoteEntry e;
+    e.noteNumber = viewer.number > 0 ? viewer.number : ViewerCounter;
+    e.record = record;
+    e.source = source;
+    e.notify = NotifyOnReceipt;
+    e.viewer = viewer.pid;
+    return e;
+}
+
+QString JournalRefusedText(const RunError& e)
+{
+    return QStringLiteral("The message could not be kept on this workstation (") + Journal::Dir()
+           + QStringLiteral(") and stays on the server.") + CR + e.text()
+           + (e.detail().isEmpty() ? QString() : CR + e.detail());
+}
+
+void ReopenJournalNotes()
+{
+    const JournalScan scan = Journal::Scan();
+    if (!scan.keptAside.isEmpty())
+        ShowErrorBox({QStringLiteral("Notes kept on this workstation could not be read. They are "
+                                     "kept aside for inspection:")
+                          + CR + scan.keptAside.join(CR),
+                      true});
+    Pending.clear();
+    int16_t highest = ViewerCounter;
+    for (const NoteEntry& e : scan.entries) {
+        if (e.source.pending)
+            Pending.append(e);
+        highest = std::max(highest, e.noteNumber);
+    }
+    ViewerCounter = highest;
+    for (const NoteEntry& e : scan.entries)
+        if (!Journal::IsShown(e.name))
+            Offer(e);
+}
+
+void OfferUndeliveredNotes()
+{
+    const QStringList names = std::exchange(Undelivered, {});
+    for (const QString& name : names) {
+        if (Journal::IsShown(name))
+            continue;
+        if (std::optional<NoteEntry> e = Journal::Read(name))
+            Offer(*e);
+    }
+}
+
+bool JournalAndDeliver(const QString& text, const NoteSource& source, StartedViewer& viewer,
+                       ErrorBoxes& later)
+{
+    JustJournalled.clear();
+    for (const NoteEntry& e : std::as_const(Pending)) {
+        if (SameMessage(e.source, source) && e.record == text) {
+            JustJournalled = e.name;
+            return true;
+        }
+    }
+    FetchStep("journal-before");
+    ViewerCounter = viewer.Ready() ? viewer.number : int16_t(ViewerCounter + 1);
+    NoteEntry entry = NewNoteEntry(viewer, text, source);
+    try {
+        Journal::Add(entry);
+    } catch (const RunError& e) {
+        qCWarning(LogReceive).noquote() << "message left in the store:" << e.text();
+        later.append({JournalRefusedText(e), true});
+        return false;
+    }
+    JustJournalled = entry.name;
+    Pending.append(entry);
+    FetchStep("journal-after");
+    if (ViewerHandoffReplaced()) {
+        // The stand-in is the start and the delivery at once: a refusal is a viewer that did
+        // not start, so the message stays unread.
+        if (!ReplacedDelivery(text)) {
+            Pending.removeLast();
+            JustJournalled.clear();
+            Journal::Remove(entry.name);
+            return false;
+        }
+    } else if (!DeliverToViewer(viewer, entry.name, text, &later)) {
+        Undelivered.append(entry.name);
+    }
+    viewer = {};
+    FetchStep("deliver-after");
+    return true;
+}
+
+void SettleJournalledMessage()
+{
+    const QString name = std::exchange(JustJournalled, {});
+    if (name.isEmpty())
+        return;
+    Pending.removeIf([&](const NoteEntry& e) { return e.name == name; });
+    MarkSettled(name);
+}
+
+void SettleBefore(const NoteSource& current)
+{
+    QStringList settled;
+    for (const NoteEntry& e : std::as_const(Pending))
+        if (e.source.record == current.record && e.source.readBefore != current.readBefore)
+            settled << e.name;
+    for (const QString& name : settled) {
+        Pending.removeIf([&](const NoteEntry& e) { return e.name == name; });
+        MarkSettled(name);
+    }
+}
+
+int OpenNoteCount() { return Journal::Count(); }
+
+void RaiseAllNotes()
+{
+    for (const NoteEntry& e : Journal::Scan().entries) {
+        if (e.viewer <= 0 || !Journal::IsShown(e.name))
+            continue;
+        DdeLink link;
+        try {
+            link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(e.viewer);
+            link.LinkItem = QString::fromLatin1(Journal::RaiseItem);
+            link.SetLinkMode(1);
+            link.LinkPoke(QStringLiteral("1"));
+            link.SetLinkMode(0);
+        } catch (const RunError&) {
+            // A note whose viewer has just closed.
+        }
+    }
+}
+
+void SetFetchStepHookForTests(std::function<void(const char* step)> hook)
+{
+    StepHook() = std::move(hook);
+}
+
+void FetchStep(const char* step)
+{
+    if (StepHook())
+        StepHook()(step);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The client's side of the journal of open notes: a message goes into the journal before the
+// store lets it go, to the viewer this client started, and comes back at the next start while
+// no viewer holds it.
+#include "client/ErrorBoxes.h"
+#include "client/ViewerHandoff.h"
+#include "common/NoteJournal.h"
+
+#include <QString>
+#include <functional>
+
+class RunError;
+
+// [MessDispConfig] notify: 0 turns the desktop notifications of new notes and alarms off.
+extern bool NotifyOnReceipt;
+
+NoteEntry NewNoteEntry(const StartedViewer& viewer, const QString& record, const NoteSource& source);
+// The box of a message that could not be journalled (and so stays in the store).
+QString JournalRefusedText(const RunError& e);
+
+// At the client's start: every entry no viewer holds is shown again under its own number (new
+// notes then number on after the highest); damaged files are reported in one box, kept aside.
+void ReopenJournalNotes();
+// At each fetch: entries of this run whose delivery failed are offered again.
+void OfferUndeliveredNotes();
+
+// Under the own record's lock, for the message `text` read from `source`: true when it may be
+// taken out of the store: journalled already by a fetch cut short (only moved on), or
+// journalled now and handed to `viewer` (which is used up) or to the tests' replaced hand-off.
+// False (after its box, in `later`) when it could not be journalled.
+bool JournalAndDeliver(const QString& text, const NoteSource& source, StartedViewer& viewer,
+                       ErrorBoxes& later);
+// After the read count was written back: the entry of the last message is no longer pending.
+void SettleJournalledMessage();
+// The own record's read count as last read: entries pending from before it are settled.
+void SettleBefore(const NoteSource& current);
+
+// The open notes of this workstation (entries in the journal) and bringing them to the front.
+int OpenNoteCount();
+void RaiseAllNotes();
+
+// Tests: called with the name of each step of a fetch's pass ("journal-before",
+// "journal-after", "deliver-after", "writeback-before", "writeback-after"), so that a test can end the
+// process at a chosen one.
+void SetFetchStepHookForTests(std::function<void(const char* step)> hook);
+void FetchStep(const char* step);

@@ -1,0 +1,66 @@
+#include "client/NoteTray.h"
+
+#include "client/NoteDelivery.h"
+#include "client/Receiving.h"
+#include "client/posend.h"
+#include "common/NoteJournal.h"
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+
+#include <QAction>
+#include <QFileSystemWatcher>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+QString OpenNotesText(int count)
+{
+    return QStringLiteral("VantaMsg - ") + QString::number(count)
+           + (count == 1 ? QStringLiteral(" open note") : QStringLiteral(" open notes"));
+}
+
+NoteTray::NoteTray(posend& w)
+    : QObject(&w), window_(w), icon_(new QSystemTrayIcon(w.windowIcon(), this)),
+      menu_(new QMenu), watcher_(new QFileSystemWatcher(this))
+{
+    menu_->setObjectName(QStringLiteral("TrayMenu"));
+    menu_->addAction(QStringLiteral("&Show All Notes"), this, [] { RaiseAllNotes(); });
+    menu_->addAction(QStringLiteral("&Get Messages"), this, [this] { GetMessagesNow(window_); });
+    menu_->addAction(QStringLiteral("&Main Window"), this, [this] {
+        window_.showNormal();
+        window_.raise();
+        window_.activateWindow();
+    });
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("E&xit"), this, [this] { EndClient(window_); });
+    icon_->setContextMenu(menu_);
+    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger)
+            RaiseAllNotes();
+    });
+
+    // The journal's folder is there from now on, so it can be watched.
+    try {
+        if (!IsDirectory(Journal::Dir())) {
+            const QString parent = Journal::Dir().left(Journal::Dir().lastIndexOf(QLatin1Char('\\')));
+            if (!IsDirectory(parent))
+                MkDir(parent);
+            MkDir(Journal::Dir());
+        }
+        watcher_->addPath(HostPath(Journal::Dir()));
+    } catch (const RunError&) {
+        // Without the folder no note can be kept; the fetch says so when it needs it.
+    }
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &NoteTray::Refresh);
+    Refresh();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        icon_->show();
+}
+
+NoteTray::~NoteTray()
+{
+    delete menu_;
+}
+
+QString NoteTray::ToolTip() const { return icon_->toolTip(); }
+
+void NoteTray::Refresh() { icon_->setToolTip(OpenNotesText(OpenNoteCount())); }

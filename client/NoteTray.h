@@ -1,0 +1,31 @@
+#pragma once
+// The client's tray icon while it runs: the number of open notes in its tool tip and a menu
+// with the notes, Get Messages, the main window and Exit. The count follows the journal of open
+// notes, so it moves as notes open and as the person closes them.
+#include <QObject>
+#include <QString>
+
+class QFileSystemWatcher;
+class QMenu;
+class QSystemTrayIcon;
+class posend;
+
+class NoteTray : public QObject {
+    Q_OBJECT
+public:
+    explicit NoteTray(posend& w);
+    ~NoteTray() override;
+
+    QString ToolTip() const;
+    QMenu* Menu() const { return menu_; }
+    void Refresh();
+
+private:
+    posend& window_;
+    QSystemTrayIcon* icon_;
+    QMenu* menu_;
+    QFileSystemWatcher* watcher_;
+};
+
+// "VantaMsg - 1 open note", "VantaMsg - 3 open notes".
+QString OpenNotesText(int count);
