@@ -25,6 +25,7 @@ public:
             }
             if (++count_ >= Limit)
                 return false;
+            qCDebug(LogLock) << "a step on the shared files failed; attempt" << count_ << "of" << Limit - 1;
             ShortPause();
         }
     }

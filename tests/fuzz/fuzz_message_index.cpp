@@ -14,6 +14,17 @@ namespace {
 
 const QString FileName = QStringLiteral("FUZZ0000.LMI");
 
+// Whether `slot` holds a message the receiver has not taken out yet, from the counters alone:
+// the writer is `waiting` messages ahead of the reader on a ring of MaxMessages slots, and those
+// are the slots that follow the reader's. Written apart from the store's own list on purpose.
+bool HoldsUnread(int slot, const ReceiverCounts& counts)
+{
+    const int lapped = counts.writeCount >= WrapFlag ? MaxMessages : 0;
+    const int waiting = counts.writeCount % WrapFlag + lapped - counts.readCount;
+    const int behindReader = ((slot - counts.readCount - 1) % MaxMessages + MaxMessages) % MaxMessages;
+    return behindReader < waiting;
+}
+
 QByteArray FileBytes()
 {
     QFile f(HostPath(QStringLiteral("C:\\SRV\\Message\\") + FileName, false));
@@ -62,14 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     } else {
         const int written = count % WrapFlag;
-        const QList<int> unread = UnreadSlots(counts);
         QString back;
         if (!ReadMessageSlot(int16_t(written), FileName, back) || back != record)
             __builtin_trap();
-        if (unread.contains(written))
+        if (HoldsUnread(written, counts))
             __builtin_trap();
-        for (int slot : unread) {
-            if (slot != written && readable[slot]
+        for (int slot = 1; slot <= MaxMessages; ++slot) {
+            if (slot != written && HoldsUnread(slot, counts) && readable[slot]
                     && (!ReadMessageSlot(int16_t(slot), FileName, back) || back != before[slot]))
                 __builtin_trap();
         }

@@ -1,9 +1,9 @@
 // A receiver that takes out many messages starts a viewer for each one: a sender in the
-// meantime must get its message through, not an error after its retries. The record is free
-// while a viewer starts.
+// meantime must get its message through, not an error after its retries, and the receiver
+// takes it out in the same fetch. The record is free while a viewer starts.
 #include "ForkedOffice.h"
 
-#include <QElapsedTimer>
+#include <poll.h>
 
 #include <gtest/gtest.h>
 
@@ -13,43 +13,52 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
     office.become(QStringLiteral("Sender"));
     const int16_t victim = office.indexOf(VictimRecord);
     constexpr int Waiting = 12;
-    constexpr int ViewerStartMs = 120;   // 12 viewer starts are longer than a sender's retries
-                                         // last
     for (int seq = 1; seq <= Waiting; ++seq)
         ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq)), SendOk);
 
-    Child receiver([](int out) {
+    // The first viewer start lasts until the sender is done (or has given up).
+    int sent[2];
+    ASSERT_EQ(::pipe(sent), 0);
+    Child receiver([sent](int out) {
         UserListFile.Close();
         OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
         if (LoadKnownUsers() < 0)
             return 2;
         WriteAll(out, "R");
+        int starts = 0;
         FetchMessagesWith(
             [out](const QString& record) {
                 WriteAll(out, QByteArray::number(CrashSeq(record)) + '\n');
                 return true;
             },
-            [] { Pause(ViewerStartMs * 1000); });
+            [&] {
+                if (++starts > 1)
+                    return;
+                WriteAll(out, "starting a viewer\n");
+                pollfd p{sent[0], POLLIN, 0};
+                ::poll(&p, 1, 30000);
+            });
         return 0;
     });
     ASSERT_TRUE(receiver.waitReady());
-    Pause(ViewerStartMs * 1000 / 2);   // inside the first viewer start
+    ASSERT_EQ(receiver.readLine(), "starting a viewer");
 
-    QElapsedTimer took;
-    took.start();
-    EXPECT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), Waiting + 1)), SendOk)
-        << office.env.ui()->boxes.value(0).text.toStdString();
-    EXPECT_LT(took.elapsed(), 1000);
+    const int result = SendToUser(victim, RecordFor(QStringLiteral("Victim"), Waiting + 1));
+    WriteAll(sent[1], "x");
+    EXPECT_EQ(result, SendOk) << office.env.ui()->boxes.value(0).text.toStdString();
     ASSERT_EQ(receiver.wait(), 0);
+    ::close(sent[0]);
+    ::close(sent[1]);
 
-    QList<int> shown = Numbers(receiver.output());
-    office.become(QStringLiteral("Victim"));
-    FetchMessagesWith([&](const QString& record) {
-        shown << CrashSeq(record);
-        return true;
-    });
     QList<int> all;
     for (int seq = 1; seq <= Waiting + 1; ++seq)
         all << seq;
-    EXPECT_EQ(shown, all);
+    EXPECT_EQ(Numbers(receiver.output()), all) << "the busy receiver's own fetch took it out";
+    office.become(QStringLiteral("Victim"));
+    int later = 0;
+    FetchMessagesWith([&](const QString&) {
+        ++later;
+        return true;
+    });
+    EXPECT_EQ(later, 0);
 }

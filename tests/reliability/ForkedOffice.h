@@ -242,6 +242,15 @@ public:
         char c = 0;
         return ::read(fd_, &c, 1) == 1 && c == 'R';
     }
+    // The child's next line, without its newline; empty once the child has ended.
+    QByteArray readLine()
+    {
+        QByteArray line;
+        char c = 0;
+        while (::read(fd_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
     void kill()
     {
         ::kill(pid_, SIGKILL);

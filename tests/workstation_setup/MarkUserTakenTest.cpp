@@ -5,6 +5,10 @@
 #include "platform/Text.h"
 #include "workstation_setup/MarkUserTaken.h"
 
+#include "LockHolder.h"
+
+#include <QLoggingCategory>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,27 +104,53 @@ TEST_F(MarkUserTakenTest, ARecordLockedForGoodEndsTheInstallation)
     EXPECT_FALSE(sharedList().contains("User0"));
 }
 
+// Calls `onRetry` on the first failed step the installation is about to try again.
+class FirstRetry {
+public:
+    explicit FirstRetry(std::function<void()> onRetry)
+    {
+        onRetry_ = std::move(onRetry);
+        seen_ = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("vantamsg.lock.debug=true"));
+        previous_ = qInstallMessageHandler(&FirstRetry::handle);
+    }
+    ~FirstRetry()
+    {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
+        onRetry_ = nullptr;
+    }
+    static int seen() { return seen_; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString&)
+    {
+        if (type != QtDebugMsg || qstrcmp(context.category, "vantamsg.lock") != 0)
+            return;
+        if (seen_++ == 0 && onRetry_)
+            onRetry_();
+    }
+    static inline std::function<void()> onRetry_;
+    static inline int seen_ = 0;
+    QtMessageHandler previous_ = nullptr;
+};
+
 TEST_F(MarkUserTakenTest, ALockHeldBrieflyIsWaitedFor)
 {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork_child([&] {
-        RandomFile f;
+    LockHolder holder([] {
+        static RandomFile f;
         f.Open(QString::fromLatin1(Server) + "LUMETA.LMF", UserRecordSize);
         f.Lock(2);
-        (void)!write(ready[1], "x", 1);
-        usleep(300 * 1000);
-        return 0;
     });
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_TRUE(holder.ok());
+    // The other workstation lets go once the first try has been refused: the retry after it
+    // finds the record free, whatever the machine's pace.
+    FirstRetry released([&holder] { holder.release(); });
     choose(2, "John Smith");
     EXPECT_EQ(mark(), MarkResult::Marked);
-    EXPECT_EQ(wait_child(holder), 0);
+    EXPECT_EQ(FirstRetry::seen(), 1) << "refused once, then marked";
     EXPECT_EQ(userRecord(2).status, UserAssigned);
     EXPECT_TRUE(boxes().isEmpty());
-    close(ready[0]);
-    close(ready[1]);
 }
 
 TEST_F(MarkUserTakenTest, OfTwoWorkstationsChoosingOneNameOnlyOneGetsIt)
