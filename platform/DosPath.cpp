@@ -18,6 +18,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -30,6 +33,7 @@ struct DriveDir {
     int fd = -1;           // O_PATH
     dev_t dev = 0;
     ino_t ino = 0;
+    bool watched = false;  // else checked at every use
     QByteArray entry;      // host path of the entry in drives/
     QString target;        // host directory
     ~DriveDir()
@@ -40,12 +44,79 @@ struct DriveDir {
 };
 using DriveRef = std::shared_ptr<const DriveDir>;
 
+// What can make a drive's entry lead elsewhere: an entry of drives/ made, removed or replaced,
+// a drive's directory moved or removed, a file system mounted or unmounted. While none of
+// these happened, a drive checked once is used without looking at its entry again; one poll
+// that does not wait tells. (A directory above a drive's directory renamed is not seen.)
+class DriveWatch {
+public:
+    enum class Seen { Nothing, Change, Lost };   // Lost: the watch no longer sees everything
+
+    explicit DriveWatch(const QByteArray& drivesDir)
+    {
+        notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        mounts_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        drivesWd_ = notify_ < 0 ? -1
+                                : ::inotify_add_watch(notify_, drivesDir.constData(),
+                                                      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                                          | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    }
+    ~DriveWatch()
+    {
+        if (notify_ >= 0)
+            ::close(notify_);
+        if (mounts_ >= 0)
+            ::close(mounts_);
+    }
+    DriveWatch(const DriveWatch&) = delete;
+    DriveWatch& operator=(const DriveWatch&) = delete;
+
+    bool ok() const { return notify_ >= 0 && mounts_ >= 0 && drivesWd_ >= 0; }
+    // Before the directory is opened, so that a move in between is seen.
+    bool watch(const QByteArray& dir)
+    {
+        return ::inotify_add_watch(notify_, dir.constData(), IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) >= 0;
+    }
+    Seen look()
+    {
+        struct pollfd p[2] = {{notify_, POLLIN, 0}, {mounts_, POLLPRI, 0}};
+        const int n = ::poll(p, 2, 0);
+        if (n == 0)
+            return Seen::Nothing;
+        if (n < 0 || ((p[0].revents | p[1].revents) & POLLNVAL))
+            return Seen::Lost;
+        Seen seen = Seen::Change;
+        alignas(struct inotify_event) char buf[4096];
+        for (ssize_t got; (got = ::read(notify_, buf, sizeof buf)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const struct inotify_event*>(buf + at);
+                if ((e->mask & IN_Q_OVERFLOW) || (e->wd == drivesWd_ && (e->mask & IN_IGNORED)))
+                    seen = Seen::Lost;
+                at += ssize_t(sizeof(struct inotify_event) + e->len);
+            }
+        }
+        return seen;
+    }
+
+private:
+    int notify_ = -1;
+    int mounts_ = -1;
+    int drivesWd_ = -1;
+};
+
+// Set in a forked child: the watch's descriptors are its parent's too, and what one of them
+// reads the other would miss.
+std::atomic<bool> watchInherited{false};
+
 struct Environment {
     bool ready = false;
     QString root;
     QChar curDrive = QLatin1Char('C');
     QHash<QChar, QString> curDirs;   // "\" or "\SUB\DIR", folded DOS form
     std::array<DriveRef, 26> drives;
+    std::unique_ptr<DriveWatch> watch;
+    unsigned changes = 1;                  // changes the watch saw (every use, without one)
+    std::array<unsigned, 26> checkedAt{};  // `changes` when each drive was last checked; 0: never
 };
 
 std::recursive_mutex envMutex;
@@ -357,6 +428,33 @@ QString DosForm(const DosParts& parts)
     return QString(parts.drive) + QStringLiteral(":\\") + parts.names.join(QLatin1Char('\\'));
 }
 
+// The count of changes that may have made a drive lead elsewhere, one more on every call when
+// they cannot be watched. Caller holds envMutex, after ReadyRoot.
+unsigned DriveChanges()
+{
+    if (watchInherited.exchange(false))
+        env.watch.reset();
+    if (env.watch && !env.watch->ok())
+        return ++env.changes;
+    if (env.watch) {
+        switch (env.watch->look()) {
+        case DriveWatch::Seen::Nothing:
+            return env.changes;
+        case DriveWatch::Seen::Change:
+            return ++env.changes;
+        case DriveWatch::Seen::Lost:
+            break;
+        }
+    }
+    // A new watch knows no drive's directory: each is opened again.
+    static std::once_flag atFork;
+    std::call_once(atFork, [] { ::pthread_atfork(nullptr, nullptr, [] { watchInherited = true; }); });
+    for (DriveRef& d : env.drives)
+        d.reset();
+    env.watch = std::make_unique<DriveWatch>(Enc(DrivesDir(env.root)));
+    return ++env.changes;
+}
+
 // The directory of a drive, opened once and kept while its entry in drives/ leads there (a
 // remapped drive, or a share mounted over the directory, is opened afresh). 68 when the drive
 // does not exist, 71 when its directory is not there (an unmounted share).
@@ -364,11 +462,17 @@ DriveRef OpenDrive(QChar letter)
 {
     std::lock_guard<std::recursive_mutex> lock(envMutex);
     const QString& root = ReadyRoot();
-    DriveRef& slot = env.drives[letter.unicode() - u'A'];
+    const unsigned changes = DriveChanges();
+    const int index = letter.unicode() - u'A';
+    DriveRef& slot = env.drives[index];
     struct stat st;
     if (slot) {
-        if (::stat(slot->entry.constData(), &st) == 0 && st.st_dev == slot->dev && st.st_ino == slot->ino)
+        if (env.checkedAt[index] == changes)
             return slot;
+        if (::stat(slot->entry.constData(), &st) == 0 && st.st_dev == slot->dev && st.st_ino == slot->ino) {
+            env.checkedAt[index] = slot->watched ? changes : 0;
+            return slot;
+        }
         slot.reset();
     }
     const QString entry = DriveEntry(root, letter);
@@ -376,6 +480,7 @@ DriveRef OpenDrive(QChar letter)
     if (target.isEmpty())
         throw RunError(RunErr::DeviceUnavailable, QString(letter) + QLatin1Char(':'));
     auto d = std::make_shared<DriveDir>();
+    d->watched = env.watch->ok() && env.watch->watch(Enc(target));
     d->fd = ::open(Enc(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (d->fd < 0 || ::fstat(d->fd, &st) != 0)
         throw RunError(RunErr::DiskNotReady, QString(letter) + QLatin1Char(':'));
@@ -384,6 +489,7 @@ DriveRef OpenDrive(QChar letter)
     d->entry = Enc(entry);
     d->target = target;
     slot = d;
+    env.checkedAt[index] = d->watched ? changes : 0;
     return slot;
 }
 

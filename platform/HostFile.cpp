@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 HostFile::~HostFile()
@@ -61,21 +62,45 @@ void HostFile::open(const QString& dosPath, int oflags, Share share, bool trunca
     }
 }
 
+namespace {
+
+// Only what is asked of an open file: a status that includes its times would make the next
+// write to it take a fine-grained time stamp and write the inode again (Linux 6.13 and later).
+bool StatusOf(int fd, unsigned mask, struct statx& sx)
+{
+    if (::statx(fd, "", AT_EMPTY_PATH, mask, &sx) == 0)
+        return true;
+    if (errno != ENOSYS)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    sx = {};
+    sx.stx_mode = st.st_mode;
+    sx.stx_ino = st.st_ino;
+    sx.stx_size = st.st_size;
+    sx.stx_dev_major = major(st.st_dev);
+    sx.stx_dev_minor = minor(st.st_dev);
+    return true;
+}
+
+} // namespace
+
 void HostFile::identify()
 {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
+    struct statx sx;
+    if (!StatusOf(fd_, STATX_TYPE | STATX_INO, sx)) {
         int err = errno;
         close();
         ThrowHostError(err, name_);
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(sx.stx_mode)) {
         QString name = name_;
         close();
         throw RunError(RunErr::PathFileAccess, name);
     }
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
+    dev_ = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    ino_ = sx.stx_ino;
     identified_ = true;
 }
 
@@ -91,10 +116,10 @@ void HostFile::close()
 
 qint64 HostFile::length() const
 {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    struct statx sx;
+    if (!StatusOf(fd_, STATX_SIZE, sx))
         ThrowHostError(errno, name_);
-    return st.st_size;
+    return qint64(sx.stx_size);
 }
 
 qint64 HostFile::readAt(qint64 offset, char* buf, qint64 count)

@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 void Touch(const QString& hostPath, const QByteArray& bytes = "x")
@@ -180,6 +183,75 @@ TEST_F(DosPathTest, MapAndUnmap)
     EXPECT_FALSE(DriveExists('K'));
     EXPECT_EQ(ErrorOf([] { UnmapDrive('K'); }), RunErr::DeviceUnavailable);
     EXPECT_TRUE(QFileInfo(h + "/Mixed/file.txt").exists());   // unmapping never touches the files
+}
+
+// Exit status of `f` run in a forked child, which starts with this process's drives known.
+int InChild(const std::function<bool()>& f)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(f() ? 0 : 1);
+    int status = -1;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Drives are opened once per process; a change another process makes is seen by the next use.
+TEST_F(DosPathTest, ADriveChangedElsewhereIsSeenAtOnce)
+{
+    MapDrive('K', h + "/VantaMsg");
+    ASSERT_TRUE(PathExists("K:\\LUMETA.LMF"));
+    ASSERT_EQ(InChild([&] {
+        MapDrive('K', h + "/Mixed");
+        return true;
+    }), 0);
+    EXPECT_TRUE(PathExists("K:\\FILE.TXT"));
+    EXPECT_FALSE(PathExists("K:\\LUMETA.LMF"));
+
+    // The drive's directory moved away and another made in its place, as a share mounted there.
+    ASSERT_EQ(InChild([&] {
+        return QDir().rename(h + "/Mixed", h + "/Mixed.old") && QDir().mkdir(h + "/Mixed")
+               && QFile(h + "/Mixed/NEW.TXT").open(QIODevice::WriteOnly);
+    }), 0);
+    EXPECT_TRUE(PathExists("K:\\NEW.TXT"));
+    EXPECT_FALSE(PathExists("K:\\FILE.TXT"));
+
+    // The entry replaced by a directory of its own.
+    ASSERT_EQ(InChild([&] {
+        const QString entry = env.root() + "/drives/k:";
+        return QFile::remove(entry) && QDir().mkdir(entry) && QFile(entry + "/OWN.TXT").open(QIODevice::WriteOnly);
+    }), 0);
+    EXPECT_TRUE(PathExists("K:\\OWN.TXT"));
+    EXPECT_FALSE(PathExists("K:\\NEW.TXT"));
+
+    // A child started before a change sees it too, and this process goes on seeing changes.
+    ASSERT_TRUE(QDir(env.root() + "/drives/k:").removeRecursively());
+    MapDrive('K', h + "/VantaMsg");
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        char c;
+        const bool before = PathExists("K:\\LUMETA.LMF");
+        const bool after = ::write(ready[1], "r", 1) == 1 && ::read(go[0], &c, 1) == 1
+                           && PathExists("K:\\NEW.TXT") && !PathExists("K:\\LUMETA.LMF");
+        ::_exit(before && after ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    MapDrive('K', h + "/Mixed");
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+    ASSERT_EQ(InChild([&] {
+        MapDrive('K', h + "/VantaMsg");
+        return true;
+    }), 0);
+    EXPECT_TRUE(PathExists("K:\\LUMETA.LMF"));
 }
 
 TEST_F(DosPathTest, DirListsByPatternAndKind)
