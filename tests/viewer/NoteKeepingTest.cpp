@@ -1,0 +1,201 @@
+// A note and its journal entry: held while it is open, announced on the desktop, its alarm
+// kept in the entry, the entry removed when the person closes the note.
+#include "FakeNotifications.h"
+#include "ViewerFixture.h"
+
+#include "viewer/Alarm.h"
+#include "viewer/NoteKeeping.h"
+
+#include "common/NoteJournal.h"
+#include "platform/Clock.h"
+#include "platform/Dde.h"
+#include "platform/EventSound.h"
+
+#include <QTimer>
+
+namespace {
+
+class NoteKeepingTest : public ViewerTest {
+protected:
+    // A journal entry for `record`, as the client writes it.
+    QString journal(const QString& record, bool notify = true)
+    {
+        NoteEntry e;
+        e.noteNumber = 3;
+        e.record = record;
+        e.notify = notify;
+        Journal::Add(e);
+        return e.name;
+    }
+    // The client's hand-off: the entry's name, then the record, to the note's own topic.
+    void handOff(const QString& name, const QString& record)
+    {
+        DdeLink link;
+        link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+        for (const auto& [item, text] : {std::pair{QStringLiteral("journal"), name},
+                                         std::pair{QStringLiteral("sendtext"), record}}) {
+            link.LinkItem = item;
+            link.SetLinkMode(1);
+            link.LinkPoke(text);
+            link.SetLinkMode(0);
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(NoteKeepingTest, TheNoteHoldsItsEntryAndTheClosingPersonRemovesIt)
+{
+    startNote();
+    const QString name = journal(Record(TeleFields()));
+    handOff(name, Record(TeleFields()));
+    EXPECT_EQ(note->ToField->text(), TeleFields().to);
+    EXPECT_EQ(note->JournalName, name);
+    EXPECT_TRUE(Journal::IsShown(name));
+
+    note->endbut->click();
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(Journal::Read(name).has_value()) << "closed by the person: gone";
+    EXPECT_FALSE(Journal::IsShown(name));
+}
+
+TEST_F(NoteKeepingTest, ANotePokedWithoutAnEntryClosesAsBefore)
+{
+    startNote();
+    const QString other = journal(Record(InfoFields()));
+    show(Record(TeleFields()));
+    note->close();
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(Journal::Read(other).has_value()) << "another note's entry is left alone";
+}
+
+TEST_F(NoteKeepingTest, EachArrivingNoteIsAnnouncedAndItsActionRaisesIt)
+{
+    FakeNotifications service;
+    ASSERT_TRUE(service.registered);
+    struct Case {
+        const char* code;
+        const char* heading;
+        int urgency;
+    };
+    const Case cases[] = {{"info", "Information", 1}, {"tele", "Telephone", 1},
+                          {"warn", "Warning", 1},     {"remi", "Reminder", 1},
+                          {"urge", "Urgent", 2}};
+    for (const Case& c : cases) {
+        startNote(QStringLiteral("C:\\PICS\\ 3 0 1"));   // opens minimised
+        MessageFields f = TeleFields();
+        f.typeCode = QLatin1String(c.code);
+        const QString record = Record(f);
+        const int before = int(service.calls.size());
+        handOff(journal(record), record);
+        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() > before; }, 5000)) << c.code;
+        const NotifyCall& call = service.calls.last();
+        EXPECT_EQ(call.summary, QLatin1String(c.heading) + QStringLiteral(" from Brown")) << c.code;
+        EXPECT_EQ(call.body, QStringLiteral("Please call back")) << "the first line";
+        EXPECT_EQ(call.urgency(), c.urgency) << c.code;
+        EXPECT_EQ(call.icon, QStringLiteral("vantamsg"));
+        EXPECT_TRUE(call.actions.contains(QStringLiteral("default")));
+
+        ASSERT_TRUE(note->isMinimized());
+        service.invoke(call.id);
+        EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); }, 5000)) << "raised by its action";
+        note->Hold.Release();
+    }
+    // A second record shown in the same note is not announced again.
+    const int count = int(service.calls.size());
+    show(Record(InfoFields()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service.calls.size(), count);
+}
+
+TEST_F(NoteKeepingTest, NotificationsOffOrNoServiceNeitherAnnounceNorFail)
+{
+    {
+        FakeNotifications service;
+        startNote();
+        handOff(journal(Record(TeleFields()), false), Record(TeleFields()));
+        RingAlarm(*note);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(service.calls.isEmpty());
+    }
+    startNote();
+    handOff(journal(Record(TeleFields())), Record(TeleFields()));
+    RingAlarm(*note);
+    EXPECT_EQ(note->ToField->text(), TeleFields().to);
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+}
+
+TEST_F(NoteKeepingTest, TheAlarmIsKeptInTheEntryAndANoteShownAgainRingsOnFromThere)
+{
+    const QDate day(2026, 12, 19);
+    SetClock(QDateTime(day, QTime(10, 30)));
+    startNote();
+    const QString name = journal(Record(TeleFields()));
+    handOff(name, Record(TeleFields()));
+    note->NoteAlarm = {-1, 0, 0, 0, -1, 5, 2};   // every 5 minutes, twice
+    ArmAlarm(*note);
+    SaveAlarmState(*note);
+    for (int k = 0; k < 7; ++k)
+        AlarmTick(*note);   // one ring at tick 5, two ticks since
+    EXPECT_EQ(note->RepeatsDone, 1);
+    const std::optional<NoteEntry> kept = Journal::Read(name);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->alarm, (NoteAlarmState{-1, 0, 0, 0, -1, 5, 2, -1, 2, 1}));
+
+    // The note goes without the person closing it (a logout, a kill) and is shown again.
+    note->Hold.Release();
+    note.reset();
+    startNote();
+    handOff(name, Record(TeleFields()));
+    EXPECT_EQ(note->NoteAlarm, (AlarmInfo{-1, 0, 0, 0, -1, 5, 2}));
+    EXPECT_TRUE(note->PostTimer->isActive());
+    QStringList sounds;
+    platform::RecordEventSoundsForTests(&sounds);
+    for (int k = 0; k < 3; ++k)
+        AlarmTick(*note);
+    platform::RecordEventSoundsForTests(nullptr);
+    EXPECT_EQ(sounds, QStringList({"alarm-clock-elapsed", "alarm-clock-elapsed"}))
+        << "the second ring, three ticks on";
+    AlarmTick(*note);
+    EXPECT_FALSE(note->PostTimer->isActive()) << "both rings used";
+}
+
+TEST_F(NoteKeepingTest, AnAlarmRingRaisesTheNoteAndAnnouncesIt)
+{
+    FakeNotifications service;
+    startNote();
+    handOff(journal(Record(TeleFields())), Record(TeleFields()));
+    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 1; }, 5000));
+    note->showMinimized();
+    RingAlarm(*note);
+    EXPECT_FALSE(note->isMinimized());
+    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 2; }, 5000));
+    EXPECT_EQ(service.calls[1].summary, QStringLiteral("Alarm: Telephone from Brown"));
+}
+
+TEST_F(NoteKeepingTest, AnEntryHeldByAnotherNoteIsNotTakenTwice)
+{
+    const QString name = journal(Record(TeleFields()));
+    NoteHold other;
+    other.Take(name);
+    startNote();
+    handOff(name, Record(TeleFields()));
+    EXPECT_TRUE(note->JournalName.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return env.ui()->boxes.size() == 1; }, 5000));
+    note->endbut->click();
+    EXPECT_TRUE(Journal::Read(name).has_value()) << "the other note's entry stays";
+}
+
+TEST_F(NoteKeepingTest, ARaisePokeBringsTheNoteBack)
+{
+    startNote(QStringLiteral("C:\\PICS\\ 3 0 1"));
+    ASSERT_TRUE(note->isMinimized());
+    DdeLink link;
+    link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+    link.LinkItem = QStringLiteral("raise");
+    link.SetLinkMode(1);
+    link.LinkPoke(QStringLiteral("1"));
+    link.SetLinkMode(0);
+    EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); }, 5000));
+}
+
+} // namespace
