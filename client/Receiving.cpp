@@ -222,6 +222,17 @@ void FetchToJournal()
     if (FetchRunning)
         return;
     OfferUndeliveredNotes();
+    const int n = KnownUsers.isEmpty() ? -1 : KnownUsers[0].recordNumber;
+    QByteArray bytes;
+    try {
+        if (n > 0 && UserListFile.Get(n, bytes)) {
+            const UserRecord r = UserRecord::fromBytes(bytes);
+            // Only this client moves the own read count: entries from before it are settled.
+            SettleBefore({n, r.trimmedMessageFile(), 0, r.readCount, true});
+        }
+    } catch (const RunError&) {
+        // The pass reads the record again with its retries.
+    }
     // One viewer started ahead, with the record free, for the message the next pass takes.
     StartedViewer viewer;
     Fetch(

@@ -2,6 +2,7 @@
 // topic and the poke. A stand-in viewer (a script that notes its command line, with the DDE
 // topic served in this process) shows the client side; the real lumeta is used when it is built.
 #include "WaitUntil.h"
+#include "KitViewer.h"
 #include "receiving_fixture.h"
 
 #include "client/NoteDelivery.h"
@@ -217,41 +218,6 @@ TEST(HandoffViewer, HugeRecordIsPokedWhole)
 
 // ---- with the real viewer, when the build has it
 
-namespace {
-
-QString KitViewer() { return QStringLiteral(VANTAMSG_KIT_DIR) + QStringLiteral("/lumeta.exe"); }
-
-// Installs the kit's viewer, pictures and icons in ProgramDir.
-void InstallKitViewer(StoreOffice& office)
-{
-    const QDir kit(QStringLiteral(VANTAMSG_KIT_DIR));
-    const QString target = office.env.hostPath(ProgramDir);
-    const QStringList files = kit.entryList({"lumeta.exe", "*.BMP", "*.bmp", "*.ICO", "*.ico"}, QDir::Files);
-    for (const QString& f : files)
-        QFile::copy(kit.filePath(f), QDir(target).filePath(f));
-}
-
-QString RequestItem(const QString& topic, const QString& item)
-{
-    DdeLink link;
-    link.LinkTopic = QStringLiteral("Lumeta|") + topic;
-    link.LinkItem = item;
-    link.SetLinkMode(2);
-    const QString text = link.LinkRequest();
-    link.SetLinkMode(0);
-    return text;
-}
-
-// Ends the viewer that answers `topic` (one this test started).
-void EndViewer(const QString& topic)
-{
-    const QDBusReply<uint> pid =
-        QDBusConnection::sessionBus().interface()->servicePid(DdeBusName("Lumeta", topic));
-    if (pid.isValid() && pid.value() > 0)
-        ::kill(pid_t(pid.value()), SIGTERM);
-}
-
-} // namespace
 
 TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
 {

@@ -1,6 +1,15 @@
 // The helper processes of the cross-process tests: this program started again with
 // KIVORA_TEST_CHILD naming the role. In an ordinary run the test only skips.
+#include "WaitUntil.h"
 #include "receiving_fixture.h"
+
+#include "client/NoteDelivery.h"
+#include "common/NoteJournal.h"
+
+#include <QFile>
+#include "platform/Ui.h"
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +60,47 @@ int RunLockHolder(int r)
     return 0;
 }
 
+// Ends the viewer of the newest journal entry and waits until it is gone.
+void KillNewestViewer()
+{
+    const QList<NoteEntry> entries = Journal::Scan().entries;
+    if (entries.isEmpty())
+        return;
+    const pid_t pid = pid_t(entries.last().viewer);
+    ::kill(pid, SIGKILL);
+    WaitUntil([pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    });
+}
+
+// A client's fetch with the real viewers, its own process ended at the step `clientStep` and
+// the newest viewer killed at `viewerStep` (either may be empty); says where it ended.
+int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
+{
+    EnsureApplication();
+    SetUi(std::make_shared<ConsoleUi>());   // a box is printed, not waited on
+    ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+    UserName = QStringLiteral("Smith");
+    MaxRetries = DefaultMaxRetries;
+    BeepOnReceipt = False;
+    DisplayOnReceipt = False;
+    OwnUserTemplate = UserRecord();
+    OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+    KnownUserCount = LoadKnownUsers();
+    SetFetchStepHookForTests([&](const char* step) {
+        if (viewerStep == QLatin1String(step))
+            KillNewestViewer();
+        if (clientStep == QLatin1String(step)) {
+            std::cout << "at " << step << std::endl;
+            std::_Exit(9);
+        }
+    });
+    FetchToJournal();
+    std::cout << "done" << std::endl;
+    return 0;
+}
+
 } // namespace
 
 TEST(ReceivingChildProcess, Run)
@@ -66,6 +116,8 @@ TEST(ReceivingChildProcess, Run)
         rc = RunSender(args.value(0).toInt(), args.value(1).toInt());
     else if (QLatin1String(role) == QLatin1String("holdlock"))
         rc = RunLockHolder(args.value(0).toInt());
+    else if (QLatin1String(role) == QLatin1String("fetch-until"))
+        rc = RunFetchUntil(args.value(0), args.value(1));
     std::fflush(nullptr);
     std::_Exit(rc);
 }

@@ -1,0 +1,110 @@
+// A fetch cut short anywhere, then a client start: each message is shown in exactly one note,
+// none is lost, and a note the person closed never comes back. The fetch runs in a child
+// process that ends itself (or kills its viewer) at a chosen step and says where it was.
+#include "KitViewer.h"
+#include "WaitUntil.h"
+#include "receiving_fixture.h"
+
+#include "client/NoteDelivery.h"
+#include "common/NoteJournal.h"
+
+namespace {
+
+const QString Message = QStringLiteral(
+    "tele@@SMITH                    @@Brown@@0171@@22@@19-12-2026@@18:18@@Jones@@Ring Brown at six@@");
+const QString Shown = QStringLiteral("Ring Brown at six");
+
+// The client's start: notes of the journal again, then a fetch.
+void StartClientAgain()
+{
+    ReopenJournalNotes();
+    FetchToJournal();
+}
+
+std::string Debug()
+{
+    std::string out;
+    for (const NoteEntry& e : Journal::Scan().entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(e.viewer));
+        stat.open(QIODevice::ReadOnly);
+        out += " entry " + e.name.toStdString() + " shown " + std::to_string(Journal::IsShown(e.name))
+               + " viewer " + std::to_string(e.viewer) + " " + stat.readAll().left(40).toStdString();
+    }
+    return out;
+}
+
+bool ShownOnce(const QString& text)
+{
+    return WaitUntil([&] { return ShownTexts().count(text) == 1; }, 20000);
+}
+
+struct KillPoint {
+    const char* name;
+    const char* clientStep;    // the client ends itself here ("": it finishes)
+    const char* viewerStep;    // its new viewer is killed here ("": it lives)
+};
+
+class JournalKillTest : public ::testing::TestWithParam<KillPoint> {};
+
+TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
+{
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    if (!KitViewerBuilt())
+        GTEST_SKIP() << "the viewer or its pictures are not built";
+    const KillPoint& k = GetParam();
+    StoreOffice office;
+    InstallKitViewer(office);
+    ASSERT_TRUE(DeliverMessage(1, Message));
+
+    auto child = StartChild(QStringLiteral("fetch-until"),
+                            {QLatin1String(k.clientStep), QLatin1String(k.viewerStep)});
+    ASSERT_TRUE(child->waitForFinished(60000));
+    const QByteArray said = child->readAllStandardOutput();
+    EXPECT_TRUE(said.contains(*k.clientStep ? "at " + QByteArray(k.clientStep) : QByteArray("done")))
+        << k.name << ": " << said.toStdString();
+
+    StartClientAgain();
+    EXPECT_TRUE(ShownOnce(Shown)) << k.name << ": " << ShownTexts().join('|').toStdString() << " boxes "
+                                  << office.env.ui()->boxes.value(0).text.toStdString() << " child "
+                                  << child->readAllStandardError().toStdString() << Debug();
+    EXPECT_EQ(office.record(1).readCount, office.record(1).writeCount) << "taken out of the store";
+    const QList<NoteEntry> entries = Journal::Scan().entries;
+    ASSERT_EQ(entries.size(), 1) << k.name;
+    EXPECT_EQ(entries[0].record, Message);
+    EXPECT_FALSE(entries[0].source.pending) << "settled once the read count moved on";
+
+    // A second start changes nothing while the note is open.
+    StartClientAgain();
+    EXPECT_TRUE(ShownOnce(Shown)) << k.name;
+
+    // The person closes the note (its viewer takes the entry out and ends): it never comes back.
+    Journal::Remove(entries[0].name);
+    EndAllViewers();
+    ASSERT_TRUE(WaitUntil([] { return RunningViewerTopics().isEmpty(); }));
+    StartClientAgain();
+    EXPECT_TRUE(ShownTexts().isEmpty()) << k.name;
+    EXPECT_EQ(Journal::Count(), 0);
+    EndAllViewers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KillPoints, JournalKillTest,
+    ::testing::Values(KillPoint{"nothing cut short", "", ""},
+                      KillPoint{"viewer killed before its poke", "", "journal-after"},
+                      KillPoint{"viewer killed after its poke", "", "deliver-after"},
+                      KillPoint{"client killed before the journal write", "journal-before", ""},
+                      KillPoint{"client killed after the journal write", "journal-after", ""},
+                      KillPoint{"client killed before the read count write-back", "writeback-before", ""},
+                      KillPoint{"client killed after the read count write-back", "writeback-after", ""},
+                      KillPoint{"both killed", "writeback-before", "writeback-before"}),
+    [](const ::testing::TestParamInfo<KillPoint>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
+
+} // namespace
