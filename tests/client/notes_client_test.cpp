@@ -1,0 +1,164 @@
+// The client's side of keeping notes: the journal before the store lets a message go, a journal
+// that cannot be written, damaged entries at the start, the tray's count, options that hold.
+#include "WaitUntil.h"
+#include "receiving_fixture.h"
+
+#include "client/NoteDelivery.h"
+#include "client/NoteTray.h"
+#include "client/OptionDialogs.h"
+#include "client/StartClient.h"
+#include "client/posend.h"
+#include "common/NoteJournal.h"
+#include "platform/Profile.h"
+#include "platform/ThreeD.h"
+
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+const QString Record = QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Lunch?@@");
+
+TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
+{
+    StoreOffice office;
+    RecordedHandoff handoff;
+    SetViewerHandoffForTests(handoff.fn());
+    ASSERT_TRUE(DeliverMessage(1, Record));
+    ASSERT_TRUE(DeliverMessage(1, QStringLiteral("m2")));
+    QStringList atWriteBack;
+    SetFetchStepHookForTests([&](const char* step) {
+        if (QLatin1String(step) == QLatin1String("writeback-before"))
+            for (const NoteEntry& e : Journal::Scan().entries)
+                atWriteBack << e.record;
+    });
+    FetchToJournal();
+    SetFetchStepHookForTests({});
+
+    EXPECT_EQ(handoff.shown, QStringList({Record, "m2"}));
+    EXPECT_EQ(atWriteBack, QStringList({Record, Record, "m2"})) << "in the journal before each write-back";
+    const QList<NoteEntry> entries = Journal::Scan().entries;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].source, (NoteSource{1, "SMIT0001.LMI", 1, 0, false}));
+    EXPECT_EQ(entries[1].source, (NoteSource{1, "SMIT0001.LMI", 2, 1, false}));
+    EXPECT_EQ(entries[0].noteNumber, 1);
+    EXPECT_EQ(entries[1].noteNumber, 2);
+    EXPECT_EQ(office.record(1).readCount, 2);
+}
+
+TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOncePerFetch)
+{
+    StoreOffice office;
+    RecordedHandoff handoff;
+    SetViewerHandoffForTests(handoff.fn());
+    // The journal's folder cannot be made: a file stands where it belongs.
+    office.env.writeFile(Journal::Dir(), "in the way");
+    for (const char* text : {"m1", "m2", "m3"})
+        ASSERT_TRUE(DeliverMessage(1, QLatin1String(text)));
+
+    for (int fetch = 1; fetch <= 2; ++fetch) {
+        FetchToJournal();
+        EXPECT_TRUE(handoff.shown.isEmpty());
+        EXPECT_EQ(office.record(1).readCount, 0) << "nothing taken out that is not journalled";
+        ASSERT_EQ(office.env.ui()->boxes.size(), fetch) << "one box per fetch";
+        EXPECT_TRUE(office.env.ui()->boxes.last().text.startsWith(
+            "The message could not be kept on this workstation (C:\\VANTAMSG\\NOTES) and stays on the server.\r"))
+            << office.env.ui()->boxes.last().text.toStdString();
+    }
+    QFile::remove(office.env.hostPath(Journal::Dir()));
+    FetchToJournal();
+    EXPECT_EQ(handoff.shown, QStringList({"m1", "m2", "m3"}));
+    EXPECT_EQ(office.record(1).readCount, 3);
+}
+
+TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesOnce)
+{
+    StoreOffice office;
+    RecordedHandoff handoff;
+    SetViewerHandoffForTests(handoff.fn());
+    NoteEntry open, held;
+    open.noteNumber = 7;
+    open.record = Record;
+    held.noteNumber = 2;
+    held.record = QStringLiteral("held@@");
+    Journal::Add(open);
+    Journal::Add(held);
+    NoteHold viewer;
+    viewer.Take(held.name);
+    office.env.writeFile(Journal::EntryPath(QStringLiteral("00000099")), "VantaMsg note 1\nnote=");
+
+    ReopenJournalNotes();
+    EXPECT_EQ(handoff.shown, QStringList{Record}) << "the held one has its viewer";
+    EXPECT_EQ(ViewerCounter, 7) << "new notes number on after the highest";
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_TRUE(office.env.ui()->boxes[0].text.contains("C:\\VANTAMSG\\NOTES\\DAMAGED\\00000099.000"))
+        << office.env.ui()->boxes[0].text.toStdString();
+
+    // The damaged file is aside: the next start says nothing of it, and fetches still work.
+    handoff.shown.clear();
+    ASSERT_TRUE(DeliverMessage(1, QStringLiteral("m1")));
+    ReopenJournalNotes();
+    FetchToJournal();
+    EXPECT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_EQ(handoff.shown, QStringList({Record, "m1"}));
+}
+
+TEST(NotesInTheJournal, TheTrayCountsTheOpenNotesAsTheyOpenAndClose)
+{
+    EnsureApplication();
+    StoreOffice office;
+    posend w;
+    NoteTray tray(w);
+    EXPECT_EQ(tray.ToolTip(), "VantaMsg - 0 open notes");
+    NoteEntry a, b;
+    a.noteNumber = 1;
+    b.noteNumber = 2;
+    Journal::Add(a);
+    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 1 open note"; }, 10000)) << tray.ToolTip().toStdString();
+    Journal::Add(b);
+    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 2 open notes"; }, 10000));
+    Journal::Remove(a.name);
+    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 1 open note"; }, 10000));
+
+    QStringList items;
+    for (QAction* action : tray.Menu()->actions())
+        if (!action->isSeparator())
+            items << action->text();
+    EXPECT_EQ(items, QStringList({"&Show All Notes", "&Get Messages", "&Main Window", "E&xit"}));
+}
+
+TEST(NotesInTheJournal, OptionsSetHoldAtTheNextStart)
+{
+    EnsureApplication();
+    StoreOffice office;
+    const QString ini = ProgramDir + QStringLiteral("VantaMsg.ini");
+    office.env.writeFile(ini, "[Config]\r\nDirectory=S:\\OFFICE\\\r\n[MessDispConfig]\r\nnotify=0\r\n");
+    BeepOnReceipt = DisplayOnReceipt = CheckInterval = 0;
+    {
+        OptRepMess dialog(nullptr);
+        dialog.findChild<SSCheck*>("ChkBeep")->setValue(true);
+        dialog.findChild<SSOption*>("RadDisp")->setValue(true);
+        dialog.findChild<SSCommand*>("OkBut")->click();
+    }
+    {
+        OptChkMess dialog(nullptr);
+        dialog.findChild<QLineEdit*>("UpdateTimeText")->setText("7");
+        dialog.findChild<SSCommand*>("SetBut")->click();
+    }
+    // The next start reads what Set wrote.
+    BeepOnReceipt = DisplayOnReceipt = CheckInterval = 0;
+    NotifyOnReceipt = true;
+    ReadDisplayConfig();
+    EXPECT_EQ(BeepOnReceipt, -1);
+    EXPECT_EQ(DisplayOnReceipt, -1);
+    EXPECT_EQ(CheckInterval, 7);
+    EXPECT_FALSE(NotifyOnReceipt) << "notify=0 turns notifications off";
+    EXPECT_TRUE(office.env.readFile(ini).startsWith("[Config]\r\nDirectory=S:\\OFFICE\\\r\n"))
+        << "the other lines kept";
+
+    office.env.writeFile(ini, "[MessDispConfig]\r\n");
+    ReadDisplayConfig();
+    EXPECT_TRUE(NotifyOnReceipt) << "on unless turned off";
+}
+
+} // namespace
