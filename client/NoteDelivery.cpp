@@ -2,6 +2,7 @@
 
 #include "client/ErrorBoxes.h"
 #include "common/Config.h"
+#include "common/ViewerContract.h"
 #include "platform/Dde.h"
 #include "platform/Log.h"
 #include "platform/RunError.h"
@@ -196,7 +197,7 @@ void RaiseAllNotes()
             continue;
         DdeLink link;
         try {
-            link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(e.viewer);
+            link.LinkTopic = ViewerContract::LinkTopic(Journal::ViewerTopic(e.viewer));
             link.LinkItem = QString::fromLatin1(Journal::RaiseItem);
             link.SetLinkMode(1);
             link.LinkPoke(QStringLiteral("1"));

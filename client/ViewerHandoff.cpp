@@ -7,6 +7,7 @@
 #include "common/Constants.h"
 #include "common/NoteJournal.h"
 #include "common/Utilities.h"
+#include "common/ViewerContract.h"
 #include "platform/Dde.h"
 #include "platform/Log.h"
 #include "platform/Program.h"
@@ -23,9 +24,9 @@ int16_t ViewerCounter = 0;
 
 namespace {
 
-const QString ViewerApplication = QStringLiteral("Lumeta");
-const QString WaitingTopic = QStringLiteral("vesk");
-const QString RecordItem = QStringLiteral("sendtext");
+const QString ViewerApplication = QLatin1String(ViewerContract::Application);
+const QString WaitingTopic = QLatin1String(ViewerContract::WaitingTopic);
+const QString RecordItem = QLatin1String(ViewerContract::RecordItem);
 constexpr int NormalWindowWithFocus = 1;
 constexpr int LinkNone = 0;
 constexpr int LinkAutomatic = 1;
@@ -36,7 +37,7 @@ std::function<bool(const QString&)>& ReplacedHandoff()
     return handoff;
 }
 
-QString ViewerProgram() { return ProgramDir + QStringLiteral("lumeta.exe"); }
+QString ViewerProgram() { return ProgramDir + QLatin1String(ViewerContract::ProgramFile); }
 
 // Shown at once, or kept in `later` for a caller that holds a record lock.
 void Report(const ErrorBox& box, ErrorBoxes* later)
@@ -58,7 +59,7 @@ void PokeItems(const QString& topic, const QList<std::pair<QString, QString>>& i
 {
     DdeLink link;
     try {
-        link.LinkTopic = ViewerApplication + QLatin1Char('|') + topic;
+        link.LinkTopic = ViewerContract::LinkTopic(topic);
         for (const auto& [item, text] : items) {
             link.LinkItem = item;
             link.SetLinkMode(LinkAutomatic);
@@ -126,8 +127,11 @@ QString ViewerCommandLine(int16_t noteNumber)
 {
     return ViewerProgram() + QLatin1Char(' ') + ProgramDir + QLatin1Char(' ')
            + QString::number(noteNumber) + QLatin1Char(' ')
-           + (BeepOnReceipt == True ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char(' ')
-           + (DisplayOnReceipt == True ? QLatin1Char('0') : QLatin1Char('1'));
+           + QLatin1String(BeepOnReceipt == True ? ViewerContract::BeepToken
+                                                 : ViewerContract::SilentToken)
+           + QLatin1Char(' ')
+           + QLatin1String(DisplayOnReceipt == True ? ViewerContract::NormalToken
+                                                    : ViewerContract::MinimisedToken);
 }
 
 bool ShowMessageInViewer(posend&, const QString& record) { return ShowRecordInViewer(record); }

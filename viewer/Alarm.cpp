@@ -10,8 +10,6 @@
 
 #include <QTimer>
 
-AlarmInfo CurrentAlarm;
-
 void ResetAlarm(vesk& note)
 {
     note.NoteAlarm = AlarmInfo{};
@@ -24,12 +22,12 @@ void ResetAlarm(vesk& note)
 void OpenAlarmDialog(vesk& note)
 {
     note.PostTimer->stop();              // no ring while the settings change
-    CurrentAlarm = note.NoteAlarm;
     {
-        SetAlarmDiag dialog(&note);
+        SetAlarmDiag dialog(&note, note.NoteAlarm);
         dialog.exec();
+        if (dialog.DialogAccepted)
+            note.NoteAlarm = dialog.DialogAlarm;
     }
-    note.NoteAlarm = CurrentAlarm;
     ArmAlarm(note);
     SaveAlarmState(note);
 }

@@ -53,14 +53,14 @@ std::optional<int16_t> BoxNumber(const QString& text)
     }
 }
 
-void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note)
+void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note, const AlarmInfo& settings)
 {
     if (note)
         CentreOver(note, &d);
     d.DialogAccepted = false;
     if (note)
         d.setWindowTitle(d.windowTitle() + QStringLiteral(" - ") + note->windowTitle());
-    d.DialogAlarm = CurrentAlarm;
+    d.DialogAlarm = settings;
     const AlarmInfo& a = d.DialogAlarm;
     if (a.AlarmOn) {
         d.SetAlarm->setValue(true);
@@ -73,12 +73,6 @@ void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note)
     d.FtMins->setText(BoxText(a.FirstMinute));
     d.IntNTimes->setText(BoxText(a.RepeatTimes));
     d.IntMins->setText(BoxText(a.RepeatMinutes));
-}
-
-void UnloadAlarmDialog(SetAlarmDiag& d)
-{
-    if (d.DialogAccepted)
-        CurrentAlarm = d.DialogAlarm;
 }
 
 void DisableAll(SetAlarmDiag& d)

@@ -6,12 +6,11 @@
 
 class QWidget;
 class SetAlarmDiag;
+struct AlarmInfo;
 
-// Centres the dialog over the note, extends its caption with the note's, and shows
-// CurrentAlarm in the options and boxes.
-void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note);
-// Copies the dialog's settings into CurrentAlarm when Set accepted them.
-void UnloadAlarmDialog(SetAlarmDiag& d);
+// Centres the dialog over the note, extends its caption with the note's, and shows `settings`
+// in the options and boxes.
+void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note, const AlarmInfo& settings);
 
 void NoAlarm_Click(SetAlarmDiag& d);
 void SetAlarm_Click(SetAlarmDiag& d);

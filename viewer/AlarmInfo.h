@@ -14,6 +14,3 @@ struct AlarmInfo {
     friend bool operator==(const AlarmInfo&, const AlarmInfo&) = default;
 };
 static_assert(sizeof(AlarmInfo) == 14);
-
-// Carries the settings from the note window into the alarm dialog and back.
-extern AlarmInfo CurrentAlarm;

@@ -8,6 +8,7 @@
 #include "common/MessageRecord.h"
 #include "common/MessageTypes.h"
 #include "common/NoteJournal.h"
+#include "common/ViewerContract.h"
 #include "platform/Dde.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/Log.h"
@@ -65,7 +66,7 @@ void Poked(vesk& note, const QString& item, const QString& text)
 
 void StartOwnTopic(vesk& note)
 {
-    note.OwnDde = new DdeServer(QString::fromLatin1(ViewerApplication),
+    note.OwnDde = new DdeServer(QLatin1String(ViewerContract::Application),
                                 Journal::ViewerTopic(QCoreApplication::applicationPid()), &note, &note);
     QObject::connect(note.OwnDde, &DdeServer::Poked, &note,
                      [&note](const QString& item, const QString& text) { Poked(note, item, text); });

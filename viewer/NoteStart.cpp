@@ -6,15 +6,14 @@
 #include "viewer/ViewerMessages.h"
 #include "viewer/vesk.h"
 
+#include "common/ViewerContract.h"
 #include "platform/Dde.h"
 #include "platform/EventSound.h"
 #include "platform/RunError.h"
 #include "platform/Ui.h"
 
 #include <QCoreApplication>
-
-const char* const ViewerApplication = "Lumeta";
-const char* const WaitingTopic = "vesk";
+#include <QLineEdit>
 
 namespace {
 std::function<void()>& exitOverride()
@@ -26,8 +25,10 @@ std::function<void()>& exitOverride()
 // Without a bus no client can reach the note; it stays open empty, as after a failed hand-off.
 void StartDdeSource(vesk& note)
 {
-    note.Dde = new DdeServer(QString::fromLatin1(ViewerApplication),
-                             QString::fromLatin1(WaitingTopic), &note, &note);
+    // The poked record goes to the text box the item names.
+    note.sendtext->setObjectName(QLatin1String(ViewerContract::RecordItem));
+    note.Dde = new DdeServer(QLatin1String(ViewerContract::Application),
+                             QLatin1String(ViewerContract::WaitingTopic), &note, &note);
     if (!note.Dde->Start())
         ShowViewerMessage(QStringLiteral("Error in DDE conversation") + QChar(13)
                           + Error(RunErr::DdeNoResponse));

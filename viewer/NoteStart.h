@@ -15,7 +15,3 @@ bool LoadNote(vesk& note, const QString& commandLine);
 void ExitProgram();
 // Tests replace the ending; an empty function restores it.
 void SetExitProgramForTests(std::function<void()> exit);
-
-// The DDE source of a note: application and first topic.
-extern const char* const ViewerApplication;      // "Lumeta"
-extern const char* const WaitingTopic;           // "vesk"

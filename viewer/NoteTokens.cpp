@@ -1,5 +1,7 @@
 #include "viewer/NoteTokens.h"
 
+#include "common/ViewerContract.h"
+
 NoteTokens ParseCommandLine(const QString& commandLine)
 {
     QString rest = commandLine.trimmed();
@@ -19,7 +21,7 @@ NoteTokens ParseCommandLine(const QString& commandLine)
     NoteTokens t;
     t.PictureDir = tokens[0];
     t.NoteNumber = tokens[1];
-    t.BeepOnOpen = tokens[2] == QLatin1String("1");
-    t.OpenNormal = tokens[3] == QLatin1String("0");
+    t.BeepOnOpen = tokens[2] == QLatin1String(ViewerContract::BeepToken);
+    t.OpenNormal = tokens[3] == QLatin1String(ViewerContract::NormalToken);
     return t;
 }

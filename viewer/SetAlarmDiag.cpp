@@ -6,7 +6,7 @@
 
 #include "ui_SetAlarmDiag.h"
 
-SetAlarmDiag::SetAlarmDiag(QWidget* note)
+SetAlarmDiag::SetAlarmDiag(QWidget* note, const AlarmInfo& settings)
     : QDialog(note), form_(std::make_unique<Ui_SetAlarmDiag>())
 {
     form_->setupUi(this);
@@ -48,13 +48,7 @@ SetAlarmDiag::SetAlarmDiag(QWidget* note)
     connect(AlSetBut, &QPushButton::clicked, this, [this] { AlSetBut_Click(*this); });
     connect(AlCanBut, &QPushButton::clicked, this, [this] { close(); });
 
-    LoadAlarmDialog(*this, note);
+    LoadAlarmDialog(*this, note, settings);
 }
 
 SetAlarmDiag::~SetAlarmDiag() = default;
-
-void SetAlarmDiag::done(int result)
-{
-    UnloadAlarmDialog(*this);
-    QDialog::done(result);
-}

@@ -17,8 +17,9 @@ class Ui_SetAlarmDiag;
 class SetAlarmDiag : public QDialog {
     Q_OBJECT
 public:
-    // Loads the dialog over `note` (the window it is centred over and whose caption it extends).
-    explicit SetAlarmDiag(QWidget* note);
+    // Loads the dialog over `note` (the window it is centred over and whose caption it extends),
+    // showing `settings`. Once Set accepted them, DialogAlarm holds the new ones.
+    explicit SetAlarmDiag(QWidget* note, const AlarmInfo& settings = AlarmInfo{});
     ~SetAlarmDiag() override;
 
     SSFrame* Frame3D1;
@@ -47,8 +48,6 @@ public:
 
     AlarmInfo DialogAlarm;
     bool DialogAccepted = false;
-
-    void done(int result) override;  // every close passes here: the copy on unload
 
 private:
     std::unique_ptr<Ui_SetAlarmDiag> form_;

@@ -6,6 +6,7 @@
 #include "viewer/vesk.h"
 
 #include "common/Constants.h"
+#include "common/ViewerContract.h"
 #include "common/MessageRecord.h"
 #include "common/MessageTypes.h"
 #include "platform/Dde.h"
@@ -112,7 +113,7 @@ void ShowRecord(vesk& note)
         return;
     const QString& number = note.Tokens.NoteNumber;
     if (note.Dde)
-        note.Dde->SetTopic(QStringLiteral("message") + number);
+        note.Dde->SetTopic(ViewerContract::ShownTopic(number));
     QString caption = QStringLiteral("Message ") + number + QStringLiteral(" - ");
     note.setWindowTitle(caption);
 
@@ -139,7 +140,7 @@ void ShowRecord(vesk& note)
     note.messbox->setPlainText(text);
     // The box keeps its lines apart with LF only; the item gives the text as it arrived.
     if (note.Dde)
-        note.Dde->SetItem(QStringLiteral("messbox"), text);
+        note.Dde->SetItem(QLatin1String(ViewerContract::TextItem), text);
 
     // The desktop's task list shows the window's caption, so this is the program's title too.
     // (An application display name would be appended to the title of every other window, the

@@ -21,8 +21,7 @@ TEST_F(ViewerTest, TabOrderAndNamesOfTheNoteAndTheAlarmDialog)
     repeatOnly.AlarmOn = repeatOnly.RepeatOn = -1;
     auto alarm = [&w](const AlarmInfo& settings) {
         return [&w, settings]() -> std::unique_ptr<QWidget> {
-            CurrentAlarm = settings;
-            return std::make_unique<SetAlarmDiag>(&w);
+            return std::make_unique<SetAlarmDiag>(&w, settings);
         };
     };
     const QMap<QString, QString> boxes = {{"FtHour", "Hour"}, {"FtMins", "Min"},
@@ -35,7 +34,6 @@ TEST_F(ViewerTest, TabOrderAndNamesOfTheNoteAndTheAlarmDialog)
         {"SetAlarmDiag, repeats", alarm(repeatOnly),
          {"SetAlarm", "FTStUp", "IntInt", "IntMins", "IntNTimes", "AlSetBut", "AlCanBut"}, boxes},
     });
-    CurrentAlarm = AlarmInfo{};
 }
 
 TEST_F(ViewerTest, AlarmDialogOfANoteAtTheScreensEdgeStaysOnTheScreen)
