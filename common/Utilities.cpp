@@ -2,6 +2,7 @@
 #include "platform/DosPath.h"
 #include "platform/Files.h"
 #include "platform/RunError.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
 
 #include <QRect>
@@ -44,27 +45,6 @@ bool IsValidDirName(const QString& name)
 }
 
 int RoundTwips(double v) { return static_cast<int>(std::lround(v)); }
-}
-
-qsizetype RTrimLength(QStringView text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return n;
-}
-
-QString RTrim(const QString& text)
-{
-    return text.left(RTrimLength(text));
-}
-
-QString Trim(const QString& text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text.at(start) == QLatin1Char(' '))
-        ++start;
-    return RTrim(text.mid(start));
 }
 
 bool IsValidPath(QString& path, const QString& drive)

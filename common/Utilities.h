@@ -4,7 +4,6 @@
 #include "platform/RunError.h"
 
 #include <QString>
-#include <QStringView>
 #include <cstdint>
 
 class QWidget;
@@ -13,10 +12,6 @@ class QWidget;
 bool IsValidPath(QString& path, const QString& drive);
 bool FileExists(const QString& path);
 QString StripTrailing(const QString& text);
-// The run time's RTrim and Trim: blanks only (not tabs or NULs).
-QString RTrim(const QString& text);
-qsizetype RTrimLength(QStringView text);          // the length RTrim would leave
-QString Trim(const QString& text);
 void CentreOnScreen(QWidget* w);
 void CentreOver(QWidget* parent, QWidget* child);
 // A fixed wall-clock pause of about 20 ms between retries; does not run the window's events.

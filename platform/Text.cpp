@@ -248,3 +248,24 @@ QString UCase(const QString& text)
     }
     return out;
 }
+
+qsizetype RTrimLength(QStringView text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return n;
+}
+
+QString RTrim(const QString& text)
+{
+    return text.left(RTrimLength(text));
+}
+
+QString Trim(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == QLatin1Char(' '))
+        ++start;
+    return RTrim(text.mid(start));
+}

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 // Numeric value of a text: leading blanks skipped, then the leading number (sign, digits,
@@ -35,3 +36,8 @@ QString FromStored(const QByteArray& bytes);
 
 // Upper case as the run time does it for stored text (code page letters only).
 QString UCase(const QString& text);
+
+// The run time's RTrim and Trim: blanks only (not tabs or NULs).
+QString RTrim(const QString& text);
+qsizetype RTrimLength(QStringView text);          // the length RTrim would leave
+QString Trim(const QString& text);

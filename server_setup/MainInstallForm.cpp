@@ -2,7 +2,7 @@
 
 #include "server_setup/AdminForm.h"
 #include "server_setup/PathDialogs.h"
-#include "setup_common/SetupRoutines.h"
+#include "setup_common/TitleScreen.h"
 #include "setup_common/TitleIcons.h"
 
 MainInstallForm::MainInstallForm(SetupState& state, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "server_setup/MessageFileName.h"
 
 #include "common/Utilities.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/Ui.h"
 #include "server_setup/SetupState.h"
 #include "setup_common/ServerGuard.h"
-#include "setup_common/SetupRoutines.h"
+#include "setup_common/DirectoryRoutines.h"
 
 #include <exception>
 

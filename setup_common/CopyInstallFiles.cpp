@@ -1,5 +1,5 @@
 // Copying an installation directory, libraries into the system directory.
-#include "setup_common/SetupRoutines.h"
+#include "setup_common/CopyInstallFiles.h"
 
 #include "common/Utilities.h"
 #include "platform/DosPath.h"

@@ -1,5 +1,5 @@
 // Reaching and creating the directories of an installation.
-#include "setup_common/SetupRoutines.h"
+#include "setup_common/DirectoryRoutines.h"
 
 #include "platform/DosPath.h"
 #include "platform/RunError.h"

@@ -1,5 +1,5 @@
 // The full-screen title window of the setup programs.
-#include "setup_common/SetupRoutines.h"
+#include "setup_common/TitleScreen.h"
 
 #include "platform/Ui.h"
 #include "setup_common/HourglassPointer.h"

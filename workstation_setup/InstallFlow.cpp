@@ -2,7 +2,8 @@
 
 #include "platform/Text.h"
 #include "platform/Ui.h"
-#include "setup_common/SetupRoutines.h"
+#include "setup_common/CopyInstallFiles.h"
+#include "setup_common/DirectoryRoutines.h"
 #include "workstation_setup/DesktopEntry.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/MarkUserTaken.h"

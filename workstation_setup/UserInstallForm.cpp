@@ -5,7 +5,7 @@
 #include "ui_UserInstallForm.h"
 #undef Ui
 
-#include "setup_common/SetupRoutines.h"
+#include "setup_common/TitleScreen.h"
 #include "workstation_setup/PathDlg.h"
 #include "workstation_setup/SelUserNameForm.h"
 #include "workstation_setup/ServDirForm.h"

@@ -1,6 +1,7 @@
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "TestEnv.h"
 
@@ -148,13 +149,6 @@ TEST(StripTrailing, CutsBlanksAndNuls)
     };
     for (const auto& c : cases)
         EXPECT_EQ(StripTrailing(c[0]), c[1]);
-}
-
-TEST(Trim, OnlyBlanks)
-{
-    EXPECT_EQ(Trim(QStringLiteral("  a b  ")), QStringLiteral("a b"));
-    EXPECT_EQ(Trim(QStringLiteral("\ta\t")), QStringLiteral("\ta\t"));
-    EXPECT_EQ(RTrim(QStringLiteral(" a ")), QStringLiteral(" a"));
 }
 
 TEST(MessageRoutines, FileErrorAddsTheNameForPathErrorsOnly)

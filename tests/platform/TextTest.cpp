@@ -156,4 +156,11 @@ TEST(ClockTest, SetAndReset)
     EXPECT_LT(std::llabs(Now().secsTo(QDateTime::currentDateTime())), 5);
 }
 
+TEST(Trim, OnlyBlanks)
+{
+    EXPECT_EQ(Trim(QStringLiteral("  a b  ")), QStringLiteral("a b"));
+    EXPECT_EQ(Trim(QStringLiteral("\ta\t")), QStringLiteral("\ta\t"));
+    EXPECT_EQ(RTrim(QStringLiteral(" a ")), QStringLiteral(" a"));
+}
+
 } // namespace

@@ -4,7 +4,8 @@
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
 #include "setup_common/DriveListBox.h"
-#include "setup_common/SetupRoutines.h"
+#include "setup_common/CopyInstallFiles.h"
+#include "setup_common/DirectoryRoutines.h"
 
 #include <QApplication>
 #include <QWidget>
