@@ -5,9 +5,9 @@
 #include "platform/SysInfo.h"
 #include "platform/Ui.h"
 
-#define Ui UiForms   // uic's namespace would clash with the platform's Ui()
 #include "ui_MAboutBox.h"
-#undef Ui
+
+using namespace platform;
 
 namespace {
 constexpr Qt::WindowFlags BoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
@@ -31,7 +31,7 @@ QString SystemInfoValues()
 }
 
 MAboutBox::MAboutBox(QWidget* owner)
-    : QDialog(owner, BoxFlags), ui(std::make_unique<Ui_MAboutBox>())
+    : QDialog(owner, BoxFlags), ui(std::make_unique<Ui::MAboutBox>())
 {
     ui->setupUi(this);
     setWindowIcon(ProgramIcon());
@@ -45,7 +45,7 @@ MAboutBox::~MAboutBox() = default;
 void MAboutBox::ShowSystemInfo()
 {
     TrimSystemMenu(this);
-    const QRect screen = Ui().ScreenTwips();
+    const QRect screen = UserInterface().ScreenTwips();
     const QRect box = WindowTwips(this);
     MoveWindowTwips(this, (screen.width() - box.width()) / 2, (screen.height() - box.height()) / 2);
     ui->Lbl_Info->setText(SystemInfoCaptions());

@@ -4,7 +4,7 @@
 #include <memory>
 
 class QWidget;
-class Ui_MAboutBox;
+namespace Ui { class MAboutBox; }
 
 void ShowAboutBox(QWidget* owner);          // MAboutBox, modal
 
@@ -19,5 +19,5 @@ public:
     ~MAboutBox() override;
     void ShowSystemInfo();
 private:
-    std::unique_ptr<Ui_MAboutBox> ui;
+    std::unique_ptr<Ui::MAboutBox> ui;
 };

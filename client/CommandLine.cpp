@@ -19,6 +19,8 @@
 #include <iterator>
 #include <string>
 
+using namespace platform;
+
 const char* const ClientUsage =
     "usage: kivora [NAME]                 the window; NAME overrides the configured user\n"
     "       kivora --send --to NAME [--to NAME ...] [--type info|tele|warn|remi|urge]\n"

@@ -2,6 +2,8 @@
 
 #include "platform/Ui.h"
 
+using namespace platform;
+
 void ShowErrorBox(const ErrorBox& box)
 {
     if (box.beep)

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace platform;
+
 bool NotifyOnReceipt = true;
 
 namespace {

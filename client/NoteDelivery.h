@@ -9,14 +9,14 @@
 #include <QString>
 #include <functional>
 
-class RunError;
+namespace platform { class RunError; }
 
 // [MessDispConfig] notify: 0 turns the desktop notifications of new notes and alarms off.
 extern bool NotifyOnReceipt;
 
 NoteEntry NewNoteEntry(const StartedViewer& viewer, const QString& record, const NoteSource& source);
 // The box of a message that could not be journalled (and so stays in the store).
-QString JournalRefusedText(const RunError& e);
+QString JournalRefusedText(const platform::RunError& e);
 
 // At the client's start: every entry no viewer holds is shown again under its own number (new
 // notes then number on after the highest); damaged files are reported in one box, kept aside.

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+using namespace platform;
+
 QString OpenNotesText(int count)
 {
     return QStringLiteral("VantaMsg - ") + QString::number(count)

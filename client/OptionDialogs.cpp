@@ -13,14 +13,13 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-// uic puts every form into namespace Ui, which would clash with the platform's Ui().
-#define Ui UiForms
 #include "ui_OptChkMess.h"
 #include "ui_OptRepMess.h"
 
+using namespace platform;
+
 // Set also writes the options to the workstation's file; a failure says so.
 static void SaveOptions();
-#undef Ui
 
 namespace {
 
@@ -78,7 +77,7 @@ bool ToInterval(const QString& text, int16_t& value)
 } // namespace
 
 OptRepMess::OptRepMess(QWidget* owner)
-    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui_OptRepMess>()), owner_(owner)
+    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui::OptRepMess>()), owner_(owner)
 {
     ui->setupUi(this);
     connect(ui->OkBut, &QPushButton::clicked, this, &OptRepMess::ApplyReceiptOptions);
@@ -108,7 +107,7 @@ void OptRepMess::ApplyReceiptOptions()
 }
 
 OptChkMess::OptChkMess(QWidget* owner)
-    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui_OptChkMess>()), owner_(owner)
+    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui::OptChkMess>()), owner_(owner)
 {
     ui->setupUi(this);
     new TypingLimit(TypedIntervalLength, ui->UpdateTimeText);

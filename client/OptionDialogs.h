@@ -4,8 +4,10 @@
 #include <memory>
 
 class QWidget;
-class Ui_OptRepMess;
-class Ui_OptChkMess;
+namespace Ui {
+class OptRepMess;
+class OptChkMess;
+}
 
 void ShowReceiptOptions(QWidget* owner);    // OptRepMess
 void ShowCheckInterval(QWidget* owner);     // OptChkMess
@@ -19,7 +21,7 @@ public:
     void LoadReceiptOptions();
     void ApplyReceiptOptions();
 private:
-    std::unique_ptr<Ui_OptRepMess> ui;
+    std::unique_ptr<Ui::OptRepMess> ui;
     QWidget* owner_;
 };
 
@@ -32,6 +34,6 @@ public:
     void LoadCheckInterval();
     void ApplyCheckInterval();
 private:
-    std::unique_ptr<Ui_OptChkMess> ui;
+    std::unique_ptr<Ui::OptChkMess> ui;
     QWidget* owner_;
 };

@@ -19,6 +19,8 @@
 
 #include <QListWidget>
 
+using namespace platform;
+
 int16_t MinutesSincePoll = 0;
 int16_t ListedUserKeys = 0;
 

@@ -1,5 +1,5 @@
 #include "client/Sending.h"
-#include "client/posendForm.h"
+#include "ui_posend.h"
 
 #include "client/ErrorBoxes.h"
 #include "client/StorableInput.h"
@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QPixmap>
+
+using namespace platform;
 
 namespace {
 const QString MessageErrorTitle = QStringLiteral("Message Error");
@@ -88,9 +90,9 @@ void LoadTypePicture(posend& w, const QString& file)
     } catch (const RunError&) {
     }
     if (loaded) {
-        w.ui->PostHead->setPixmap(picture);
+        w.form()->PostHead->setPixmap(picture);
     } else {
-        w.ui->PostHead->clear();
+        w.form()->PostHead->clear();
         ShowError(QStringLiteral("Error loading header Bitmap file") + CR + path);
     }
 }
@@ -99,13 +101,13 @@ void LoadTypePicture(posend& w, const QString& file)
 void SetMessageType(posend& w, int index)
 {
     const MessageType& type = MessageTypeByNumber(index);
-    w.ui->HeaderLabel->setText(QString::fromLatin1(type.heading));
-    w.ui->HeaderLabel->setStyleSheet(
+    w.form()->HeaderLabel->setText(QString::fromLatin1(type.heading));
+    w.form()->HeaderLabel->setStyleSheet(
         QStringLiteral("color: #%1;").arg(QBColorRgb(type.colour), 6, 16, QLatin1Char('0')));
     CurrentTypeCode = QString::fromLatin1(type.code);
     const bool telephone = type.number == TelephoneType;
-    w.ui->takenlabel->setVisible(telephone);
-    w.ui->takenfield->setVisible(telephone);
+    w.form()->takenlabel->setVisible(telephone);
+    w.form()->takenfield->setVisible(telephone);
     LoadTypePicture(w, QString::fromLatin1(type.picture));
 }
 
@@ -118,20 +120,20 @@ void NewMessage(posend& w)
         w.MessHeader(0)->setValue(true);
     }
     CurrentTypeCode = QStringLiteral("info");
-    w.ui->tofield->clear();
-    w.ui->fromfield->clear();
-    w.ui->intel->clear();
-    w.ui->inext->clear();
+    w.form()->tofield->clear();
+    w.form()->fromfield->clear();
+    w.form()->intel->clear();
+    w.form()->inext->clear();
     SetDateTimeFields(w);
-    w.ui->takenfield->clear();
-    w.ui->messbox->clear();
+    w.form()->takenfield->clear();
+    w.form()->messbox->clear();
 }
 
 void SetDateTimeFields(posend& w)
 {
     const QDateTime now = Now();
-    w.ui->datefield->setText(FormatDate(now.date()));
-    w.ui->timefield->setText(FormatTime(now.time()));
+    w.form()->datefield->setText(FormatDate(now.date()));
+    w.form()->timefield->setText(FormatTime(now.time()));
 }
 
 QString WithRecordLineBreaks(const QString& text)
@@ -146,14 +148,14 @@ MessageFields ComposedFields(const posend& w)
 {
     MessageFields f;
     f.typeCode = CurrentTypeCode;
-    f.to = w.ui->tofield->text();
-    f.from = w.ui->fromfield->text();
-    f.telephone = w.ui->intel->text();
-    f.extension = w.ui->inext->text();
-    f.date = w.ui->datefield->text();
-    f.time = w.ui->timefield->text();
-    f.takenBy = w.ui->takenfield->text();
-    f.text = WithRecordLineBreaks(w.ui->messbox->toPlainText());
+    f.to = w.form()->tofield->text();
+    f.from = w.form()->fromfield->text();
+    f.telephone = w.form()->intel->text();
+    f.extension = w.form()->inext->text();
+    f.date = w.form()->datefield->text();
+    f.time = w.form()->timefield->text();
+    f.takenBy = w.form()->takenfield->text();
+    f.text = WithRecordLineBreaks(w.form()->messbox->toPlainText());
     return f;
 }
 
@@ -179,13 +181,13 @@ bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames
 void FillReceiverList(posend& w)
 {
     for (int k = 0; k <= KnownUserCount; ++k)
-        w.ui->userlist->addItem(KnownUsers[k].name);
+        w.form()->userlist->addItem(KnownUsers[k].name);
 }
 
 void ToggleReceiverList(posend& w)
 {
     ClearStatus(w);
-    QWidget* list = w.ui->userlist;
+    QWidget* list = w.form()->userlist;
     if (list->isVisibleTo(&w)) {
         list->hide();
     } else {
@@ -197,22 +199,22 @@ void ToggleReceiverList(posend& w)
 
 void ChooseReceiver(posend& w)
 {
-    QListWidgetItem* line = w.ui->userlist->currentItem();
+    QListWidgetItem* line = w.form()->userlist->currentItem();
     if (!line)
         return;
     if (line->text().startsWith(DeletedMark)) {
         Beep();
         return;
     }
-    w.ui->userlist->hide();
-    SelectedUser = int16_t(w.ui->userlist->row(line));
-    w.ui->tofield->setText(line->text());
+    w.form()->userlist->hide();
+    SelectedUser = int16_t(w.form()->userlist->row(line));
+    w.form()->tofield->setText(line->text());
 }
 
 void SendComposedMessage(posend& w)
 {
     ClearStatus(w);
-    const QString receiver = w.ui->tofield->text();
+    const QString receiver = w.form()->tofield->text();
     if (receiver.isEmpty()) {
         ShowError(QStringLiteral("No receiver name selected"));
         return;
@@ -225,21 +227,21 @@ void SendComposedMessage(posend& w)
         return;
     }
     const int result = SendToUser(SelectedUser, ComposedRecord);
-    w.ui->statusPanel->setCaption((result == SendOk ? QStringLiteral("Message Sent - ")
+    w.form()->statusPanel->setCaption((result == SendOk ? QStringLiteral("Message Sent - ")
                                                     : QStringLiteral("Send Error - "))
                                   + receiver);
     if (result == SendUserGone) {
-        QListWidget* list = w.ui->userlist;
+        QListWidget* list = w.form()->userlist;
         const QString line = list->item(SelectedUser)->text();
         list->insertItem(SelectedUser, DeletedMark + line);
         delete list->takeItem(SelectedUser + 1);
-        w.ui->tofield->clear();
+        w.form()->tofield->clear();
     }
 }
 
 int SendToUser(int16_t receiver, const QString& record)
 {
-    Ui().SetMousePointer(Pointer::Hourglass);
+    UserInterface().SetMousePointer(Pointer::Hourglass);
     const UserRecord& known = KnownUsers[receiver];
     const int n = known.recordNumber;
     int result = SendFailed;
@@ -253,7 +255,7 @@ int SendToUser(int16_t receiver, const QString& record)
         if (!SendStep([&] { UserListFile.Unlock(n); }, later))
             result = SendFailed;
     }
-    Ui().SetMousePointer(Pointer::Default);
+    UserInterface().SetMousePointer(Pointer::Default);
     if (result == SendOk)
         qCDebug(LogSend).noquote() << "stored for" << RTrim(KnownUsers[receiver].name);
     else

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QTimer>
 
+using namespace platform;
+
 namespace {
 const QString ProgramTitle = QStringLiteral("Kivora");
 const QString DefaultDrive = QStringLiteral("C:");

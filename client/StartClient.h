@@ -4,7 +4,7 @@
 #include <memory>
 
 class QWidget;
-class SingleInstance;
+namespace platform { class SingleInstance; }
 class posend;
 
 enum class StartOutcome {
@@ -15,7 +15,7 @@ enum class StartOutcome {
 
 // `instance` holds the session's one-instance name for the whole run; `window` receives the
 // shown main window.
-StartOutcome StartClient(SingleInstance& instance, std::unique_ptr<posend>& window);
+StartOutcome StartClient(platform::SingleInstance& instance, std::unique_ptr<posend>& window);
 
 // What StartClient reads after the user name: the settings and the own user record's name.
 // False after the message that ends the program.

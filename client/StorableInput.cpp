@@ -1,6 +1,6 @@
 #include "client/StorableInput.h"
 #include "client/posend.h"
-#include "client/posendForm.h"
+#include "ui_posend.h"
 
 #include "common/MessageRecord.h"
 #include "platform/ThreeD.h"
@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+
+using namespace platform;
 
 QValidator::State StorableValidator::validate(QString& input, int&) const
 {
@@ -63,9 +65,9 @@ void StorableTextEdit::insertFromMimeData(const QMimeData* source)
 
 QStringList ShownFieldNames(const posend& w)
 {
-    const QLabel* const labels[] = {w.ui->tolabel,  w.ui->fromlabel, w.ui->tellabel,
-                                    w.ui->extlabel, w.ui->Datelabel, w.ui->timelabel,
-                                    w.ui->takenlabel, w.ui->messlabel};
+    const QLabel* const labels[] = {w.form()->tolabel,  w.form()->fromlabel, w.form()->tellabel,
+                                    w.form()->extlabel, w.form()->Datelabel, w.form()->timelabel,
+                                    w.form()->takenlabel, w.form()->messlabel};
     QStringList names{QString::fromLatin1(MessageFieldNames[0])};
     for (const QLabel* label : labels)
         names << LabelName(label->text());

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+using namespace platform;
+
 int16_t ViewerCounter = 0;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <memory>
 
+using namespace platform;
+
 int main(int argc, char** argv)
 {
     ClientCall call;
@@ -20,7 +22,7 @@ int main(int argc, char** argv)
         // No window and no one-instance check: a script's action beside the running client.
         QCoreApplication app(argc, argv);
         SetProgramIdentity(QStringLiteral("kivora"));
-        SetUi(std::make_shared<ConsoleUi>());
+        SetUserInterface(std::make_shared<ConsoleUi>());
         return RunClientAction(call);
     }
     QApplication app(argc, argv);

@@ -1,5 +1,5 @@
 #include "client/posend.h"
-#include "client/posendForm.h"
+#include "ui_posend.h"
 
 #include "client/AboutBox.h"
 #include "client/Icons.h"
@@ -26,6 +26,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
+using namespace platform;
+
 QString CurrentTypeCode = QStringLiteral("info");
 QString ComposedRecord;
 int16_t SelectedUser = 0;
@@ -42,7 +44,7 @@ QString LongDate(const QDate& d)
 }
 }
 
-posend::posend(QWidget* parent) : QMainWindow(parent), ui(new Ui_posend), messtimer(new QTimer(this))
+posend::posend(QWidget* parent) : QMainWindow(parent), ui(new Ui::posend), messtimer(new QTimer(this))
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -154,7 +156,7 @@ void posend::closeEvent(QCloseEvent* e)
 
 void ClearStatus(posend& w)
 {
-    w.ui->statusPanel->setCaption(QString());
+    w.form()->statusPanel->setCaption(QString());
 }
 
 void ShowUnknownOwnUser()
@@ -167,31 +169,31 @@ void ShowUnknownOwnUser()
 
 bool InitMainWindow(posend& w)
 {
-    Ui().SetMousePointer(Pointer::Hourglass);
+    UserInterface().SetMousePointer(Pointer::Hourglass);
     const QDateTime now = Now();
-    w.ui->datepanel->setCaption(LongDate(now.date()));
-    w.ui->clockpanel->setCaption(FormatTime(now.time()));
+    w.form()->datepanel->setCaption(LongDate(now.date()));
+    w.form()->clockpanel->setCaption(FormatTime(now.time()));
     CentreOnScreen(&w);
-    Ui().SetMousePointer(Pointer::Hourglass);
+    UserInterface().SetMousePointer(Pointer::Hourglass);
 
     ViewerCounter = 0;
     MinutesSincePoll = 0;
     StartFailed = false;
     SelectedUser = 0;
     NewMessage(w);
-    w.ui->userlist->hide();
+    w.form()->userlist->hide();
 
     KnownUserCount = LoadKnownUsers();
     if (KnownUserCount < 0) {
         UserListFile.Close();
-        Ui().SetMousePointer(Pointer::Default);
+        UserInterface().SetMousePointer(Pointer::Default);
         return false;
     }
     ListedUserKeys = CountListedUsers();
 
     if (KnownUsers[0].recordNumber == -1) {
         ShowUnknownOwnUser();
-        Ui().SetMousePointer(Pointer::Default);
+        UserInterface().SetMousePointer(Pointer::Default);
         StartFailed = true;
         UserListFile.Close();
         return false;
@@ -200,8 +202,8 @@ bool InitMainWindow(posend& w)
     SetOwnStatus(UserInUse);
     FillReceiverList(w);
     w.messtimer->start();
-    w.ui->UserIdPanel->setCaption(UserName);
-    Ui().SetMousePointer(Pointer::Default);
+    w.form()->UserIdPanel->setCaption(UserName);
+    UserInterface().SetMousePointer(Pointer::Default);
     return true;
 }
 

@@ -6,9 +6,9 @@
 #include <QString>
 #include <cstdint>
 
-class Ui_posend;
+namespace Ui { class posend; }
 class QTimer;
-class SSOption;
+namespace platform { class SSOption; }
 
 // State of the composing window, shared with the receiving and hand-off routines.
 extern QString CurrentTypeCode;      // "info" at start
@@ -22,10 +22,10 @@ public:
     explicit posend(QWidget* parent = nullptr);
     ~posend() override;
 
-    Ui_posend* ui;                   // the form's controls, under their names (posendForm.h)
+    Ui::posend* ui;                  // the form's controls, under their names (posendForm.h)
     QTimer* messtimer;               // 60 000 ms, enabled at the end of the load
 
-    SSOption* MessHeader(int index) const;   // the type options 0..4
+    platform::SSOption* MessHeader(int index) const;  // the type options 0..4
     void MenuHelpSelectionClick(int index);  // the Help menu's item array; only 1 exists
 
 protected:

@@ -4,6 +4,8 @@
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
+using namespace platform;
+
 QString ProgramDir;
 QString ServerDir;
 QString UserName;

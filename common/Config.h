@@ -34,7 +34,7 @@ public:
 
 private:
     int readKey(const QString& key, QString& buffer) const;
-    ProfileReading file_;
+    platform::ProfileReading file_;
 };
 
 // Names of the files.

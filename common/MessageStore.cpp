@@ -8,6 +8,8 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
+using namespace platform;
+
 QVector<UserRecord> KnownUsers;
 int16_t KnownUserCount = 0;
 RandomFile UserListFile;

@@ -9,7 +9,7 @@
 
 extern QVector<UserRecord> KnownUsers;   // entry 0 is the own user (record number -1 until found)
 extern int16_t KnownUserCount;
-extern RandomFile UserListFile;          // open from LoadKnownUsers until the client ends
+extern platform::RandomFile UserListFile;  // open from LoadKnownUsers until the client ends
 extern UserRecord OwnUserTemplate;       // name field = UserName upper-cased, 25 characters
 
 // Returns KnownUserCount. On failure shows the message and returns -1: the caller then closes

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace platform;
+
 namespace {
 
 const QString JournalDir = QStringLiteral("C:\\VANTAMSG\\NOTES");

@@ -94,6 +94,6 @@ public:
     const QString& Name() const { return name_; }
 
 private:
-    BinaryFile file_;
+    platform::BinaryFile file_;
     QString name_;
 };

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+using namespace platform;
+
 namespace {
 // Records of one byte address every byte: record r is byte r - 1.
 int ByteRecord(qint64 byte) { return static_cast<int>(byte + 1); }

@@ -30,7 +30,7 @@ public:
     bool Held() const { return file_.IsOpen(); }
 
 private:
-    RandomFile file_;
+    platform::RandomFile file_;
 };
 
 // The client's proof of life for its user, taken before it sets status 4 and given back after

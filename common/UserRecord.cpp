@@ -3,6 +3,8 @@
 #include "common/Utilities.h"
 #include "platform/Text.h"
 
+using namespace platform;
+
 namespace {
 // Offsets of the 45-byte user list record.
 constexpr int NameAt = 0, RecordNumberAt = 25, WriteCountAt = 27, ReadCountAt = 29, StatusAt = 31,

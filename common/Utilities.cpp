@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <thread>
 
+using namespace platform;
+
 const char* const LegalNameCharacters = "!#$%&'()-0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ^_`{}~.";
 
 namespace {
@@ -124,12 +126,12 @@ QString StripTrailing(const QString& text)
 
 void CentreOnScreen(QWidget* w)
 {
-    Ui().SetMousePointer(Pointer::Hourglass);
-    const QRect screen = Ui().ScreenTwips();
+    UserInterface().SetMousePointer(Pointer::Hourglass);
+    const QRect screen = UserInterface().ScreenTwips();
     const QRect win = WindowTwips(w);
     MoveWindowTwips(w, RoundTwips(screen.width() / 2.0 - win.width() / 2.0),
                     RoundTwips(screen.height() / 2.0 - win.height() / 2.0));
-    Ui().SetMousePointer(Pointer::Default);
+    UserInterface().SetMousePointer(Pointer::Default);
 }
 
 void CentreOver(QWidget* parent, QWidget* child)
@@ -137,7 +139,7 @@ void CentreOver(QWidget* parent, QWidget* child)
     const QRect p = WindowTwips(parent);
     const QRect c = WindowTwips(child);
     // Over a window near the screen's edge the dialog stays whole on the screen.
-    const QRect screen = Ui().ScreenTwips();
+    const QRect screen = UserInterface().ScreenTwips();
     const auto onScreen = [](int at, int size, int first, int room) {
         return std::max(first, std::min(at, first + room - size));
     };

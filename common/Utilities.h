@@ -33,11 +33,11 @@ bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
         try {
             step();
             return true;
-        } catch (const RunError& e) {
+        } catch (const platform::RunError& e) {
             error = e.number();
-            if ((onlyLockErrors && error != RunErr::PermissionDenied) || tries >= limit) {
-                if (error == RunErr::PermissionDenied)
-                    qCWarning(LogLock) << "a record stayed locked through" << limit << "retries; given up";
+            if ((onlyLockErrors && error != platform::RunErr::PermissionDenied) || tries >= limit) {
+                if (error == platform::RunErr::PermissionDenied)
+                    qCWarning(platform::LogLock) << "a record stayed locked through" << limit << "retries; given up";
                 return false;
             }
             PauseBeforeRetry(tries + 1, limit);

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 // Host errno of a step; 0 for the generic failure of a short write.
 int Failed() { return errno != 0 ? errno : EIO; }
@@ -61,7 +63,6 @@ int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat
     return 0;
 }
 
-namespace platform {
 
 void WriteFileAtomically(const QString& dosPath, const QByteArray& bytes)
 {

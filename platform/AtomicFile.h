@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QString>
 
-struct DosEntry;
 struct stat;
+
+namespace platform {
+
+struct DosEntry;
 
 // Writes `bytes` under a temporary name in the entry's directory, syncs it and renames it over
 // the entry's name. `old`: the replaced file's status, whose permissions the new one keeps (null
@@ -14,11 +17,11 @@ struct stat;
 int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat* old,
                   bool syncDirectory);
 
-namespace platform {
 // The same for the file of a DOS path, with its directory synced. Throws RunError: 61 disk
 // full, 75 an unwritable directory or a link on the way, 76 a missing directory.
 void WriteFileAtomically(const QString& dosPath, const QByteArray& bytes);
 // The run time's Name: gives a file a new name (in the same drive), replacing none. Throws
 // RunError (75 when the new name exists, 53 when the file is missing).
 void RenameFile(const QString& fromDos, const QString& toDos);
-}
+
+} // namespace platform

@@ -5,6 +5,8 @@
 #include <QDBusError>
 #include <QDBusMessage>
 
+namespace platform {
+
 static bool isAsciiLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -52,3 +54,5 @@ void ThrowCallError(const QDBusMessage& reply, const QString& detail)
         throw RunError(RunErr::DdeRefused, detail + QStringLiteral(": ") + reply.errorMessage());
     }
 }
+
+} // namespace platform

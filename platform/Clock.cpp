@@ -3,6 +3,8 @@
 #include <mutex>
 #include <optional>
 
+namespace platform {
+
 namespace {
 std::mutex clockMutex;
 std::optional<QDateTime> fixedClock;
@@ -29,3 +31,5 @@ void ResetClock()
     std::lock_guard<std::mutex> lock(clockMutex);
     fixedClock.reset();
 }
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace platform {
+
 #ifndef VANTAMSG_VERSION
 #error "VANTAMSG_VERSION comes from the build's project version"
 #endif
@@ -103,3 +105,5 @@ int ProgramCommandLine::malformed(const QString& why) const
     Print(stderr, program_ + QStringLiteral(": ") + why + QLatin1Char('\n') + usage_);
     return ExitMalformed;
 }
+
+} // namespace platform

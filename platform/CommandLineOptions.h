@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace platform {
+
 // Exit statuses shared by the programs' command lines.
 enum CommandLineExit { ExitDone = 0, ExitFailed = 1, ExitMalformed = 2 };
 
@@ -44,3 +46,5 @@ private:
     QString usage_;
     QCommandLineParser parser_;
 };
+
+} // namespace platform

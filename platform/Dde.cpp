@@ -18,6 +18,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+namespace platform {
+
 namespace {
 
 const QString kObjectPath = QStringLiteral("/dde");
@@ -368,5 +370,7 @@ QString DdeLink::LinkRequest()
         throw RunError(RunErr::DdeNoResponse, LinkTopic);
     return callServer(LinkTopic, LinkTimeoutMs, QStringLiteral("Request"), {LinkItem});
 }
+
+} // namespace platform
 
 #include "Dde.moc"

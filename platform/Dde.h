@@ -11,6 +11,8 @@
 
 class QWidget;
 
+namespace platform {
+
 QString DdeBusName(const QString& application, const QString& topic);
 
 class DdeServer : public QObject {
@@ -82,3 +84,5 @@ public:
 private:
     int mode_ = 0;
 };
+
+} // namespace platform

@@ -26,6 +26,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 // A drive's directory, opened once per process and checked against its entry at each use.
@@ -1061,3 +1063,5 @@ void UseNameWalk(bool on)
 {
     nameWalkForced.store(on, std::memory_order_relaxed);
 }
+
+} // namespace platform

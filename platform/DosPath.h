@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+
 // The environment root, created (with drives/, c: -> drive_c/, C:\WINDOWS\SYSTEM) on first use.
 QString EnvRoot();
 // Forget cached state so the next call reads $VANTAMSG_PREFIX again (tests switch roots).
@@ -52,3 +54,5 @@ void Kill(const QString& dosPath);               // delete a file
 void FileCopy(const QString& fromDos, const QString& toDos);   // keeps date and permissions
 qint64 FileLen(const QString& dosPath);
 bool IsDirectory(const QString& dosPath);        // never throws
+
+} // namespace platform

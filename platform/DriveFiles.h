@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <utility>
 
+namespace platform {
+
 // An owned host descriptor.
 class HostFd {
 public:
@@ -53,3 +55,5 @@ HostFd OpenDos(const QString& dosPath, int oflags, mode_t mode = 0666);
 
 // Tests: resolve by the walk of single names that stands in where the kernel has no openat2.
 void UseNameWalk(bool on);
+
+} // namespace platform

@@ -6,6 +6,9 @@
 
 #ifdef VANTAMSG_HAVE_CANBERRA
 #include <canberra.h>
+
+namespace platform {
+
 #endif
 
 namespace {
@@ -32,13 +35,12 @@ bool PlayThemeSound(const QString&) { return false; }
 #endif
 } // namespace
 
-namespace platform {
 
 void PlayEventSound(const QString& eventId)
 {
     if (recorded)
         recorded->append(eventId);
-    if (dynamic_cast<QtUi*>(&Ui()) && PlayThemeSound(eventId))
+    if (dynamic_cast<QtUi*>(&UserInterface()) && PlayThemeSound(eventId))
         return;
     Beep();
 }

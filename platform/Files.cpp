@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 int OpenFlags(Access access)
@@ -321,3 +323,5 @@ bool LocksUnsupported(const QString& dosPath)
     return !QueryLock(dosPath, 0, 1, fl, err)
            && (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS);
 }
+
+} // namespace platform

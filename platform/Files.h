@@ -13,6 +13,8 @@
 #include <QString>
 #include <memory>
 
+namespace platform {
+
 enum class Access { Read, Write, ReadWrite };
 enum class Share { Shared, LockRead, LockWrite, LockReadWrite };  // LockReadWrite: exclusive
 
@@ -100,3 +102,5 @@ bool LocksUnsupported(const QString& dosPath);
 // support, and LocksUnsupported says so.
 void SimulateLocklessFileSystem(bool on);
 bool LocklessFileSystemSimulated();
+
+} // namespace platform

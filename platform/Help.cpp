@@ -12,6 +12,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+namespace platform {
+
 namespace {
 
 const char* const kHelpWindowName = "WinHelpWindow";
@@ -110,3 +112,5 @@ bool WinHelp(QWidget* owner, const QString& dosHelpFile, int command, long data)
     window->activateWindow();
     return true;
 }
+
+} // namespace platform

@@ -9,6 +9,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+namespace platform {
+
 HostFile::~HostFile()
 {
     close();
@@ -248,3 +250,5 @@ void HostFile::unlockRange(qint64 start, qint64 length)
     if (!setLock(shareType_ == F_RDLCK ? F_RDLCK : F_UNLCK, start, length, &err))
         throw RunError(MapHostLockError(err), name_);
 }
+
+} // namespace platform

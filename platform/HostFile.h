@@ -7,6 +7,8 @@
 #include <QString>
 #include <sys/types.h>
 
+namespace platform {
+
 // Tests only, unset in the programs: called before each positioned write and each unlock, so a
 // test can stop a process at a chosen step of its work (`change` is "write" or "unlock").
 extern void (*BeforeFileChangeForTests)(const char* change, const QString& file);
@@ -52,3 +54,5 @@ private:
     short shareType_ = kNoLock;            // kernel lock type of the whole-file share lock
     QString name_;
 };
+
+} // namespace platform

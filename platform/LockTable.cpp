@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+namespace platform {
+
 namespace {
 
 struct Held {
@@ -60,3 +62,5 @@ void ReleaseAll(const void* owner)
 }
 
 } // namespace LockTable
+
+} // namespace platform

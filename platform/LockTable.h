@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <sys/types.h>
 
+namespace platform {
+
 namespace LockTable {
 
 constexpr int64_t kToEnd = INT64_MAX;
@@ -25,3 +27,5 @@ bool Release(dev_t dev, ino_t ino, int64_t start, int64_t end, const void* owner
 void ReleaseAll(const void* owner);
 
 } // namespace LockTable
+
+} // namespace platform

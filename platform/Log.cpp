@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+namespace platform {
+
 // Debug lines only when asked for; warnings and information always.
 Q_LOGGING_CATEGORY(LogStore, "vantamsg.store", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogLock, "vantamsg.lock", QtInfoMsg)
@@ -22,3 +24,5 @@ void SetProgramIdentity(const QString& program)
                                       "%{if-warning}warning: %{endif}%{if-critical}error: %{endif}"
                                       "%{message}"));
 }
+
+} // namespace platform

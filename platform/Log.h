@@ -4,6 +4,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+namespace platform {
+
 Q_DECLARE_LOGGING_CATEGORY(LogStore)      // vantamsg.store: message files, damaged records
 Q_DECLARE_LOGGING_CATEGORY(LogLock)       // vantamsg.lock: record locks waited for, given up
 Q_DECLARE_LOGGING_CATEGORY(LogSend)       // vantamsg.send: sends stored or refused
@@ -13,3 +15,5 @@ Q_DECLARE_LOGGING_CATEGORY(LogSetup)      // vantamsg.setup: installations and u
 
 // Names the running program (kivora, lumeta, ...) for its windows, its log lines and --version.
 void SetProgramIdentity(const QString& program);
+
+} // namespace platform

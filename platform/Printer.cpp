@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+namespace platform {
+
 namespace {
 
 constexpr int kZoneWidth = 14;
@@ -158,3 +160,5 @@ PrinterObject& Printer()
     static PrinterObject printer;
     return printer;
 }
+
+} // namespace platform

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+
 class PrinterObject {
 public:
     PrinterObject& Print(const QString& item);   // at the current column; a line break in the
@@ -25,3 +27,5 @@ private:
 };
 
 PrinterObject& Printer();
+
+} // namespace platform

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 // A bare file name means a file in the Windows directory, as for the old profile functions.
@@ -477,3 +479,5 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
 {
     return WritePrivateProfileString(section, key, value, WindowsDir() + QStringLiteral("\\WIN.INI"));
 }
+
+} // namespace platform

@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+namespace platform {
+
 // `buffer` keeps its length where it is long enough: the value, a NUL, then what the buffer
 // held (so a buffer of blanks comes back as value + NUL + blanks). Returns the count of
 // characters copied (without the NUL). Never throws. A null key (QString()) lists the section's
@@ -35,3 +37,5 @@ private:
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& dosFile);
 bool WriteProfileString(const QString& section, const QString& key, const QString& value);
+
+} // namespace platform

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 std::optional<QStringList>& recordedArguments()
@@ -208,5 +210,7 @@ QString SingleInstance::call(const QString& command)
 {
     return handler_ ? handler_(command) : QString();
 }
+
+} // namespace platform
 
 #include "Program.moc"

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace platform {
+
 // Records the program's own arguments (call first thing in main).
 void SetCommandLine(int argc, char** argv);
 // Records the words a program's command-line reader left (its options and Qt's taken out).
@@ -50,3 +52,5 @@ private:
     std::function<QString(const QString&)> handler_;
     bool owner_ = false;
 };
+
+} // namespace platform

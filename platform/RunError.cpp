@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+namespace platform {
+
 QString Error(int number)
 {
     switch (number) {
@@ -120,3 +122,5 @@ void ThrowHostError(int hostErrno, const QString& detail, bool creatingDir)
 {
     throw RunError(MapHostError(hostErrno, creatingDir), detail);
 }
+
+} // namespace platform

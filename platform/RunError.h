@@ -4,6 +4,8 @@
 #include <QString>
 #include <exception>
 
+namespace platform {
+
 namespace RunErr {
 enum : int {
     Overflow = 6,
@@ -50,3 +52,5 @@ private:
 
 // Throws RunError(MapHostError(errno)) — for use right after a failed system call.
 [[noreturn]] void ThrowHostError(int hostErrno, const QString& detail = {}, bool creatingDir = false);
+
+} // namespace platform

@@ -11,6 +11,9 @@
 #include <unistd.h>
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
+
+namespace platform {
+
 #endif
 
 namespace {
@@ -126,3 +129,5 @@ bool RemoveMenu(SystemMenu* menu, int position, unsigned flags)
     menu->items.removeAt(position);
     return true;
 }
+
+} // namespace platform

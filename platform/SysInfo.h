@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <cstdint>
 
+class QWidget;
+
+namespace platform {
+
 namespace WF {
 enum : uint32_t { PMODE = 0x1, CPU286 = 0x2, CPU386 = 0x4, CPU486 = 0x8, STANDARD = 0x10,
                   ENHANCED = 0x20, CPU8086 = 0x40, CPU80186 = 0x80, WF80x87 = 0x400 };
@@ -17,7 +21,6 @@ uint64_t GetFreeSpace(int flag);
 void SetSystemFacts(uint32_t winFlags, uint64_t freeSpace);
 void ClearSystemFacts();
 
-class QWidget;
 constexpr unsigned MF_BYPOSITION = 0x400;
 
 // The system menu of a window: Restore, Move, Size, Minimize, Maximize, separator, Close,
@@ -28,3 +31,5 @@ constexpr unsigned MF_BYPOSITION = 0x400;
 struct SystemMenu { QStringList items; };
 SystemMenu* GetSystemMenu(QWidget* window, bool revert);
 bool RemoveMenu(SystemMenu* menu, int position, unsigned flags);
+
+} // namespace platform

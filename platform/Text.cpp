@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace platform {
+
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F. The five bytes without a character map to the same code point,
@@ -269,3 +271,5 @@ QString Trim(const QString& text)
         ++start;
     return RTrim(text.mid(start));
 }
+
+} // namespace platform

@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <cstdint>
 
+namespace platform {
+
 // Numeric value of a text: leading blanks skipped, then the leading number (sign, digits,
 // decimal point, exponent); text that does not start with a number gives 0.
 double Val(const QString& text);
@@ -41,3 +43,5 @@ QString UCase(const QString& text);
 QString RTrim(const QString& text);
 qsizetype RTrimLength(QStringView text);          // the length RTrim would leave
 QString Trim(const QString& text);
+
+} // namespace platform

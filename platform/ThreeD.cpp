@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <qdrawutil.h>
 
+namespace platform {
+
 QString LabelName(const QString& labelText)
 {
     QString name = labelText;
@@ -270,3 +272,5 @@ void SSCheck::setValue(bool v)
     setChecked(v);
     emit Click();   // the old check box reported every change of its value
 }
+
+} // namespace platform

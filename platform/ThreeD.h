@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace platform {
+
 // A field's name as its label shows it: "From : " names "From", "&Hour" names "Hour".
 QString LabelName(const QString& labelText);
 
@@ -75,3 +77,5 @@ public:
 signals:
     void Click();
 };
+
+} // namespace platform

@@ -17,6 +17,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 std::mutex uiMutex;
@@ -87,7 +89,7 @@ QRect ToTwips(const QRect& px)
 
 } // namespace
 
-UiServices& Ui()
+UiServices& UserInterface()
 {
     std::lock_guard<std::mutex> lock(uiMutex);
     if (chosenUi)
@@ -100,7 +102,7 @@ UiServices& Ui()
     return consoleUi;
 }
 
-void SetUi(std::shared_ptr<UiServices> ui)
+void SetUserInterface(std::shared_ptr<UiServices> ui)
 {
     std::lock_guard<std::mutex> lock(uiMutex);
     chosenUi = std::move(ui);
@@ -108,12 +110,12 @@ void SetUi(std::shared_ptr<UiServices> ui)
 
 int MsgBox(const QString& text, int flags, const QString& title)
 {
-    return Ui().MessageBox(text, flags, title);
+    return UserInterface().MessageBox(text, flags, title);
 }
 
 void Beep()
 {
-    Ui().Beep();
+    UserInterface().Beep();
 }
 
 // ---- QtUi
@@ -316,3 +318,5 @@ void UseFormFonts()
                                {QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman"),
                                 QStringLiteral("Times")});
 }
+
+} // namespace platform

@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace platform {
+
 // Message box flags and answers, as the run time numbers them.
 namespace MB {
 enum : int {
@@ -35,10 +37,10 @@ public:
 };
 
 // The services in use (Qt by default once a QApplication exists, else console).
-UiServices& Ui();
-void SetUi(std::shared_ptr<UiServices> ui);      // nullptr: back to the default
+UiServices& UserInterface();
+void SetUserInterface(std::shared_ptr<UiServices> ui);  // nullptr: back to the default
 
-// Shorthands over Ui().
+// Shorthands over UserInterface().
 int MsgBox(const QString& text, int flags = MB::OK, const QString& title = QString());
 void Beep();
 
@@ -103,3 +105,5 @@ void UseFormFonts();
 
 // The 16-colour palette (QBColor indices 0..15).
 unsigned QBColorRgb(int index);                  // 0xRRGGBB; RunError(5) outside 0..15
+
+} // namespace platform

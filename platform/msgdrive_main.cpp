@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using namespace platform;
+
 namespace {
 
 const char* const UsageText = "usage: msgdrive list\n"

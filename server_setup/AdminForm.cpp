@@ -4,44 +4,44 @@
 
 AdminForm::AdminForm(QWidget* mainWindow, const QString& serverPath) : QDialog(mainWindow)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     if (mainWindow)
         CentreOver(mainWindow, this);
-    connect(ui.UserAddBut, &QPushButton::clicked, this, &AdminForm::UserAddBut_Click);
-    connect(ui.UserDelBut, &QPushButton::clicked, this, &AdminForm::UserDelBut_Click);
-    connect(ui.UserCloseBut, &QPushButton::clicked, this, &AdminForm::UserCloseBut_Click);
+    connect(ui->UserAddBut, &QPushButton::clicked, this, &AdminForm::UserAddBut_Click);
+    connect(ui->UserDelBut, &QPushButton::clicked, this, &AdminForm::UserDelBut_Click);
+    connect(ui->UserCloseBut, &QPushButton::clicked, this, &AdminForm::UserCloseBut_Click);
     opened_ = admin.Open(serverPath);
     ShowLists(-1);
 }
 
 void AdminForm::ShowLists(int selected)
 {
-    ui.DeleteUserName->clear();
-    ui.DeleteUserName->addItems(admin.DeleteUserName);
-    ui.DeleteUserName->setCurrentIndex(selected < ui.DeleteUserName->count() ? selected : -1);
-    ui.ArrayPointers->clear();
-    ui.ArrayPointers->addItems(admin.ArrayPointers);
+    ui->DeleteUserName->clear();
+    ui->DeleteUserName->addItems(admin.DeleteUserName);
+    ui->DeleteUserName->setCurrentIndex(selected < ui->DeleteUserName->count() ? selected : -1);
+    ui->ArrayPointers->clear();
+    ui->ArrayPointers->addItems(admin.ArrayPointers);
 }
 
 void AdminForm::ShowOutcome(const UserAdministration::Outcome& outcome)
 {
     if (!outcome.statusLine.isEmpty())
-        ui.statusline->setCaption(outcome.statusLine);
+        ui->statusline->setCaption(outcome.statusLine);
 }
 
 void AdminForm::UserAddBut_Click()
 {
-    const int selected = ui.DeleteUserName->currentIndex();
-    const auto outcome = admin.UserAddBut(ui.AddUserName->text());
+    const int selected = ui->DeleteUserName->currentIndex();
+    const auto outcome = admin.UserAddBut(ui->AddUserName->text());
     ShowOutcome(outcome);
     ShowLists(selected);   // with the users added elsewhere meanwhile, also when this add failed
-    ui.AddUserName->setFocus();
-    ui.AddUserName->selectAll();
+    ui->AddUserName->setFocus();
+    ui->AddUserName->selectAll();
 }
 
 void AdminForm::UserDelBut_Click()
 {
-    const int selected = ui.DeleteUserName->currentIndex();
+    const int selected = ui->DeleteUserName->currentIndex();
     const auto outcome = admin.UserDelBut(selected);
     ShowOutcome(outcome);
     if (outcome.done)

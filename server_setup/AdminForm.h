@@ -6,16 +6,14 @@
 
 #include <QDialog>
 
-#define Ui UiForm  // the form compiler's namespace would clash with the platform's Ui()
 #include "ui_AdminForm.h"
-#undef Ui
 
 class AdminForm : public QDialog {
     Q_OBJECT
 public:
     // Loads the users of the server directory serverPath; see opened().
     AdminForm(QWidget* mainWindow, const QString& serverPath);
-    Ui_AdminForm ui;
+    Ui::AdminForm ui;
     UserAdministration admin;
 
     // False when the data files could not be opened or read (reported): do not show it.

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace platform;
+
 namespace {
 
 enum Exit { Success = 0, Failed = 1, Usage = 2 };
@@ -202,7 +204,7 @@ int RunCommandLine(const QStringList& args)
     if (call.install.isNull() && call.server.isNull())
         return Malformed(QStringLiteral("--add, --delete and --list need --server DIR"));
 
-    SetUi(std::make_shared<ConsoleUi>(call.yes));
+    SetUserInterface(std::make_shared<ConsoleUi>(call.yes));
     SetupState state;
     return call.install.isNull() ? Administer(state, call) : Install(state, call.install);
 }

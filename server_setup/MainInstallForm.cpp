@@ -8,12 +8,12 @@
 MainInstallForm::MainInstallForm(SetupState& state, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state)
 {
-    ui.setupUi(this);
-    ui.Picture1->setPixmap(VantaTitleIcon());
-    ui.Picture2->setPixmap(MessageTitleIcon());
-    connect(ui.InstallBut, &QPushButton::clicked, this, &MainInstallForm::InstallBut_Click);
-    connect(ui.AdminBut, &QPushButton::clicked, this, &MainInstallForm::AdminBut_Click);
-    connect(ui.ExitBut, &QPushButton::clicked, this, &MainInstallForm::ExitBut_Click);
+    ui->setupUi(this);
+    ui->Picture1->setPixmap(VantaTitleIcon());
+    ui->Picture2->setPixmap(MessageTitleIcon());
+    connect(ui->InstallBut, &QPushButton::clicked, this, &MainInstallForm::InstallBut_Click);
+    connect(ui->AdminBut, &QPushButton::clicked, this, &MainInstallForm::AdminBut_Click);
+    connect(ui->ExitBut, &QPushButton::clicked, this, &MainInstallForm::ExitBut_Click);
     state_.FirstInstallDone = false;
     ShowTitleScreen(this, QStringLiteral("Server Setup"));
 }

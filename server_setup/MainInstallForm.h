@@ -6,15 +6,13 @@
 
 #include <QWidget>
 
-#define Ui UiForm  // the form compiler's namespace would clash with the platform's Ui()
 #include "ui_MainInstallForm.h"
-#undef Ui
 
 class MainInstallForm : public QWidget {
     Q_OBJECT
 public:
     explicit MainInstallForm(SetupState& state, QWidget* parent = nullptr);
-    Ui_MainInstallForm ui;
+    Ui::MainInstallForm ui;
 
     void InstallBut_Click();
     void AdminBut_Click();

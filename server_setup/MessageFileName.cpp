@@ -3,6 +3,8 @@
 #include "common/Utilities.h"
 #include "platform/Text.h"
 
+using namespace platform;
+
 namespace {
 
 

@@ -51,13 +51,13 @@ void ServerPathDialog::reject()
 InstallForm::InstallForm(QWidget* mainWindow, SetupState& state)
     : ServerPathDialog(mainWindow, state, {FloppyInstallMessage, &InstallServerDirectory, true})
 {
-    ui.setupUi(this);
-    Load(ui.ToDir, ui.DriveBox, ui.InstallDirBut, ui.CancelBut);
+    ui->setupUi(this);
+    Load(ui->ToDir, ui->DriveBox, ui->InstallDirBut, ui->CancelBut);
 }
 
 InsadminForm::InsadminForm(QWidget* mainWindow, SetupState& state)
     : ServerPathDialog(mainWindow, state, {FloppyAdminMessage, &AcceptServerDirectory, false})
 {
-    ui.setupUi(this);
-    Load(ui.ToDir, ui.DriveBox, ui.InstallDirBut, ui.CancelBut);
+    ui->setupUi(this);
+    Load(ui->ToDir, ui->DriveBox, ui->InstallDirBut, ui->CancelBut);
 }

@@ -9,10 +9,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#define Ui UiForm  // the form compiler's namespace would clash with the platform's Ui()
 #include "ui_InsadminForm.h"
 #include "ui_InstallForm.h"
-#undef Ui
 
 class ServerPathDialog : public QDialog {
 public:
@@ -45,11 +43,11 @@ private:
 class InstallForm : public ServerPathDialog {
 public:
     InstallForm(QWidget* mainWindow, SetupState& state);
-    Ui_InstallForm ui;
+    Ui::InstallForm ui;
 };
 
 class InsadminForm : public ServerPathDialog {
 public:
     InsadminForm(QWidget* mainWindow, SetupState& state);
-    Ui_InsadminForm ui;
+    Ui::InsadminForm ui;
 };

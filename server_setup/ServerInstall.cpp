@@ -14,6 +14,8 @@
 
 #include <exception>
 
+using namespace platform;
+
 const char* const FloppyInstallMessage = "Cannot Install Onto Floppy Drive - ";
 const char* const FloppyAdminMessage = "Invalid drive specified ";
 

@@ -14,6 +14,8 @@
 
 #include <exception>
 
+using namespace platform;
+
 namespace {
 
 const QString CR = QStringLiteral("\r");

@@ -20,7 +20,7 @@ public:
     // AdminForm loading on `serverDir` (with trailing backslash): opens "VANTA.VTF" and
     // "LUMETA.LMF" (read-write: a missing file is created empty), LoadUsers, FillUserLists.
     // A file that cannot be opened or read is reported; the result is then false.
-    bool Open(const QString& serverDir, Access access = Access::ReadWrite);
+    bool Open(const QString& serverDir, platform::Access access = platform::Access::ReadWrite);
     void Close();
 
     // Reads the records from NextRecordNo to the end of the file into the table and the delete
@@ -59,8 +59,8 @@ private:
     QString MessagePath(const QString& fileName) const;
 
     QList<QString> NameKeys;                       // UserTable's names as UserNameFree compares them
-    RandomFile A;                                  // "LUMETA.LMF"
-    RandomFile B;                                  // "VANTA.VTF"
+    platform::RandomFile A;                        // "LUMETA.LMF"
+    platform::RandomFile B;                        // "VANTA.VTF"
 };
 
 // Status values in words, for the command line's list: a live client's user is "in use",

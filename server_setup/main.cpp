@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+using namespace platform;
+
 int main(int argc, char** argv)
 {
     // Qt's window options alone still mean the windows.

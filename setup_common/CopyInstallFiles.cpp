@@ -14,6 +14,8 @@
 #include <exception>
 #include <memory>
 
+using namespace platform;
+
 namespace {
 
 QString WithBackslash(QString dir)
@@ -85,8 +87,8 @@ bool CopyInstallFiles(const QString& source, const QString& destination, QWidget
             if (IsHiddenName(name))
                 continue;
             if (status) {
-                ShowLine(status->ui.Label1, QStringLiteral("Source file: "), from + name);
-                ShowLine(status->ui.Label2, QStringLiteral("Destination file: "), to + name);
+                ShowLine(status->form()->Label1, QStringLiteral("Source file: "), from + name);
+                ShowLine(status->form()->Label2, QStringLiteral("Destination file: "), to + name);
                 PaintNow(status.get());
             }
             if (IsSystemLibraryName(name)) {

@@ -8,6 +8,8 @@
 
 #include <exception>
 
+using namespace platform;
+
 namespace {
 
 // Runs one file-service step; 0 on success, else its run-time error number.

@@ -5,6 +5,8 @@
 #include <QSignalBlocker>
 #include <exception>
 
+using namespace platform;
+
 DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);

@@ -4,8 +4,8 @@
 
 class HourglassPointer {
 public:
-    HourglassPointer() { Ui().SetMousePointer(Pointer::Hourglass); }
-    ~HourglassPointer() { Ui().SetMousePointer(Pointer::Default); }
+    HourglassPointer() { platform::UserInterface().SetMousePointer(platform::Pointer::Hourglass); }
+    ~HourglassPointer() { platform::UserInterface().SetMousePointer(platform::Pointer::Default); }
     HourglassPointer(const HourglassPointer&) = delete;
     HourglassPointer& operator=(const HourglassPointer&) = delete;
 };

@@ -4,6 +4,8 @@
 #include "common/Utilities.h"
 #include "platform/RunError.h"
 
+using namespace platform;
+
 ServerGuard::ServerGuard(const QString& serverDir, qint64 guardByte)
 {
     for (int tries = 0;; ++tries) {

@@ -3,6 +3,6 @@
 StatusDlg::StatusDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setFixedSize(size());
 }

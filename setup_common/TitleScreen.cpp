@@ -7,13 +7,15 @@
 #include <QApplication>
 #include <QWidget>
 
+using namespace platform;
+
 void ShowTitleScreen(QWidget* window, const QString& caption)
 {
     if (!window)
         return;
     HourglassPointer hourglass;
     window->setWindowTitle(caption);
-    const QRect screen = Ui().ScreenTwips();
+    const QRect screen = UserInterface().ScreenTwips();
     SetWindowTwips(window, QRect(0, 0, screen.width(), screen.height()));
     window->show();
     window->repaint();

@@ -98,7 +98,7 @@ inline void ExpectEveryControlNamed(QWidget* form, const QMap<QString, QString>&
             caption = b->text();
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             caption = g->title(), control = !caption.isEmpty();
-        else if (auto* p = qobject_cast<SSPanel*>(w))
+        else if (auto* p = qobject_cast<platform::SSPanel*>(w))
             caption = p->caption(), control = !caption.trimmed().isEmpty() || expected.contains(w->objectName());
         else if (auto* l = qobject_cast<QLabel*>(w))
             caption = l->text(), control = !caption.isEmpty();
@@ -108,12 +108,12 @@ inline void ExpectEveryControlNamed(QWidget* form, const QMap<QString, QString>&
         if (!control)
             continue;
         SCOPED_TRACE(w->objectName().toStdString());
-        const QString name = LabelName(AccessibleName(w));
+        const QString name = platform::LabelName(AccessibleName(w));
         EXPECT_FALSE(name.isEmpty());
         if (expected.contains(w->objectName()))
             EXPECT_EQ(name, expected[w->objectName()]);
         else if (!caption.isEmpty())
-            EXPECT_EQ(name, LabelName(caption));
+            EXPECT_EQ(name, platform::LabelName(caption));
     }
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_NE(form->findChild<QWidget*>(it.key()), nullptr) << it.key().toStdString();

@@ -8,7 +8,7 @@
 
 inline QString RequestNoteItem(const QString& topic, const QString& item)
 {
-    DdeLink link;
+    platform::DdeLink link;
     link.LinkTopic = QStringLiteral("Lumeta|") + topic;
     link.LinkItem = item;
     link.SetLinkMode(1);

@@ -27,26 +27,26 @@
 
 class TestEnv {
 public:
-    TestEnv() : ui_(std::make_shared<RecordingUi>()) {
+    TestEnv() : ui_(std::make_shared<platform::RecordingUi>()) {
         if (!dir_.isValid())
             throw std::runtime_error("TestEnv: cannot create a temporary directory");
         if (const char* old = std::getenv("VANTAMSG_PREFIX"))
             oldPrefix_ = std::string(old);
         root_ = QDir(dir_.path()).filePath(QStringLiteral("env"));
         ::setenv("VANTAMSG_PREFIX", QFile::encodeName(root_).constData(), 1);
-        ResetEnvironment();
-        EnvRoot();                                   // creates drives/, C:, C:\WINDOWS\SYSTEM
-        SetUi(ui_);
-        ResetClock();
+        platform::ResetEnvironment();
+        platform::EnvRoot();                         // creates drives/, C:, C:\WINDOWS\SYSTEM
+        platform::SetUserInterface(ui_);
+        platform::ResetClock();
     }
     ~TestEnv() {
-        SetUi(nullptr);
-        ResetClock();
+        platform::SetUserInterface(nullptr);
+        platform::ResetClock();
         if (oldPrefix_)
             ::setenv("VANTAMSG_PREFIX", oldPrefix_->c_str(), 1);
         else
             ::unsetenv("VANTAMSG_PREFIX");
-        ResetEnvironment();
+        platform::ResetEnvironment();
     }
     TestEnv(const TestEnv&) = delete;
     TestEnv& operator=(const TestEnv&) = delete;
@@ -62,28 +62,28 @@ public:
         if (hostDir.isEmpty())
             hostDir = QDir(dir_.path()).filePath(QStringLiteral("drive_") + QChar(letter).toLower());
         QDir().mkpath(hostDir);
-        MapDrive(QChar(letter), hostDir);
+        platform::MapDrive(QChar(letter), hostDir);
         return hostDir;
     }
-    void unmapDrive(char letter) { UnmapDrive(QChar(letter)); }
+    void unmapDrive(char letter) { platform::UnmapDrive(QChar(letter)); }
 
     // Host path of a DOS path; the last name need not exist (directories on the way must).
-    QString hostPath(const QString& dosPath) const { return HostPath(dosPath, false); }
+    QString hostPath(const QString& dosPath) const { return platform::HostPath(dosPath, false); }
 
     // Creates the DOS directory and all its parents.
     void makeDir(const QString& dosDir) {
-        QString full = FullDosPath(dosDir);
+        QString full = platform::FullDosPath(dosDir);
         QString sofar = full.left(2);
         const QStringList names = full.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
         for (const QString& n : names) {
             sofar += QLatin1Char('\\') + n;
-            if (!IsDirectory(sofar))
-                MkDir(sofar);
+            if (!platform::IsDirectory(sofar))
+                platform::MkDir(sofar);
         }
     }
     // Writes raw bytes to a DOS file (its directory is created).
     void writeFile(const QString& dosPath, const QByteArray& bytes) {
-        QString full = FullDosPath(dosPath);
+        QString full = platform::FullDosPath(dosPath);
         int slash = full.lastIndexOf(QLatin1Char('\\'));
         if (slash > 2)
             makeDir(full.left(slash));
@@ -93,16 +93,16 @@ public:
     }
     // Raw bytes of a DOS file; empty when it does not exist.
     QByteArray readFile(const QString& dosPath) const {
-        QFile f(HostPath(dosPath, false));
+        QFile f(platform::HostPath(dosPath, false));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    bool exists(const QString& dosPath) const { return PathExists(dosPath); }
+    bool exists(const QString& dosPath) const { return platform::PathExists(dosPath); }
 
-    std::shared_ptr<RecordingUi> ui() const { return ui_; }
+    std::shared_ptr<platform::RecordingUi> ui() const { return ui_; }
 
 private:
     QTemporaryDir dir_;
     QString root_;
     std::optional<std::string> oldPrefix_;
-    std::shared_ptr<RecordingUi> ui_;
+    std::shared_ptr<platform::RecordingUi> ui_;
 };

@@ -10,6 +10,8 @@
 
 #include <QTimer>
 
+using namespace platform;
+
 void ResetAlarm(vesk& note)
 {
     note.NoteAlarm = AlarmInfo{};

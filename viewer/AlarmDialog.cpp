@@ -7,11 +7,14 @@
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/ThreeD.h"
+#include "ui_SetAlarmDiag.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <cmath>
+
+using namespace platform;
 
 namespace {
 
@@ -63,80 +66,80 @@ void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note, const AlarmInfo& settings)
     d.DialogAlarm = settings;
     const AlarmInfo& a = d.DialogAlarm;
     if (a.AlarmOn) {
-        d.SetAlarm->setValue(true);
+        d.form()->SetAlarm->setValue(true);
         if (a.FirstRingOn)
-            d.FtSTime->setValue(true);
+            d.form()->FtSTime->setValue(true);
         if (a.RepeatOn)
-            d.IntInt->setValue(true);
+            d.form()->IntInt->setValue(true);
     }
-    d.FtHour->setText(BoxText(a.FirstHour));
-    d.FtMins->setText(BoxText(a.FirstMinute));
-    d.IntNTimes->setText(BoxText(a.RepeatTimes));
-    d.IntMins->setText(BoxText(a.RepeatMinutes));
+    d.form()->FtHour->setText(BoxText(a.FirstHour));
+    d.form()->FtMins->setText(BoxText(a.FirstMinute));
+    d.form()->IntNTimes->setText(BoxText(a.RepeatTimes));
+    d.form()->IntMins->setText(BoxText(a.RepeatMinutes));
 }
 
 void DisableAll(SetAlarmDiag& d)
 {
-    EnableAll({d.FTframe, d.FTStUp, d.FtSTime, d.IntFrame, d.IntNone, d.IntInt}, false);
+    EnableAll({d.form()->FTframe, d.form()->FTStUp, d.form()->FtSTime, d.form()->IntFrame, d.form()->IntNone, d.form()->IntInt}, false);
     DisableFirstTime(d);
     DisableRepeat(d);
 }
 
 void EnableOptions(SetAlarmDiag& d)
 {
-    EnableAll({d.FTframe, d.FTStUp, d.FtSTime, d.IntFrame, d.IntNone, d.IntInt}, true);
+    EnableAll({d.form()->FTframe, d.form()->FTStUp, d.form()->FtSTime, d.form()->IntFrame, d.form()->IntNone, d.form()->IntInt}, true);
 }
 
 void EnableFirstTime(SetAlarmDiag& d)
 {
-    EnableAll({d.FtHour, d.FtMins, d.FtLab1, d.FtLab2}, true);
+    EnableAll({d.form()->FtHour, d.form()->FtMins, d.form()->FtLab1, d.form()->FtLab2}, true);
 }
 
 void DisableFirstTime(SetAlarmDiag& d)
 {
-    EnableAll({d.FtHour, d.FtMins, d.FtLab1, d.FtLab2}, false);
+    EnableAll({d.form()->FtHour, d.form()->FtMins, d.form()->FtLab1, d.form()->FtLab2}, false);
 }
 
 void EnableRepeat(SetAlarmDiag& d)
 {
-    EnableAll({d.IntNTimes, d.IntMins, d.IntLab1, d.IntLab2}, true);
+    EnableAll({d.form()->IntNTimes, d.form()->IntMins, d.form()->IntLab1, d.form()->IntLab2}, true);
 }
 
 void DisableRepeat(SetAlarmDiag& d)
 {
-    EnableAll({d.IntNTimes, d.IntMins, d.IntLab1, d.IntLab2}, false);
+    EnableAll({d.form()->IntNTimes, d.form()->IntMins, d.form()->IntLab1, d.form()->IntLab2}, false);
 }
 
 void NoAlarm_Click(SetAlarmDiag& d)
 {
-    d.NoAlarm->setChecked(true);   // the frame's other option clears with it
+    d.form()->NoAlarm->setChecked(true);   // the frame's other option clears with it
     DisableAll(d);
 }
 
 void SetAlarm_Click(SetAlarmDiag& d)
 {
     EnableOptions(d);
-    if (d.FtSTime->isChecked())
+    if (d.form()->FtSTime->isChecked())
         EnableFirstTime(d);
-    if (d.IntInt->isChecked())
+    if (d.form()->IntInt->isChecked())
         EnableRepeat(d);
 }
 
 void FtSTime_Click(SetAlarmDiag& d)
 {
-    d.FtSTime->setChecked(true);
+    d.form()->FtSTime->setChecked(true);
     EnableFirstTime(d);
 }
 
 void FTStUp_Click(SetAlarmDiag& d)
 {
-    d.FTStUp->setChecked(true);
+    d.form()->FTStUp->setChecked(true);
     DisableFirstTime(d);
 }
 
 void IntInt_Click(SetAlarmDiag& d)
 {
-    d.IntInt->setChecked(true);
+    d.form()->IntInt->setChecked(true);
     EnableRepeat(d);
 }
 
@@ -148,22 +151,22 @@ void IntNone_Click(SetAlarmDiag& d)
 void AlSetBut_Click(SetAlarmDiag& d)
 {
     AlarmInfo& a = d.DialogAlarm;
-    if (d.NoAlarm->isChecked()) {
+    if (d.form()->NoAlarm->isChecked()) {
         a.AlarmOn = 0;
     } else {
         a.AlarmOn = -1;
-        if (d.FTStUp->isChecked()) {
+        if (d.form()->FTStUp->isChecked()) {
             a.FirstRingOn = 0;
         } else {
             a.FirstRingOn = -1;
-            if (!TakeBox(d.FtHour, a.FirstHour) || !TakeBox(d.FtMins, a.FirstMinute))
+            if (!TakeBox(d.form()->FtHour, a.FirstHour) || !TakeBox(d.form()->FtMins, a.FirstMinute))
                 return;
         }
-        if (d.IntNone->isChecked()) {
+        if (d.form()->IntNone->isChecked()) {
             a.RepeatOn = 0;
         } else {
             a.RepeatOn = -1;
-            if (!TakeBox(d.IntNTimes, a.RepeatTimes) || !TakeBox(d.IntMins, a.RepeatMinutes))
+            if (!TakeBox(d.form()->IntNTimes, a.RepeatTimes) || !TakeBox(d.form()->IntMins, a.RepeatMinutes))
                 return;
             if (a.RepeatMinutes == 0) {
                 ShowViewerMessage(QStringLiteral("Invalid Input"));

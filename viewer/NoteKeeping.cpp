@@ -14,12 +14,15 @@
 #include "platform/Log.h"
 #include "platform/RunError.h"
 #include "platform/SessionEnd.h"
+#include "ui_vesk.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+
+using namespace platform;
 
 namespace {
 
@@ -117,11 +120,11 @@ void AnnounceNote(vesk& note, bool alarm)
 {
     if (!note.Notify)
         return;
-    const QString heading = note.HeaderLabel->text();
+    const QString heading = note.form()->HeaderLabel->text();
     platform::DesktopNotice notice;
     notice.summary = (alarm ? QStringLiteral("Alarm: ") : QString()) + heading
-                     + QStringLiteral(" from ") + note.FromField->text().trimmed();
-    notice.body = note.messbox->toPlainText().section(QLatin1Char('\n'), 0, 0);
+                     + QStringLiteral(" from ") + note.form()->FromField->text().trimmed();
+    notice.body = note.form()->messbox->toPlainText().section(QLatin1Char('\n'), 0, 0);
     notice.icon = ProgramIconName;
     const MessageType* urgent = MessageTypeByCode(QStringLiteral("urge"));
     notice.critical = urgent && heading == QLatin1String(urgent->heading);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+using namespace platform;
+
 int NoteIndex(const QString& noteNumber)
 {
     bool ok = false;

@@ -11,9 +11,12 @@
 #include "platform/EventSound.h"
 #include "platform/RunError.h"
 #include "platform/Ui.h"
+#include "ui_vesk.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
+
+using namespace platform;
 
 namespace {
 std::function<void()>& exitOverride()
@@ -26,7 +29,7 @@ std::function<void()>& exitOverride()
 void StartDdeSource(vesk& note)
 {
     // The poked record goes to the text box the item names.
-    note.sendtext->setObjectName(QLatin1String(ViewerContract::RecordItem));
+    note.form()->sendtext->setObjectName(QLatin1String(ViewerContract::RecordItem));
     note.Dde = new DdeServer(QLatin1String(ViewerContract::Application),
                              QLatin1String(ViewerContract::WaitingTopic), &note, &note);
     if (!note.Dde->Start())

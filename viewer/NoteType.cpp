@@ -2,6 +2,8 @@
 
 #include "platform/Ui.h"
 
+using namespace platform;
+
 const MessageType* NoteTypeByCode(const QString& code)
 {
     const MessageType* type = MessageTypeByCode(code);

@@ -6,13 +6,7 @@
 #include <QDialog>
 #include <memory>
 
-class QLabel;
-class QLineEdit;
-class SSCommand;
-class SSFrame;
-class SSOption;
-class SSPanel;
-class Ui_SetAlarmDiag;
+namespace Ui { class SetAlarmDiag; }
 
 class SetAlarmDiag : public QDialog {
     Q_OBJECT
@@ -21,34 +15,11 @@ public:
     // showing `settings`. Once Set accepted them, DialogAlarm holds the new ones.
     explicit SetAlarmDiag(QWidget* note, const AlarmInfo& settings = AlarmInfo{});
     ~SetAlarmDiag() override;
-
-    SSFrame* Frame3D1;
-    SSOption* NoAlarm;
-    SSOption* SetAlarm;
-    SSFrame* FTframe;
-    SSOption* FTStUp;
-    SSOption* FtSTime;
-    SSPanel* Panel3D1;
-    QLineEdit* FtHour;
-    QLabel* FtLab1;
-    SSPanel* Panel3D3;
-    QLineEdit* FtMins;
-    QLabel* FtLab2;
-    SSFrame* IntFrame;
-    SSOption* IntNone;
-    SSOption* IntInt;
-    SSPanel* Panel3D4;
-    QLineEdit* IntMins;
-    QLabel* IntLab2;
-    SSPanel* Panel3D2;
-    QLineEdit* IntNTimes;
-    QLabel* IntLab1;
-    SSCommand* AlSetBut;
-    SSCommand* AlCanBut;
+    Ui::SetAlarmDiag* form() const { return ui.get(); }   // the controls, under their names
 
     AlarmInfo DialogAlarm;
     bool DialogAccepted = false;
 
 private:
-    std::unique_ptr<Ui_SetAlarmDiag> form_;
+    std::unique_ptr<Ui::SetAlarmDiag> ui;
 };

@@ -12,6 +12,7 @@
 #include "platform/Dde.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
+#include "ui_vesk.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+
+using namespace platform;
 
 namespace {
 
@@ -51,11 +54,11 @@ bool IsWholeRecord(const QString& record)
 
 void SetHeading(vesk& note, const MessageType& type)
 {
-    note.HeaderLabel->setText(QString::fromLatin1(type.heading));
-    QPalette palette = note.HeaderLabel->palette();
+    note.form()->HeaderLabel->setText(QString::fromLatin1(type.heading));
+    QPalette palette = note.form()->HeaderLabel->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive})
         palette.setColor(group, QPalette::WindowText, HeadingColour(type));
-    note.HeaderLabel->setPalette(palette);
+    note.form()->HeaderLabel->setPalette(palette);
 }
 
 } // namespace
@@ -98,7 +101,7 @@ void LoadTypePictures(vesk& note, const QString& code)
     if (picture.isNull())
         ReportAfterPoke(failure);
     else
-        note.Posthead->setPixmap(QPixmap::fromImage(picture));
+        note.form()->Posthead->setPixmap(QPixmap::fromImage(picture));
     const QImage icon = ReadPicture(dir, ViewerIconName(code));
     if (icon.isNull())
         ReportAfterPoke(failure);
@@ -108,7 +111,7 @@ void LoadTypePictures(vesk& note, const QString& code)
 
 void ShowRecord(vesk& note)
 {
-    const QString record = note.sendtext->text();
+    const QString record = note.form()->sendtext->text();
     if (record.isEmpty())
         return;
     const QString& number = note.Tokens.NoteNumber;
@@ -121,23 +124,23 @@ void ShowRecord(vesk& note)
     if (const MessageType* type = NoteTypeByCode(f.typeCode)) {
         SetHeading(note, *type);
         if (f.typeCode == QLatin1String("tele"))
-            note.takenlab->setVisible(true);
+            note.form()->takenlab->setVisible(true);
     }
     LoadTypePictures(note, f.typeCode);
 
-    note.ToField->setText(f.to);
-    note.FromField->setText(f.from);
-    note.InTel->setText(f.telephone);
-    note.inext->setText(f.extension);
-    note.DateField->setText(f.date);
-    note.TimeField->setText(f.time);
-    note.TakenField->setText(f.takenBy);
+    note.form()->ToField->setText(f.to);
+    note.form()->FromField->setText(f.from);
+    note.form()->InTel->setText(f.telephone);
+    note.form()->inext->setText(f.extension);
+    note.form()->DateField->setText(f.date);
+    note.form()->TimeField->setText(f.time);
+    note.form()->TakenField->setText(f.takenBy);
     // A record cut short shows as it arrived, so that the person can still read it; no client
     // stores more than a message file's data area, so anything longer is shown cut.
     QString text = f.text;
     if (!IsWholeRecord(record))
         text = record.size() > LastPosition ? record.left(LastPosition) + QStringLiteral("...") : record;
-    note.messbox->setPlainText(text);
+    note.form()->messbox->setPlainText(text);
     // The box keeps its lines apart with LF only; the item gives the text as it arrived.
     if (note.Dde)
         note.Dde->SetItem(QLatin1String(ViewerContract::TextItem), text);
@@ -145,9 +148,9 @@ void ShowRecord(vesk& note)
     // The desktop's task list shows the window's caption, so this is the program's title too.
     // (An application display name would be appended to the title of every other window, the
     // message boxes among them.)
-    caption += note.TimeField->text().left(5);
+    caption += note.form()->TimeField->text().left(5);
     note.setWindowTitle(caption);
 
-    note.sendtext->clear();
+    note.form()->sendtext->clear();
     NoteShown(note);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/Ui.h"
 
+using namespace platform;
+
 const char* const MessageErrorTitle = "Message Error";
 
 void ShowViewerMessage(const QString& text)

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+using namespace platform;
+
 int main(int argc, char** argv)
 {
     ProgramCommandLine line(QStringLiteral("lumeta"),

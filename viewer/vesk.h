@@ -10,51 +10,22 @@
 #include <cstdint>
 #include <memory>
 
-class DdeServer;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+namespace platform { class DdeServer; }
 class QTimer;
-class Ui_vesk;
+namespace Ui { class vesk; }
 
 class vesk : public QWidget {
     Q_OBJECT
 public:
     explicit vesk(QWidget* parent = nullptr);
     ~vesk() override;
+    Ui::vesk* form() const { return ui.get(); }   // the controls, under their names
 
-    // Controls of the form, under their names.
-    QLabel* Posthead;
-    QLabel* HeaderLabel;
-    QLabel* Label2;
-    QFrame* Line1;
-    QLabel* tolab;
-    QLabel* ToField;
-    QLabel* fromlab;
-    QLabel* FromField;
-    QLabel* tellab;
-    QLabel* InTel;
-    QLabel* extlab;
-    QLabel* inext;
-    QLabel* datelab;
-    QLabel* DateField;
-    QLabel* timelab;
-    QLabel* TimeField;
-    QLabel* takenlab;
-    QLabel* TakenField;
-    QLabel* messlab;
-    QPlainTextEdit* messbox;
-    QPushButton* endbut;
-    QPushButton* PrintBut;
-    QPushButton* SetAlBut;
-    QLineEdit* sendtext;         // hidden; the DDE item that receives the record
     QTimer* PostTimer;           // the alarm's minute tick, disabled until an alarm is armed
 
     NoteTokens Tokens;
-    DdeServer* Dde = nullptr;    // the DDE source, once the note has started
-    DdeServer* OwnDde = nullptr; // its own topic "note" + process id, for the note's life
+    platform::DdeServer* Dde = nullptr;  // the DDE source, once the note has started
+    platform::DdeServer* OwnDde = nullptr; // its own topic "note" + process id, for the note's life
 
     // The note's entry in the workstation's journal; empty for a note no client named.
     QString JournalName;
@@ -71,5 +42,5 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::unique_ptr<Ui_vesk> form_;
+    std::unique_ptr<Ui::vesk> ui;
 };

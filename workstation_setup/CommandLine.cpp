@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace platform;
+
 const char* const CommandLineUsage =
     "usage: peluda [--from DIR] [--to DIR] --server DIR --user NAME\n"
     "  --from DIR    the installation files (default A:\\)\n"

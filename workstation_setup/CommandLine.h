@@ -17,10 +17,10 @@ struct CommandLineOptions {
     bool autostart = false;
 };
 
-class ProgramCommandLine;
+namespace platform { class ProgramCommandLine; }
 
 // The options of a read command line. False with the reason when they are not usable.
-bool ParseCommandLine(const ProgramCommandLine& line, CommandLineOptions& options, QString& error);
+bool ParseCommandLine(const platform::ProgramCommandLine& line, CommandLineOptions& options, QString& error);
 extern const char* const CommandLineUsage;
 
 // Answers each question of the installation once from the options; a question asked again

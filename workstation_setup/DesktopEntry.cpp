@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+using namespace platform;
+
 namespace {
 const QString ReservedExecCharacters = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
 

@@ -6,6 +6,8 @@
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserList.h"
 
+using namespace platform;
+
 bool CheckPathEntry(const QString& text, const QString& inDrive, const QString& fieldLabel,
                     const QString& caption, QString& outPath)
 {

@@ -9,6 +9,8 @@
 #include "workstation_setup/MarkUserTaken.h"
 #include "workstation_setup/WorkstationConfig.h"
 
+using namespace platform;
+
 const char* const PathCaption = "Application SetUp";
 const char* const SourcePrompt =
     "Please enter the drive or path containing the Application source files.";

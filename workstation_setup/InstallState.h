@@ -27,7 +27,7 @@ struct InstallState {
     // The server's user list: "LUMETA.LMF" in ServerPath, open from ReadUserList until the
     // installation ends, and the users whose status is not 0, in record order, indexed from 1
     // (entry 0 unused).
-    RandomFile UserListFile;
+    platform::RandomFile UserListFile;
     QVector<UserRecord> UserTable;
     int TableCapacity = 0;     // starts at 10, grows by 5
     int UserCount = 0;         // entries 1..UserCount are filled

@@ -13,6 +13,8 @@
 #include "workstation_setup/RetryRule.h"
 #include "workstation_setup/UserList.h"
 
+using namespace platform;
+
 namespace {
 const char* const UsersSection = "Users List";
 

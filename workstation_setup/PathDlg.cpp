@@ -1,17 +1,16 @@
 #include "workstation_setup/PathDlg.h"
 
-// The form compiler's namespace Ui would clash with the platform's Ui().
-#define Ui UiForm
 #include "ui_PathDlg.h"
-#undef Ui
 
 #include "common/Utilities.h"
 #include "platform/Ui.h"
 #include "workstation_setup/EntryChecks.h"
 #include "common/ProgramIcon.h"
 
+using namespace platform;
+
 PathDlg::PathDlg(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui_PathDlg>())
+    : QDialog(owner), ui(std::make_unique<Ui::PathDlg>())
 {
     ui->setupUi(this);
     // Fixed single border without a control box.
@@ -58,7 +57,7 @@ void PreparePathDlg(PathDlg& dlg, const QString& caption, const QString& prompt,
                     const QString& fieldLabel, const QString& defaultDrive,
                     const QString& defaultPath)
 {
-    Ui_PathDlg* f = dlg.form();
+    Ui::PathDlg* f = dlg.form();
     dlg.setWindowTitle(caption);
     f->Label1->setText(prompt);
     f->Label2->setText(fieldLabel);
@@ -72,10 +71,10 @@ void AskPath(QWidget* owner, const QString& caption, const QString& prompt,
              const QString& fieldLabel, const QString& defaultDrive, const QString& defaultPath,
              QString& path, QString& button)
 {
-    Ui().SetMousePointer(Pointer::Hourglass);
+    UserInterface().SetMousePointer(Pointer::Hourglass);
     PathDlg dlg(owner);
     PreparePathDlg(dlg, caption, prompt, fieldLabel, defaultDrive, defaultPath);
-    Ui().SetMousePointer(Pointer::Default);
+    UserInterface().SetMousePointer(Pointer::Default);
     dlg.exec();
     path = dlg.form()->outPath->text();
     button = dlg.form()->outButton->text();

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-class Ui_PathDlg;
+namespace Ui { class PathDlg; }
 
 class PathDlg : public QDialog {
     Q_OBJECT
@@ -11,7 +11,7 @@ public:
     // Loading centres the dialog over owner (UserInstallForm).
     explicit PathDlg(QWidget* owner = nullptr);
     ~PathDlg() override;
-    Ui_PathDlg* form() const { return ui.get(); }
+    Ui::PathDlg* form() const { return ui.get(); }
 
     void Command1_Click();   // Continue
     void Command2_Click();   // Exit Setup
@@ -19,7 +19,7 @@ public:
     void reject() override;   // Escape counts as Exit Setup
 
 private:
-    std::unique_ptr<Ui_PathDlg> ui;
+    std::unique_ptr<Ui::PathDlg> ui;
 };
 
 // Shows PathDlg modally with the caption, prompt, field label, default drive and default path;

@@ -21,11 +21,11 @@ public:
             try {
                 if (step())
                     return true;
-            } catch (const RunError&) {
+            } catch (const platform::RunError&) {
             }
             if (++count_ >= Limit)
                 return false;
-            qCDebug(LogLock) << "a step on the shared files failed; attempt" << count_ << "of" << Limit - 1;
+            qCDebug(platform::LogLock) << "a step on the shared files failed; attempt" << count_ << "of" << Limit - 1;
             ShortPause();
         }
     }

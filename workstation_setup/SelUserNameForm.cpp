@@ -1,9 +1,6 @@
 #include "workstation_setup/SelUserNameForm.h"
 
-// The form compiler's namespace Ui would clash with the platform's Ui().
-#define Ui UiForm
 #include "ui_SelUserNameForm.h"
-#undef Ui
 
 #include "common/Utilities.h"
 #include "workstation_setup/UserList.h"
@@ -15,7 +12,7 @@ void FillUserCombo(QComboBox* combo, const InstallState& state)
 }
 
 SelUserNameForm::SelUserNameForm(InstallState& state, QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui_SelUserNameForm>()), state_(state)
+    : QDialog(owner), ui(std::make_unique<Ui::SelUserNameForm>()), state_(state)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint

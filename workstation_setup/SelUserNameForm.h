@@ -6,7 +6,7 @@
 #include <memory>
 
 class QComboBox;
-class Ui_SelUserNameForm;
+namespace Ui { class SelUserNameForm; }
 
 class SelUserNameForm : public QDialog {
     Q_OBJECT
@@ -14,7 +14,7 @@ public:
     // Loading centres the dialog over owner and fills the list from UserTable.
     explicit SelUserNameForm(InstallState& state, QWidget* owner = nullptr);
     ~SelUserNameForm() override;
-    Ui_SelUserNameForm* form() const { return ui.get(); }
+    Ui::SelUserNameForm* form() const { return ui.get(); }
 
     void SelOkBut_Click();
     void SelCancelBut_Click();
@@ -22,7 +22,7 @@ public:
     void reject() override;   // Escape counts as Cancel
 
 private:
-    std::unique_ptr<Ui_SelUserNameForm> ui;
+    std::unique_ptr<Ui::SelUserNameForm> ui;
     InstallState& state_;
 };
 

@@ -1,9 +1,6 @@
 #include "workstation_setup/ServDirForm.h"
 
-// The form compiler's namespace Ui would clash with the platform's Ui().
-#define Ui UiForm
 #include "ui_ServDirForm.h"
-#undef Ui
 
 #include "common/Utilities.h"
 #include "workstation_setup/EntryChecks.h"
@@ -12,7 +9,7 @@
 #include <QSignalBlocker>
 
 ServDirForm::ServDirForm(InstallState& state, QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui_ServDirForm>()), state_(state), owner_(owner)
+    : QDialog(owner), ui(std::make_unique<Ui::ServDirForm>()), state_(state), owner_(owner)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <memory>
 
-class Ui_ServDirForm;
+namespace Ui { class ServDirForm; }
 
 class ServDirForm : public QDialog {
     Q_OBJECT
@@ -13,7 +13,7 @@ public:
     // Loading centres the dialog over owner, fills the drive list and clears ServerAccepted.
     explicit ServDirForm(InstallState& state, QWidget* owner = nullptr);
     ~ServDirForm() override;
-    Ui_ServDirForm* form() const { return ui.get(); }
+    Ui::ServDirForm* form() const { return ui.get(); }
 
     void DriveBox_Change();
     void InstallDirBut_Click();
@@ -22,7 +22,7 @@ public:
     void reject() override;   // Escape and the close box count as Exit SetUp
 
 private:
-    std::unique_ptr<Ui_ServDirForm> ui;
+    std::unique_ptr<Ui::ServDirForm> ui;
     InstallState& state_;
     QWidget* owner_;
 };

@@ -1,9 +1,6 @@
 #include "workstation_setup/UserInstallForm.h"
 
-// The form compiler's namespace Ui would clash with the platform's Ui().
-#define Ui UiForm
 #include "ui_UserInstallForm.h"
-#undef Ui
 
 #include "setup_common/TitleScreen.h"
 #include "workstation_setup/PathDlg.h"
@@ -35,7 +32,7 @@ bool WindowDialogs::AskUserAgain(InstallState& state)
 }
 
 UserInstallForm::UserInstallForm(InstallState& state, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui_UserInstallForm>()), state_(state)
+    : QWidget(parent), ui(std::make_unique<Ui::UserInstallForm>()), state_(state)
 {
     ui->setupUi(this);
     // No border and no minimise button: the title screen covers the desktop.

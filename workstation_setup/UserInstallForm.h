@@ -6,14 +6,14 @@
 #include <QWidget>
 #include <memory>
 
-class Ui_UserInstallForm;
+namespace Ui { class UserInstallForm; }
 
 class UserInstallForm : public QWidget {
     Q_OBJECT
 public:
     explicit UserInstallForm(InstallState& state, QWidget* parent = nullptr);
     ~UserInstallForm() override;
-    Ui_UserInstallForm* form() const { return ui.get(); }
+    Ui::UserInstallForm* form() const { return ui.get(); }
 
     void Form_Load();         // the title screen
     void ExitBut_Click();
@@ -26,7 +26,7 @@ signals:
 
 private:
     void End(int status);
-    std::unique_ptr<Ui_UserInstallForm> ui;
+    std::unique_ptr<Ui::UserInstallForm> ui;
     InstallState& state_;
     int exitStatus_ = 0;
 };

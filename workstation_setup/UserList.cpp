@@ -9,6 +9,8 @@
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/RetryRule.h"
 
+using namespace platform;
+
 namespace {
 const char* const UserSetupTitle = "User Setup";
 

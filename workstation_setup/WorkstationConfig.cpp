@@ -4,6 +4,8 @@
 #include "platform/Profile.h"
 #include "workstation_setup/InstallState.h"
 
+using namespace platform;
+
 bool WriteWinIniEntry(const InstallState& state)
 {
     return WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"),

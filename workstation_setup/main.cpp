@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <memory>
 
+using namespace platform;
+
 int main(int argc, char** argv)
 {
     // Qt's window options alone still mean the windows.
@@ -18,7 +20,7 @@ int main(int argc, char** argv)
         // No windows: the copy runs without its progress window, messages go to the console.
         QCoreApplication app(argc, argv);
         SetProgramIdentity(QStringLiteral("peluda"));
-        SetUi(std::make_shared<ConsoleUi>());
+        SetUserInterface(std::make_shared<ConsoleUi>());
         return RunCommandLine(args);
     }
     QApplication app(argc, argv);

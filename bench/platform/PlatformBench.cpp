@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace platform;
+
 namespace {
 
 constexpr int RecordLength = 45;

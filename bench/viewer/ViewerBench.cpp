@@ -19,6 +19,8 @@
 #include <csignal>
 #include <memory>
 
+using namespace platform;
+
 namespace {
 
 // Memory of a process in KiB: resident, and the part no other process shares (what one more

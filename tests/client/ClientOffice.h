@@ -10,7 +10,7 @@
 
 #include "client/StartClient.h"
 #include "client/posend.h"
-#include "client/posendForm.h"
+#include "ui_posend.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
@@ -47,7 +47,7 @@ public:
         env.mapDrive('H');
         env.makeDir(programDir);
         env.makeDir(serverDir + QStringLiteral("Message"));
-        WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"),
+        platform::WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"),
                            QStringLiteral("C:\\VANTAMSG"));
         setConfig(QStringLiteral("Config"), QStringLiteral("Directory"), QStringLiteral("H:\\MSGSRV"));
         setConfig(QStringLiteral("Config"), QStringLiteral("UserId"), QStringLiteral("Brown"));
@@ -88,7 +88,7 @@ public:
         ServerDir = serverDir;
         UserName = userName;
         OwnUserTemplate = UserRecord();
-        OwnUserTemplate.name = FixedField(UCase(userName), UserNameWidth);
+        OwnUserTemplate.name = FixedField(platform::UCase(userName), UserNameWidth);
     }
 
     // A main window after its load; nullptr when the load ended the client.
@@ -103,7 +103,7 @@ public:
 
     void setConfig(const QString& section, const QString& key, const QString& value)
     {
-        WritePrivateProfileString(section, key, value, programDir + QStringLiteral("VantaMsg.ini"));
+        platform::WritePrivateProfileString(section, key, value, programDir + QStringLiteral("VantaMsg.ini"));
     }
 
     QString userListPath() const { return serverDir + QStringLiteral("LUMETA.LMF"); }

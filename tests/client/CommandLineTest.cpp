@@ -88,12 +88,12 @@ TEST(ClientCommandLine, FieldLimitsAreTheForms)
 {
     ClientOffice office;
     posend w;
-    EXPECT_EQ(w.ui->fromfield->maxLength(), FromFieldLength);
-    EXPECT_EQ(w.ui->intel->maxLength(), TelFieldLength);
-    EXPECT_EQ(w.ui->inext->maxLength(), ExtFieldLength);
-    EXPECT_EQ(w.ui->datefield->maxLength(), DateFieldLength);
-    EXPECT_EQ(w.ui->timefield->maxLength(), TimeFieldLength);
-    EXPECT_EQ(w.ui->takenfield->maxLength(), TakenFieldLength);
+    EXPECT_EQ(w.form()->fromfield->maxLength(), FromFieldLength);
+    EXPECT_EQ(w.form()->intel->maxLength(), TelFieldLength);
+    EXPECT_EQ(w.form()->inext->maxLength(), ExtFieldLength);
+    EXPECT_EQ(w.form()->datefield->maxLength(), DateFieldLength);
+    EXPECT_EQ(w.form()->timefield->maxLength(), TimeFieldLength);
+    EXPECT_EQ(w.form()->takenfield->maxLength(), TakenFieldLength);
 }
 
 TEST(ClientCommandLine, RunningClientFetchesAfterAnsweringTheRequest)

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QListWidget>
 
+using namespace platform;
+
 namespace {
 
 class ClientForms : public testing::Test {
@@ -36,7 +38,7 @@ TEST_F(ClientForms, TabOrderAndNamesOfEveryForm)
     auto main = [&](int type) {
         return [&, type]() -> std::unique_ptr<QWidget> {
             w->MessHeader(type)->click();
-            w->ui->NewNote->setFocus();   // the focus the click took goes back
+            w->form()->NewNote->setFocus();  // the focus the click took goes back
             return nullptr;
         };
     };
@@ -94,33 +96,33 @@ TEST_F(ClientForms, ReceiverChosenWithEnterOrClickLeavesTheFocusInTheFromField)
     ASSERT_TRUE(ShowActive(w.get()));
     for (bool byEnter : {true, false}) {
         SCOPED_TRACE(byEnter ? "Enter" : "click");
-        w->ui->tofield->clear();
-        w->ui->tocombo->setFocus();
+        w->form()->tofield->clear();
+        w->form()->tocombo->setFocus();
         PressKey(Qt::Key_Space, QStringLiteral(" "));   // opens the list
-        ASSERT_TRUE(w->ui->userlist->isVisible());
+        ASSERT_TRUE(w->form()->userlist->isVisible());
         ASSERT_EQ(FocusName(), QStringLiteral("userlist"));
-        w->ui->userlist->setCurrentRow(1);
+        w->form()->userlist->setCurrentRow(1);
         if (byEnter)
             PressKey(Qt::Key_Return);
         else
-            emit w->ui->userlist->itemClicked(w->ui->userlist->item(1));
-        EXPECT_FALSE(w->ui->userlist->isVisible());
-        EXPECT_EQ(w->ui->tofield->text(), FixedField("Smith", 25));
+            emit w->form()->userlist->itemClicked(w->form()->userlist->item(1));
+        EXPECT_FALSE(w->form()->userlist->isVisible());
+        EXPECT_EQ(w->form()->tofield->text(), FixedField("Smith", 25));
         EXPECT_EQ(FocusName(), QStringLiteral("fromfield"));
         // A Space typed next goes into the field; nothing is sent.
         PressKey(Qt::Key_Space, QStringLiteral(" "));
-        EXPECT_EQ(w->ui->fromfield->text(), QStringLiteral(" "));
-        w->ui->fromfield->clear();
+        EXPECT_EQ(w->form()->fromfield->text(), QStringLiteral(" "));
+        w->form()->fromfield->clear();
         EXPECT_EQ(office.user(2).writeCount, 0);
-        EXPECT_TRUE(w->ui->statusPanel->caption().isEmpty());
+        EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
     }
     // A "(DEL)" line is no choice: the list stays, and so does the focus.
-    w->ui->tocombo->click();
-    w->ui->userlist->item(2)->setText(QStringLiteral("(DEL)") + FixedField("Jones", 25));
-    w->ui->userlist->setCurrentRow(2);
-    w->ui->userlist->setFocus();
+    w->form()->tocombo->click();
+    w->form()->userlist->item(2)->setText(QStringLiteral("(DEL)") + FixedField("Jones", 25));
+    w->form()->userlist->setCurrentRow(2);
+    w->form()->userlist->setFocus();
     PressKey(Qt::Key_Return);
-    EXPECT_TRUE(w->ui->userlist->isVisible());
+    EXPECT_TRUE(w->form()->userlist->isVisible());
     EXPECT_EQ(FocusName(), QStringLiteral("userlist"));
 }
 
@@ -165,12 +167,12 @@ TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
     }
     ExpectTextFits(interval.findChild<QLabel*>("Label2"));
     ExpectTextFits(interval.findChild<QLabel*>("Label1"));
-    for (QMenu* menu : w->ui->menubar->findChildren<QMenu*>())
-        EXPECT_EQ(menu->font(), w->ui->menubar->font()) << menu->objectName().toStdString();
+    for (QMenu* menu : w->form()->menubar->findChildren<QMenu*>())
+        EXPECT_EQ(menu->font(), w->form()->menubar->font()) << menu->objectName().toStdString();
 
     // The status bar with a 25-character name: one line, the start whole, the rest cut.
     ASSERT_TRUE(ShowActive(w.get()));
-    SSPanel* status = w->ui->statusPanel;
+    SSPanel* status = w->form()->statusPanel;
     const QFontMetrics metrics(status->font());
     const struct { QString name; bool whole; } names[] = {
         {QStringLiteral("Smith").leftJustified(25), true},

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QWidget>
 
+using namespace platform;
+
 namespace {
 
 

@@ -34,7 +34,7 @@ inline void InstallKitViewer(StoreOffice& office)
 
 inline QString RequestItem(const QString& topic, const QString& item)
 {
-    DdeLink link;
+    platform::DdeLink link;
     link.LinkTopic = QStringLiteral("Lumeta|") + topic;
     link.LinkItem = item;
     link.SetLinkMode(2);
@@ -47,7 +47,7 @@ inline QString RequestItem(const QString& topic, const QString& item)
 inline void EndViewer(const QString& topic)
 {
     const QDBusReply<uint> pid =
-        QDBusConnection::sessionBus().interface()->servicePid(DdeBusName("Lumeta", topic));
+        QDBusConnection::sessionBus().interface()->servicePid(platform::DdeBusName("Lumeta", topic));
     if (pid.isValid() && pid.value() > 0)
         ::kill(pid_t(pid.value()), SIGTERM);
 }
@@ -55,7 +55,7 @@ inline void EndViewer(const QString& topic)
 // The own topics ("note" + process id) of every running viewer.
 inline QStringList RunningViewerTopics()
 {
-    const QString prefix = DdeBusName(QStringLiteral("Lumeta"), QStringLiteral("note"));
+    const QString prefix = platform::DdeBusName(QStringLiteral("Lumeta"), QStringLiteral("note"));
     QStringList topics;
     const QDBusReply<QStringList> names = QDBusConnection::sessionBus().interface()->registeredServiceNames();
     for (const QString& name : names.value())
@@ -71,7 +71,7 @@ inline QStringList ShownTexts()
     for (const QString& topic : RunningViewerTopics()) {
         try {
             texts << RequestItem(topic, QStringLiteral("messbox"));
-        } catch (const RunError&) {
+        } catch (const platform::RunError&) {
             // ended meanwhile
         }
     }

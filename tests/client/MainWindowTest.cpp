@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <sys/stat.h>
 
+using namespace platform;
+
 namespace {
 
 const QDateTime Morning(QDate(2026, 12, 19), QTime(9, 5));
@@ -33,17 +35,17 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     EXPECT_EQ(office.user(1).status, UserInUse);
     EXPECT_EQ(office.user(2).status, UserAssigned);
     EXPECT_EQ(KnownUserCount, 2);
-    EXPECT_EQ(Lines(w->ui->userlist),
+    EXPECT_EQ(Lines(w->form()->userlist),
               QStringList({FixedField("BROWN", 25), FixedField("Smith", 25), FixedField("Jones", 25)}));
-    EXPECT_FALSE(w->ui->userlist->isVisibleTo(w.get()));
-    EXPECT_EQ(w->ui->UserIdPanel->caption(), QStringLiteral("Brown"));
-    EXPECT_EQ(w->ui->datepanel->caption(), QStringLiteral("19 December 2026"));
-    EXPECT_EQ(w->ui->clockpanel->caption(), QStringLiteral("9:05"));
-    EXPECT_EQ(w->ui->datefield->text(), QStringLiteral("19-12-2026"));
-    EXPECT_EQ(w->ui->timefield->text(), QStringLiteral("9:05"));
+    EXPECT_FALSE(w->form()->userlist->isVisibleTo(w.get()));
+    EXPECT_EQ(w->form()->UserIdPanel->caption(), QStringLiteral("Brown"));
+    EXPECT_EQ(w->form()->datepanel->caption(), QStringLiteral("19 December 2026"));
+    EXPECT_EQ(w->form()->clockpanel->caption(), QStringLiteral("9:05"));
+    EXPECT_EQ(w->form()->datefield->text(), QStringLiteral("19-12-2026"));
+    EXPECT_EQ(w->form()->timefield->text(), QStringLiteral("9:05"));
     EXPECT_TRUE(w->messtimer->isActive());
     EXPECT_EQ(w->messtimer->interval(), 60000);
-    EXPECT_EQ(Ui().MousePointer(), Pointer::Default);
+    EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
 
     w->show();
     w->close();
@@ -58,7 +60,7 @@ TEST(MainWindow, ExitResetsTheStatusOnce)
     auto w = office.openWindow();
     ASSERT_TRUE(w);
     w->show();
-    w->ui->MessExit->trigger();
+    w->form()->MessExit->trigger();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(office.user(1).status, UserAssigned);
 }
@@ -83,7 +85,7 @@ TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
         EXPECT_TRUE(StartFailed);
         EXPECT_FALSE(UserListFile.IsOpen());
         EXPECT_EQ(office.env.readFile(office.userListPath()), before);
-        EXPECT_EQ(Ui().MousePointer(), Pointer::Default);
+        EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
     }
 }
 
@@ -115,7 +117,7 @@ TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
     auto w = office.openWindow();
     ASSERT_TRUE(w);
     EXPECT_EQ(KnownUserCount, 2);
-    EXPECT_EQ(w->ui->userlist->count(), 3);
+    EXPECT_EQ(w->form()->userlist->count(), 3);
     QByteArray expected = bytes;
     PutInt16(expected, 31, UserInUse);
     EXPECT_EQ(office.env.readFile(office.userListPath()), expected);
@@ -137,13 +139,13 @@ TEST(MainWindow, TypesSetHeadingColourPictureAndTakenBy)
     for (const auto& t : types) {
         SCOPED_TRACE(t.heading);
         w->MessHeader(t.index)->click();
-        EXPECT_EQ(w->ui->HeaderLabel->text(), QLatin1String(t.heading));
+        EXPECT_EQ(w->form()->HeaderLabel->text(), QLatin1String(t.heading));
         EXPECT_EQ(CurrentTypeCode, QLatin1String(t.code));
-        EXPECT_EQ(w->ui->HeaderLabel->palette().color(QPalette::WindowText).rgb() & 0xffffff,
+        EXPECT_EQ(w->form()->HeaderLabel->palette().color(QPalette::WindowText).rgb() & 0xffffff,
                   QBColorRgb(t.colour));
-        EXPECT_EQ(w->ui->takenfield->isVisibleTo(w.get()), t.taken);
-        EXPECT_EQ(w->ui->takenlabel->isVisibleTo(w.get()), t.taken);
-        EXPECT_FALSE(w->ui->PostHead->pixmap().isNull());
+        EXPECT_EQ(w->form()->takenfield->isVisibleTo(w.get()), t.taken);
+        EXPECT_EQ(w->form()->takenlabel->isVisibleTo(w.get()), t.taken);
+        EXPECT_FALSE(w->form()->PostHead->pixmap().isNull());
     }
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
@@ -163,9 +165,9 @@ TEST(MainWindow, MissingTypePictureIsReportedAndTheWindowKeepsWorking)
                   QStringLiteral("Error loading header Bitmap file\rC:\\VANTAMSG\\")
                       + (index == 1 ? QStringLiteral("MESSTELE.BMP") : QStringLiteral("MESSWARN.BMP")));
         EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
-        EXPECT_TRUE(w->ui->PostHead->pixmap().isNull());
+        EXPECT_TRUE(w->form()->PostHead->pixmap().isNull());
     }
-    EXPECT_EQ(w->ui->HeaderLabel->text(), QStringLiteral("Warning"));
+    EXPECT_EQ(w->form()->HeaderLabel->text(), QStringLiteral("Warning"));
     EXPECT_EQ(CurrentTypeCode, QStringLiteral("warn"));
 }
 
@@ -180,7 +182,7 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
     ::chmod(QFile::encodeName(office.env.hostPath(office.programDir + "VANTA.EXE")).constData(), 0755);
 
     VantaProgram = QStringLiteral("vanta.exe");
-    w->ui->ActVanta->trigger();
+    w->form()->ActVanta->trigger();
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     QFile args(seen);
     for (int i = 0; i < 200 && args.size() == 0; ++i)
@@ -189,7 +191,7 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
     EXPECT_EQ(QString::fromUtf8(args.readAll()), FixedField("BROWN", 25) + QLatin1Char('|'));
 
     VantaProgram = QStringLiteral("NOVANTA.EXE");
-    w->ui->vantastbut->click();
+    w->form()->vantastbut->click();
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,
               QStringLiteral("While trying to display a message\r") + Error(RunErr::FileNotFound)
@@ -204,7 +206,7 @@ TEST(MainWindow, HelpContentsOpensTheHelpFileOfTheProgramDirectory)
     ASSERT_TRUE(w);
     const QString log = office.env.scratch() + QStringLiteral("/help.log");
     qputenv("VANTAMSG_HELP_LOG", QFile::encodeName(log));
-    w->ui->HelpContents->trigger();
+    w->form()->HelpContents->trigger();
     qunsetenv("VANTAMSG_HELP_LOG");
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

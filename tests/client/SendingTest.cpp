@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace platform;
+
 namespace {
 
 const QString Smith = FixedField("Smith", 25);
@@ -33,7 +35,7 @@ protected:
     void choose(int line)
     {
         ToggleReceiverList(*w);
-        w->ui->userlist->setCurrentRow(line);
+        w->form()->userlist->setCurrentRow(line);
         ChooseReceiver(*w);
     }
     QList<RecordingUi::Box>& boxes() { return office.env.ui()->boxes; }
@@ -45,14 +47,14 @@ protected:
 TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
 {
     w->MessHeader(1)->click();
-    w->ui->takenfield->setText(QStringLiteral("Jones"));
+    w->form()->takenfield->setText(QStringLiteral("Jones"));
     w->MessHeader(0)->click();                   // the hidden taken-by text still goes along
     choose(1);
-    EXPECT_EQ(w->ui->tofield->text(), Smith);
+    EXPECT_EQ(w->form()->tofield->text(), Smith);
     EXPECT_EQ(SelectedUser, 1);
-    w->ui->fromfield->setText(QStringLiteral("Brown"));
-    w->ui->messbox->setPlainText(QStringLiteral("Call me\nsoon"));
-    w->ui->PostBut->click();
+    w->form()->fromfield->setText(QStringLiteral("Brown"));
+    w->form()->messbox->setPlainText(QStringLiteral("Call me\nsoon"));
+    w->form()->PostBut->click();
 
     EXPECT_TRUE(boxes().isEmpty());
     const QString expected = QStringLiteral("info@@") + Smith
@@ -62,13 +64,13 @@ TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
     EXPECT_EQ(office.env.readFile(office.messagePath(2)).left(8), QByteArray("04010485"));
     EXPECT_EQ(office.user(2).writeCount, 1);
     EXPECT_EQ(office.user(2).readCount, 0);
-    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Message Sent - ") + Smith);
+    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Message Sent - ") + Smith);
     EXPECT_FALSE(IsRangeLockedByOther(office.userListPath(), UserRecordSize, UserRecordSize));
-    EXPECT_EQ(Ui().MousePointer(), Pointer::Default);
+    EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
 
     // The composition stays for the next receiver.
     choose(2);
-    w->ui->SendMess->trigger();
+    w->form()->SendMess->trigger();
     EXPECT_EQ(office.user(3).writeCount, 1);
     EXPECT_EQ(office.storedMessage(3, 1),
               QString(expected).replace(Smith, FixedField("Jones", 25)).toLatin1());
@@ -80,19 +82,19 @@ TEST_F(Sending, ToOneselfGoesToTheViewerAndNeverTouchesTheStore)
     SetViewerHandoffForTests([&](const QString& record) { shown << record; return true; });
     const QByteArray list = office.env.readFile(office.userListPath());
     choose(0);
-    w->ui->messbox->setPlainText(QStringLiteral("note to self"));
+    w->form()->messbox->setPlainText(QStringLiteral("note to self"));
     SendComposedMessage(*w);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], ComposedRecord);
     EXPECT_TRUE(shown[0].endsWith(QStringLiteral("@@note to self@@")));
     EXPECT_EQ(office.env.readFile(office.userListPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(1)).isEmpty());
-    EXPECT_TRUE(w->ui->statusPanel->caption().isEmpty());
+    EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
 }
 
 TEST_F(Sending, NoReceiverChosen)
 {
-    w->ui->messbox->setPlainText(QStringLiteral("to nobody"));
+    w->form()->messbox->setPlainText(QStringLiteral("to nobody"));
     SendComposedMessage(*w);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
@@ -110,10 +112,10 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("User Smith do not exist and may have been deleted\r"
                                               "Check with the System Administrator"));
-    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
-    EXPECT_EQ(w->ui->userlist->count(), 3);
-    EXPECT_EQ(w->ui->userlist->item(1)->text(), QStringLiteral("(DEL)") + Smith);
-    EXPECT_TRUE(w->ui->tofield->text().isEmpty());
+    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(w->form()->userlist->count(), 3);
+    EXPECT_EQ(w->form()->userlist->item(1)->text(), QStringLiteral("(DEL)") + Smith);
+    EXPECT_TRUE(w->form()->tofield->text().isEmpty());
     EXPECT_EQ(office.env.readFile(office.userListPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(2)).isEmpty());
     EXPECT_FALSE(IsRangeLockedByOther(office.userListPath(), UserRecordSize, UserRecordSize));
@@ -121,7 +123,7 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
     office.env.ui()->clear();
     choose(1);
     EXPECT_EQ(office.env.ui()->beeps, 1);
-    EXPECT_TRUE(w->ui->tofield->text().isEmpty());
+    EXPECT_TRUE(w->form()->tofield->text().isEmpty());
     SendComposedMessage(*w);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
@@ -180,7 +182,7 @@ TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
 {
     MaxRetries = 3;
     choose(1);
-    w->ui->messbox->setPlainText(QStringLiteral("blocked"));
+    w->form()->messbox->setPlainText(QStringLiteral("blocked"));
     const QByteArray list = office.env.readFile(office.userListPath());
     {
         ForeignLock lock(office.env.hostPath(office.userListPath()), UserRecordSize, UserRecordSize);
@@ -190,10 +192,10 @@ TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("Error in trying to send message. Please try later"));
     EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
-    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
     EXPECT_EQ(office.env.readFile(office.userListPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(2)).isEmpty());
-    EXPECT_EQ(Ui().MousePointer(), Pointer::Default);
+    EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
 }
 
 TEST_F(Sending, WaitsForALockThatIsReleasedInTime)
@@ -224,9 +226,9 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
     const QByteArray list = office.env.readFile(office.userListPath());
     const QByteArray file = office.env.readFile(office.messagePath(2));
     choose(1);
-    w->ui->messbox->setPlainText(QStringLiteral("note 51"));
+    w->form()->messbox->setPlainText(QStringLiteral("note 51"));
     SendComposedMessage(*w);
-    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
         << boxes()[0].text.toStdString();
@@ -259,7 +261,7 @@ TEST_F(Sending, MessageFileThatCannotBeWrittenLeavesTheCounts)
     SendComposedMessage(*w);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("Error occcurred while trying to send message.\r")));
-    EXPECT_EQ(w->ui->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
     EXPECT_EQ(office.user(2).writeCount, 0);
     EXPECT_FALSE(IsRangeLockedByOther(office.userListPath(), UserRecordSize, UserRecordSize));
 }
@@ -269,9 +271,9 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
     struct Case { QLineEdit* edit; const char* text; const char* field; };
     const QList<Case> cases = {
         // Named as the window's labels name them.
-        {w->ui->fromfield, "Br@@own", "From"},
-        {w->ui->intel, "0123@", "Tel"},
-        {w->ui->takenfield, "J@", "Taken By"},      // hidden for this type, still refused
+        {w->form()->fromfield, "Br@@own", "From"},
+        {w->form()->intel, "0123@", "Tel"},
+        {w->form()->takenfield, "J@", "Taken By"},  // hidden for this type, still refused
         {nullptr, "see you @@ noon", "Message"},
     };
     choose(1);
@@ -281,7 +283,7 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
         if (c.edit)
             c.edit->setText(QString::fromUtf8(c.text));
         else
-            w->ui->messbox->setPlainText(QString::fromUtf8(c.text));
+            w->form()->messbox->setPlainText(QString::fromUtf8(c.text));
         SendComposedMessage(*w);
         ASSERT_EQ(boxes().size(), 1);
         EXPECT_EQ(boxes()[0].text, QStringLiteral("The field \"") + QLatin1String(c.field)
@@ -289,18 +291,18 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
                                                         "The message was not sent."));
         EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
         EXPECT_EQ(office.user(2).writeCount, 0);
-        EXPECT_EQ(w->ui->tofield->text(), Smith);
+        EXPECT_EQ(w->form()->tofield->text(), Smith);
         if (c.edit) {
             EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.text));
             c.edit->clear();
         } else {
-            EXPECT_EQ(w->ui->messbox->toPlainText(), QString::fromUtf8(c.text));
-            w->ui->messbox->clear();
+            EXPECT_EQ(w->form()->messbox->toPlainText(), QString::fromUtf8(c.text));
+            w->form()->messbox->clear();
         }
     }
     // Not refused: an "@" inside a field.
     office.env.ui()->clear();
-    w->ui->fromfield->setText(QStringLiteral("a@b"));
+    w->form()->fromfield->setText(QStringLiteral("a@b"));
     SendComposedMessage(*w);
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(office.user(2).writeCount, 1);
@@ -317,9 +319,9 @@ void Type(QWidget* w, const QString& text)
 TEST_F(Sending, FieldsTakeOnlyStorableCharactersUpToTheirLimits)
 {
     struct Case { QLineEdit* edit; int limit; };
-    const QList<Case> cases = {{w->ui->fromfield, 25}, {w->ui->intel, 15}, {w->ui->inext, 8},
-                               {w->ui->datefield, 15}, {w->ui->timefield, 8},
-                               {w->ui->takenfield, 25}};
+    const QList<Case> cases = {{w->form()->fromfield, 25}, {w->form()->intel, 15}, {w->form()->inext, 8},
+                               {w->form()->datefield, 15}, {w->form()->timefield, 8},
+                               {w->form()->takenfield, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit->objectName().toStdString());
         c.edit->clear();
@@ -332,9 +334,9 @@ TEST_F(Sending, FieldsTakeOnlyStorableCharactersUpToTheirLimits)
         c.edit->insert(QStringLiteral("ok\u2713"));      // a paste with one bad character
         EXPECT_TRUE(c.edit->text().isEmpty());
     }
-    w->ui->messbox->clear();
-    Type(w->ui->messbox, QStringLiteral("Grüße\u2713"));
-    EXPECT_EQ(w->ui->messbox->toPlainText(), QStringLiteral("Grüße"));
+    w->form()->messbox->clear();
+    Type(w->form()->messbox, QStringLiteral("Grüße\u2713"));
+    EXPECT_EQ(w->form()->messbox->toPlainText(), QStringLiteral("Grüße"));
     EXPECT_GE(office.env.ui()->beeps, 1);
 }
 
@@ -342,33 +344,33 @@ TEST_F(Sending, NewMessageClearsTheFormButKeepsTheReceiver)
 {
     choose(2);
     w->MessHeader(3)->click();
-    w->ui->fromfield->setText(QStringLiteral("x"));
-    w->ui->messbox->setPlainText(QStringLiteral("y"));
-    w->ui->statusPanel->setCaption(QStringLiteral("Message Sent - x"));
+    w->form()->fromfield->setText(QStringLiteral("x"));
+    w->form()->messbox->setPlainText(QStringLiteral("y"));
+    w->form()->statusPanel->setCaption(QStringLiteral("Message Sent - x"));
     SetClock(QDateTime(QDate(2027, 1, 2), QTime(14, 30)));
-    w->ui->NewMess->trigger();
+    w->form()->NewMess->trigger();
     EXPECT_TRUE(w->MessHeader(0)->value());
     EXPECT_EQ(CurrentTypeCode, QStringLiteral("info"));
-    EXPECT_TRUE(w->ui->tofield->text().isEmpty());
-    EXPECT_TRUE(w->ui->fromfield->text().isEmpty());
-    EXPECT_TRUE(w->ui->messbox->toPlainText().isEmpty());
-    EXPECT_TRUE(w->ui->statusPanel->caption().isEmpty());
-    EXPECT_EQ(w->ui->datefield->text(), QStringLiteral("02-01-2027"));
-    EXPECT_EQ(w->ui->timefield->text(), QStringLiteral("14:30"));
+    EXPECT_TRUE(w->form()->tofield->text().isEmpty());
+    EXPECT_TRUE(w->form()->fromfield->text().isEmpty());
+    EXPECT_TRUE(w->form()->messbox->toPlainText().isEmpty());
+    EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
+    EXPECT_EQ(w->form()->datefield->text(), QStringLiteral("02-01-2027"));
+    EXPECT_EQ(w->form()->timefield->text(), QStringLiteral("14:30"));
     EXPECT_EQ(SelectedUser, 2);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
 
 TEST_F(Sending, ReceiverListOpensAndClosesFromButtonAndNameField)
 {
-    QWidget* list = w->ui->userlist;
-    w->ui->statusPanel->setCaption(QStringLiteral("old"));
-    w->ui->tocombo->click();
+    QWidget* list = w->form()->userlist;
+    w->form()->statusPanel->setCaption(QStringLiteral("old"));
+    w->form()->tocombo->click();
     EXPECT_TRUE(list->isVisibleTo(w.get()));
-    EXPECT_TRUE(w->ui->statusPanel->caption().isEmpty());
+    EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w->ui->tofield, &release);
+    QApplication::sendEvent(w->form()->tofield, &release);
     EXPECT_FALSE(list->isVisibleTo(w.get()));
 }
 
@@ -415,7 +417,7 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
         ClientOffice office;
         c.damage(office);
         auto ui = std::make_shared<LockWatchingUi>(office.userListPath(), UserRecordSize, UserRecordSize);
-        SetUi(ui);
+        SetUserInterface(ui);
         auto w = office.openWindow();
         ASSERT_TRUE(w);
         const QByteArray list = office.env.readFile(office.userListPath());
@@ -433,7 +435,7 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
             EXPECT_EQ(office.env.readFile(office.messagePath(2)), file);
         }
         EXPECT_EQ(office.env.readFile(office.messagePath(3)), others);
-        SetUi(office.env.ui());
+        SetUserInterface(office.env.ui());
     }
 }
 

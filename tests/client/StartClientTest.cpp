@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+using namespace platform;
+
 namespace {
 
 const QString Consult = QStringLiteral("\rPlease consult your system Administrator\rExit Application.");
@@ -112,7 +114,7 @@ TEST(StartClient, CommandLineWinsOverUserId)
     EXPECT_EQ(UserName, QStringLiteral("smith"));
     EXPECT_EQ(OwnUserTemplate.name, FixedField("SMITH", UserNameWidth));
     EXPECT_EQ(KnownUsers[0].recordNumber, 2);
-    EXPECT_EQ(window->ui->UserIdPanel->caption(), QStringLiteral("smith"));
+    EXPECT_EQ(window->form()->UserIdPanel->caption(), QStringLiteral("smith"));
     window->close();
 
     // Without one, the key counts, read without its trailing blanks.

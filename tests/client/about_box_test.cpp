@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace platform;
+
 namespace {
 
 class AboutTest : public testing::Test {
@@ -48,7 +50,7 @@ TEST_F(AboutTest, BoxIsCentredOnTheScreenWithATrimmedSystemMenu)
     MAboutBox box(nullptr);
     EXPECT_EQ(box.windowTitle(), "About Message");
     EXPECT_EQ(box.size(), QSize(5640 / 15, 2430 / 15));
-    const QRect screen = Ui().ScreenTwips();
+    const QRect screen = UserInterface().ScreenTwips();
     const QRect b = WindowTwips(&box);
     EXPECT_NEAR(b.left(), (screen.width() - b.width()) / 2, 15);
     EXPECT_NEAR(b.top(), (screen.height() - b.height()) / 2, 15);

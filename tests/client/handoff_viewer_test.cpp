@@ -23,6 +23,8 @@
 #include <csignal>
 #include <memory>
 
+using namespace platform;
+
 namespace {
 
 const QString Record = QStringLiteral(

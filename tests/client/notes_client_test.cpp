@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+using namespace platform;
+
 namespace {
 
 const QString Record = QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Lunch?@@");

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace platform;
+
 namespace {
 
 struct Settings {

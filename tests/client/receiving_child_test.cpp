@@ -16,6 +16,8 @@
 #include <iostream>
 #include <string>
 
+using namespace platform;
+
 namespace {
 
 // Sends "m1" ... "m<count>" to record r, never letting 40 or more wait unread.
@@ -79,7 +81,7 @@ void KillNewestViewer()
 int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
 {
     EnsureApplication();
-    SetUi(std::make_shared<ConsoleUi>());   // a box is printed, not waited on
+    SetUserInterface(std::make_shared<ConsoleUi>());  // a box is printed, not waited on
     ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
     UserName = QStringLiteral("Smith");
     MaxRetries = DefaultMaxRetries;

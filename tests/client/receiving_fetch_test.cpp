@@ -3,6 +3,8 @@
 
 #include "platform/Ui.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr int Own = 1;   // SMITH's record

@@ -98,16 +98,16 @@ public:
     // The record as the file holds it now.
     UserRecord record(int r) const
     {
-        RandomFile f;
-        f.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::Read);
+        platform::RandomFile f;
+        f.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, platform::Access::Read);
         QByteArray b;
         f.Get(r, b);
         return UserRecord::fromBytes(b);
     }
     void setCounts(int r, int16_t write, int16_t read)
     {
-        RandomFile f;
-        f.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::ReadWrite);
+        platform::RandomFile f;
+        f.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, platform::Access::ReadWrite);
         QByteArray b;
         f.Get(r, b);
         UserRecord rec = UserRecord::fromBytes(b);
@@ -127,7 +127,7 @@ public:
 // Delivers one message to user record r as a sending client does: lock, read, next write
 // count, write the slot, write the record back, unlock. Patient with the lock (another
 // process may be fetching).
-inline StoreResult DeliverMessage(RandomFile& list, int r, const QString& text)
+inline StoreResult DeliverMessage(platform::RandomFile& list, int r, const QString& text)
 {
     QElapsedTimer waited;
     waited.start();
@@ -135,7 +135,7 @@ inline StoreResult DeliverMessage(RandomFile& list, int r, const QString& text)
         try {
             list.Lock(r);
             break;
-        } catch (const RunError&) {
+        } catch (const platform::RunError&) {
             if (waited.elapsed() > 20000)
                 return StoreResult{QStringLiteral("the record stayed locked"), false, {}};
             ShortPause();
@@ -157,8 +157,8 @@ inline StoreResult DeliverMessage(RandomFile& list, int r, const QString& text)
 
 inline StoreResult DeliverMessage(int r, const QString& text)
 {
-    RandomFile list;
-    list.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::ReadWrite);
+    platform::RandomFile list;
+    list.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, platform::Access::ReadWrite);
     return DeliverMessage(list, r, text);
 }
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-class LockWatchingUi : public RecordingUi {
+class LockWatchingUi : public platform::RecordingUi {
 public:
     LockWatchingUi(QString listPath, qint64 offset, qint64 length)
         : listPath_(std::move(listPath)), offset_(offset), length_(length)
@@ -16,8 +16,8 @@ public:
     QList<bool> lockedAtBox;
     int MessageBox(const QString& text, int flags, const QString& title) override
     {
-        lockedAtBox << IsRangeLockedByOther(listPath_, offset_, length_);
-        return RecordingUi::MessageBox(text, flags, title);
+        lockedAtBox << platform::IsRangeLockedByOther(listPath_, offset_, length_);
+        return platform::RecordingUi::MessageBox(text, flags, title);
     }
 
 private:

@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <deque>
 
+using namespace platform;
+
 namespace {
 
 constexpr int Own = 1;   // SMITH's record, entry 0 of the table: the sends go to the own user
@@ -238,7 +240,7 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
 static std::shared_ptr<LockWatchingUi> WatchOwnRecord()
 {
     auto ui = std::make_shared<LockWatchingUi>(OfficeDir + QStringLiteral("LUMETA.LMF"), 0, UserRecordSize);
-    SetUi(ui);
+    SetUserInterface(ui);
     return ui;
 }
 
@@ -277,7 +279,7 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
 
     FetchMessagesWith(handoff.fn());
     EXPECT_EQ(ui->boxes.size(), 2);
-    SetUi(office.env.ui());
+    SetUserInterface(office.env.ui());
 }
 
 // The viewer's start error comes after the own record is unlocked, and senders are not held
@@ -295,5 +297,5 @@ TEST(StorePromise, ViewerStartErrorIsShownWithTheRecordFree)
         << ui->boxes[0].text.toStdString();
     EXPECT_EQ(ui->lockedAtBox, QList<bool>{false});
     EXPECT_EQ(office.record(Own).readCount, 0);
-    SetUi(office.env.ui());
+    SetUserInterface(office.env.ui());
 }

@@ -7,6 +7,8 @@
 
 #include <QListWidget>
 
+using namespace platform;
+
 TEST(ReceivingTick, FetchRunsWhenCheckIntervalMinutesHavePassed)
 {
     struct Case { int16_t interval; QList<int> fetchTicks; };

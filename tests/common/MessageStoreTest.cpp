@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+
 namespace {
 
 const QString MessageFile = QStringLiteral("Smit0001.LMI");

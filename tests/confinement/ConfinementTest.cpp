@@ -17,6 +17,8 @@
 #include <sstream>
 #include <unistd.h>
 
+using namespace platform;
+
 namespace {
 
 const QString JohnSmith = QStringLiteral("John Smith");
@@ -113,7 +115,7 @@ protected:
     {
         InRoot john(office.root(QStringLiteral("john")));
         auto ui = std::make_shared<RecordingUi>();
-        SetUi(ui);
+        SetUserInterface(ui);
         UserName.clear();
         if (ReadClientSettings() && LoadKnownUsers() >= 0 && KnownUsers[0].recordNumber == Office::John)
             FetchMessagesWith([&](const QString& record) {
@@ -123,7 +125,7 @@ protected:
         UserListFile.Close();
         for (const auto& b : ui->boxes)
             boxes << b.text;
-        SetUi(nullptr);
+        SetUserInterface(nullptr);
     }
 
     Office office;

@@ -57,7 +57,7 @@ public:
         if (const char* old = std::getenv("VANTAMSG_PREFIX"))
             old_ = std::string(old);
         ::setenv("VANTAMSG_PREFIX", QFile::encodeName(root).constData(), 1);
-        ResetEnvironment();
+        platform::ResetEnvironment();
     }
     ~InRoot()
     {
@@ -65,7 +65,7 @@ public:
             ::setenv("VANTAMSG_PREFIX", old_->c_str(), 1);
         else
             ::unsetenv("VANTAMSG_PREFIX");
-        ResetEnvironment();
+        platform::ResetEnvironment();
     }
 
 private:
@@ -256,14 +256,14 @@ public:
         QDBusConnection bus = own == busAddress_.end()
                                   ? QDBusConnection::sessionBus()
                                   : QDBusConnection::connectToBus(own->second, QStringLiteral("office-") + who);
-        const QString name = DdeBusName(QStringLiteral("Lumeta"), topic);
+        const QString name = platform::DdeBusName(QStringLiteral("Lumeta"), topic);
         if (!bus.interface() || !bus.interface()->isServiceRegistered(name))
             return std::nullopt;
         QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/dde"),
                                                            QStringLiteral("org.vantamsg.dde.Server"),
                                                            QStringLiteral("Request"));
         call.setArguments({item});
-        const QDBusMessage reply = bus.call(call, QDBus::Block, DefaultLinkTimeoutMs());
+        const QDBusMessage reply = bus.call(call, QDBus::Block, platform::DefaultLinkTimeoutMs());
         if (reply.type() != QDBusMessage::ReplyMessage)
             return std::nullopt;
         return reply.arguments().value(0).toString();

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+using namespace platform;
+
 namespace {
 
 const QString JohnSmith = QStringLiteral("John Smith");
@@ -125,7 +127,7 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     // John's receiving routines in this process, on his installation, the hand-off recorded.
     InRoot john(office.root(QStringLiteral("john")));
     auto ui = std::make_shared<RecordingUi>();
-    SetUi(ui);
+    SetUserInterface(ui);
     UserName.clear();
     ASSERT_TRUE(ReadClientSettings());
     ASSERT_GE(LoadKnownUsers(), 0);
@@ -157,7 +159,7 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
 
     UserListFile.Close();
     EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.front().text.toStdString();
-    SetUi(nullptr);
+    SetUserInterface(nullptr);
 }
 
 TEST(WholeOffice, ANoteToTheOwnUserIsStoredAndFetchedLikeAnyOther)

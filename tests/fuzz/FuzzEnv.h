@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-inline std::shared_ptr<RecordingUi> FuzzUi;
+inline std::shared_ptr<platform::RecordingUi> FuzzUi;
 
 inline QString FuzzSetUp()
 {
@@ -21,10 +21,10 @@ inline QString FuzzSetUp()
         root = ::mkdtemp(tmpl);
         std::atexit([] { QDir(QString::fromStdString(root)).removeRecursively(); });
         ::setenv("VANTAMSG_PREFIX", root.c_str(), 1);
-        ResetEnvironment();
-        EnvRoot();
-        FuzzUi = std::make_shared<RecordingUi>();
-        SetUi(FuzzUi);
+        platform::ResetEnvironment();
+        platform::EnvRoot();
+        FuzzUi = std::make_shared<platform::RecordingUi>();
+        platform::SetUserInterface(FuzzUi);
     }
     return QString::fromStdString(root);
 }
@@ -32,7 +32,7 @@ inline QString FuzzSetUp()
 // Writes the bytes into a host file of the root's drive C:.
 inline void FuzzWriteFile(const QString& dosPath, const uint8_t* data, size_t size)
 {
-    QFile f(HostPath(dosPath, false));
+    QFile f(platform::HostPath(dosPath, false));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::abort();
     f.write(reinterpret_cast<const char*>(data), qint64(size));

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <cstdint>
 
+using namespace platform;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString driveC = [] {

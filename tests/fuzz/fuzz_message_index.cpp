@@ -10,6 +10,8 @@
 #include <QFile>
 #include <cstdint>
 
+using namespace platform;
+
 namespace {
 
 const QString FileName = QStringLiteral("FUZZ0000.LMI");

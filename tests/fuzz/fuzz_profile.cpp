@@ -5,6 +5,8 @@
 #include <QFile>
 #include <cstdint>
 
+using namespace platform;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = (FuzzSetUp(), true);

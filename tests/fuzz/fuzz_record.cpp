@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+using namespace platform;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString record = FromStored(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace platform;
+
 namespace {
 
 void Touch(const QString& hostPath, const QByteArray& bytes = "x")

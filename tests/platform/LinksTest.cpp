@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace platform;
+
 namespace {
 
 int ErrorOf(const std::function<void()>& f)

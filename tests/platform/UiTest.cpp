@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace platform;
+
 namespace {
 
 // Counts a signal's emissions.
@@ -54,9 +56,9 @@ TEST(RecordingUiTest, DefaultAnswerIsTheFirstButtonAndScriptedAnswersComeInOrder
     EXPECT_EQ(ui->boxes[1].answer, ID::Cancel);
     EXPECT_EQ(ui->beeps, 1);
     EXPECT_EQ(ui->events, QStringList({"beep", "box:Setup Users", "box:Message Error", "box:"}));
-    Ui().SetMousePointer(Pointer::Hourglass);
+    UserInterface().SetMousePointer(Pointer::Hourglass);
     EXPECT_EQ(ui->MousePointer(), Pointer::Hourglass);
-    EXPECT_EQ(Ui().ScreenTwips(), QRect(0, 0, 9600, 7200));
+    EXPECT_EQ(UserInterface().ScreenTwips(), QRect(0, 0, 9600, 7200));
 }
 
 TEST(ConsoleUiTest, AnswersYesWhenToldAndOkAlways)

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+using namespace platform;
+
 namespace {
 
 QString request(const QString& linkTopic, const QString& item)

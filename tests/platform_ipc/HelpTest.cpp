@@ -7,6 +7,8 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+using namespace platform;
+
 namespace {
 
 const QByteArray kHelp = "<html><body><h1>Message</h1><p>Sending a message \xe2\x82\xac</p></body></html>";

@@ -7,6 +7,8 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+using namespace platform;
+
 namespace {
 
 struct LinesCase {

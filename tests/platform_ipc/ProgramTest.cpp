@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace platform;
+
 namespace {
 
 // A program that writes its argument count, each argument and its window style to args.out

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QWidget>
 
+using namespace platform;
+
 namespace {
 
 TEST(SystemMenu, TrimmingAtEightSevenFiveLeavesTheWindowCommands)

@@ -13,6 +13,8 @@
 
 #include <random>
 
+using namespace platform;
+
 namespace {
 
 constexpr int InFlight = 666;   // the message the killed sender was sending
@@ -192,7 +194,7 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
                     ::pause();
                 const int result = SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq));
                 if (result != SendOk) {
-                    const auto& boxes = static_cast<RecordingUi&>(Ui()).boxes;
+                    const auto& boxes = static_cast<RecordingUi&>(UserInterface()).boxes;
                     WriteAll(out, "failed " + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8()) + '\n');
                     ::pause();
                 }
@@ -377,7 +379,7 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
                 return 2;
             WriteAll(out, "R");
             const int result = SendToUser(victim, RecordFor(QStringLiteral("Victim"), 500));
-            const auto& boxes = static_cast<RecordingUi&>(Ui()).boxes;
+            const auto& boxes = static_cast<RecordingUi&>(UserInterface()).boxes;
             WriteAll(out, QByteArray::number(result) + '\n'
                               + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8()));
             return 0;

@@ -178,9 +178,9 @@ public:
     {
         QStringList held;
         for (int k = 1; k <= Users.size(); ++k) {
-            if (IsRangeLockedByOther(Office + QStringLiteral("LUMETA.LMF"), (k - 1) * UserRecordSize, UserRecordSize))
+            if (platform::IsRangeLockedByOther(Office + QStringLiteral("LUMETA.LMF"), (k - 1) * UserRecordSize, UserRecordSize))
                 held << QStringLiteral("record %1").arg(k);
-            if (IsRangeLockedByOther(Office + QStringLiteral("Message\\") + MessageFileOf(k), 0, 0))
+            if (platform::IsRangeLockedByOther(Office + QStringLiteral("Message\\") + MessageFileOf(k), 0, 0))
                 held << MessageFileOf(k);
         }
         return held;
@@ -216,7 +216,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
-            SetUi(std::make_shared<RecordingUi>());
+            platform::SetUserInterface(std::make_shared<platform::RecordingUi>());
             int rc = 0;
             try {
                 rc = work(fds[1]);

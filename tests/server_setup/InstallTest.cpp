@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QTimer>
 
+using namespace platform;
+
 namespace {
 
 QStringList Entries(const QString& hostDir)
@@ -146,20 +148,20 @@ TEST_F(InstallTest, InstallFormProposesVantaMsgAndKeepsFloppiesOut)
     ChDrive(QStringLiteral("H:"));
     InstallForm form(nullptr, state);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Create Server Directory"));
-    EXPECT_EQ(form.ui.Label1->text(), QStringLiteral("Please enter the drive and directory on the server where you wish to install the Application ."));
-    EXPECT_EQ(form.ui.Label2->text(), QStringLiteral("Install To :"));
-    EXPECT_EQ(form.ui.InstallDirBut->text(), QStringLiteral("&Continue"));
-    EXPECT_EQ(form.ui.CancelBut->text(), QStringLiteral("&Exit SetUp"));
-    EXPECT_EQ(form.ui.ToDir->text(), QStringLiteral("\\VantaMsg"));
-    EXPECT_EQ(form.ui.ToDir->selectedText(), QStringLiteral("\\VantaMsg"));
+    EXPECT_EQ(form.form()->Label1->text(), QStringLiteral("Please enter the drive and directory on the server where you wish to install the Application ."));
+    EXPECT_EQ(form.form()->Label2->text(), QStringLiteral("Install To :"));
+    EXPECT_EQ(form.form()->InstallDirBut->text(), QStringLiteral("&Continue"));
+    EXPECT_EQ(form.form()->CancelBut->text(), QStringLiteral("&Exit SetUp"));
+    EXPECT_EQ(form.form()->ToDir->text(), QStringLiteral("\\VantaMsg"));
+    EXPECT_EQ(form.form()->ToDir->selectedText(), QStringLiteral("\\VantaMsg"));
     EXPECT_EQ(state.SelectedDrive, QStringLiteral("h:"));
 
-    form.ui.DriveBox->setDrive(QStringLiteral("b:"));
+    form.form()->DriveBox->setDrive(QStringLiteral("b:"));
     EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Install Onto Floppy Drive - B"));
-    EXPECT_EQ(form.ui.DriveBox->drive(), QStringLiteral("h:"));
+    EXPECT_EQ(form.form()->DriveBox->drive(), QStringLiteral("h:"));
     EXPECT_EQ(env.ui()->boxes.size(), 1);
 
-    form.ui.InstallDirBut->click();
+    form.form()->InstallDirBut->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(state.FirstInstallDone);
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VantaMsg\\Message")));
@@ -169,7 +171,7 @@ TEST_F(InstallTest, ExitSetUpLeavesNothingAccepted)
 {
     state.FirstInstallDone = state.PathAccepted = true;
     InstallForm install(nullptr, state);
-    install.ui.CancelBut->click();
+    install.form()->CancelBut->click();
     EXPECT_EQ(install.result(), QDialog::Rejected);
     EXPECT_FALSE(state.FirstInstallDone);
     EXPECT_FALSE(state.PathAccepted);
@@ -177,9 +179,9 @@ TEST_F(InstallTest, ExitSetUpLeavesNothingAccepted)
     state.FirstInstallDone = state.PathAccepted = true;
     InsadminForm locate(nullptr, state);
     EXPECT_EQ(locate.windowTitle(), QStringLiteral("Setup Users"));
-    EXPECT_EQ(locate.ui.Label2->text(), QStringLiteral("Directory :"));
-    EXPECT_EQ(locate.ui.Label3->text(), QStringLiteral("Drive :"));
-    locate.ui.CancelBut->click();
+    EXPECT_EQ(locate.form()->Label2->text(), QStringLiteral("Directory :"));
+    EXPECT_EQ(locate.form()->Label3->text(), QStringLiteral("Drive :"));
+    locate.form()->CancelBut->click();
     EXPECT_FALSE(state.PathAccepted);
     EXPECT_TRUE(state.FirstInstallDone);
 }
@@ -192,16 +194,16 @@ TEST_F(InstallTest, MainWindowIsTheFullScreenDarkBlueTitle)
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(WindowTwips(&main), env.ui()->ScreenTwips());
     EXPECT_EQ(main.palette().color(QPalette::Window), QColor(0, 0, 0x40));
-    EXPECT_EQ(main.ui.Label1->text(), QStringLiteral("Server SetUp For"));
-    EXPECT_EQ(main.ui.Label1->font().pointSize(), 24);
-    EXPECT_TRUE(main.ui.Label1->font().bold());
-    EXPECT_EQ(main.ui.InstallBut->text(), QStringLiteral("Setup For The &First Time"));
-    EXPECT_EQ(main.ui.AdminBut->text(), QStringLiteral("Setup &Users"));
-    EXPECT_EQ(main.ui.ExitBut->text(), QStringLiteral("&Exit SetUp"));
-    EXPECT_EQ(main.ui.InstallBut->nextInFocusChain(), main.ui.AdminBut);
-    EXPECT_EQ(main.ui.AdminBut->nextInFocusChain(), main.ui.ExitBut);
+    EXPECT_EQ(main.form()->Label1->text(), QStringLiteral("Server SetUp For"));
+    EXPECT_EQ(main.form()->Label1->font().pointSize(), 24);
+    EXPECT_TRUE(main.form()->Label1->font().bold());
+    EXPECT_EQ(main.form()->InstallBut->text(), QStringLiteral("Setup For The &First Time"));
+    EXPECT_EQ(main.form()->AdminBut->text(), QStringLiteral("Setup &Users"));
+    EXPECT_EQ(main.form()->ExitBut->text(), QStringLiteral("&Exit SetUp"));
+    EXPECT_EQ(main.form()->InstallBut->nextInFocusChain(), main.form()->AdminBut);
+    EXPECT_EQ(main.form()->AdminBut->nextInFocusChain(), main.form()->ExitBut);
     EXPECT_EQ(env.ui()->MousePointer(), Pointer::Default);
-    main.ui.ExitBut->click();
+    main.form()->ExitBut->click();
     EXPECT_FALSE(main.isVisible());
 }
 

@@ -51,9 +51,9 @@ protected:
         share = env.mapDrive('H');
     }
 
-    const RecordingUi::Box& lastBox() const
+    const platform::RecordingUi::Box& lastBox() const
     {
-        static const RecordingUi::Box none{};
+        static const platform::RecordingUi::Box none{};
         return env.ui()->boxes.isEmpty() ? none : env.ui()->boxes.last();
     }
 

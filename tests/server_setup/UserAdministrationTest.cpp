@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <sys/resource.h>
 
+using namespace platform;
+
 namespace {
 
 const QString ServerDirectory = QStringLiteral("H:\\VANTAMSG\\");
@@ -242,10 +244,10 @@ TEST_F(UserAdministrationTest, NoBoxWaitsWhileTheAddGuardIsHeld)
     };
     add("John Smith");
     auto ui = std::make_shared<GuardWatchingUi>();
-    SetUi(ui);
+    SetUserInterface(ui);
     EXPECT_FALSE(admin.UserAddBut(QStringLiteral("john smith")).done);
     EXPECT_FALSE(admin.UserAddBut(QStringLiteral("Smith, John")).done);
-    SetUi(env.ui());
+    SetUserInterface(env.ui());
     ASSERT_EQ(ui->boxes.size(), 2);
     EXPECT_EQ(ui->boxes[0].text, QStringLiteral("User Name already exist"));
     EXPECT_EQ(ui->guardHeld, (QList<bool>{false, false}));
@@ -442,33 +444,33 @@ TEST_F(UserAdministrationTest, AdminFormShowsTheListsAndTheStatusLine)
     ASSERT_TRUE(form.opened());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Setup Users"));
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xc0, 0xc0, 0xc0));
-    EXPECT_EQ(form.ui.Panel3D3->caption(), QStringLiteral("Add Users"));
-    EXPECT_EQ(form.ui.Panel3D3->palette().color(QPalette::Window), QColor(0xff, 0xff, 0x80));
-    EXPECT_EQ(form.ui.Panel3D4->caption(), QStringLiteral("Delete Users"));
-    EXPECT_EQ(form.ui.Panel3D4->palette().color(QPalette::Window), QColor(0xff, 0x80, 0x80));
-    EXPECT_EQ(form.ui.AddUserName->maxLength(), 25);
-    EXPECT_TRUE(form.ui.ArrayPointers->isHidden());
+    EXPECT_EQ(form.form()->Panel3D3->caption(), QStringLiteral("Add Users"));
+    EXPECT_EQ(form.form()->Panel3D3->palette().color(QPalette::Window), QColor(0xff, 0xff, 0x80));
+    EXPECT_EQ(form.form()->Panel3D4->caption(), QStringLiteral("Delete Users"));
+    EXPECT_EQ(form.form()->Panel3D4->palette().color(QPalette::Window), QColor(0xff, 0x80, 0x80));
+    EXPECT_EQ(form.form()->AddUserName->maxLength(), 25);
+    EXPECT_TRUE(form.form()->ArrayPointers->isHidden());
 
-    form.ui.AddUserName->setText(QStringLiteral("John Smith"));
-    form.ui.UserAddBut->click();
-    EXPECT_EQ(form.ui.statusline->caption(), QStringLiteral("User John Smith Added OK"));
-    EXPECT_EQ(form.ui.AddUserName->selectedText(), QStringLiteral("John Smith"));
-    ASSERT_EQ(form.ui.DeleteUserName->count(), 1);
-    EXPECT_EQ(form.ui.DeleteUserName->itemText(0), Padded("John Smith"));
-    EXPECT_EQ(form.ui.ArrayPointers->item(0)->text(), QStringLiteral(" 1"));
+    form.form()->AddUserName->setText(QStringLiteral("John Smith"));
+    form.form()->UserAddBut->click();
+    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("User John Smith Added OK"));
+    EXPECT_EQ(form.form()->AddUserName->selectedText(), QStringLiteral("John Smith"));
+    ASSERT_EQ(form.form()->DeleteUserName->count(), 1);
+    EXPECT_EQ(form.form()->DeleteUserName->itemText(0), Padded("John Smith"));
+    EXPECT_EQ(form.form()->ArrayPointers->item(0)->text(), QStringLiteral(" 1"));
 
-    form.ui.DeleteUserName->setCurrentIndex(-1);
-    form.ui.UserDelBut->click();
-    EXPECT_EQ(form.ui.statusline->caption(), QStringLiteral("No Name Entered"));
+    form.form()->DeleteUserName->setCurrentIndex(-1);
+    form.form()->UserDelBut->click();
+    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("No Name Entered"));
 
-    form.ui.DeleteUserName->setCurrentIndex(0);
+    form.form()->DeleteUserName->setCurrentIndex(0);
     env.ui()->answers << ID::Yes;
-    form.ui.UserDelBut->click();
-    EXPECT_EQ(form.ui.statusline->caption(), QStringLiteral("User John Smith Deleted OK"));
-    EXPECT_EQ(form.ui.DeleteUserName->count(), 0);
-    EXPECT_EQ(form.ui.ArrayPointers->count(), 0);
+    form.form()->UserDelBut->click();
+    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("User John Smith Deleted OK"));
+    EXPECT_EQ(form.form()->DeleteUserName->count(), 0);
+    EXPECT_EQ(form.form()->ArrayPointers->count(), 0);
 
-    form.ui.UserCloseBut->click();
+    form.form()->UserCloseBut->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 

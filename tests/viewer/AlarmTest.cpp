@@ -7,10 +7,14 @@
 #include "platform/Clock.h"
 #include "platform/ThreeD.h"
 #include "platform/Ui.h"
+#include "ui_vesk.h"
+#include "ui_SetAlarmDiag.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+
+using namespace platform;
 
 namespace {
 
@@ -30,23 +34,23 @@ struct AlarmInput {
 void Fill(SetAlarmDiag& d, const AlarmInput& in)
 {
     if (!in.on) {
-        d.NoAlarm->click();
+        d.form()->NoAlarm->click();
         return;
     }
-    d.SetAlarm->click();
+    d.form()->SetAlarm->click();
     if (in.first) {
-        d.FtSTime->click();
-        d.FtHour->setText(QLatin1String(in.hour));
-        d.FtMins->setText(QLatin1String(in.minute));
+        d.form()->FtSTime->click();
+        d.form()->FtHour->setText(QLatin1String(in.hour));
+        d.form()->FtMins->setText(QLatin1String(in.minute));
     } else {
-        d.FTStUp->click();
+        d.form()->FTStUp->click();
     }
     if (in.repeat) {
-        d.IntInt->click();
-        d.IntMins->setText(QLatin1String(in.minutes));
-        d.IntNTimes->setText(QLatin1String(in.times));
+        d.form()->IntInt->click();
+        d.form()->IntMins->setText(QLatin1String(in.minutes));
+        d.form()->IntNTimes->setText(QLatin1String(in.times));
     } else {
-        d.IntNone->click();
+        d.form()->IntNone->click();
     }
 }
 
@@ -69,20 +73,20 @@ protected:
             if (d->isVisible())
                 d->reject();
         });
-        note->SetAlBut->click();
+        note->form()->SetAlBut->click();
         EXPECT_TRUE(ran) << "the alarm dialog did not open modally";
     }
     void setAlarm(const AlarmInput& in)
     {
         withDialog([&](SetAlarmDiag& d) {
             Fill(d, in);
-            d.AlSetBut->click();
+            d.form()->AlSetBut->click();
             EXPECT_FALSE(d.isVisible());
         });
     }
     void cancelDialog()
     {
-        withDialog([](SetAlarmDiag& d) { d.AlCanBut->click(); });
+        withDialog([](SetAlarmDiag& d) { d.form()->AlCanBut->click(); });
     }
 
     // Ticks a minute apart after `from`; the tick numbers that rang (two beeps each). Stops when
@@ -152,27 +156,27 @@ TEST_F(AlarmTest, DialogStartsWithTheDefaults)
     show(Record(TeleFields()));
     withDialog([&](SetAlarmDiag& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Set Alarm - Message 3 - 18:18"));
-        EXPECT_TRUE(d.NoAlarm->isChecked());
-        EXPECT_FALSE(d.SetAlarm->isChecked());
-        EXPECT_TRUE(d.FTStUp->isChecked());
-        EXPECT_TRUE(d.IntNone->isChecked());
-        for (QWidget* c : std::initializer_list<QWidget*>{d.FTframe, d.FTStUp, d.FtSTime, d.FtHour,
-                 d.FtMins, d.FtLab1, d.FtLab2, d.IntFrame, d.IntNone, d.IntInt, d.IntMins,
-                 d.IntNTimes, d.IntLab1, d.IntLab2})
+        EXPECT_TRUE(d.form()->NoAlarm->isChecked());
+        EXPECT_FALSE(d.form()->SetAlarm->isChecked());
+        EXPECT_TRUE(d.form()->FTStUp->isChecked());
+        EXPECT_TRUE(d.form()->IntNone->isChecked());
+        for (QWidget* c : std::initializer_list<QWidget*>{d.form()->FTframe, d.form()->FTStUp, d.form()->FtSTime, d.form()->FtHour,
+                 d.form()->FtMins, d.form()->FtLab1, d.form()->FtLab2, d.form()->IntFrame, d.form()->IntNone, d.form()->IntInt, d.form()->IntMins,
+                 d.form()->IntNTimes, d.form()->IntLab1, d.form()->IntLab2})
             EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-        EXPECT_TRUE(d.AlSetBut->isEnabled());
-        EXPECT_TRUE(d.AlCanBut->isEnabled());
-        EXPECT_EQ(d.FtHour->text(), QStringLiteral("0"));
-        EXPECT_EQ(d.FtMins->text(), QStringLiteral("0"));
-        EXPECT_EQ(d.IntNTimes->text(), QStringLiteral("1"));
-        EXPECT_EQ(d.IntMins->text(), QStringLiteral("15"));
-        EXPECT_EQ(d.FtHour->maxLength(), 2);
+        EXPECT_TRUE(d.form()->AlSetBut->isEnabled());
+        EXPECT_TRUE(d.form()->AlCanBut->isEnabled());
+        EXPECT_EQ(d.form()->FtHour->text(), QStringLiteral("0"));
+        EXPECT_EQ(d.form()->FtMins->text(), QStringLiteral("0"));
+        EXPECT_EQ(d.form()->IntNTimes->text(), QStringLiteral("1"));
+        EXPECT_EQ(d.form()->IntMins->text(), QStringLiteral("15"));
+        EXPECT_EQ(d.form()->FtHour->maxLength(), 2);
         // Centred over the note.
         const QPoint noteCentre = note->frameGeometry().center();
         const QPoint dialogCentre = d.frameGeometry().center();
         // (Placed before it is shown, when its window frame is not yet known.)
         EXPECT_LE((noteCentre - dialogCentre).manhattanLength(), 8);
-        d.AlCanBut->click();
+        d.form()->AlCanBut->click();
     });
     EXPECT_EQ(note->NoteAlarm, AlarmInfo{});
     EXPECT_FALSE(note->PostTimer->isActive());
@@ -181,33 +185,33 @@ TEST_F(AlarmTest, DialogStartsWithTheDefaults)
 TEST_F(AlarmTest, OptionsEnableTheirInputs)
 {
     withDialog([](SetAlarmDiag& d) {
-        d.SetAlarm->click();
-        EXPECT_FALSE(d.NoAlarm->isChecked());
-        EXPECT_TRUE(d.FTframe->isEnabled());
-        EXPECT_TRUE(d.IntInt->isEnabled());
-        EXPECT_FALSE(d.FtHour->isEnabled());           // "No First Time" still selected
-        d.FtSTime->click();
-        EXPECT_FALSE(d.FTStUp->isChecked());
-        EXPECT_TRUE(d.FtHour->isEnabled() && d.FtMins->isEnabled() && d.FtLab1->isEnabled());
-        d.IntInt->click();
-        EXPECT_TRUE(d.IntMins->isEnabled() && d.IntNTimes->isEnabled() && d.IntLab1->isEnabled());
-        d.FtHour->setText(QStringLiteral("7"));
-        d.FTStUp->click();
-        EXPECT_FALSE(d.FtSTime->isChecked());
-        EXPECT_FALSE(d.FtHour->isEnabled());
-        d.IntNone->click();
-        EXPECT_FALSE(d.IntInt->isChecked());
-        EXPECT_FALSE(d.IntMins->isEnabled());
-        d.NoAlarm->click();
-        EXPECT_FALSE(d.SetAlarm->isChecked());
-        EXPECT_FALSE(d.FTframe->isEnabled() || d.FTStUp->isEnabled() || d.IntInt->isEnabled());
-        EXPECT_EQ(d.FtHour->text(), QStringLiteral("7"));  // a disabled frame keeps its values
+        d.form()->SetAlarm->click();
+        EXPECT_FALSE(d.form()->NoAlarm->isChecked());
+        EXPECT_TRUE(d.form()->FTframe->isEnabled());
+        EXPECT_TRUE(d.form()->IntInt->isEnabled());
+        EXPECT_FALSE(d.form()->FtHour->isEnabled());           // "No First Time" still selected
+        d.form()->FtSTime->click();
+        EXPECT_FALSE(d.form()->FTStUp->isChecked());
+        EXPECT_TRUE(d.form()->FtHour->isEnabled() && d.form()->FtMins->isEnabled() && d.form()->FtLab1->isEnabled());
+        d.form()->IntInt->click();
+        EXPECT_TRUE(d.form()->IntMins->isEnabled() && d.form()->IntNTimes->isEnabled() && d.form()->IntLab1->isEnabled());
+        d.form()->FtHour->setText(QStringLiteral("7"));
+        d.form()->FTStUp->click();
+        EXPECT_FALSE(d.form()->FtSTime->isChecked());
+        EXPECT_FALSE(d.form()->FtHour->isEnabled());
+        d.form()->IntNone->click();
+        EXPECT_FALSE(d.form()->IntInt->isChecked());
+        EXPECT_FALSE(d.form()->IntMins->isEnabled());
+        d.form()->NoAlarm->click();
+        EXPECT_FALSE(d.form()->SetAlarm->isChecked());
+        EXPECT_FALSE(d.form()->FTframe->isEnabled() || d.form()->FTStUp->isEnabled() || d.form()->IntInt->isEnabled());
+        EXPECT_EQ(d.form()->FtHour->text(), QStringLiteral("7"));  // a disabled frame keeps its values
         // Selecting SetAlarm again with IntInt chosen enables the repeat inputs at once.
-        d.IntInt->setValue(true);
-        d.SetAlarm->click();
-        EXPECT_TRUE(d.IntMins->isEnabled());
-        EXPECT_FALSE(d.FtHour->isEnabled());
-        d.AlCanBut->click();
+        d.form()->IntInt->setValue(true);
+        d.form()->SetAlarm->click();
+        EXPECT_TRUE(d.form()->IntMins->isEnabled());
+        EXPECT_FALSE(d.form()->FtHour->isEnabled());
+        d.form()->AlCanBut->click();
     });
 }
 
@@ -216,17 +220,17 @@ TEST_F(AlarmTest, ReopenedDialogShowsTheSettings)
     setAlarm({true, true, "9", "45", true, "10", "3"});
     EXPECT_EQ(note->NoteAlarm, (AlarmInfo{-1, -1, 9, 45, -1, 10, 3}));
     withDialog([](SetAlarmDiag& d) {
-        EXPECT_TRUE(d.SetAlarm->isChecked());
-        EXPECT_TRUE(d.FtSTime->isChecked());
-        EXPECT_TRUE(d.IntInt->isChecked());
-        EXPECT_TRUE(d.FtHour->isEnabled() && d.IntNTimes->isEnabled());
-        EXPECT_EQ(d.FtHour->text(), QStringLiteral("9"));
-        EXPECT_EQ(d.FtMins->text(), QStringLiteral("45"));
-        EXPECT_EQ(d.IntMins->text(), QStringLiteral("10"));
-        EXPECT_EQ(d.IntNTimes->text(), QStringLiteral("3"));
+        EXPECT_TRUE(d.form()->SetAlarm->isChecked());
+        EXPECT_TRUE(d.form()->FtSTime->isChecked());
+        EXPECT_TRUE(d.form()->IntInt->isChecked());
+        EXPECT_TRUE(d.form()->FtHour->isEnabled() && d.form()->IntNTimes->isEnabled());
+        EXPECT_EQ(d.form()->FtHour->text(), QStringLiteral("9"));
+        EXPECT_EQ(d.form()->FtMins->text(), QStringLiteral("45"));
+        EXPECT_EQ(d.form()->IntMins->text(), QStringLiteral("10"));
+        EXPECT_EQ(d.form()->IntNTimes->text(), QStringLiteral("3"));
         // Switching the alarm off keeps the other settings.
-        d.NoAlarm->click();
-        d.AlSetBut->click();
+        d.form()->NoAlarm->click();
+        d.form()->AlSetBut->click();
     });
     EXPECT_EQ(note->NoteAlarm, (AlarmInfo{0, -1, 9, 45, -1, 10, 3}));
     EXPECT_FALSE(note->PostTimer->isActive());
@@ -244,14 +248,14 @@ TEST_F(AlarmTest, InvalidInputKeepsTheDialogOpen)
         env.ui()->clear();
         withDialog([&](SetAlarmDiag& d) {
             Fill(d, c.input);
-            d.AlSetBut->click();
+            d.form()->AlSetBut->click();
             EXPECT_TRUE(d.isVisible()) << c.name;
             EXPECT_FALSE(d.DialogAccepted) << c.name;
             ASSERT_EQ(env.ui()->boxes.size(), 1) << c.name;
             EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("Invalid Input"));
             EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
             EXPECT_EQ(env.ui()->boxes[0].flags, MB::OK | MB::IconExclamation);
-            d.AlCanBut->click();
+            d.form()->AlCanBut->click();
         });
         EXPECT_EQ(note->NoteAlarm, AlarmInfo{}) << c.name;   // Cancel dropped what Set took
         EXPECT_FALSE(note->PostTimer->isActive());
@@ -292,7 +296,7 @@ TEST_F(AlarmTest, SettingTheSameAlarmAgainRingsItsRepeatsInFull)
     int ran = 0;
     EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
     EXPECT_EQ(ran, 5);
-    withDialog([](SetAlarmDiag& d) { d.AlSetBut->click(); });   // unchanged settings, Set again
+    withDialog([](SetAlarmDiag& d) { d.form()->AlSetBut->click(); });   // unchanged settings, Set again
     EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
 }
 

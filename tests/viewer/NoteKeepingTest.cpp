@@ -10,8 +10,11 @@
 #include "platform/Clock.h"
 #include "platform/Dde.h"
 #include "platform/EventSound.h"
+#include "ui_vesk.h"
 
 #include <QTimer>
+
+using namespace platform;
 
 namespace {
 
@@ -48,11 +51,11 @@ TEST_F(NoteKeepingTest, TheNoteHoldsItsEntryAndTheClosingPersonRemovesIt)
     startNote();
     const QString name = journal(Record(TeleFields()));
     handOff(name, Record(TeleFields()));
-    EXPECT_EQ(note->ToField->text(), TeleFields().to);
+    EXPECT_EQ(note->form()->ToField->text(), TeleFields().to);
     EXPECT_EQ(note->JournalName, name);
     EXPECT_TRUE(Journal::IsShown(name));
 
-    note->endbut->click();
+    note->form()->endbut->click();
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(Journal::Read(name).has_value()) << "closed by the person: gone";
     EXPECT_FALSE(Journal::IsShown(name));
@@ -120,7 +123,7 @@ TEST_F(NoteKeepingTest, NotificationsOffOrNoServiceNeitherAnnounceNorFail)
     startNote();
     handOff(journal(Record(TeleFields())), Record(TeleFields()));
     RingAlarm(*note);
-    EXPECT_EQ(note->ToField->text(), TeleFields().to);
+    EXPECT_EQ(note->form()->ToField->text(), TeleFields().to);
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 }
 
@@ -181,7 +184,7 @@ TEST_F(NoteKeepingTest, AnEntryHeldByAnotherNoteIsNotTakenTwice)
     handOff(name, Record(TeleFields()));
     EXPECT_TRUE(note->JournalName.isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return env.ui()->boxes.size() == 1; }, 5000));
-    note->endbut->click();
+    note->form()->endbut->click();
     EXPECT_TRUE(Journal::Read(name).has_value()) << "the other note's entry stays";
 }
 

@@ -6,10 +6,13 @@
 
 #include "platform/Dde.h"
 #include "platform/Ui.h"
+#include "ui_vesk.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+using namespace platform;
 
 namespace {
 
@@ -70,9 +73,9 @@ TEST_F(ViewerTest, StartPlacesBeepsAndOpensNormal)
     EXPECT_FALSE(w.isMinimized());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("vesk"));
-    EXPECT_EQ(w.HeaderLabel->text(), QStringLiteral("Information"));
-    EXPECT_FALSE(w.takenlab->isVisibleTo(&w));
-    EXPECT_FALSE(w.sendtext->isVisibleTo(&w));
+    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Information"));
+    EXPECT_FALSE(w.form()->takenlab->isVisibleTo(&w));
+    EXPECT_FALSE(w.form()->sendtext->isVisibleTo(&w));
     EXPECT_FALSE(w.PostTimer->isActive());
     EXPECT_EQ(w.PostTimer->interval(), 60000);
     ASSERT_NE(w.Dde, nullptr);
@@ -109,22 +112,22 @@ TEST_F(ViewerTest, TelephoneRecordShowsEveryField)
 
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 18:18"));
     EXPECT_EQ(w.Dde->Topic(), QStringLiteral("message3"));
-    EXPECT_EQ(w.HeaderLabel->text(), QStringLiteral("Telephone"));
-    EXPECT_EQ(w.HeaderLabel->palette().color(QPalette::WindowText), QColor(128, 128, 128));
-    EXPECT_TRUE(w.takenlab->isVisibleTo(&w));
-    EXPECT_EQ(w.ToField->text(), f.to);
-    EXPECT_EQ(w.FromField->text(), f.from);
-    EXPECT_EQ(w.InTel->text(), f.telephone);
-    EXPECT_EQ(w.inext->text(), f.extension);
-    EXPECT_EQ(w.DateField->text(), f.date);
-    EXPECT_EQ(w.TimeField->text(), f.time);
-    EXPECT_EQ(w.TakenField->text(), f.takenBy);
-    EXPECT_EQ(w.messbox->toPlainText(), QStringLiteral("Please call back\nbefore six"));
-    EXPECT_EQ(w.messbox->document()->blockCount(), 2);
-    EXPECT_TRUE(w.sendtext->text().isEmpty());
+    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Telephone"));
+    EXPECT_EQ(w.form()->HeaderLabel->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    EXPECT_TRUE(w.form()->takenlab->isVisibleTo(&w));
+    EXPECT_EQ(w.form()->ToField->text(), f.to);
+    EXPECT_EQ(w.form()->FromField->text(), f.from);
+    EXPECT_EQ(w.form()->InTel->text(), f.telephone);
+    EXPECT_EQ(w.form()->inext->text(), f.extension);
+    EXPECT_EQ(w.form()->DateField->text(), f.date);
+    EXPECT_EQ(w.form()->TimeField->text(), f.time);
+    EXPECT_EQ(w.form()->TakenField->text(), f.takenBy);
+    EXPECT_EQ(w.form()->messbox->toPlainText(), QStringLiteral("Please call back\nbefore six"));
+    EXPECT_EQ(w.form()->messbox->document()->blockCount(), 2);
+    EXPECT_TRUE(w.form()->sendtext->text().isEmpty());
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
     // The type's picture replaced the design-time one.
-    EXPECT_EQ(w.Posthead->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+    EXPECT_EQ(w.form()->Posthead->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
               QImage::fromData(kitFile("MESSTELE.BMP")).convertToFormat(QImage::Format_RGB32));
 
     // What a client reads over DDE: the fields, and the text as it arrived.
@@ -152,9 +155,9 @@ TEST_F(ViewerTest, EachTypeItsHeadingColourAndPicture)
         MessageFields f = InfoFields();
         f.typeCode = QLatin1String(c.code);
         show(Record(f));
-        EXPECT_EQ(w.HeaderLabel->text(), QLatin1String(c.heading));
-        EXPECT_EQ(w.HeaderLabel->palette().color(QPalette::WindowText), c.colour) << c.code;
-        pictures << w.Posthead->pixmap().toImage();
+        EXPECT_EQ(w.form()->HeaderLabel->text(), QLatin1String(c.heading));
+        EXPECT_EQ(w.form()->HeaderLabel->palette().color(QPalette::WindowText), c.colour) << c.code;
+        pictures << w.form()->Posthead->pixmap().toImage();
         EXPECT_EQ(pictures.last().size(), QSize(50, 50));
     }
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
@@ -162,14 +165,14 @@ TEST_F(ViewerTest, EachTypeItsHeadingColourAndPicture)
         for (int j = i + 1; j < pictures.size(); ++j)
             EXPECT_NE(pictures[i], pictures[j]) << cases[i].code << " " << cases[j].code;
     // "tele" was shown once: its caption stays.
-    EXPECT_TRUE(w.takenlab->isVisibleTo(&w));
+    EXPECT_TRUE(w.form()->takenlab->isVisibleTo(&w));
 }
 
 TEST_F(ViewerTest, InformationKeepsTakenByHidden)
 {
     vesk& w = startNote();
     show(Record(InfoFields()));
-    EXPECT_FALSE(w.takenlab->isVisibleTo(&w));
+    EXPECT_FALSE(w.form()->takenlab->isVisibleTo(&w));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 9:05"));
 }
 
@@ -181,9 +184,9 @@ TEST_F(ViewerTest, UnknownCodeKeepsTheHeadingAndReportsThePicture)
     f.typeCode = QStringLiteral("INFO");     // codes compare exactly
     f.to = QStringLiteral("Green");
     show(Record(f));
-    EXPECT_EQ(w.HeaderLabel->text(), QStringLiteral("Telephone"));
-    EXPECT_EQ(w.HeaderLabel->palette().color(QPalette::WindowText), QColor(128, 128, 128));
-    EXPECT_EQ(w.ToField->text(), QStringLiteral("Green"));
+    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Telephone"));
+    EXPECT_EQ(w.form()->HeaderLabel->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    EXPECT_EQ(w.form()->ToField->text(), QStringLiteral("Green"));
     // MESSINFO.BMP is found without regard to case, so only the code's own names count here:
     // they exist, and the pictures load.
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
@@ -212,7 +215,7 @@ public:
 TEST_F(ViewerTest, PictureAndIconErrorsComeOneAfterTheOther)
 {
     auto ui = std::make_shared<PatientUi>();
-    SetUi(ui);
+    SetUserInterface(ui);
     startNote();
     MessageFields f = InfoFields();
     f.typeCode = QStringLiteral("note");
@@ -228,7 +231,7 @@ TEST_F(ViewerTest, PictureAndIconErrorsComeOneAfterTheOther)
     WaitUntil([&] { return ui->boxes.size() == 4; }, 2000);
     EXPECT_EQ(ui->boxes.size(), 4);
     EXPECT_EQ(ui->mostOpen, 1);
-    SetUi(env.ui());
+    SetUserInterface(env.ui());
 }
 
 TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
@@ -247,7 +250,7 @@ TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
             Kill(QLatin1String(c.remove));
         if (c.replaceWithText)
             env.writeFile(QLatin1String(c.replaceWithText), "not a picture");
-        const QImage before = w.Posthead->pixmap().toImage();
+        const QImage before = w.form()->Posthead->pixmap().toImage();
         MessageFields f = InfoFields();
         f.typeCode = QStringLiteral("warn");
         show(Record(f));
@@ -255,11 +258,11 @@ TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
         EXPECT_EQ(env.ui()->boxes[0].text, expected);
         EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
         EXPECT_EQ(env.ui()->boxes[0].flags, MB::OK | MB::IconExclamation);
-        EXPECT_EQ(w.HeaderLabel->text(), QStringLiteral("Warning"));
-        EXPECT_EQ(w.ToField->text(), f.to);
+        EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Warning"));
+        EXPECT_EQ(w.form()->ToField->text(), f.to);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 9:05"));
         if (c.remove && QString::fromLatin1(c.remove).endsWith(QLatin1String("BMP"))) {
-            EXPECT_EQ(w.Posthead->pixmap().toImage(), before);   // the old picture stays
+            EXPECT_EQ(w.form()->Posthead->pixmap().toImage(), before);   // the old picture stays
         }
         env.writeFile(QStringLiteral("C:\\PICS\\MESSWARN.BMP"), kitFile("MESSWARN.BMP"));
         env.writeFile(QStringLiteral("C:\\PICS\\POSTwarn.ICO"), kitFile("POSTwarn.ICO"));
@@ -270,10 +273,10 @@ TEST_F(ViewerTest, PictureErrorComesAfterThePokeIsAnswered)
 {
     vesk& w = startNote();
     Kill(QStringLiteral("C:\\PICS\\MESSINFO.BMP"));
-    w.sendtext->setText(Record(InfoFields()));      // what a poke does before it is answered
+    w.form()->sendtext->setText(Record(InfoFields()));      // what a poke does before it is answered
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
     EXPECT_EQ(w.Dde->Topic(), QStringLiteral("message3"));
-    EXPECT_EQ(w.ToField->text(), InfoFields().to);
+    EXPECT_EQ(w.form()->ToField->text(), InfoFields().to);
     QCoreApplication::processEvents();
     EXPECT_EQ(env.ui()->boxes.size(), 1);
 }
@@ -283,12 +286,12 @@ TEST_F(ViewerTest, CodeWithPathCharactersIsNoFileName)
     vesk& w = startNote();
     env.writeFile(QStringLiteral("C:\\X.BMP"), kitFile("MESSURGE.BMP"));
     env.writeFile(QStringLiteral("C:\\X.ICO"), kitFile("POSTurge.ICO"));
-    const QImage before = w.Posthead->pixmap().toImage();
+    const QImage before = w.form()->Posthead->pixmap().toImage();
     MessageFields f = InfoFields();
     f.typeCode = QStringLiteral("\\..\\..\\X");
     show(Record(f));
     ASSERT_EQ(env.ui()->boxes.size(), 2);
-    EXPECT_EQ(w.Posthead->pixmap().toImage(), before);
+    EXPECT_EQ(w.form()->Posthead->pixmap().toImage(), before);
 }
 
 TEST_F(ViewerTest, HugeCodeIsReportedWithItsPathCut)
@@ -309,26 +312,26 @@ TEST_F(ViewerTest, ShortRecordsAndOddNoteNumbers)
     // A record cut short: its fields where they stand, and all of it in the message box, so
     // that the person can read whatever did arrive.
     show(QStringLiteral("info@@Smith@@"));
-    EXPECT_EQ(w.ToField->text(), QStringLiteral("Smith"));
-    EXPECT_TRUE(w.FromField->text().isEmpty());
-    EXPECT_TRUE(w.TimeField->text().isEmpty());
-    EXPECT_EQ(w.messbox->toPlainText(), QStringLiteral("info@@Smith@@"));
+    EXPECT_EQ(w.form()->ToField->text(), QStringLiteral("Smith"));
+    EXPECT_TRUE(w.form()->FromField->text().isEmpty());
+    EXPECT_TRUE(w.form()->TimeField->text().isEmpty());
+    EXPECT_EQ(w.form()->messbox->toPlainText(), QStringLiteral("info@@Smith@@"));
     EXPECT_EQ(w.Dde->Item(QStringLiteral("messbox")), QStringLiteral("info@@Smith@@"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message abc - "));
     EXPECT_EQ(w.Dde->Topic(), QStringLiteral("messageabc"));
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 
     show(QStringLiteral("no separator at all"));
-    EXPECT_EQ(w.HeaderLabel->text(), QStringLiteral("Information"));
-    EXPECT_TRUE(w.ToField->text().isEmpty());
-    EXPECT_EQ(w.messbox->toPlainText(), QStringLiteral("no separator at all"));
+    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Information"));
+    EXPECT_TRUE(w.form()->ToField->text().isEmpty());
+    EXPECT_EQ(w.form()->messbox->toPlainText(), QStringLiteral("no separator at all"));
 
     // Eight fields with their separators and the text without its own: still cut short.
     const QString unended = Record(InfoFields()).chopped(2);
     show(unended);
-    EXPECT_EQ(w.messbox->toPlainText(), unended);
+    EXPECT_EQ(w.form()->messbox->toPlainText(), unended);
     show(Record(InfoFields()));
-    EXPECT_EQ(w.messbox->toPlainText(), QStringLiteral("Call me"));
+    EXPECT_EQ(w.form()->messbox->toPlainText(), QStringLiteral("Call me"));
 }
 
 TEST_F(ViewerTest, EmptyPokeChangesNothingAndALaterRecordOverwrites)
@@ -343,11 +346,11 @@ TEST_F(ViewerTest, EmptyPokeChangesNothingAndALaterRecordOverwrites)
     f.typeCode = QStringLiteral("urge");
     f.takenBy.clear();
     show(Record(f));
-    EXPECT_EQ(w.HeaderLabel->text(), QStringLiteral("Urgent"));
-    EXPECT_EQ(w.FromField->text(), f.from);
-    EXPECT_TRUE(w.InTel->text().isEmpty());
-    EXPECT_TRUE(w.TakenField->text().isEmpty());
-    EXPECT_EQ(w.messbox->toPlainText(), f.text);
+    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Urgent"));
+    EXPECT_EQ(w.form()->FromField->text(), f.from);
+    EXPECT_TRUE(w.form()->InTel->text().isEmpty());
+    EXPECT_TRUE(w.form()->TakenField->text().isEmpty());
+    EXPECT_EQ(w.form()->messbox->toPlainText(), f.text);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 9:05"));
     EXPECT_EQ(w.Dde->Topic(), QStringLiteral("message3"));
 }
@@ -358,14 +361,14 @@ TEST_F(ViewerTest, RichTextInAFieldIsShownAsTyped)
     MessageFields f = InfoFields();
     f.from = QStringLiteral("<b>Brown</b>");
     show(Record(f));
-    EXPECT_EQ(w.FromField->textFormat(), Qt::PlainText);
-    EXPECT_EQ(w.FromField->text(), f.from);
+    EXPECT_EQ(w.form()->FromField->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.form()->FromField->text(), f.from);
 }
 
 TEST_F(ViewerTest, CloseButtonAndWindowCloseEndTheProgram)
 {
     vesk& w = startNote();
-    w.endbut->click();
+    w.form()->endbut->click();
     EXPECT_EQ(exits, 1);
     w.close();
     EXPECT_EQ(exits, 2);

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+using namespace platform;
+
 namespace {
 
 QString At(int column, const QString& text)

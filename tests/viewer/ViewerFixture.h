@@ -9,6 +9,7 @@
 #include "viewer/vesk.h"
 
 #include "common/MessageRecord.h"
+#include "ui_vesk.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -105,7 +106,7 @@ protected:
     // As a poke does it; then the events run, which show the boxes the record gave.
     void show(const QString& record)
     {
-        note->sendtext->setText(record);
+        note->form()->sendtext->setText(record);
         QCoreApplication::processEvents();
     }
 

@@ -8,6 +8,8 @@
 
 #include "platform/Ui.h"
 
+using namespace platform;
+
 namespace {
 
 TEST_F(ViewerTest, TabOrderAndNamesOfTheNoteAndTheAlarmDialog)
@@ -39,7 +41,7 @@ TEST_F(ViewerTest, TabOrderAndNamesOfTheNoteAndTheAlarmDialog)
 TEST_F(ViewerTest, AlarmDialogOfANoteAtTheScreensEdgeStaysOnTheScreen)
 {
     vesk& w = startNote();
-    const QRect screen = Ui().ScreenTwips();
+    const QRect screen = UserInterface().ScreenTwips();
     for (QPoint at : {QPoint(screen.right() - 1000, screen.bottom() - 1000), QPoint(-1500, -1500)}) {
         SetWindowTwips(&w, QRect(at, WindowTwips(&w).size()));
         SetAlarmDiag dialog(&w);

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+using namespace platform;
+
 namespace {
 
 QString LumetaProgram()

@@ -9,16 +9,16 @@
 #include "workstation_setup/UserInstallForm.h"
 #include "workstation_setup/UserList.h"
 
-#define Ui UiForm
 #include "ui_PathDlg.h"
 #include "ui_SelUserNameForm.h"
 #include "ui_ServDirForm.h"
 #include "ui_UserInstallForm.h"
-#undef Ui
 
 #include <QTimer>
 #include <functional>
 #include <memory>
+
+using namespace platform;
 
 namespace {
 

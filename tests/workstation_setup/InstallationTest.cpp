@@ -11,6 +11,8 @@
 #include <QFile>
 #include <functional>
 
+using namespace platform;
+
 namespace {
 
 // The command line's answers, with more answers for the destination and hooks around the

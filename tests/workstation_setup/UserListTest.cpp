@@ -3,6 +3,8 @@
 #include "platform/Files.h"
 #include "workstation_setup/UserList.h"
 
+using namespace platform;
+
 namespace {
 
 class UserListTest : public WorkstationFixture {};

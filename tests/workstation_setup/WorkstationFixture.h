@@ -83,7 +83,7 @@ protected:
         env.writeFile(dir + QStringLiteral("LUMETA.LMF"), list);
         env.writeFile(dir + QStringLiteral("VANTA.VTF"), vanta);
         env.writeFile(dir + QStringLiteral("VMShare.ini"), QByteArray());
-        WritePrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"),
+        platform::WritePrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"),
                                   QStringLiteral("-1"), dir + QStringLiteral("VMShare.ini"));
     }
 

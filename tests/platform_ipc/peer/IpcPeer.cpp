@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+using namespace platform;
+
 static void say(const QString& line)
 {
     std::fputs((line + u'\n').toUtf8().constData(), stdout);

@@ -45,6 +45,8 @@
 #include <random>
 #include <thread>
 
+using namespace platform;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -202,7 +204,7 @@ int main(int argc, char** argv)
     const QDir run(o.run);
     for (const char* sub : {"ready", "sent", "recv", "boxes", "stats", "done"})
         run.mkpath(QLatin1String(sub));
-    SetUi(std::make_shared<LoggingUi>(run.filePath(QStringLiteral("boxes/") + me)));
+    SetUserInterface(std::make_shared<LoggingUi>(run.filePath(QStringLiteral("boxes/") + me)));
     if (!InstallWorkstation(o) || !StartWorkstation()) {
         std::fprintf(stderr, "workstation_driver: %s could not start\n", qPrintable(o.user));
         return 2;
