@@ -16,6 +16,7 @@
 #include "platform/Text.h"
 #include "platform/ThreeD.h"
 #include "platform/Ui.h"
+#include "ui_posend.h"
 
 #include <QListWidget>
 
@@ -272,8 +273,7 @@ void CountPollMinute(const std::function<void()>& fetch)
 
 void MessTimerTick(posend& w)
 {
-    if (auto* clock = w.findChild<SSPanel*>(QStringLiteral("clockpanel")))
-        clock->setCaption(FormatTime(Now().time()));
+    w.form()->clockpanel->setCaption(FormatTime(Now().time()));
     CountPollMinute([&w] { FetchMessages(w); });
 }
 
@@ -315,9 +315,6 @@ void PollNewUsersWith(const std::function<void(const QString& line)>& addLine)
 
 void PollNewUsers(posend& w)
 {
-    auto* list = w.findChild<QListWidget*>(QStringLiteral("userlist"));
-    PollNewUsersWith([list](const QString& line) {
-        if (list)
-            list->addItem(line);
-    });
+    QListWidget* list = w.form()->userlist;
+    PollNewUsersWith([list](const QString& line) { list->addItem(line); });
 }

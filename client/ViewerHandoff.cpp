@@ -14,6 +14,7 @@
 #include "platform/RunError.h"
 #include "platform/TopicWait.h"
 #include "platform/Ui.h"
+#include "ui_posend.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -161,7 +162,7 @@ bool ShowRecordInViewer(const QString& record)
 // `stext` is watched: the window's events run during the hand-off and may close the window.
 bool PokeRecord(posend& w, const QString& record)
 {
-    if (QPointer<QLineEdit> stext = w.findChild<QLineEdit*>(QStringLiteral("stext")))
+    if (QPointer<QLineEdit> stext = w.form()->stext)
         stext->setText(record);
     return PokeRecordToViewer(record);
 }

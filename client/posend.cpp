@@ -44,7 +44,8 @@ QString LongDate(const QDate& d)
 }
 }
 
-posend::posend(QWidget* parent) : QMainWindow(parent), ui(new Ui::posend), messtimer(new QTimer(this))
+posend::posend(QWidget* parent)
+    : QMainWindow(parent), messtimer(new QTimer(this)), ui(std::make_unique<Ui::posend>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -69,10 +70,7 @@ posend::posend(QWidget* parent) : QMainWindow(parent), ui(new Ui::posend), messt
     connectControls();
 }
 
-posend::~posend()
-{
-    delete ui;
-}
+posend::~posend() = default;
 
 SSOption* posend::MessHeader(int index) const
 {

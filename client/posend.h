@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace Ui { class posend; }
 class QTimer;
@@ -22,7 +23,7 @@ public:
     explicit posend(QWidget* parent = nullptr);
     ~posend() override;
 
-    Ui::posend* ui;                  // the form's controls, under their names (posendForm.h)
+    Ui::posend* form() const { return ui.get(); }   // the controls, under their names
     QTimer* messtimer;               // 60 000 ms, enabled at the end of the load
 
     platform::SSOption* MessHeader(int index) const;  // the type options 0..4
@@ -36,6 +37,7 @@ private:
     friend void CloseMainWindow(posend& w);
     void connectControls();
     bool closed_ = false;
+    std::unique_ptr<Ui::posend> ui;
 };
 
 // Load: false when the client must end (the user list failed, or the own user is missing);

@@ -1,8 +1,10 @@
 #include "server_setup/AdminForm.h"
 
 #include "common/Utilities.h"
+#include "ui_AdminForm.h"
 
-AdminForm::AdminForm(QWidget* mainWindow, const QString& serverPath) : QDialog(mainWindow)
+AdminForm::AdminForm(QWidget* mainWindow, const QString& serverPath)
+    : QDialog(mainWindow), ui(std::make_unique<Ui::AdminForm>())
 {
     ui->setupUi(this);
     if (mainWindow)
@@ -13,6 +15,8 @@ AdminForm::AdminForm(QWidget* mainWindow, const QString& serverPath) : QDialog(m
     opened_ = admin.Open(serverPath);
     ShowLists(-1);
 }
+
+AdminForm::~AdminForm() = default;
 
 void AdminForm::ShowLists(int selected)
 {

@@ -1,19 +1,19 @@
 #pragma once
 // The user administration window over UserAdministration.
-#include "platform/ThreeD.h"
-#include "platform/Ui.h"
 #include "server_setup/UserAdministration.h"
 
 #include <QDialog>
+#include <memory>
 
-#include "ui_AdminForm.h"
+namespace Ui { class AdminForm; }
 
 class AdminForm : public QDialog {
     Q_OBJECT
 public:
     // Loads the users of the server directory serverPath; see opened().
     AdminForm(QWidget* mainWindow, const QString& serverPath);
-    Ui::AdminForm ui;
+    ~AdminForm() override;
+    Ui::AdminForm* form() const { return ui.get(); }
     UserAdministration admin;
 
     // False when the data files could not be opened or read (reported): do not show it.
@@ -27,4 +27,5 @@ private:
     void ShowLists(int selected);
     void ShowOutcome(const UserAdministration::Outcome& outcome);
     bool opened_ = false;
+    std::unique_ptr<Ui::AdminForm> ui;
 };

@@ -4,9 +4,11 @@
 #include "server_setup/PathDialogs.h"
 #include "setup_common/TitleScreen.h"
 #include "setup_common/TitleIcons.h"
+#include "ui_MainInstallForm.h"
 
 MainInstallForm::MainInstallForm(SetupState& state, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), state_(state),
+      ui(std::make_unique<Ui::MainInstallForm>())
 {
     ui->setupUi(this);
     ui->Picture1->setPixmap(VantaTitleIcon());
@@ -17,6 +19,8 @@ MainInstallForm::MainInstallForm(SetupState& state, QWidget* parent)
     state_.FirstInstallDone = false;
     ShowTitleScreen(this, QStringLiteral("Server Setup"));
 }
+
+MainInstallForm::~MainInstallForm() = default;
 
 void MainInstallForm::InstallBut_Click()
 {

@@ -1,18 +1,18 @@
 #pragma once
 // The main window: the full-screen title with the three actions.
-#include "platform/ThreeD.h"
-#include "platform/Ui.h"
 #include "server_setup/SetupState.h"
 
 #include <QWidget>
+#include <memory>
 
-#include "ui_MainInstallForm.h"
+namespace Ui { class MainInstallForm; }
 
 class MainInstallForm : public QWidget {
     Q_OBJECT
 public:
     explicit MainInstallForm(SetupState& state, QWidget* parent = nullptr);
-    Ui::MainInstallForm ui;
+    ~MainInstallForm() override;
+    Ui::MainInstallForm* form() const { return ui.get(); }
 
     void InstallBut_Click();
     void AdminBut_Click();
@@ -20,4 +20,5 @@ public:
 
 private:
     SetupState& state_;
+    std::unique_ptr<Ui::MainInstallForm> ui;
 };

@@ -2,6 +2,8 @@
 
 #include "common/Utilities.h"
 #include "server_setup/ServerInstall.h"
+#include "ui_InsadminForm.h"
+#include "ui_InstallForm.h"
 
 ServerPathDialog::ServerPathDialog(QWidget* mainWindow, SetupState& state, Rules rules)
     : QDialog(mainWindow), rules_(rules), state_(state), mainWindow_(mainWindow)
@@ -49,15 +51,21 @@ void ServerPathDialog::reject()
 }
 
 InstallForm::InstallForm(QWidget* mainWindow, SetupState& state)
-    : ServerPathDialog(mainWindow, state, {FloppyInstallMessage, &InstallServerDirectory, true})
+    : ServerPathDialog(mainWindow, state, {FloppyInstallMessage, &InstallServerDirectory, true}),
+      ui(std::make_unique<Ui::InstallForm>())
 {
     ui->setupUi(this);
     Load(ui->ToDir, ui->DriveBox, ui->InstallDirBut, ui->CancelBut);
 }
 
+InstallForm::~InstallForm() = default;
+
 InsadminForm::InsadminForm(QWidget* mainWindow, SetupState& state)
-    : ServerPathDialog(mainWindow, state, {FloppyAdminMessage, &AcceptServerDirectory, false})
+    : ServerPathDialog(mainWindow, state, {FloppyAdminMessage, &AcceptServerDirectory, false}),
+      ui(std::make_unique<Ui::InsadminForm>())
 {
     ui->setupUi(this);
     Load(ui->ToDir, ui->DriveBox, ui->InstallDirBut, ui->CancelBut);
 }
+
+InsadminForm::~InsadminForm() = default;

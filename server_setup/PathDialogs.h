@@ -1,16 +1,18 @@
 #pragma once
 // The two path dialogs: InstallForm (a new server directory) and InsadminForm (an existing
 // one). They differ only in their texts and in what "&Continue" does.
-#include "platform/ThreeD.h"
-#include "platform/Ui.h"
 #include "server_setup/SetupState.h"
 #include "setup_common/DriveListBox.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <memory>
 
-#include "ui_InsadminForm.h"
-#include "ui_InstallForm.h"
+class QPushButton;
+namespace Ui {
+class InsadminForm;
+class InstallForm;
+}
 
 class ServerPathDialog : public QDialog {
 public:
@@ -43,11 +45,19 @@ private:
 class InstallForm : public ServerPathDialog {
 public:
     InstallForm(QWidget* mainWindow, SetupState& state);
-    Ui::InstallForm ui;
+    ~InstallForm() override;
+    Ui::InstallForm* form() const { return ui.get(); }
+
+private:
+    std::unique_ptr<Ui::InstallForm> ui;
 };
 
 class InsadminForm : public ServerPathDialog {
 public:
     InsadminForm(QWidget* mainWindow, SetupState& state);
-    Ui::InsadminForm ui;
+    ~InsadminForm() override;
+    Ui::InsadminForm* form() const { return ui.get(); }
+
+private:
+    std::unique_ptr<Ui::InsadminForm> ui;
 };

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "setup_common/HourglassPointer.h"
 #include "setup_common/StatusDlg.h"
+#include "ui_StatusDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

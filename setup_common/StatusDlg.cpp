@@ -1,8 +1,12 @@
 #include "setup_common/StatusDlg.h"
+#include "ui_StatusDlg.h"
 
 StatusDlg::StatusDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::StatusDlg>())
 {
     ui->setupUi(this);
     setFixedSize(size());
 }
+
+StatusDlg::~StatusDlg() = default;

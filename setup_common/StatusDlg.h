@@ -1,14 +1,17 @@
 #pragma once
 // The progress window of CopyInstallFiles: two labels, the source and the destination line.
-#include "platform/Ui.h"
-
 #include <QDialog>
+#include <memory>
 
-#include "ui_StatusDlg.h"
+namespace Ui { class StatusDlg; }
 
 class StatusDlg : public QDialog {
     Q_OBJECT
 public:
     explicit StatusDlg(QWidget* parent = nullptr);
-    Ui::StatusDlg ui;
+    ~StatusDlg() override;
+    Ui::StatusDlg* form() const { return ui.get(); }
+
+private:
+    std::unique_ptr<Ui::StatusDlg> ui;
 };

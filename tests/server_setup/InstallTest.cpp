@@ -8,6 +8,10 @@
 #include "server_setup/PathDialogs.h"
 #include "server_setup/ServerInstall.h"
 #include "server_setup/UserAdministration.h"
+#include "ui_AdminForm.h"
+#include "ui_InsadminForm.h"
+#include "ui_InstallForm.h"
+#include "ui_MainInstallForm.h"
 
 #include <QDir>
 #include <QTimer>

@@ -9,6 +9,7 @@
 #include "server_setup/MessageFileName.h"
 #include "server_setup/ServerInstall.h"
 #include "server_setup/UserAdministration.h"
+#include "ui_AdminForm.h"
 
 #include <csignal>
 #include <sys/wait.h>

@@ -12,6 +12,7 @@
 #include "ui_PathDlg.h"
 #include "ui_SelUserNameForm.h"
 #include "ui_ServDirForm.h"
+#include "ui_StatusDlg.h"
 #include "ui_UserInstallForm.h"
 
 #include <QTimer>
