@@ -58,6 +58,7 @@ std::optional<int16_t> BoxNumber(const QString& text)
 
 void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note, const AlarmInfo& settings)
 {
+    Ui::SetAlarmDiag& form = *d.form();
     if (note)
         CentreOver(note, &d);
     d.DialogAccepted = false;
@@ -66,28 +67,30 @@ void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note, const AlarmInfo& settings)
     d.DialogAlarm = settings;
     const AlarmInfo& a = d.DialogAlarm;
     if (a.AlarmOn) {
-        d.form()->SetAlarm->setValue(true);
+        form.SetAlarm->setValue(true);
         if (a.FirstRingOn)
-            d.form()->FtSTime->setValue(true);
+            form.FtSTime->setValue(true);
         if (a.RepeatOn)
-            d.form()->IntInt->setValue(true);
+            form.IntInt->setValue(true);
     }
-    d.form()->FtHour->setText(BoxText(a.FirstHour));
-    d.form()->FtMins->setText(BoxText(a.FirstMinute));
-    d.form()->IntNTimes->setText(BoxText(a.RepeatTimes));
-    d.form()->IntMins->setText(BoxText(a.RepeatMinutes));
+    form.FtHour->setText(BoxText(a.FirstHour));
+    form.FtMins->setText(BoxText(a.FirstMinute));
+    form.IntNTimes->setText(BoxText(a.RepeatTimes));
+    form.IntMins->setText(BoxText(a.RepeatMinutes));
 }
 
 void DisableAll(SetAlarmDiag& d)
 {
-    EnableAll({d.form()->FTframe, d.form()->FTStUp, d.form()->FtSTime, d.form()->IntFrame, d.form()->IntNone, d.form()->IntInt}, false);
+    Ui::SetAlarmDiag& form = *d.form();
+    EnableAll({form.FTframe, form.FTStUp, form.FtSTime, form.IntFrame, form.IntNone, form.IntInt}, false);
     DisableFirstTime(d);
     DisableRepeat(d);
 }
 
 void EnableOptions(SetAlarmDiag& d)
 {
-    EnableAll({d.form()->FTframe, d.form()->FTStUp, d.form()->FtSTime, d.form()->IntFrame, d.form()->IntNone, d.form()->IntInt}, true);
+    Ui::SetAlarmDiag& form = *d.form();
+    EnableAll({form.FTframe, form.FTStUp, form.FtSTime, form.IntFrame, form.IntNone, form.IntInt}, true);
 }
 
 void EnableFirstTime(SetAlarmDiag& d)
@@ -150,23 +153,24 @@ void IntNone_Click(SetAlarmDiag& d)
 
 void AlSetBut_Click(SetAlarmDiag& d)
 {
+    Ui::SetAlarmDiag& form = *d.form();
     AlarmInfo& a = d.DialogAlarm;
-    if (d.form()->NoAlarm->isChecked()) {
+    if (form.NoAlarm->isChecked()) {
         a.AlarmOn = 0;
     } else {
         a.AlarmOn = -1;
-        if (d.form()->FTStUp->isChecked()) {
+        if (form.FTStUp->isChecked()) {
             a.FirstRingOn = 0;
         } else {
             a.FirstRingOn = -1;
-            if (!TakeBox(d.form()->FtHour, a.FirstHour) || !TakeBox(d.form()->FtMins, a.FirstMinute))
+            if (!TakeBox(form.FtHour, a.FirstHour) || !TakeBox(form.FtMins, a.FirstMinute))
                 return;
         }
-        if (d.form()->IntNone->isChecked()) {
+        if (form.IntNone->isChecked()) {
             a.RepeatOn = 0;
         } else {
             a.RepeatOn = -1;
-            if (!TakeBox(d.form()->IntNTimes, a.RepeatTimes) || !TakeBox(d.form()->IntMins, a.RepeatMinutes))
+            if (!TakeBox(form.IntNTimes, a.RepeatTimes) || !TakeBox(form.IntMins, a.RepeatMinutes))
                 return;
             if (a.RepeatMinutes == 0) {
                 ShowViewerMessage(QStringLiteral("Invalid Input"));

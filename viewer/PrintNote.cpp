@@ -14,25 +14,26 @@ using namespace platform;
 
 void PrintNote(vesk& note)
 {
+    const Ui::vesk& form = *note.form();
     note.setCursor(Qt::WaitCursor);
     PrinterObject& p = Printer();
     try {
         p.NewLine();
         p.NewLine();
-        p.Tab(20).Print(note.form()->HeaderLabel->text()).NewLine();
-        p.Tab(22).Print(note.form()->Label2->text()).NewLine();
+        p.Tab(20).Print(form.HeaderLabel->text()).NewLine();
+        p.Tab(22).Print(form.Label2->text()).NewLine();
         p.NewLine();
-        p.Print(note.form()->tolab->text()).Print(note.form()->ToField->text()).NewLine();
-        p.Print(note.form()->fromlab->text()).Print(note.form()->FromField->text()).NewLine();
-        p.Print(note.form()->tellab->text()).Print(note.form()->InTel->text()).Comma().Tab(30)
-            .Print(note.form()->extlab->text()).Print(note.form()->inext->text()).NewLine();
-        p.Print(note.form()->datelab->text()).Print(note.form()->DateField->text()).Comma().Tab(30)
-            .Print(note.form()->timelab->text()).Print(note.form()->TimeField->text()).NewLine();
-        if (!note.form()->TakenField->text().isEmpty())
-            p.Print(note.form()->takenlab->text()).Print(note.form()->TakenField->text()).NewLine();
-        p.Print(note.form()->messlab->text()).NewLine();
+        p.Print(form.tolab->text()).Print(form.ToField->text()).NewLine();
+        p.Print(form.fromlab->text()).Print(form.FromField->text()).NewLine();
+        p.Print(form.tellab->text()).Print(form.InTel->text()).Comma().Tab(30)
+            .Print(form.extlab->text()).Print(form.inext->text()).NewLine();
+        p.Print(form.datelab->text()).Print(form.DateField->text()).Comma().Tab(30)
+            .Print(form.timelab->text()).Print(form.TimeField->text()).NewLine();
+        if (!form.TakenField->text().isEmpty())
+            p.Print(form.takenlab->text()).Print(form.TakenField->text()).NewLine();
+        p.Print(form.messlab->text()).NewLine();
         p.NewLine();
-        p.Print(note.form()->messbox->toPlainText()).NewLine();
+        p.Print(form.messbox->toPlainText()).NewLine();
         p.EndDoc();
     } catch (const RunError& e) {
         p.KillDoc();

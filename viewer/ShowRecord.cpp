@@ -111,7 +111,8 @@ void LoadTypePictures(vesk& note, const QString& code)
 
 void ShowRecord(vesk& note)
 {
-    const QString record = note.form()->sendtext->text();
+    Ui::vesk& form = *note.form();
+    const QString record = form.sendtext->text();
     if (record.isEmpty())
         return;
     const QString& number = note.Tokens.NoteNumber;
@@ -124,23 +125,23 @@ void ShowRecord(vesk& note)
     if (const MessageType* type = NoteTypeByCode(f.typeCode)) {
         SetHeading(note, *type);
         if (f.typeCode == QLatin1String("tele"))
-            note.form()->takenlab->setVisible(true);
+            form.takenlab->setVisible(true);
     }
     LoadTypePictures(note, f.typeCode);
 
-    note.form()->ToField->setText(f.to);
-    note.form()->FromField->setText(f.from);
-    note.form()->InTel->setText(f.telephone);
-    note.form()->inext->setText(f.extension);
-    note.form()->DateField->setText(f.date);
-    note.form()->TimeField->setText(f.time);
-    note.form()->TakenField->setText(f.takenBy);
+    form.ToField->setText(f.to);
+    form.FromField->setText(f.from);
+    form.InTel->setText(f.telephone);
+    form.inext->setText(f.extension);
+    form.DateField->setText(f.date);
+    form.TimeField->setText(f.time);
+    form.TakenField->setText(f.takenBy);
     // A record cut short shows as it arrived, so that the person can still read it; no client
     // stores more than a message file's data area, so anything longer is shown cut.
     QString text = f.text;
     if (!IsWholeRecord(record))
         text = record.size() > LastPosition ? record.left(LastPosition) + QStringLiteral("...") : record;
-    note.form()->messbox->setPlainText(text);
+    form.messbox->setPlainText(text);
     // The box keeps its lines apart with LF only; the item gives the text as it arrived.
     if (note.Dde)
         note.Dde->SetItem(QLatin1String(ViewerContract::TextItem), text);
@@ -148,9 +149,9 @@ void ShowRecord(vesk& note)
     // The desktop's task list shows the window's caption, so this is the program's title too.
     // (An application display name would be appended to the title of every other window, the
     // message boxes among them.)
-    caption += note.form()->TimeField->text().left(5);
+    caption += form.TimeField->text().left(5);
     note.setWindowTitle(caption);
 
-    note.form()->sendtext->clear();
+    form.sendtext->clear();
     NoteShown(note);
 }

@@ -33,24 +33,25 @@ struct AlarmInput {
 
 void Fill(SetAlarmDiag& d, const AlarmInput& in)
 {
+    Ui::SetAlarmDiag& form = *d.form();
     if (!in.on) {
-        d.form()->NoAlarm->click();
+        form.NoAlarm->click();
         return;
     }
-    d.form()->SetAlarm->click();
+    form.SetAlarm->click();
     if (in.first) {
-        d.form()->FtSTime->click();
-        d.form()->FtHour->setText(QLatin1String(in.hour));
-        d.form()->FtMins->setText(QLatin1String(in.minute));
+        form.FtSTime->click();
+        form.FtHour->setText(QLatin1String(in.hour));
+        form.FtMins->setText(QLatin1String(in.minute));
     } else {
-        d.form()->FTStUp->click();
+        form.FTStUp->click();
     }
     if (in.repeat) {
-        d.form()->IntInt->click();
-        d.form()->IntMins->setText(QLatin1String(in.minutes));
-        d.form()->IntNTimes->setText(QLatin1String(in.times));
+        form.IntInt->click();
+        form.IntMins->setText(QLatin1String(in.minutes));
+        form.IntNTimes->setText(QLatin1String(in.times));
     } else {
-        d.form()->IntNone->click();
+        form.IntNone->click();
     }
 }
 
@@ -155,28 +156,29 @@ TEST_F(AlarmTest, DialogStartsWithTheDefaults)
 {
     show(Record(TeleFields()));
     withDialog([&](SetAlarmDiag& d) {
+        Ui::SetAlarmDiag& form = *d.form();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Set Alarm - Message 3 - 18:18"));
-        EXPECT_TRUE(d.form()->NoAlarm->isChecked());
-        EXPECT_FALSE(d.form()->SetAlarm->isChecked());
-        EXPECT_TRUE(d.form()->FTStUp->isChecked());
-        EXPECT_TRUE(d.form()->IntNone->isChecked());
-        for (QWidget* c : std::initializer_list<QWidget*>{d.form()->FTframe, d.form()->FTStUp, d.form()->FtSTime, d.form()->FtHour,
-                 d.form()->FtMins, d.form()->FtLab1, d.form()->FtLab2, d.form()->IntFrame, d.form()->IntNone, d.form()->IntInt, d.form()->IntMins,
-                 d.form()->IntNTimes, d.form()->IntLab1, d.form()->IntLab2})
+        EXPECT_TRUE(form.NoAlarm->isChecked());
+        EXPECT_FALSE(form.SetAlarm->isChecked());
+        EXPECT_TRUE(form.FTStUp->isChecked());
+        EXPECT_TRUE(form.IntNone->isChecked());
+        for (QWidget* c : std::initializer_list<QWidget*>{form.FTframe, form.FTStUp, form.FtSTime,
+                 form.FtHour, form.FtMins, form.FtLab1, form.FtLab2, form.IntFrame, form.IntNone,
+                 form.IntInt, form.IntMins, form.IntNTimes, form.IntLab1, form.IntLab2})
             EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-        EXPECT_TRUE(d.form()->AlSetBut->isEnabled());
-        EXPECT_TRUE(d.form()->AlCanBut->isEnabled());
-        EXPECT_EQ(d.form()->FtHour->text(), QStringLiteral("0"));
-        EXPECT_EQ(d.form()->FtMins->text(), QStringLiteral("0"));
-        EXPECT_EQ(d.form()->IntNTimes->text(), QStringLiteral("1"));
-        EXPECT_EQ(d.form()->IntMins->text(), QStringLiteral("15"));
-        EXPECT_EQ(d.form()->FtHour->maxLength(), 2);
+        EXPECT_TRUE(form.AlSetBut->isEnabled());
+        EXPECT_TRUE(form.AlCanBut->isEnabled());
+        EXPECT_EQ(form.FtHour->text(), QStringLiteral("0"));
+        EXPECT_EQ(form.FtMins->text(), QStringLiteral("0"));
+        EXPECT_EQ(form.IntNTimes->text(), QStringLiteral("1"));
+        EXPECT_EQ(form.IntMins->text(), QStringLiteral("15"));
+        EXPECT_EQ(form.FtHour->maxLength(), 2);
         // Centred over the note.
         const QPoint noteCentre = note->frameGeometry().center();
         const QPoint dialogCentre = d.frameGeometry().center();
         // (Placed before it is shown, when its window frame is not yet known.)
         EXPECT_LE((noteCentre - dialogCentre).manhattanLength(), 8);
-        d.form()->AlCanBut->click();
+        form.AlCanBut->click();
     });
     EXPECT_EQ(note->NoteAlarm, AlarmInfo{});
     EXPECT_FALSE(note->PostTimer->isActive());
@@ -185,33 +187,34 @@ TEST_F(AlarmTest, DialogStartsWithTheDefaults)
 TEST_F(AlarmTest, OptionsEnableTheirInputs)
 {
     withDialog([](SetAlarmDiag& d) {
-        d.form()->SetAlarm->click();
-        EXPECT_FALSE(d.form()->NoAlarm->isChecked());
-        EXPECT_TRUE(d.form()->FTframe->isEnabled());
-        EXPECT_TRUE(d.form()->IntInt->isEnabled());
-        EXPECT_FALSE(d.form()->FtHour->isEnabled());           // "No First Time" still selected
-        d.form()->FtSTime->click();
-        EXPECT_FALSE(d.form()->FTStUp->isChecked());
-        EXPECT_TRUE(d.form()->FtHour->isEnabled() && d.form()->FtMins->isEnabled() && d.form()->FtLab1->isEnabled());
-        d.form()->IntInt->click();
-        EXPECT_TRUE(d.form()->IntMins->isEnabled() && d.form()->IntNTimes->isEnabled() && d.form()->IntLab1->isEnabled());
-        d.form()->FtHour->setText(QStringLiteral("7"));
-        d.form()->FTStUp->click();
-        EXPECT_FALSE(d.form()->FtSTime->isChecked());
-        EXPECT_FALSE(d.form()->FtHour->isEnabled());
-        d.form()->IntNone->click();
-        EXPECT_FALSE(d.form()->IntInt->isChecked());
-        EXPECT_FALSE(d.form()->IntMins->isEnabled());
-        d.form()->NoAlarm->click();
-        EXPECT_FALSE(d.form()->SetAlarm->isChecked());
-        EXPECT_FALSE(d.form()->FTframe->isEnabled() || d.form()->FTStUp->isEnabled() || d.form()->IntInt->isEnabled());
-        EXPECT_EQ(d.form()->FtHour->text(), QStringLiteral("7"));  // a disabled frame keeps its values
+        Ui::SetAlarmDiag& form = *d.form();
+        form.SetAlarm->click();
+        EXPECT_FALSE(form.NoAlarm->isChecked());
+        EXPECT_TRUE(form.FTframe->isEnabled());
+        EXPECT_TRUE(form.IntInt->isEnabled());
+        EXPECT_FALSE(form.FtHour->isEnabled());           // "No First Time" still selected
+        form.FtSTime->click();
+        EXPECT_FALSE(form.FTStUp->isChecked());
+        EXPECT_TRUE(form.FtHour->isEnabled() && form.FtMins->isEnabled() && form.FtLab1->isEnabled());
+        form.IntInt->click();
+        EXPECT_TRUE(form.IntMins->isEnabled() && form.IntNTimes->isEnabled() && form.IntLab1->isEnabled());
+        form.FtHour->setText(QStringLiteral("7"));
+        form.FTStUp->click();
+        EXPECT_FALSE(form.FtSTime->isChecked());
+        EXPECT_FALSE(form.FtHour->isEnabled());
+        form.IntNone->click();
+        EXPECT_FALSE(form.IntInt->isChecked());
+        EXPECT_FALSE(form.IntMins->isEnabled());
+        form.NoAlarm->click();
+        EXPECT_FALSE(form.SetAlarm->isChecked());
+        EXPECT_FALSE(form.FTframe->isEnabled() || form.FTStUp->isEnabled() || form.IntInt->isEnabled());
+        EXPECT_EQ(form.FtHour->text(), QStringLiteral("7"));  // a disabled frame keeps its values
         // Selecting SetAlarm again with IntInt chosen enables the repeat inputs at once.
-        d.form()->IntInt->setValue(true);
-        d.form()->SetAlarm->click();
-        EXPECT_TRUE(d.form()->IntMins->isEnabled());
-        EXPECT_FALSE(d.form()->FtHour->isEnabled());
-        d.form()->AlCanBut->click();
+        form.IntInt->setValue(true);
+        form.SetAlarm->click();
+        EXPECT_TRUE(form.IntMins->isEnabled());
+        EXPECT_FALSE(form.FtHour->isEnabled());
+        form.AlCanBut->click();
     });
 }
 
@@ -220,17 +223,18 @@ TEST_F(AlarmTest, ReopenedDialogShowsTheSettings)
     setAlarm({true, true, "9", "45", true, "10", "3"});
     EXPECT_EQ(note->NoteAlarm, (AlarmInfo{-1, -1, 9, 45, -1, 10, 3}));
     withDialog([](SetAlarmDiag& d) {
-        EXPECT_TRUE(d.form()->SetAlarm->isChecked());
-        EXPECT_TRUE(d.form()->FtSTime->isChecked());
-        EXPECT_TRUE(d.form()->IntInt->isChecked());
-        EXPECT_TRUE(d.form()->FtHour->isEnabled() && d.form()->IntNTimes->isEnabled());
-        EXPECT_EQ(d.form()->FtHour->text(), QStringLiteral("9"));
-        EXPECT_EQ(d.form()->FtMins->text(), QStringLiteral("45"));
-        EXPECT_EQ(d.form()->IntMins->text(), QStringLiteral("10"));
-        EXPECT_EQ(d.form()->IntNTimes->text(), QStringLiteral("3"));
+        Ui::SetAlarmDiag& form = *d.form();
+        EXPECT_TRUE(form.SetAlarm->isChecked());
+        EXPECT_TRUE(form.FtSTime->isChecked());
+        EXPECT_TRUE(form.IntInt->isChecked());
+        EXPECT_TRUE(form.FtHour->isEnabled() && form.IntNTimes->isEnabled());
+        EXPECT_EQ(form.FtHour->text(), QStringLiteral("9"));
+        EXPECT_EQ(form.FtMins->text(), QStringLiteral("45"));
+        EXPECT_EQ(form.IntMins->text(), QStringLiteral("10"));
+        EXPECT_EQ(form.IntNTimes->text(), QStringLiteral("3"));
         // Switching the alarm off keeps the other settings.
-        d.form()->NoAlarm->click();
-        d.form()->AlSetBut->click();
+        form.NoAlarm->click();
+        form.AlSetBut->click();
     });
     EXPECT_EQ(note->NoteAlarm, (AlarmInfo{0, -1, 9, 45, -1, 10, 3}));
     EXPECT_FALSE(note->PostTimer->isActive());
