@@ -74,9 +74,10 @@ public:
 
 QAccessibleInterface* ThreeDAccessible(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("SSPanel"))
+    // The meta-object's name is the qualified one (platform::SSPanel).
+    if (className == QLatin1String(SSPanel::staticMetaObject.className()))
         return new PanelAccessible(static_cast<SSPanel*>(object));
-    if (className == QLatin1String("SSFrame"))
+    if (className == QLatin1String(SSFrame::staticMetaObject.className()))
         return new FrameAccessible(static_cast<QGroupBox*>(object));
     return nullptr;
 }
