@@ -40,6 +40,7 @@ bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
                     qCWarning(platform::LogLock) << "a record stayed locked through" << limit << "retries; given up";
                 return false;
             }
+            qCDebug(platform::LogLock) << "error" << error << "; retry" << tries + 1 << "of" << limit;
             PauseBeforeRetry(tries + 1, limit);
         }
     }

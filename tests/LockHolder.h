@@ -1,6 +1,14 @@
 #pragma once
 // A child process that takes a lock (or an exclusive open) through the platform and holds it
-// until released, or for a given time; the kernel drops it when the child exits.
+// until released; the kernel drops it when the child exits. With
+// FirstRetry the holder lets go once the code under test has been refused and is about to try
+// again, so a test of waiting for a lock depends on no one's pace.
+//
+//   LockHolder holder([] { static RandomFile f; f.Open(list, UserRecordSize); f.Lock(2); });
+//   FirstRetry released([&] { holder.release(); });
+#include <QLoggingCategory>
+#include <QString>
+
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -10,7 +18,7 @@
 
 class LockHolder {
 public:
-    explicit LockHolder(const std::function<void()>& take, int releaseAfterMs = -1)
+    explicit LockHolder(const std::function<void()>& take)
     {
         int ready[2], release[2];
         if (pipe(ready) != 0 || pipe(release) != 0)
@@ -28,7 +36,7 @@ public:
             }
             (void)!write(ready[1], &state, 1);
             pollfd p{release[0], POLLIN, 0};
-            poll(&p, 1, releaseAfterMs);
+            poll(&p, 1, -1);
             _exit(0);
         }
         close(ready[1]);
@@ -61,4 +69,36 @@ private:
     pid_t pid_ = -1;
     int releaseFd_ = -1;
     bool ok_ = false;
+};
+
+// Calls `onRetry` when the first failed step is about to be tried again (the retry rules
+// say so in the lock log at debug level), in the thread that retries.
+class FirstRetry {
+public:
+    explicit FirstRetry(std::function<void()> onRetry)
+    {
+        onRetry_ = std::move(onRetry);
+        seen_ = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("vantamsg.lock.debug=true"));
+        previous_ = qInstallMessageHandler(&FirstRetry::handle);
+    }
+    ~FirstRetry()
+    {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
+        onRetry_ = nullptr;
+    }
+    static int seen() { return seen_; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString&)
+    {
+        if (type != QtDebugMsg || qstrcmp(context.category, "vantamsg.lock") != 0)
+            return;
+        if (seen_++ == 0 && onRetry_)
+            onRetry_();
+    }
+    static inline std::function<void()> onRetry_;
+    static inline int seen_ = 0;
+    QtMessageHandler previous_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // one read of the shared INI file (which parses the whole file), and the start to a shown
 // window against the same start at 10 users.
 #include "TestEnv.h"
+#include "TestOffice.h"
 #include "bench/RatioReporter.h"
 
 #include "client/Receiving.h"
@@ -26,27 +27,20 @@ constexpr int LargeOffice = 10000;
 constexpr int NewUsers = 1000;
 
 // An office of `users` users, the own user SMITH first, each listed in VMShare.ini.
+QList<OfficeUser> Users(int users)
+{
+    QList<OfficeUser> table;
+    for (int r = 1; r <= users; ++r)
+        table << OfficeUser{r == 1 ? QStringLiteral("SMITH") : QStringLiteral("User %1").arg(r), UserAssigned,
+                            {}, 0, 0, true};
+    return table;
+}
+
 struct Office {
     TestEnv env;
-    explicit Office(int users)
+    TestOffice files;
+    explicit Office(int users) : files(env, Users(users), {Server, false, SharedList::Everyone})
     {
-        env.mapDrive('H');
-        env.makeDir(Server + QStringLiteral("Message"));
-        QByteArray list;
-        QByteArray ini = "[Users List]\r\nNoUsers=" + QByteArray::number(users - 1) + "\r\n";
-        for (int r = 1; r <= users; ++r) {
-            UserRecord u;
-            u.name = FixedField(r == 1 ? QStringLiteral("SMITH") : QStringLiteral("User %1").arg(r),
-                                UserNameWidth);
-            u.recordNumber = int16_t(r);
-            u.status = UserAssigned;
-            u.messageFile = QStringLiteral("User%1.LMI").arg(r, 4, 10, QLatin1Char('0'));
-            list += u.toBytes();
-            ini += "User" + QByteArray::number(r - 1) + '=' + u.name.trimmed().toLatin1() + ','
-                   + QByteArray::number(r) + "\r\n";
-        }
-        env.writeFile(Server + QLatin1String(UserListFileName), list);
-        env.writeFile(Server + QLatin1String(SharedConfigFile), ini);
         ServerDir = Server;
         UserName = QStringLiteral("Smith");
         OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);

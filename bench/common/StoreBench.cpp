@@ -6,6 +6,7 @@
 #include "common/UserRecord.h"
 #include "platform/DosPath.h"
 #include "TestEnv.h"
+#include "TestOffice.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -27,36 +28,23 @@ const QString MessageFile = QStringLiteral("Smit0002.LMI");
 constexpr int ReceiverRecord = 2;
 constexpr int LargeListUsers = 10000;
 
-UserRecord User(const QString& name, int16_t number)
+// A server directory on drive H: with a user list of `users` records; record 2 is the
+// receiver, whose client is this process, and the only one with a message file.
+QList<OfficeUser> Users(int users)
 {
-    UserRecord r;
-    r.name = FixedField(name, UserNameWidth);
-    r.recordNumber = number;
-    r.status = UserAssigned;
-    r.messageFile = QStringLiteral("User%1.LMI").arg(number, 4, 10, QLatin1Char('0'));
-    return r;
+    QList<OfficeUser> table;
+    for (int r = 1; r <= users; ++r)
+        table << OfficeUser{QStringLiteral("User %1").arg(r), UserAssigned, {}, 0, 0, true};
+    table[ReceiverRecord - 1] = OfficeUser{Receiver, UserAssigned, MessageFile};
+    return table;
 }
 
-// A server directory on drive H: with a user list of `users` records; record 2 is the
-// receiver, whose client is this process.
 struct Office {
     TestEnv env;
-    explicit Office(int users)
+    TestOffice files;
+    explicit Office(int users) : files(env, Users(users), {QStringLiteral("H:\\VANTAMSG\\")})
     {
-        env.mapDrive('H');
-        env.makeDir(QStringLiteral("H:\\VANTAMSG\\Message"));
-        ServerDir = QStringLiteral("H:\\VANTAMSG\\");
-        QByteArray list;
-        for (int r = 1; r <= users; ++r) {
-            UserRecord u = User(QStringLiteral("User %1").arg(r), int16_t(r));
-            if (r == ReceiverRecord) {
-                u.name = FixedField(Receiver, UserNameWidth);
-                u.messageFile = MessageFile;
-            }
-            list += u.toBytes();
-        }
-        env.writeFile(ServerDir + QLatin1String(UserListFileName), list);
-        env.writeFile(ServerDir + QStringLiteral("Message\\") + MessageFile, QByteArray());
+        ServerDir = files.dir();
         OwnUserTemplate.name = FixedField(Receiver, UserNameWidth);
     }
     ~Office()

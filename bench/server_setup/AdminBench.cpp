@@ -1,6 +1,7 @@
 // One add of a user through the Setup Users routines on a list of 10,000 users against the
 // same add on a list of 10: an add reads only what others added since, never the whole list.
 #include "TestEnv.h"
+#include "TestOffice.h"
 #include "bench/RatioReporter.h"
 
 #include "common/Constants.h"
@@ -22,16 +23,11 @@ void AddUsers(benchmark::State& state, int existing)
     env.mapDrive('H');
     if (!CreateServerFiles(Server))
         state.SkipWithError("no server directory");
-    QByteArray list;
-    for (int r = 1; r <= existing; ++r) {
-        UserRecord u;
-        u.name = FixedField(QStringLiteral("Existing %1").arg(r), UserNameWidth);
-        u.recordNumber = int16_t(r);
-        u.status = UserAdded;
-        u.messageFile = QStringLiteral("Exis%1.LMI").arg(r - 1, 4, 10, QLatin1Char('0'));
-        list += u.toBytes();
-    }
-    env.writeFile(Server + QStringLiteral("LUMETA.LMF"), list);
+    QList<OfficeUser> users;
+    for (int r = 1; r <= existing; ++r)
+        users << OfficeUser{QStringLiteral("Existing %1").arg(r), UserAdded,
+                            QStringLiteral("Exis%1.LMI").arg(r - 1, 4, 10, QLatin1Char('0')), 0, 0, true};
+    const TestOffice office(env, users, {Server});
     UserAdministration window;
     if (!window.Open(Server))
         state.SkipWithError("the window did not open");
@@ -42,7 +38,7 @@ void AddUsers(benchmark::State& state, int existing)
         if (existing + n >= 32000) {   // record numbers are 16-bit
             state.PauseTiming();
             window.Close();
-            env.writeFile(Server + QStringLiteral("LUMETA.LMF"), list);
+            const TestOffice again(env, users, {Server});
             window.Open(Server);
             state.ResumeTiming();
         }

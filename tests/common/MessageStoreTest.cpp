@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "LockHolder.h"
 #include "TestEnv.h"
+#include "TestOffice.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,7 @@ class Store : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        env.mapDrive('H');
-        env.makeDir(QStringLiteral("H:\\VANTAMSG\\Message"));
-        ServerDir = QStringLiteral("H:\\VANTAMSG\\");
-        env.writeFile(messagePath(), QByteArray());
+        ServerDir = office.dir();
     }
     void TearDown() override
     {
@@ -57,6 +55,7 @@ protected:
     }
     StoreResult last;
     TestEnv env;
+    TestOffice office{env, {{QStringLiteral("SMITH"), UserAssigned, MessageFile}}, {QStringLiteral("H:\\VANTAMSG\\")}};
 };
 
 QByteArray Entry(int start, int end)
@@ -380,16 +379,16 @@ TEST_F(UserList, SetOwnStatusWaitsForAnotherProcessToRelease)
     setOwnName(QStringLiteral("SMITH"));
     ASSERT_EQ(LoadKnownUsers(), 1);
     {
-        // Held for a while: immediate retries would all fail within microseconds.
-        LockHolder holder(
-            [&] {
-                static RandomFile held;
-                held.Open(listPath(), 45);
-                held.Lock(2);
-            },
-            300);
+        // Let go after the first refused try: the retry after it finds the record free.
+        LockHolder holder([&] {
+            static RandomFile held;
+            held.Open(listPath(), 45);
+            held.Lock(2);
+        });
         ASSERT_TRUE(holder.ok());
+        FirstRetry released([&holder] { holder.release(); });
         SetOwnStatus(UserInUse);
+        EXPECT_EQ(FirstRetry::seen(), 1) << "refused once, then written";
         EXPECT_EQ(statusOnDisk(2), UserInUse);
     }
     {

@@ -3,6 +3,7 @@
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "TestApplication.h"
 #include "TestEnv.h"
 
 #include <QApplication>
@@ -203,17 +204,6 @@ TEST(MessageRoutines, StartErrorAdvisesOrNamesTheProgram)
                                                + QStringLiteral(" encountered.\r") + c.tail);
         EXPECT_EQ(env.ui()->beeps, 1);
     }
-}
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "common_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
 }
 
 TEST(WindowPlacement, CentreOnScreenEndsWithTheDefaultPointer)

@@ -1,3 +1,4 @@
+#include "TestApplication.h"
 #include "TestEnv.h"
 #include "platform/RunError.h"
 #include "platform/ThreeD.h"
@@ -21,17 +22,6 @@ struct Spy {
     template <class Obj, class Sig>
     Spy(Obj* o, Sig sig) { QObject::connect(o, sig, [this] { ++n; }); }
 };
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 TEST(RecordingUiTest, DefaultAnswerIsTheFirstButtonAndScriptedAnswersComeInOrder)
 {

@@ -2,6 +2,7 @@
 // Shared by the tests of this folder: the application object, the session-bus check and peer
 // processes (the platform_ipc_peer program) whose output lines the tests wait for.
 #include "WaitUntil.h"
+#include "TestApplication.h"
 #include "TestEnv.h"
 
 #include <QApplication>
@@ -15,20 +16,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-inline QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "platform_ipc_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: at exit Qt's own globals may already be gone (a crash in the input
-    // devices' destructors).
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 
 // Names on the bus are unique per test process: ctest runs tests side by side in one session.
 inline QString UniqueName(const char* base)

@@ -190,7 +190,7 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
                 // overwrite rule could come into it, and waits for its end.
                 QByteArray b;
                 UserListFile.Get(VictimRecord, b);
-                if (Unread(UserRecord::fromBytes(b)) >= 25)
+                if (UnreadCount(UserRecord::fromBytes(b)) >= 25)
                     ::pause();
                 const int result = SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq));
                 if (result != SendOk) {
@@ -281,7 +281,7 @@ TEST(Crash, ReceiversKilledInsideFetchMessagesShowEveryMessageAtLeastOnce)
     for (int kill = 0; kill < Kills; ++kill) {
         SCOPED_TRACE(testing::Message() << "kill " << kill);
         // Kept well below a full file, so the overwrite rule never comes into it.
-        for (int i = 0; i < PerRound && Unread(office.record(VictimRecord)) < 20; ++i)
+        for (int i = 0; i < PerRound && UnreadCount(office.record(VictimRecord)) < 20; ++i)
             ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), ++seq)), SendOk)
                 << office.env.ui()->boxes.value(0).text.toStdString();
 

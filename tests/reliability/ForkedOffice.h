@@ -4,6 +4,7 @@
 // then looks at what it left behind.
 #include "LoadOffice.h"
 #include "TestEnv.h"
+#include "TestOffice.h"
 
 #include "client/Receiving.h"
 #include "client/Sending.h"
@@ -78,12 +79,6 @@ inline bool SoundCounts(const UserRecord& r)
     return read && write && (r.writeCount >= WrapFlag || r.writeCount >= r.readCount);
 }
 
-inline int Unread(const UserRecord& r)
-{
-    return r.writeCount < WrapFlag ? r.writeCount - r.readCount
-                                   : MaxMessages - r.readCount + r.writeCount - WrapFlag;
-}
-
 // The index part of a message file, as a reader sees it (bytes never written read as NULs).
 inline QByteArray IndexPart(const QByteArray& file)
 {
@@ -99,26 +94,13 @@ class CrashOffice {
 public:
     CrashOffice()
     {
-        env.mapDrive('S');
-        env.makeDir(Office + QStringLiteral("Message"));
-        QByteArray list;
-        for (int r = 1; r <= Users.size(); ++r) {
-            UserRecord rec;
-            rec.name = FixedField(Users[r - 1].toUpper(), UserNameWidth);
-            rec.recordNumber = int16_t(r);
-            rec.status = UserAssigned;
-            rec.messageFile = FixedField(MessageFileOf(r), MessageFileNameWidth);
-            list += rec.toBytes();
-            env.writeFile(Office + QStringLiteral("Message\\") + MessageFileOf(r), QByteArray());
-        }
-        env.writeFile(Office + QStringLiteral("LUMETA.LMF"), list);
         ServerDir = Office;
         MaxRetries = DefaultMaxRetries;
         // Every other user has messages of its own, some of them unread.
         become(QStringLiteral("Victim"));
         for (int r = 2; r <= Users.size(); ++r) {
             for (int i = 1; i <= 3 + r; ++i)
-                EXPECT_EQ(SendToUser(indexOf(r), RecordFor(Users[r - 1], 100 * r + i)), SendOk);
+                EXPECT_EQ(files.deliver(r, RecordFor(Users[r - 1], 100 * r + i)), SendOk);
         }
         env.ui()->clear();
     }
@@ -127,6 +109,13 @@ public:
         UserListFile.Close();
         KnownUsers.clear();
         KnownUserCount = 0;
+    }
+    static QList<OfficeUser> Table()
+    {
+        QList<OfficeUser> table;
+        for (int r = 1; r <= Users.size(); ++r)
+            table << OfficeUser{Users[r - 1].toUpper(), UserAssigned, MessageFileOf(r)};
+        return table;
     }
 
     // Starts the client's store work as user `name`.
@@ -155,10 +144,7 @@ public:
         QFile f(hostPath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    UserRecord record(int r) const
-    {
-        return UserRecord::fromBytes(bytes(listHost()).mid((r - 1) * UserRecordSize, UserRecordSize));
-    }
+    UserRecord record(int r) const { return files.record(r); }
 
     // Everything that does not belong to user `r`: the other records and message files.
     QMap<QString, QByteArray> othersThan(int r) const
@@ -202,6 +188,7 @@ public:
     }
 
     TestEnv env;
+    TestOffice files{env, Table(), {Office}};
 };
 
 // A forked child running `work` with a pipe to the test; `work` gets the pipe's write end.

@@ -2,6 +2,7 @@
 // reader's count never damages or passes over a message that is still unread, and refuses
 // only when it would.
 #include "TestEnv.h"
+#include "TestOffice.h"
 
 #include "common/Config.h"
 #include "common/Constants.h"
@@ -29,10 +30,7 @@ class Receiver : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        env.mapDrive('H');
-        env.makeDir(QStringLiteral("H:\\OFFICE\\Message"));
-        env.writeFile(QStringLiteral("H:\\OFFICE\\Message\\") + File, QByteArray());
-        ServerDir = QStringLiteral("H:\\OFFICE\\");
+        ServerDir = office.dir();
     }
     void TearDown() override { ServerDir.clear(); }
 
@@ -69,7 +67,7 @@ protected:
         }
         return shown;
     }
-    QByteArray file() const { return env.readFile(QStringLiteral("H:\\OFFICE\\Message\\") + File); }
+    QByteArray file() const { return env.readFile(office.messagePath(1)); }
     void expectRefused(int n, int length)
     {
         const QByteArray before = file();
@@ -90,6 +88,7 @@ protected:
     }
 
     TestEnv env;
+    TestOffice office{env, {{QStringLiteral("KEEPER"), UserAssigned, File}}, {QStringLiteral("H:\\OFFICE\\")}};
     int16_t w = 0;
     int16_t r = 0;
     StoreResult last;

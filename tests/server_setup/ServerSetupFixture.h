@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the server setup tests: the application object, a private environment with the
 // office share as drive H:, and the records as the data files must hold them, byte for byte.
+#include "TestApplication.h"
 #include "TestEnv.h"
 
 #include "server_setup/SetupState.h"
@@ -8,17 +9,6 @@
 #include <QApplication>
 #include <QByteArray>
 #include <gtest/gtest.h>
-
-inline QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "server_setup_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);  // never destroyed: Qt's globals
-    return *app;
-}
 
 inline QByteArray Int16(int v)
 {

@@ -1,4 +1,5 @@
 // Directory and copy routines of the setup programs, on real files in a private environment.
+#include "TestApplication.h"
 #include "TestEnv.h"
 
 #include "platform/DosPath.h"
@@ -14,17 +15,6 @@
 using namespace platform;
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "setup_common_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);  // never destroyed: Qt's globals
-    return *app;
-}
 
 const QString CreateFailure = QStringLiteral("Error While Attempting to Create Directories on Destination Drive.");
 

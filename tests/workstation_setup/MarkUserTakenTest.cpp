@@ -7,7 +7,6 @@
 
 #include "LockHolder.h"
 
-#include <QLoggingCategory>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,9 +94,12 @@ TEST_F(MarkUserTakenTest, ANameTakenMeanwhileIsNotMarkedAgain)
 
 TEST_F(MarkUserTakenTest, ARecordLockedForGoodEndsTheInstallation)
 {
-    RandomFile other;
-    other.Open(QString::fromLatin1(Server) + "LUMETA.LMF", UserRecordSize);
-    other.Lock(2);
+    LockHolder other([] {
+        static RandomFile f;
+        f.Open(QString::fromLatin1(Server) + "LUMETA.LMF", UserRecordSize);
+        f.Lock(2);
+    });
+    ASSERT_TRUE(other.ok());
     choose(2, "John Smith");
     EXPECT_EQ(mark(), MarkResult::Failed);
     EXPECT_EQ(boxes(), QStringList{"User Setup Error|Error Setting User Status"});
@@ -105,37 +107,6 @@ TEST_F(MarkUserTakenTest, ARecordLockedForGoodEndsTheInstallation)
     EXPECT_EQ(userRecord(2).status, UserAdded);
     EXPECT_FALSE(sharedList().contains("User0"));
 }
-
-// Calls `onRetry` on the first failed step the installation is about to try again.
-class FirstRetry {
-public:
-    explicit FirstRetry(std::function<void()> onRetry)
-    {
-        onRetry_ = std::move(onRetry);
-        seen_ = 0;
-        QLoggingCategory::setFilterRules(QStringLiteral("vantamsg.lock.debug=true"));
-        previous_ = qInstallMessageHandler(&FirstRetry::handle);
-    }
-    ~FirstRetry()
-    {
-        qInstallMessageHandler(previous_);
-        QLoggingCategory::setFilterRules(QString());
-        onRetry_ = nullptr;
-    }
-    static int seen() { return seen_; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString&)
-    {
-        if (type != QtDebugMsg || qstrcmp(context.category, "vantamsg.lock") != 0)
-            return;
-        if (seen_++ == 0 && onRetry_)
-            onRetry_();
-    }
-    static inline std::function<void()> onRetry_;
-    static inline int seen_ = 0;
-    QtMessageHandler previous_ = nullptr;
-};
 
 TEST_F(MarkUserTakenTest, ALockHeldBrieflyIsWaitedFor)
 {

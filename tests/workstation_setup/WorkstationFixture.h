@@ -1,7 +1,9 @@
 #pragma once
 // A private environment for one installation: drive C: of its own, a server directory on H:,
 // an installation kit on A:, the application menu under the scratch directory.
+#include "TestApplication.h"
 #include "TestEnv.h"
+#include "TestOffice.h"
 
 #include "common/Constants.h"
 #include "common/UserRecord.h"
@@ -23,19 +25,6 @@ struct ServerUser {
     const char* name;
     int16_t status;
 };
-
-// Widgets need an application; one for the whole test process, on the offscreen platform.
-inline void EnsureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "workstation_setup_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 class WorkstationFixture : public ::testing::Test {
 protected:
@@ -60,31 +49,10 @@ protected:
     // per user (record n for the n-th user), a message file each, "VMShare.ini" with NoUsers -1.
     void makeServer(const QList<ServerUser>& users, const QString& dir = QString::fromLatin1(Server))
     {
-        QByteArray list, vanta;
-        int16_t n = 0;
-        for (const ServerUser& u : users) {
-            ++n;
-            UserRecord r;
-            r.name = FixedField(QString::fromLatin1(u.name), UserNameWidth);
-            r.recordNumber = n;
-            r.status = u.status;
-            r.messageFile = FixedField(QStringLiteral("User%1.LMI").arg(n - 1, 4, 10, QLatin1Char('0')),
-                                       MessageFileNameWidth);
-            list += r.toBytes();
-            VantaUserRecord v;
-            v.recordNumber = n;
-            v.userName = FixedField(QString::fromLatin1(u.name), UserNameWidth);
-            v.text = FixedField(QStringLiteral("Out"), 128);
-            v.status = u.status;
-            vanta += v.toBytes();
-            env.writeFile(dir + QStringLiteral("Message\\") + r.messageFile.trimmed(), QByteArray());
-        }
-        env.makeDir(dir + QStringLiteral("Message"));
-        env.writeFile(dir + QStringLiteral("LUMETA.LMF"), list);
-        env.writeFile(dir + QStringLiteral("VANTA.VTF"), vanta);
-        env.writeFile(dir + QStringLiteral("VMShare.ini"), QByteArray());
-        platform::WritePrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"),
-                                  QStringLiteral("-1"), dir + QStringLiteral("VMShare.ini"));
+        QList<OfficeUser> table;
+        for (const ServerUser& u : users)
+            table << OfficeUser{QString::fromLatin1(u.name), u.status};
+        const TestOffice written(env, table, {dir, true, SharedList::New});
     }
 
     // A small installation kit in the DOS directory `dir`.
@@ -98,25 +66,21 @@ protected:
         env.writeFile(dir + QStringLiteral("THREED.DLL"), "library");
     }
 
-    UserRecord userRecord(int r, const QString& dir = QString::fromLatin1(Server)) const
+    UserRecord userRecord(int r, const QString& dir = QString::fromLatin1(Server))
     {
-        return UserRecord::fromBytes(
-            env.readFile(dir + QStringLiteral("LUMETA.LMF")).mid((r - 1) * UserRecordSize, UserRecordSize));
+        return TestOffice(env, dir).record(r);
     }
-    VantaUserRecord vantaRecord(int r, const QString& dir = QString::fromLatin1(Server)) const
+    VantaUserRecord vantaRecord(int r, const QString& dir = QString::fromLatin1(Server))
     {
-        return VantaUserRecord::fromBytes(env.readFile(dir + QStringLiteral("VANTA.VTF"))
-                                              .mid((r - 1) * VantaUserRecordSize, VantaUserRecordSize));
+        return TestOffice(env, dir).vantaRecord(r);
     }
     void setStatus(int r, int16_t status, const QString& dir = QString::fromLatin1(Server))
     {
-        QByteArray list = env.readFile(dir + QStringLiteral("LUMETA.LMF"));
-        PutInt16(list, (r - 1) * UserRecordSize + 31, status);
-        env.writeFile(dir + QStringLiteral("LUMETA.LMF"), list);
+        TestOffice(env, dir).setStatus(r, status);
     }
-    QString sharedList(const QString& dir = QString::fromLatin1(Server)) const
+    QString sharedList(const QString& dir = QString::fromLatin1(Server))
     {
-        return QString::fromLatin1(env.readFile(dir + QStringLiteral("VMShare.ini")));
+        return TestOffice(env, dir).sharedList();
     }
 
     // The boxes shown, as "title|text".

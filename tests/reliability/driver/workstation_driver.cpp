@@ -18,6 +18,7 @@
 //   done/FILE    all sends made; it fetches on until "stop" appears, then once more, and ends
 // Fields are separated by tabs. Exit code 0 when it ran to the end, 2 when it could not start.
 #include "LoadMessages.h"
+#include "OfficeCounts.h"
 
 #include "client/Receiving.h"
 #include "client/Sending.h"
@@ -113,13 +114,6 @@ bool Touch(const QString& path)
 }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-int Pending(const UserRecord& r)
-{
-    if (r.writeCount < WrapFlag)
-        return r.writeCount - r.readCount;
-    return MaxMessages - r.readCount + (r.writeCount - WrapFlag);
-}
 
 // The record as the file holds it now, read without the lock (an estimate of the unread count).
 bool PeekRecord(int n, UserRecord& r)
@@ -226,7 +220,7 @@ int main(int argc, char** argv)
             return;
         UserRecord r;
         if (PeekRecord(own, r))
-            mostPendingFetched = qMax(mostPendingFetched, Pending(r));
+            mostPendingFetched = qMax(mostPendingFetched, UnreadCount(r));
         FetchMessagesWith([&](const QString& record) {
             received.line(OneLine(record));
             return true;
@@ -245,7 +239,7 @@ int main(int argc, char** argv)
         // workstations never wait for each other.
         for (const auto waitStart = Clock::now();;) {
             UserRecord r;
-            if (!PeekRecord(n, r) || Pending(r) < o.pendingLimit || Clock::now() - waitStart > std::chrono::seconds(30))
+            if (!PeekRecord(n, r) || UnreadCount(r) < o.pendingLimit || Clock::now() - waitStart > std::chrono::seconds(30))
                 break;
             fetch();
             Pause(1);
@@ -265,7 +259,7 @@ int main(int argc, char** argv)
         sent.line(QStringLiteral("%1\t%2\t%3\t%4").arg(seq).arg(KnownUsers[to].trimmedName()).arg(result).arg(micros));
         UserRecord after;
         if (PeekRecord(n, after))
-            mostPendingSent = qMax(mostPendingSent, Pending(after));
+            mostPendingSent = qMax(mostPendingSent, UnreadCount(after));
         if (seq % o.fetchEvery == 0)
             fetch();
     }
