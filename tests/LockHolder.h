@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -51,6 +52,13 @@ public:
     LockHolder& operator=(const LockHolder&) = delete;
 
     bool ok() const { return ok_; }
+    // kill -9, as a program that crashes: it gets no chance to clean up.
+    void crash()
+    {
+        if (pid_ > 0)
+            kill(pid_, SIGKILL);
+        release();
+    }
     // Ends the child (it lets go of what it holds) and waits for it.
     void release()
     {

@@ -1,3 +1,4 @@
+#include "LockHolder.h"
 #include "TestEnv.h"
 #include "platform/Files.h"
 #include "platform/RunError.h"
@@ -25,49 +26,6 @@ int ErrorOf(const std::function<void()>& f)
     return 0;
 }
 
-// Another process that takes something through the platform and keeps it until it is killed.
-class Holder {
-public:
-    explicit Holder(const std::function<void()>& take)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            char state = 'R';
-            try {
-                take();
-            } catch (...) {
-                state = 'E';
-            }
-            (void)!::write(ready[1], &state, 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char state = 0;
-        ok_ = pid_ > 0 && ::read(ready[0], &state, 1) == 1 && state == 'R';
-        ::close(ready[0]);
-    }
-    ~Holder() { killHard(); }
-    bool ok() const { return ok_; }
-    // kill -9: the holder gets no chance to clean up.
-    void killHard()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool ok_ = false;
-};
-
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -85,7 +43,7 @@ protected:
 
 TEST_F(FilesTest, RecordLockOfAnotherProcessIsRefusedAtOnceAndGoesWhenItIsKilled)
 {
-    Holder other([&] {
+    LockHolder other([&] {
         auto* f = new RandomFile;   // kept open until the process dies
         f->Open(users, 45);
         f->Lock(2);
@@ -102,7 +60,7 @@ TEST_F(FilesTest, RecordLockOfAnotherProcessIsRefusedAtOnceAndGoesWhenItIsKilled
     QByteArray rec;
     EXPECT_TRUE(f.Get(2, rec));                  // locks guard the protocol, reads still work
 
-    other.killHard();
+    other.crash();
     EXPECT_FALSE(IsRangeLockedByOther(users, 45, 45));
     f.Lock(2);
     f.Unlock(2);
@@ -136,7 +94,7 @@ TEST_F(FilesTest, SecondLockOnHeldBytesIsRefusedInsideOneProcess)
 
 TEST_F(FilesTest, ExclusiveOpenIsRefusedWhileAnotherProcessHoldsTheFile)
 {
-    Holder other([&] {
+    LockHolder other([&] {
         auto* f = new BinaryFile;
         f->Open(msg, Access::ReadWrite, Share::LockReadWrite);
     });
@@ -154,7 +112,7 @@ TEST_F(FilesTest, ExclusiveOpenIsRefusedWhileAnotherProcessHoldsTheFile)
     RandomFile r;
     EXPECT_EQ(ErrorOf([&] { r.Open(msg, 8); }), RunErr::PermissionDenied);
 
-    other.killHard();
+    other.crash();
     f.Open(msg, Access::ReadWrite, Share::LockReadWrite);
     EXPECT_TRUE(f.IsOpen());
 }

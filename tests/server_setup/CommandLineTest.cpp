@@ -1,4 +1,5 @@
 // The administrators' command line, through the built obrina program.
+#include "LockHolder.h"
 #include "ServerSetupFixture.h"
 
 #include "common/UserLiveness.h"
@@ -175,27 +176,17 @@ TEST_F(CommandLineTest, AUserWhoseClientDiedIsFreed)
     QByteArray users = env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"));
     users.replace(31, 2, Int16(4));
     env.writeFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), users);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t client = fork();
-    if (client == 0) {
+    LockHolder client([&] {
         if (!HoldUserLiveness(QStringLiteral("H:\\VANTAMSG\\"), 1))
-            _exit(1);
-        (void)!write(ready[1], "x", 1);
-        for (;;)
-            pause();
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+            throw std::runtime_error("the liveness byte was not taken");
+    });
+    ASSERT_TRUE(client.ok());
     EXPECT_TRUE(obrina(server({"--list"})).out.contains(QStringLiteral("in use")));
     Result r = obrina(server({"--delete", "John Smith", "--yes"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("John Smith Currently in use"))) << r.err.toStdString();
 
-    kill(client, SIGKILL);   // the client dies without setting its status back
-    waitpid(client, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    client.crash();   // the client dies without setting its status back
     r = obrina(server({"--list"}));
     EXPECT_EQ(r.out.split(QLatin1Char('\n')).value(1).simplified(),
               QStringLiteral("1 John Smith assigned 0 0 Smit0000.LMI"));

@@ -1,4 +1,5 @@
 // Adding and deleting users in both data files, on real files.
+#include "LockHolder.h"
 #include "ServerSetupFixture.h"
 
 #include "common/Constants.h"
@@ -258,27 +259,17 @@ TEST_F(UserAdministrationTest, AUserWhoseClientDiedCanBeDeleted)
 {
     add("John Smith");
     patch(UserList, 31, UserInUse);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t client = fork();
-    if (client == 0) {
+    LockHolder client([&] {
         if (!HoldUserLiveness(ServerDirectory, 1))
-            _exit(1);
-        (void)!write(ready[1], "x", 1);
-        for (;;)
-            pause();   // until killed, as a client that crashes
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+            throw std::runtime_error("the liveness byte was not taken");
+    });
+    ASSERT_TRUE(client.ok());
     EXPECT_TRUE(admin.IsLive(1));
     env.ui()->answers << ID::Yes;
     EXPECT_FALSE(admin.UserDelBut(0).done);
     EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Delete User\rJohn Smith Currently in use"));
 
-    kill(client, SIGKILL);
-    waitpid(client, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    client.crash();
     EXPECT_FALSE(admin.IsLive(1));
     env.ui()->clear();
     env.ui()->answers << ID::Yes;
