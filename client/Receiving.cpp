@@ -20,6 +20,8 @@
 
 #include <QListWidget>
 
+#include <algorithm>
+
 using namespace platform;
 
 int16_t MinutesSincePoll = 0;
@@ -29,6 +31,8 @@ namespace {
 
 const QString MessageErrorTitle = QStringLiteral("Message Error");
 const QString CR = QStringLiteral("\r");
+// Viewers started ahead of their messages while more wait.
+constexpr int ViewersAhead = 3;
 
 // One step on the own record, with the retries MaxRetries allows.
 template <class Step>
@@ -40,8 +44,8 @@ bool WithRetries(Step step)
 
 // Hands one message on under the lock; `source` says where in the store it lies.
 using Handoff = std::function<bool(const QString& text, const NoteSource& source, ErrorBoxes& later)>;
-// Runs before a pass, with the record free, when a message waits; false ends the fetch.
-using Prepare = std::function<bool(ErrorBoxes& later)>;
+// Runs before a pass, with the record free, when `waiting` messages wait; false ends the fetch.
+using Prepare = std::function<bool(int waiting, ErrorBoxes& later)>;
 
 bool FetchRunning = false;
 
@@ -159,18 +163,21 @@ PassResult TakeOneMessage(int n, UserRecord& r, const Handoff& show, ErrorBoxes&
     return taken ? PassResult::TookOne : PassResult::NothingTaken;
 }
 
-// True when the own record, read without its lock, shows an unread message: a hint, the pass
+// How many unread messages the own record, read without its lock, shows: a hint, the pass
 // reads it again under the lock.
-bool MessageWaits(int n)
+int MessagesWaiting(int n)
 {
     QByteArray bytes;
     try {
         UserListFile.Get(n, bytes);
     } catch (const RunError&) {
-        return true;   // the pass finds out, with its retries
+        return 1;   // the pass finds out, with its retries
     }
     const UserRecord r = UserRecord::fromBytes(bytes);
-    return r.writeCount > r.readCount && CountsAreSound(r.writeCount, r.readCount);
+    if (r.writeCount <= r.readCount || !CountsAreSound(r.writeCount, r.readCount))
+        return 0;
+    return r.writeCount < WrapFlag ? r.writeCount - r.readCount
+                                   : MaxMessages - r.readCount + (r.writeCount - WrapFlag);
 }
 
 // A request while a fetch runs (a tick or a click during a hand-off, a box's event loop)
@@ -191,7 +198,8 @@ void Fetch(const Handoff& show, const Prepare& prepare = {})
     for (;;) {
         UserRecord r;
         ErrorBoxes later;
-        if (prepare && MessageWaits(n) && !prepare(later)) {
+        const int waiting = prepare ? MessagesWaiting(n) : 0;
+        if (waiting > 0 && !prepare(waiting, later)) {
             ShowErrorBoxes(later);
             return;
         }
@@ -211,7 +219,7 @@ void FetchMessagesWith(const std::function<bool(const QString& text)>& show,
 {
     Prepare prepare;
     if (beforePass)
-        prepare = [&beforePass](ErrorBoxes&) {
+        prepare = [&beforePass](int, ErrorBoxes&) {
             beforePass();
             return true;
         };
@@ -236,22 +244,42 @@ void FetchToJournal()
     } catch (const RunError&) {
         // The pass reads the record again with its retries.
     }
-    // One viewer started ahead, with the record free, for the message the next pass takes.
+    // The viewer for the next pass's message is started and waited for with the record free;
+    // while more wait, the next ones are started at once, so their starts run beside the
+    // store's work and the deliveries.
     StartedViewer viewer;
+    QList<StartedViewer> ahead;
     Fetch(
         [&viewer](const QString& text, const NoteSource& source, ErrorBoxes& later) {
             SettleBefore(source);
             return JournalAndDeliver(text, source, viewer, later);
         },
-        [&viewer](ErrorBoxes& later) {
-            if (viewer.Ready() || ViewerHandoffReplaced())
+        [&viewer, &ahead](int waiting, ErrorBoxes& later) {
+            if (ViewerHandoffReplaced())
                 return true;
-            if (StartViewer(int16_t(ViewerCounter + 1), viewer, &later))
-                return true;
-            ViewerCounter = int16_t(ViewerCounter + 1);   // the number stays used
-            return false;
+            if (!viewer.Ready()) {
+                if (!ahead.isEmpty())
+                    viewer = ahead.takeFirst();
+                else if (!LaunchViewer(int16_t(ViewerCounter + 1), viewer, &later))
+                    viewer = {};
+                if (!viewer.Started() || !AwaitViewer(viewer, &later)) {
+                    ViewerCounter = int16_t(ViewerCounter + 1);   // the number stays used
+                    return false;
+                }
+            }
+            while (ahead.size() < std::min(waiting - 1, ViewersAhead)) {
+                StartedViewer next;
+                ErrorBoxes untilNeeded;   // a failed start is reported when its turn comes
+                const int16_t number = ahead.isEmpty() ? viewer.number : ahead.last().number;
+                if (!LaunchViewer(int16_t(number + 1), next, &untilNeeded))
+                    break;
+                ahead.append(next);
+            }
+            return true;
         });
     EndUnusedViewer(viewer);
+    for (StartedViewer& unused : ahead)
+        EndUnusedViewer(unused);
 }
 
 void FetchMessages(posend&) { FetchToJournal(); }

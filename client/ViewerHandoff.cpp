@@ -82,25 +82,36 @@ void PokeItems(const QString& topic, const QList<std::pair<QString, QString>>& i
 
 int ViewerWaitMs() { return std::max(ViewerAnswerWaitMs, DefaultLinkTimeoutMs()); }
 
-bool StartViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later)
+bool LaunchViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later)
 {
     viewer = {};
-    long pid = 0;
     try {
-        pid = Shell(ViewerCommandLine(number), NormalWindowWithFocus);
+        viewer = {Shell(ViewerCommandLine(number), NormalWindowWithFocus), number, false};
+        return true;
     } catch (const RunError& e) {
         qCWarning(LogHandoff).noquote() << "the viewer" << ViewerProgram() << "did not start:" << e.text();
         Report({StartErrorText(e.number(), ViewerProgram()), true}, later);
         return false;
     }
-    if (!platform::WaitForTopic(ViewerApplication, Journal::ViewerTopic(pid), pid, ViewerWaitMs())) {
-        StartedViewer silent{pid, number};
-        EndUnusedViewer(silent);
+}
+
+bool AwaitViewer(StartedViewer& viewer, ErrorBoxes* later)
+{
+    if (viewer.Ready())
+        return true;
+    if (!platform::WaitForTopic(ViewerApplication, Journal::ViewerTopic(viewer.pid), viewer.pid,
+                                ViewerWaitMs())) {
+        EndUnusedViewer(viewer);
         ReportConversationError(RunError(RunErr::DdeNoResponse), later);
         return false;
     }
-    viewer = {pid, number};
+    viewer.answering = true;
     return true;
+}
+
+bool StartViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later)
+{
+    return LaunchViewer(number, viewer, later) && AwaitViewer(viewer, later);
 }
 
 bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, const QString& record,
@@ -121,7 +132,7 @@ bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, cons
 
 void EndUnusedViewer(StartedViewer& viewer)
 {
-    if (viewer.Ready())
+    if (viewer.Started())
         platform::EndProgram(viewer.pid);
     viewer = {};
 }

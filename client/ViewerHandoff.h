@@ -16,13 +16,19 @@ extern int16_t ViewerCounter;
 struct StartedViewer {
     long pid = 0;
     int16_t number = 0;
-    bool Ready() const { return pid > 0; }
+    bool answering = false;      // its own topic answers: it can be handed a note
+    bool Started() const { return pid > 0; }
+    bool Ready() const { return pid > 0 && answering; }
 };
 
 // Starts the viewer of note `number` and waits, running the window's events, until it answers
 // its own topic; false after its box (it could not start, or it ended or stayed silent, and is
 // then ended). Boxes go to `later` when it is given.
 bool StartViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later);
+// The two halves: the start without waiting (so a viewer can come up while other work runs),
+// and the wait for a started viewer.
+bool LaunchViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later);
+bool AwaitViewer(StartedViewer& viewer, ErrorBoxes* later);
 // Names the journal entry (none: empty) and pokes the record; false after its box.
 bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, const QString& record,
                      ErrorBoxes* later);
