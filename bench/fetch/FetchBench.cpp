@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+using namespace platform;
+
 namespace {
 
 constexpr int Notes = 50;

@@ -10,6 +10,8 @@
 #include <QDBusReply>
 #include <QDir>
 
+using namespace platform;
+
 namespace {
 
 const QString JohnSmith = QStringLiteral("John Smith");
