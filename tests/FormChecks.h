@@ -139,10 +139,41 @@ struct FormCase {
     std::function<std::unique_ptr<QWidget>()> make;   // nullptr, or returning it: `main` itself
     QStringList tabs;
     QMap<QString, QString> names;
+    QString title;                   // empty: not checked
+    QMap<QString, QString> texts;    // what each control shows, by object name
 };
 
-// Runs the keyboard and name checks over each form, shown over `main`. When VANTAMSG_FORM_SHOTS
-// names a directory, each form is saved there as a picture to look at.
+// The text a person reads on a control: a button's or label's text, a frame's title, a panel's
+// caption, an entry's contents.
+inline QString ShownText(const QWidget* w)
+{
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    if (auto* p = qobject_cast<const platform::SSPanel*>(w))
+        return p->caption();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    return QStringLiteral("<no text>");
+}
+
+inline void ExpectFormShows(const QWidget* form, const QString& title, const QMap<QString, QString>& texts)
+{
+    if (!title.isEmpty())
+        EXPECT_EQ(form->windowTitle().toStdString(), title.toStdString());
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        const QWidget* w = form->findChild<QWidget*>(it.key());
+        EXPECT_NE(w, nullptr) << it.key().toStdString();
+        if (w)
+            EXPECT_EQ(ShownText(w).toStdString(), it.value().toStdString()) << it.key().toStdString();
+    }
+}
+
+// Runs the keyboard, name and text checks over each form, shown over `main`. When
+// VANTAMSG_FORM_SHOTS names a directory, each form is saved there as a picture to look at.
 inline void ExpectKeyboardAndNames(QWidget* main, const std::vector<FormCase>& cases)
 {
     const QString shots = qEnvironmentVariable("VANTAMSG_FORM_SHOTS");
@@ -153,6 +184,7 @@ inline void ExpectKeyboardAndNames(QWidget* main, const std::vector<FormCase>& c
         ASSERT_TRUE(ShowActive(form));
         EXPECT_EQ(TabChain(form->findChild<QWidget*>(c.tabs.first())), c.tabs);
         ExpectEveryControlNamed(form, c.names);
+        ExpectFormShows(form, c.title, c.texts);
         if (!shots.isEmpty())
             form->grab().save(shots + QLatin1Char('/') + QLatin1String(c.form) + QStringLiteral(".png"));
     }

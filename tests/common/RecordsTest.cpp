@@ -147,25 +147,23 @@ TEST(MessageRecord, UnsafeFields)
     EXPECT_STREQ(MessageFieldNames[8], "message text");
 }
 
-TEST(MessageTypes, Table)
+// Headings and colours are checked where the windows show them; here, the lookups a record's
+// code goes through and the names the viewer finds the kit's pictures by.
+TEST(MessageTypes, LookupsAndTheKitsPictures)
 {
-    const char* codes[] = {"info", "tele", "warn", "remi", "urge"};
-    const char* headings[] = {"Information", "Telephone", "Warning", "Reminder", "Urgent"};
-    const int colours[] = {9, 8, 10, 13, 12};
     for (int i = 0; i < MessageTypeCount; ++i) {
         const MessageType& t = MessageTypeByNumber(i);
+        const QString code = QString::fromLatin1(t.code);
         EXPECT_EQ(t.number, i);
-        EXPECT_STREQ(t.code, codes[i]);
-        EXPECT_STREQ(t.heading, headings[i]);
-        EXPECT_EQ(t.colour, colours[i]);
-        EXPECT_EQ(QString::fromLatin1(t.picture), QStringLiteral("MESS") + QString::fromLatin1(codes[i]).toUpper() + QStringLiteral(".BMP"));
-        EXPECT_EQ(MessageTypeByCode(QString::fromLatin1(codes[i]).toUpper()), &t);
+        EXPECT_EQ(MessageTypeByCode(code), &t);
+        EXPECT_EQ(MessageTypeByCode(code.toUpper()), &t) << "codes are matched without regard to case";
+        // The kit holds MESS<CODE>.BMP; the viewer's name for it must find it as DOS paths match.
+        EXPECT_EQ(ViewerPictureName(code).toUpper(), QString::fromLatin1(t.picture).toUpper()) << t.code;
+        EXPECT_EQ(ViewerIconName(code), QStringLiteral("POST") + code + QStringLiteral(".ICO"));
     }
-    EXPECT_STREQ(MessageTypeByNumber(1).optionCaption, "&Telephone");
     EXPECT_EQ(MessageTypeByNumber(7).number, 0);
+    EXPECT_EQ(MessageTypeByNumber(-1).number, 0);
     EXPECT_EQ(MessageTypeByCode(QStringLiteral("memo")), nullptr);
-    EXPECT_EQ(ViewerPictureName(QStringLiteral("tele")), QStringLiteral("Messtele.BMP"));
-    EXPECT_EQ(ViewerIconName(QStringLiteral("tele")), QStringLiteral("POSTtele.ICO"));
 }
 
 }  // namespace

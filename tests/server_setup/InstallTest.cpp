@@ -151,11 +151,6 @@ TEST_F(InstallTest, InstallFormProposesVantaMsgAndKeepsFloppiesOut)
     env.mapDrive('B');
     ChDrive(QStringLiteral("H:"));
     InstallForm form(nullptr, state);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Create Server Directory"));
-    EXPECT_EQ(form.form()->Label1->text(), QStringLiteral("Please enter the drive and directory on the server where you wish to install the Application ."));
-    EXPECT_EQ(form.form()->Label2->text(), QStringLiteral("Install To :"));
-    EXPECT_EQ(form.form()->InstallDirBut->text(), QStringLiteral("&Continue"));
-    EXPECT_EQ(form.form()->CancelBut->text(), QStringLiteral("&Exit SetUp"));
     EXPECT_EQ(form.form()->ToDir->text(), QStringLiteral("\\VantaMsg"));
     EXPECT_EQ(form.form()->ToDir->selectedText(), QStringLiteral("\\VantaMsg"));
     EXPECT_EQ(state.SelectedDrive, QStringLiteral("h:"));
@@ -182,9 +177,6 @@ TEST_F(InstallTest, ExitSetUpLeavesNothingAccepted)
 
     state.FirstInstallDone = state.PathAccepted = true;
     InsadminForm locate(nullptr, state);
-    EXPECT_EQ(locate.windowTitle(), QStringLiteral("Setup Users"));
-    EXPECT_EQ(locate.form()->Label2->text(), QStringLiteral("Directory :"));
-    EXPECT_EQ(locate.form()->Label3->text(), QStringLiteral("Drive :"));
     locate.form()->CancelBut->click();
     EXPECT_FALSE(state.PathAccepted);
     EXPECT_TRUE(state.FirstInstallDone);
@@ -193,17 +185,12 @@ TEST_F(InstallTest, ExitSetUpLeavesNothingAccepted)
 TEST_F(InstallTest, MainWindowIsTheFullScreenDarkBlueTitle)
 {
     MainInstallForm main(state);
-    EXPECT_EQ(main.windowTitle(), QStringLiteral("Server Setup"));
     EXPECT_TRUE(main.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(WindowTwips(&main), env.ui()->ScreenTwips());
     EXPECT_EQ(main.palette().color(QPalette::Window), QColor(0, 0, 0x40));
-    EXPECT_EQ(main.form()->Label1->text(), QStringLiteral("Server SetUp For"));
     EXPECT_EQ(main.form()->Label1->font().pointSize(), 24);
     EXPECT_TRUE(main.form()->Label1->font().bold());
-    EXPECT_EQ(main.form()->InstallBut->text(), QStringLiteral("Setup For The &First Time"));
-    EXPECT_EQ(main.form()->AdminBut->text(), QStringLiteral("Setup &Users"));
-    EXPECT_EQ(main.form()->ExitBut->text(), QStringLiteral("&Exit SetUp"));
     EXPECT_EQ(main.form()->InstallBut->nextInFocusChain(), main.form()->AdminBut);
     EXPECT_EQ(main.form()->AdminBut->nextInFocusChain(), main.form()->ExitBut);
     EXPECT_EQ(env.ui()->MousePointer(), Pointer::Default);

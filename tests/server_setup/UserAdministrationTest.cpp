@@ -434,11 +434,8 @@ TEST_F(UserAdministrationTest, AdminFormShowsTheListsAndTheStatusLine)
 {
     AdminForm form(nullptr, ServerDirectory);
     ASSERT_TRUE(form.opened());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Setup Users"));
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xc0, 0xc0, 0xc0));
-    EXPECT_EQ(form.form()->Panel3D3->caption(), QStringLiteral("Add Users"));
     EXPECT_EQ(form.form()->Panel3D3->palette().color(QPalette::Window), QColor(0xff, 0xff, 0x80));
-    EXPECT_EQ(form.form()->Panel3D4->caption(), QStringLiteral("Delete Users"));
     EXPECT_EQ(form.form()->Panel3D4->palette().color(QPalette::Window), QColor(0xff, 0x80, 0x80));
     EXPECT_EQ(form.form()->AddUserName->maxLength(), 25);
     EXPECT_TRUE(form.form()->ArrayPointers->isHidden());

@@ -257,12 +257,9 @@ TEST_F(DialogsTest, MainWindowIsTheFullScreenTitle)
 {
     UserInstallForm form(state);
     form.Form_Load();
-    EXPECT_EQ(form.windowTitle(), "User Setup");
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(WindowTwips(&form).size(), env.ui()->ScreenTwips().size());
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 0, 0x40));
-    EXPECT_EQ(form.form()->ExitBut->text(), "&Exit Setup");
-    EXPECT_EQ(form.form()->ContinueBut->text(), "&Continue");
     EXPECT_EQ(form.form()->ExitBut->nextInFocusChain(), form.form()->ContinueBut);
     QList<int> finished;
     QObject::connect(&form, &UserInstallForm::Finished, [&](int status) { finished << status; });

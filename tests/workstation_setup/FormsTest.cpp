@@ -20,14 +20,15 @@ protected:
     }
 };
 
-TEST_F(WorkstationForms, TabOrderAndNamesOfEveryForm)
+TEST_F(WorkstationForms, TabOrderNamesAndTextsOfEveryForm)
 {
     makeServer({{"Ann Brown", UserAdded}});
     state.ServerPath = QString::fromLatin1(Server);
     ASSERT_TRUE(ReadUserList(state));
     UserInstallForm main(state);
     ExpectKeyboardAndNames(&main, {
-        {"UserInstallForm", nullptr, {"ExitBut", "ContinueBut"}, {}},
+        {"UserInstallForm", nullptr, {"ExitBut", "ContinueBut"}, {}, "User Setup",
+         {{"ExitBut", "&Exit Setup"}, {"ContinueBut", "&Continue"}}},
         {"PathDlg", [] { return std::make_unique<PathDlg>(); }, {"Text1", "Command1", "Command2"},
          {{"Text1", "Install From"}}},
         {"ServDirForm", [&] { return std::make_unique<ServDirForm>(state); },
