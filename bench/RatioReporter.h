@@ -45,8 +45,15 @@ public:
 };
 
 // A benchmark program's main: runs the benchmarks the command line selects, then `ratios`.
+// Repetitions of different benchmarks take turns in a random order, so that a benchmark and
+// its baseline meet the same spells of other work on the machine.
 inline int RunWithRatios(int argc, char** argv, const std::function<void(const RatioReporter&)>& ratios)
 {
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = int(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -430,6 +430,23 @@ QString DosForm(const DosParts& parts)
     return QString(parts.drive) + QStringLiteral(":\\") + parts.names.join(QLatin1Char('\\'));
 }
 
+// A path's full DOS form for error details, made only when an error needs it.
+class ShownPath {
+public:
+    explicit ShownPath(const DosParts& parts) : parts_(&parts) {}
+    ShownPath(const QString& text) : text_(text) {}
+    operator const QString&() const
+    {
+        if (text_.isNull())
+            text_ = DosForm(*parts_);
+        return text_;
+    }
+
+private:
+    const DosParts* parts_ = nullptr;
+    mutable QString text_;
+};
+
 // The count of changes that may have made a drive lead elsewhere, one more on every call when
 // they cannot be watched. Caller holds envMutex, after ReadyRoot.
 unsigned DriveChanges()
@@ -504,20 +521,20 @@ void ForgetDrive(QChar letter)
 // The first `count` names, '/'-joined, as written.
 QByteArray WrittenRel(const DosParts& parts, qsizetype count)
 {
-    QByteArray rel;
+    QString rel;
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
-            rel += '/';
-        rel += Enc(parts.names[i]);
+            rel += QLatin1Char('/');
+        rel += parts.names[i];
     }
-    return rel;
+    return Enc(rel);
 }
 
 // The directory of the first `count` names below the drive's, opened with `flags` (O_PATH, or
 // O_RDONLY to list it); `found` gets those names as stored, '/'-joined. 76 when one is missing
 // or no directory, 75 for a link.
 HostFd OpenDirBeneath(const DriveDir& drive, const DosParts& parts, qsizetype count, int flags,
-                      const QString& shown, QByteArray* found = nullptr)
+                      const ShownPath& shown, QByteArray* found = nullptr)
 {
     if (count == 0) {
         const int fd = ::openat(drive.fd, ".", flags | O_DIRECTORY | O_CLOEXEC);
@@ -573,7 +590,7 @@ HostFd OpenDirBeneath(const DriveDir& drive, const DosParts& parts, qsizetype co
 
 // The directory of the last name and that name's entry; `dirs` gets the directories' names as
 // stored.
-DosEntry Locate(const DriveDir& drive, const DosParts& parts, const QString& shown,
+DosEntry Locate(const DriveDir& drive, const DosParts& parts, const ShownPath& shown,
                 QByteArray* dirs = nullptr)
 {
     DosEntry e;
@@ -591,7 +608,7 @@ DosEntry Locate(const DriveDir& drive, const DosParts& parts, const QString& sho
 }
 
 // The open of the last name, through no link.
-HostFd OpenParts(const DosParts& parts, int oflags, mode_t mode, const QString& shown)
+HostFd OpenParts(const DosParts& parts, int oflags, mode_t mode, const ShownPath& shown)
 {
     const DriveRef drive = OpenDrive(parts.drive);
     if (parts.names.isEmpty()) {   // a drive's root: a directory, never created
@@ -1056,7 +1073,7 @@ DosEntry LocateDos(const QString& dosPath)
 HostFd OpenDos(const QString& dosPath, int oflags, mode_t mode)
 {
     DosParts parts = ParseDos(dosPath, false);
-    return OpenParts(parts, oflags, mode, DosForm(parts));
+    return OpenParts(parts, oflags, mode, ShownPath(parts));
 }
 
 void UseNameWalk(bool on)

@@ -177,8 +177,8 @@ void BM_ReadWholeList_Bare(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_DeliveryAndFetch_Store)->Repetitions(5);
-BENCHMARK(BM_DeliveryAndFetch_Bare)->Repetitions(5);
+BENCHMARK(BM_DeliveryAndFetch_Store)->Repetitions(12)->MinTime(0.1);
+BENCHMARK(BM_DeliveryAndFetch_Bare)->Repetitions(12)->MinTime(0.1);
 BENCHMARK(BM_LoadKnownUsers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadWholeList_Bare)->Unit(benchmark::kMicrosecond);
 
@@ -187,8 +187,8 @@ BENCHMARK(BM_ReadWholeList_Bare)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return RunWithRatios(argc, argv, [](const RatioReporter& reporter) {
-        reporter.ratio("delivery + fetch", "BM_DeliveryAndFetch_Store/repeats:5",
-                       "BM_DeliveryAndFetch_Bare/repeats:5",
+        reporter.ratio("delivery + fetch", "BM_DeliveryAndFetch_Store/min_time:0.100/repeats:12",
+                       "BM_DeliveryAndFetch_Bare/min_time:0.100/repeats:12",
                        "(against the same system calls in a bare loop; aim: at most 1.5)");
         reporter.ratio("load of 10,000 users", "BM_LoadKnownUsers", "BM_ReadWholeList_Bare",
                        "(against one read of the whole file)");
