@@ -180,8 +180,12 @@ bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames
 
 void FillReceiverList(posend& w)
 {
+    // One insertion for the whole list: a list told of each line alone lays itself out anew.
+    QStringList names;
+    names.reserve(KnownUserCount + 1);
     for (int k = 0; k <= KnownUserCount; ++k)
-        w.form()->userlist->addItem(KnownUsers[k].name);
+        names << KnownUsers[k].name;
+    w.form()->userlist->addItems(names);
 }
 
 void ToggleReceiverList(posend& w)

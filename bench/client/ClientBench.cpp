@@ -6,6 +6,7 @@
 #include "bench/RatioReporter.h"
 
 #include "client/Receiving.h"
+#include "client/posend.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QThread>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,7 +100,47 @@ void BM_ReadSharedFile(benchmark::State& state)
         state.SkipWithError("the file was not read");
 }
 
+// Until the main window has painted once.
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        painted = painted || e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The client's start once its settings are read: the main window made, the user list loaded
+// and shown in the receiver list, the window shown and painted.
+void BM_ClientStart(benchmark::State& state)
+{
+    Office office(int(state.range(0)));
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        office.changeSharedFile(++n);   // read as a process that starts reads it: anew
+        state.ResumeTiming();
+        auto w = std::make_unique<posend>();
+        FirstPaint paint;
+        w->installEventFilter(&paint);
+        if (!InitMainWindow(*w)) {
+            state.SkipWithError("the client did not start");
+            break;
+        }
+        w->show();
+        while (!paint.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.PauseTiming();
+        CloseMainWindow(*w);
+        w.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_PollNewUsers)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ClientStart)->Arg(10)->Arg(LargeOffice)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.3);
 BENCHMARK(BM_ReadSharedFile)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
@@ -111,5 +154,8 @@ int main(int argc, char** argv)
         reporter.ratio("poll of 1,000 new", "BM_PollNewUsers/iterations:30",
                        "BM_ReadSharedFile/iterations:30",
                        "(at 10,000 users, against one parse of VMShare.ini; aim: at most 2)");
+        reporter.ratio("client start", "BM_ClientStart/10000/min_time:0.300/repeats:5",
+                       "BM_ClientStart/10/min_time:0.300/repeats:5",
+                       "(to a painted window at 10,000 users, against 10 users; aim: at most 1.5)");
     });
 }
