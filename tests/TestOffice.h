@@ -137,7 +137,7 @@ public:
     // the client must have loaded its known users from this office.
     int deliver(int r, const QString& record)
     {
-        for (int16_t k = 1; k <= KnownUserCount && k < KnownUsers.size(); ++k) {
+        for (int16_t k = 0; k <= KnownUserCount && k < KnownUsers.size(); ++k) {   // 0: the own user
             if (KnownUsers[k].recordNumber == r)
                 return SendToUser(k, record);
         }

@@ -4,6 +4,7 @@
 // windows open until the round ends, as the notes stay open.
 #include "RatioReporter.h"
 #include "TestEnv.h"
+#include "TestOffice.h"
 #include "viewer/PrivateBus.h"
 
 #include "client/NoteDelivery.h"
@@ -47,17 +48,9 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000)
 // One user, SMITH, on S:\OFFICE\; the kit (viewer and pictures) as the program directory.
 void SetUpOffice(TestEnv& env)
 {
-    env.mapDrive('S');
-    env.makeDir(QStringLiteral("S:\\OFFICE\\Message"));
-    UserRecord rec;
-    rec.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-    rec.recordNumber = 1;
-    rec.status = UserInUse;
-    rec.messageFile = FixedField(QStringLiteral("SMIT0001.LMI"), MessageFileNameWidth);
-    env.writeFile(QStringLiteral("S:\\OFFICE\\LUMETA.LMF"), rec.toBytes());
-    env.writeFile(QStringLiteral("S:\\OFFICE\\Message\\SMIT0001.LMI"), QByteArray());
+    const TestOffice office(env, {{QStringLiteral("SMITH"), UserInUse, QStringLiteral("SMIT0001.LMI")}});
     env.mapDrive('K', QStringLiteral(VANTAMSG_KIT_DIR));
-    ServerDir = QStringLiteral("S:\\OFFICE\\");
+    ServerDir = office.dir();
     ProgramDir = QStringLiteral("K:\\");
     UserName = QStringLiteral("Smith");
     MaxRetries = DefaultMaxRetries;
@@ -65,7 +58,7 @@ void SetUpOffice(TestEnv& env)
     DisplayOnReceipt = True;
     NotifyOnReceipt = false;
     OwnUserTemplate = UserRecord();
-    OwnUserTemplate.name = rec.name;
+    OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
     KnownUserCount = LoadKnownUsers();
 }
 
