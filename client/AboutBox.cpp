@@ -4,6 +4,7 @@
 #include "client/StartClient.h"
 #include "platform/SysInfo.h"
 #include "platform/Ui.h"
+#include "platform/gui/Windows.h"
 
 #include "ui_MAboutBox.h"
 

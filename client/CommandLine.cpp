@@ -1,8 +1,7 @@
 #include "client/CommandLine.h"
 
-#include "client/Sending.h"
-#include "client/StartClient.h"
-#include "client/posend.h"
+#include "client/ClientSettings.h"
+#include "client/Delivery.h"
 #include "common/Config.h"
 #include "common/MessageRecord.h"
 #include "common/MessageStore.h"

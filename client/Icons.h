@@ -1,6 +1,6 @@
 #pragma once
 // The client's toolbar pictures, drawn by the program itself (the program icon is the suite's).
-#include "common/ProgramIcon.h"
+#include "common/gui/ProgramIcon.h"
 
 #include <QPixmap>
 

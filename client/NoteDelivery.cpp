@@ -1,5 +1,6 @@
 #include "client/NoteDelivery.h"
 
+
 #include "client/ErrorBoxes.h"
 #include "common/Config.h"
 #include "common/ViewerContract.h"
@@ -13,7 +14,6 @@
 
 using namespace platform;
 
-bool NotifyOnReceipt = true;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The client's side of the journal of open notes: a message goes into the journal before the
 // store lets it go, to the viewer this client started, and comes back at the next start while
 // no viewer holds it.
+#include "client/ClientSettings.h"   // NotifyOnReceipt
 #include "client/ErrorBoxes.h"
 #include "client/ViewerHandoff.h"
 #include "common/NoteJournal.h"
@@ -10,9 +11,6 @@
 #include <functional>
 
 namespace platform { class RunError; }
-
-// [MessDispConfig] notify: 0 turns the desktop notifications of new notes and alarms off.
-extern bool NotifyOnReceipt;
 
 NoteEntry NewNoteEntry(const StartedViewer& viewer, const QString& record, const NoteSource& source);
 // The box of a message that could not be journalled (and so stays in the store).

@@ -4,6 +4,7 @@
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/Utilities.h"
+#include "common/gui/WindowPlacement.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 

@@ -14,7 +14,7 @@
 #include "platform/Files.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
 #include "ui_posend.h"
 

@@ -29,57 +29,6 @@ const QString CR = QStringLiteral("\r");
 const QString DeletedMark = QStringLiteral("(DEL)");
 constexpr int TelephoneType = 1;
 
-void ShowError(const QString& text)
-{
-    MsgBox(text, MB::OK | MB::IconExclamation, MessageErrorTitle);
-}
-
-// Runs one file step of a send, repeating it after a short pause while the error count stays
-// within MaxRetries. False once it is exceeded, with the message kept in `later`.
-template <class Step>
-bool SendStep(Step step, ErrorBoxes& later)
-{
-    int error = 0;
-    if (RetryStep(step, MaxRetries, false, error))
-        return true;
-    later.append({QStringLiteral("Error in trying to send message. Please try later"), false});
-    return false;
-}
-
-// The send under the lock of the receiver's record `n`; its messages go to `later`.
-int SendLocked(int n, const QString& record, ErrorBoxes& later)
-{
-    QByteArray bytes;
-    if (!SendStep([&] { UserListFile.Get(n, bytes); }, later))
-        return SendFailed;
-    UserRecord r = UserRecord::fromBytes(bytes);
-    if (r.status < UserAssigned) {
-        later.append({QStringLiteral("User ") + StripTrailing(r.name)
-                          + QStringLiteral(" do not exist and may have been deleted") + CR
-                          + QStringLiteral("Check with the System Administrator"),
-                      false});
-        return SendUserGone;
-    }
-    // A record that is not what it claims would deliver into another user's file, or into one
-    // that its reader never takes from.
-    const QString damage = RecordDamage(r, n);
-    if (!damage.isEmpty()) {
-        later.append({damage + CR + QStringLiteral("The message was not sent."), true});
-        return SendFailed;
-    }
-    int16_t count = NextWriteCount(r.writeCount);
-    // The store may start again at slot 1 for a long text; it gives back the count.
-    const StoreResult written = WriteMessageSlot(count, r.messageFile, record,
-                                                 ReceiverCounts{r.writeCount, r.readCount});
-    if (!written) {
-        later.append({written.error, true});
-        return SendFailed;
-    }
-    r.writeCount = count;
-    const QByteArray updated = r.toBytes();
-    return SendStep([&] { UserListFile.Put(n, updated); }, later) ? SendOk : SendFailed;
-}
-
 void LoadTypePicture(posend& w, const QString& file)
 {
     const QString path = ProgramDir + file;
@@ -93,7 +42,7 @@ void LoadTypePicture(posend& w, const QString& file)
         w.form()->PostHead->setPixmap(picture);
     } else {
         w.form()->PostHead->clear();
-        ShowError(QStringLiteral("Error loading header Bitmap file") + CR + path);
+        ShowErrorBox({QStringLiteral("Error loading header Bitmap file") + CR + path, false});
     }
 }
 }
@@ -136,14 +85,6 @@ void SetDateTimeFields(posend& w)
     w.form()->timefield->setText(FormatTime(now.time()));
 }
 
-QString WithRecordLineBreaks(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return t;
-}
-
 MessageFields ComposedFields(const posend& w)
 {
     MessageFields f;
@@ -162,20 +103,6 @@ MessageFields ComposedFields(const posend& w)
 void BuildMessageRecord(posend& w)
 {
     ComposedRecord = JoinMessageRecord(ComposedFields(w));
-}
-
-bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames)
-{
-    // A field holding the separator would shift every later field for the readers.
-    const int unsafe = UnsafeMessageField(f);
-    if (unsafe < 0)
-        return true;
-    const QString name = unsafe < fieldNames.size() ? fieldNames[unsafe]
-                                                    : QString::fromLatin1(MessageFieldNames[unsafe]);
-    ShowError(QStringLiteral("The field \"") + name
-              + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
-              + QStringLiteral("The message was not sent."));
-    return false;
 }
 
 void FillReceiverList(posend& w)
@@ -220,7 +147,7 @@ void SendComposedMessage(posend& w)
     ClearStatus(w);
     const QString receiver = w.form()->tofield->text();
     if (receiver.isEmpty()) {
-        ShowError(QStringLiteral("No receiver name selected"));
+        ShowErrorBox({QStringLiteral("No receiver name selected"), false});
         return;
     }
     BuildMessageRecord(w);
@@ -241,31 +168,6 @@ void SendComposedMessage(posend& w)
         delete list->takeItem(SelectedUser + 1);
         w.form()->tofield->clear();
     }
-}
-
-int SendToUser(int16_t receiver, const QString& record)
-{
-    UserInterface().SetMousePointer(Pointer::Hourglass);
-    const UserRecord& known = KnownUsers[receiver];
-    const int n = known.recordNumber;
-    int result = SendFailed;
-    ErrorBoxes later;
-    if (known.position != 0 && known.position != n) {
-        later.append({RecordDamage(known, known.position) + CR
-                          + QStringLiteral("The message was not sent."),
-                      true});
-    } else if (SendStep([&] { UserListFile.Lock(n); }, later)) {
-        result = SendLocked(n, record, later);
-        if (!SendStep([&] { UserListFile.Unlock(n); }, later))
-            result = SendFailed;
-    }
-    UserInterface().SetMousePointer(Pointer::Default);
-    if (result == SendOk)
-        qCDebug(LogSend).noquote() << "stored for" << RTrim(KnownUsers[receiver].name);
-    else
-        qCWarning(LogSend).noquote() << "send to" << RTrim(KnownUsers[receiver].name) << "refused";
-    ShowErrorBoxes(later);
-    return result;
 }
 
 void StartVanta()

@@ -3,7 +3,7 @@
 #include "ui_posend.h"
 
 #include "common/MessageRecord.h"
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 

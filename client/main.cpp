@@ -1,12 +1,12 @@
+// kivora: the command-line actions run here, in a process that loads no window system; the
+// window's command line is handed over to kivoraw beside this program.
 #include "client/CommandLine.h"
-#include "client/StartClient.h"
-#include "client/posend.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/Ui.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <memory>
 
 using namespace platform;
@@ -18,27 +18,14 @@ int main(int argc, char** argv)
     // window system is touched, so --help and a mistyped option never open a window.
     if (const std::optional<int> status = ReadClientCommandLine(ProgramArguments(argc, argv), call))
         return *status;
-    if (call.action != ClientCall::Window) {
-        // No window and no one-instance check: a script's action beside the running client.
-        QCoreApplication app(argc, argv);
-        SetProgramIdentity(QStringLiteral("kivora"));
-        SetUserInterface(std::make_shared<ConsoleUi>());
-        return RunClientAction(call);
-    }
-    QApplication app(argc, argv);
-    SetProgramIdentity(QStringLiteral("kivora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.kivora"));
-    SetCommandLine(call.userName);
-    UseFormFonts();
-    SingleInstance instance(QStringLiteral("Kivora"));
-    std::unique_ptr<posend> window;
-    switch (StartClient(instance, window)) {
-    case StartOutcome::OtherInstance:
-        return 0;
-    case StartOutcome::Ended:
+    if (call.action == ClientCall::Window) {
+        // The window gets the command line as given, this program's name included.
+        ExecBesideThisProgram("kivoraw", argv);
         return 1;
-    case StartOutcome::Running:
-        break;
     }
-    return app.exec();
+    // No window and no one-instance check: a script's action beside the running client.
+    QCoreApplication app(argc, argv);
+    SetProgramIdentity(QStringLiteral("kivora"));
+    SetUserInterface(std::make_shared<ConsoleUi>());
+    return RunClientAction(call);
 }

@@ -15,6 +15,7 @@
 #include "common/MessageStore.h"
 #include "common/UserLiveness.h"
 #include "common/Utilities.h"
+#include "common/gui/WindowPlacement.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -155,14 +156,6 @@ void posend::closeEvent(QCloseEvent* e)
 void ClearStatus(posend& w)
 {
     w.form()->statusPanel->setCaption(QString());
-}
-
-void ShowUnknownOwnUser()
-{
-    Beep();
-    MsgBox(QStringLiteral("Your User Name does not exist - ") + OwnUserTemplate.trimmedName()
-               + QStringLiteral("\rPlease Consult your system Administrator"),
-           MB::OK | MB::IconExclamation, MessageErrorTitle);
 }
 
 bool InitMainWindow(posend& w)

@@ -43,8 +43,6 @@ private:
 // Load: false when the client must end (the user list failed, or the own user is missing);
 // the user list file is then closed again.
 bool InitMainWindow(posend& w);
-// The message of a start whose own user is not (or no longer) in the user list.
-void ShowUnknownOwnUser();
 // Close: resets the own status (unless the start failed) and closes the user list; once only.
 void CloseMainWindow(posend& w);
 // Menu Exit: closes the window as above and ends the program.

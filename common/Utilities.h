@@ -1,19 +1,15 @@
 #pragma once
-// Small file, path and window routines shared by the programs.
+// Small file and path routines shared by the programs (window placement: common/gui/).
 #include "platform/Log.h"
 #include "platform/RunError.h"
 
 #include <QString>
 #include <cstdint>
 
-class QWidget;
-
 // Normalises `path` in place (drive, trailing "\"); see the path rules in the implementation.
 bool IsValidPath(QString& path, const QString& drive);
 bool FileExists(const QString& path);
 QString StripTrailing(const QString& text);
-void CentreOnScreen(QWidget* w);
-void CentreOver(QWidget* parent, QWidget* child);
 // A fixed wall-clock pause of about 20 ms between retries; does not run the window's events.
 void ShortPause();
 

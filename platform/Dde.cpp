@@ -2,21 +2,13 @@
 
 #include "platform/Bus.h"
 #include "platform/RunError.h"
-#include "platform/ThreeD.h"
 
-#include <QAbstractButton>
 #include <QAtomicInteger>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QGroupBox>
 #include <QHash>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QWidget>
 
 namespace platform {
 
@@ -34,43 +26,6 @@ QHash<QString, DdeServer*>& localServers()
 {
     static QHash<QString, DdeServer*> servers;
     return servers;
-}
-
-// A child control of the form by name: exact first, then without regard to case.
-QWidget* formControl(QWidget* form, const QString& name)
-{
-    if (!form || name.isEmpty())
-        return nullptr;
-    const QList<QWidget*> children = form->findChildren<QWidget*>();
-    for (QWidget* w : children)
-        if (w->objectName() == name)
-            return w;
-    for (QWidget* w : children)
-        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return w;
-    return nullptr;
-}
-
-bool controlText(const QWidget* w, QString& text)
-{
-    if (auto* panel = qobject_cast<const SSPanel*>(w)) {
-        text = panel->caption();
-    } else if (auto* label = qobject_cast<const QLabel*>(w)) {
-        text = label->text();
-    } else if (auto* line = qobject_cast<const QLineEdit*>(w)) {
-        text = line->text();
-    } else if (auto* edit = qobject_cast<const QTextEdit*>(w)) {
-        text = edit->toPlainText();
-    } else if (auto* plain = qobject_cast<const QPlainTextEdit*>(w)) {
-        text = plain->toPlainText();
-    } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
-        text = button->text();
-    } else if (auto* group = qobject_cast<const QGroupBox*>(w)) {
-        text = group->title();
-    } else {
-        return false;
-    }
-    return true;
 }
 
 QString ownerOf(const QDBusConnection& bus, const QString& name)
@@ -146,9 +101,9 @@ private:
     DdeServer* server_;
 };
 
-DdeServer::DdeServer(const QString& application, const QString& topic, QWidget* form,
-                     QObject* parent)
-    : QObject(parent), application_(application), topic_(topic), form_(form)
+DdeServer::DdeServer(const QString& application, const QString& topic,
+                     std::unique_ptr<DdeFormItems> form, QObject* parent)
+    : QObject(parent), application_(application), topic_(topic), form_(std::move(form))
 {
     static QAtomicInteger<quint64> serial;
     connectionName_ = QStringLiteral("vantamsg-dde-%1").arg(++serial);
@@ -245,15 +200,7 @@ bool DdeServer::lookup(const QString& item, QString& text) const
         text = it.value();
         return true;
     }
-    if (!form_)
-        return false;
-    if (QWidget* control = formControl(form_, item))
-        return controlText(control, text);
-    if (!item.isEmpty() && form_->objectName().compare(item, Qt::CaseInsensitive) == 0) {
-        text = form_->windowTitle();
-        return true;
-    }
-    return false;
+    return form_ && form_->Text(item, text);
 }
 
 bool DdeServer::poke(const QString& item, const QString& text, QString& refusal)
@@ -264,20 +211,12 @@ bool DdeServer::poke(const QString& item, const QString& text, QString& refusal)
         refusal = QStringLiteral("topic ") + topic_ + QStringLiteral(" is not answered here");
         return false;
     }
-    QWidget* control = form_ ? formControl(form_, item) : nullptr;
-    if (auto* line = qobject_cast<QLineEdit*>(control)) {
-        if (text.size() > line->maxLength()) {
-            refusal = QStringLiteral("text too long for ") + item;
-            return false;
-        }
-        line->setText(text);
-    } else if (auto* edit = qobject_cast<QTextEdit*>(control)) {
-        edit->setPlainText(text);
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
-        plain->setPlainText(text);
-    } else {
+    const auto result =
+        form_ ? form_->Poke(item, text, refusal) : DdeFormItems::PokeResult::NotATextBox;
+    if (result == DdeFormItems::PokeResult::Refused)
+        return false;
+    if (result == DdeFormItems::PokeResult::NotATextBox)
         items_.insert(item, text);
-    }
     emit Poked(item, text);
     return true;
 }

@@ -5,27 +5,35 @@
 // interface org.vantamsg.dde.Server: Poke(item, text) and Request(item) -> text.
 #include <QObject>
 #include <QMap>
-#include <QPointer>
 #include <QString>
 #include <functional>
-
-class QWidget;
+#include <memory>
 
 namespace platform {
 
 QString DdeBusName(const QString& application, const QString& topic);
 
+// The controls of a form that a server serves as items (platform/gui/FormItems.h serves a
+// widget form), so the bus side needs no widgets.
+class DdeFormItems {
+public:
+    enum class PokeResult { NotATextBox, Set, Refused };
+    virtual ~DdeFormItems() = default;
+    // The shown text of the control named `item`; false when the form has no such control.
+    virtual bool Text(const QString& item, QString& text) const = 0;
+    // Sets the text box named `item`; NotATextBox leaves the item to the server.
+    virtual PokeResult Poke(const QString& item, const QString& text, QString& refusal) = 0;
+};
+
 class DdeServer : public QObject {
     Q_OBJECT
 public:
-    // `form`: its child controls are served as items named after them (objectName), with their
-    // shown text (label caption, text box text, panel caption, button caption); the form itself
-    // by its objectName gives its caption. A poke to an item that is one of the form's text boxes
-    // (QLineEdit, QTextEdit, QPlainTextEdit) sets that box's text, so its change handling runs;
-    // a poke to any other item sets the explicit item. Each server has its own bus connection,
-    // so several servers of one process queue for a topic like servers of separate processes.
-    DdeServer(const QString& application, const QString& topic, QWidget* form = nullptr,
-              QObject* parent = nullptr);
+    // `form`: its controls are served as items after the explicit ones; a poke to one of its
+    // text boxes sets that box's text, so its change handling runs; a poke to any other item
+    // sets the explicit item. Each server has its own bus connection, so several servers of one
+    // process queue for a topic like servers of separate processes.
+    DdeServer(const QString& application, const QString& topic,
+              std::unique_ptr<DdeFormItems> form = nullptr, QObject* parent = nullptr);
     ~DdeServer() override;
 
     bool Start();                                // false when there is no session bus
@@ -49,7 +57,7 @@ private:
     bool poke(const QString& item, const QString& text, QString& refusal);
     void nameAcquired(const QString& name);
     QString application_, topic_;
-    QPointer<QWidget> form_;
+    std::unique_ptr<DdeFormItems> form_;
     QMap<QString, QString> items_;
     QString connectionName_;
     bool registered_ = false;

@@ -1,21 +1,20 @@
 #include "platform/Program.h"
 
-#include "platform/Bus.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
 
 #include <QCoreApplication>
-#include <QDBusAbstractAdaptor>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
-#include <QWidget>
 
 #include <optional>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,14 +27,6 @@ std::optional<QStringList>& recordedArguments()
 {
     static std::optional<QStringList> args;
     return args;
-}
-
-const QString kAppPath = QStringLiteral("/app");
-const QString kAppInterface = QStringLiteral("org.vantamsg.app.Instance");
-
-QString instanceBusName(const QString& name)
-{
-    return QStringLiteral("org.vantamsg.app.") + BusNameElement(name);
 }
 
 } // namespace
@@ -60,6 +51,24 @@ QString Command()
     if (QCoreApplication::instance())
         return QCoreApplication::arguments().mid(1).join(u' ');
     return {};
+}
+
+void ExecBesideThisProgram(const char* name, char** argv)
+{
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string program = name;
+    if (n > 0) {
+        const std::string path(self, size_t(n));
+        const size_t slash = path.rfind('/');
+        const std::string own = path.substr(slash + 1);
+        const size_t dot = own.rfind('.');
+        program = path.substr(0, slash + 1) + name
+                  + (dot == std::string::npos ? std::string() : own.substr(dot));
+    }
+    ::execv(program.c_str(), argv);
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], program.c_str(),
+                 std::strerror(errno));
 }
 
 long Shell(const QString& dosCommandLine, int windowStyle)
@@ -101,116 +110,5 @@ long Shell(const QString& dosCommandLine, int windowStyle)
     return static_cast<long>(pid);
 }
 
-// The bus face of a running instance: /app, org.vantamsg.app.Instance.
-class SingleInstanceAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.vantamsg.app.Instance")
-public:
-    explicit SingleInstanceAdaptor(SingleInstance* instance)
-        : QDBusAbstractAdaptor(instance), instance_(instance)
-    {
-        setAutoRelaySignals(false);
-    }
-
-public slots:
-    void Activate() { instance_->activate(); }
-
-    QString Command(const QString& text, const QDBusMessage& call)
-    {
-        if (!instance_->handler_) {
-            call.setDelayedReply(true);
-            QDBusConnection::sessionBus().send(call.createErrorReply(
-                QStringLiteral("org.vantamsg.app.Error.NoHandler"),
-                QStringLiteral("this program takes no commands")));
-            return {};
-        }
-        return instance_->call(text);
-    }
-
-private:
-    SingleInstance* instance_;
-};
-
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), name_(name)
-{
-    new SingleInstanceAdaptor(this);
-}
-
-SingleInstance::~SingleInstance()
-{
-    if (!owner_)
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject(kAppPath);
-    if (bus.interface())
-        bus.interface()->unregisterService(instanceBusName(name_));
-}
-
-bool SingleInstance::PrevInstance()
-{
-    if (owner_)
-        return false;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // Without a session bus there is nobody to ask: this run counts as the first.
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    const QString busName = instanceBusName(name_);
-    if (!bus.registerObject(kAppPath, this, QDBusConnection::ExportAdaptors))
-        return false;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        bus.interface()->registerService(busName, QDBusConnectionInterface::DontQueueService,
-                                         QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        owner_ = true;
-        return false;
-    }
-    bus.unregisterObject(kAppPath);
-    QDBusMessage activate =
-        QDBusMessage::createMethodCall(busName, kAppPath, kAppInterface, QStringLiteral("Activate"));
-    bus.call(activate, QDBus::Block, 5000);
-    return true;
-}
-
-void SingleInstance::SetWindow(QWidget* window)
-{
-    window_ = window;
-}
-
-void SingleInstance::SetCommandHandler(std::function<QString(const QString&)> handler)
-{
-    handler_ = std::move(handler);
-}
-
-QString SingleInstance::SendCommand(const QString& name, const QString& command)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        throw RunError(RunErr::DdeNoResponse, name);
-    QDBusMessage call = QDBusMessage::createMethodCall(instanceBusName(name), kAppPath,
-                                                       kAppInterface, QStringLiteral("Command"));
-    call << command;
-    const QDBusMessage reply = bus.call(call, QDBus::Block);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return reply.arguments().value(0).toString();
-    ThrowCallError(reply, name);
-}
-
-void SingleInstance::activate()
-{
-    if (window_) {
-        if (window_->isMinimized())
-            window_->showNormal();
-        window_->raise();
-        window_->activateWindow();
-    }
-    emit Activated();
-}
-
-QString SingleInstance::call(const QString& command)
-{
-    return handler_ ? handler_(command) : QString();
-}
-
 } // namespace platform
 
-#include "Program.moc"

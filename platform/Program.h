@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <functional>
 
-class QWidget;
-
 namespace platform {
 
 // Records the program's own arguments (call first thing in main).
@@ -15,6 +13,11 @@ void SetCommandLine(int argc, char** argv);
 void SetCommandLine(const QStringList& args);
 // The command line the program was started with: its arguments joined by single blanks.
 QString Command();
+
+// Hands this process over to the program `name` in this program's directory, with this
+// program's extension (kivora.exe: kivoraw.exe), keeping argv as it is. Returns only when that
+// failed, after saying why on standard error.
+void ExecBesideThisProgram(const char* name, char** argv);
 
 // Starts a program from a DOS command line: the DOS path up to the first blank is resolved to
 // the host file, the rest of the line is passed unchanged as one argument. No shell sees it.
@@ -31,8 +34,6 @@ public:
     ~SingleInstance() override;
     // True when another process owns the name; that process is asked to activate its window.
     bool PrevInstance();
-    // The window that an activation request brings to the front.
-    void SetWindow(QWidget* window);
     // Commands from other processes of the session (for example "get-messages"); the handler's
     // answer goes back to the caller.
     void SetCommandHandler(std::function<QString(const QString&)> handler);
@@ -41,6 +42,7 @@ public:
     static QString SendCommand(const QString& name, const QString& command);
 
 signals:
+    // Another start asked for the window (platform/gui/Windows.h: RaiseOnActivation).
     void Activated();
 
 private:
@@ -48,7 +50,6 @@ private:
     void activate();
     QString call(const QString& command);
     QString name_;
-    QWidget* window_ = nullptr;
     std::function<QString(const QString&)> handler_;
     bool owner_ = false;
 };

@@ -1,20 +1,15 @@
 #include "platform/SysInfo.h"
 
 #include <QFile>
-#include <QObject>
-#include <QWidget>
 
-#include <map>
-#include <memory>
 #include <optional>
 
 #include <unistd.h>
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
+#endif
 
 namespace platform {
-
-#endif
 
 namespace {
 
@@ -58,19 +53,6 @@ std::optional<uint64_t> memAvailable()
     return std::nullopt;
 }
 
-const QStringList& standardMenu()
-{
-    static const QStringList items{"Restore", "Move", "Size", "Minimize", "Maximize", "-",
-                                   "Close", "-", "Switch To..."};
-    return items;
-}
-
-std::map<QWidget*, std::unique_ptr<SystemMenu>>& menus()
-{
-    static std::map<QWidget*, std::unique_ptr<SystemMenu>> byWindow;
-    return byWindow;
-}
-
 } // namespace
 
 uint32_t GetWinFlags()
@@ -102,32 +84,6 @@ void SetSystemFacts(uint32_t winFlags, uint64_t freeSpace)
 void ClearSystemFacts()
 {
     fixedFacts().reset();
-}
-
-SystemMenu* GetSystemMenu(QWidget* window, bool revert)
-{
-    if (!window)
-        return nullptr;
-    auto& byWindow = menus();
-    auto it = byWindow.find(window);
-    if (it == byWindow.end()) {
-        it = byWindow.emplace(window, std::make_unique<SystemMenu>(SystemMenu{standardMenu()})).first;
-        QObject::connect(window, &QObject::destroyed, [window] { menus().erase(window); });
-    } else if (revert) {
-        it->second->items = standardMenu();
-    }
-    return it->second.get();
-}
-
-bool RemoveMenu(SystemMenu* menu, int position, unsigned flags)
-{
-    // The model has no command identifiers, so only removal by position can find an item.
-    if (!menu || !(flags & MF_BYPOSITION))
-        return false;
-    if (position < 0 || position >= menu->items.size())
-        return false;
-    menu->items.removeAt(position);
-    return true;
 }
 
 } // namespace platform

@@ -1,10 +1,6 @@
 #pragma once
-// System facts and the system menu model.
-#include <QString>
-#include <QStringList>
+// System facts.
 #include <cstdint>
-
-class QWidget;
 
 namespace platform {
 
@@ -20,16 +16,5 @@ uint64_t GetFreeSpace(int flag);
 // Tests: fixed facts (reset with ClearSystemFacts).
 void SetSystemFacts(uint32_t winFlags, uint64_t freeSpace);
 void ClearSystemFacts();
-
-constexpr unsigned MF_BYPOSITION = 0x400;
-
-// The system menu of a window: Restore, Move, Size, Minimize, Maximize, separator, Close,
-// separator, Switch To... (separators as "-").
-// One model per window, dropped when the window is destroyed; revert = true puts the standard
-// items back (and returns the model). RemoveMenu counts by position (0-based) with
-// MF_BYPOSITION only; an item that is not there gives false.
-struct SystemMenu { QStringList items; };
-SystemMenu* GetSystemMenu(QWidget* window, bool revert);
-bool RemoveMenu(SystemMenu* menu, int position, unsigned flags);
 
 } // namespace platform

@@ -1,14 +1,12 @@
 #pragma once
-// User interface services: message boxes, beep, the screen's mouse pointer, screen and window
-// geometry in twips. One interface, three implementations: Qt (windows), recording (tests) and
-// console (command-line runs without windows).
+// User interface services: message boxes, beep, the screen's mouse pointer, the screen in twips.
+// One interface, three implementations: recording (tests) and console (command-line runs without
+// windows) here, Qt (windows) in platform/gui/Windows.h.
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
-
-class QWidget;
 
 namespace platform {
 
@@ -36,24 +34,16 @@ public:
     virtual QRect ScreenTwips() const = 0;       // the screen, in twips
 };
 
-// The services in use (Qt by default once a QApplication exists, else console).
+// The services in use: the one set, else the windows' default (StartWindowServices), else the
+// console.
 UiServices& UserInterface();
 void SetUserInterface(std::shared_ptr<UiServices> ui);  // nullptr: back to the default
+// The default of a program with windows; set once by StartWindowServices.
+void SetDefaultUserInterface(std::shared_ptr<UiServices> ui);
 
 // Shorthands over UserInterface().
 int MsgBox(const QString& text, int flags = MB::OK, const QString& title = QString());
 void Beep();
-
-class QtUi : public UiServices {
-public:
-    int MessageBox(const QString& text, int flags, const QString& title) override;
-    void Beep() override;
-    void SetMousePointer(int pointer) override;
-    int MousePointer() const override;
-    QRect ScreenTwips() const override;
-private:
-    int pointer_ = Pointer::Default;
-};
 
 // Keeps every box and beep; answers questions from a script (default: the box's first button).
 class RecordingUi : public UiServices {
@@ -90,18 +80,18 @@ private:
     int pointer_ = Pointer::Default;
 };
 
-// Window geometry in twips (15 twips = 1 pixel at 96 dots per inch). Top-level windows use their
-// frame position.
+// What every implementation shows of a box: its answers (first button first), a button's
+// caption, the text with carriage returns as line breaks, the title (the program's name when
+// empty), the default button's index.
+QList<int> BoxAnswers(int flags);
+QString BoxButtonText(int id);
+QString BoxText(const QString& text);
+QString BoxTitle(const QString& title);
+int BoxDefaultIndex(int flags, int buttons);
+
+// 15 twips = 1 pixel at 96 dots per inch.
 int TwipsToPixels(int twips);
 int PixelsToTwips(int pixels);
-QRect WindowTwips(const QWidget* w);             // left, top, width, height in twips
-void MoveWindowTwips(QWidget* w, int left, int top);
-void SetWindowTwips(QWidget* w, const QRect& twips);
-
-// The forms name the old desktop's fonts (MS Sans Serif, System, Arial, Times New Roman); this
-// maps them to their metric twins where the system has them, so the forms' texts fit. Call once
-// after the QApplication exists.
-void UseFormFonts();
 
 // The 16-colour palette (QBColor indices 0..15).
 unsigned QBColorRgb(int index);                  // 0xRRGGBB; RunError(5) outside 0..15

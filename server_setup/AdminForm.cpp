@@ -1,6 +1,7 @@
 #include "server_setup/AdminForm.h"
 
 #include "common/Utilities.h"
+#include "common/gui/WindowPlacement.h"
 #include "ui_AdminForm.h"
 
 AdminForm::AdminForm(QWidget* mainWindow, const QString& serverPath)

@@ -10,7 +10,7 @@
 #include "server_setup/ServerInstall.h"
 #include "server_setup/SetupState.h"
 #include "server_setup/UserAdministration.h"
-#include "setup_common/DriveListBox.h"
+#include "setup_common/DirectoryRoutines.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -60,7 +60,7 @@ bool SplitDosDirectory(const QString& dir, QString& driveValue, QString& toDir)
     if (dir.size() < 2 || dir.at(1) != QLatin1Char(':') || !dir.at(0).isLetter()
         || dir.at(0).unicode() > 0x7f)
         return false;
-    driveValue = DriveListBox::DriveEntry(dir.at(0));
+    driveValue = DriveEntry(dir.at(0));
     toDir = dir.mid(2);
     if (toDir.isEmpty())
         toDir = QStringLiteral("\\");

@@ -1,6 +1,7 @@
 #include "server_setup/PathDialogs.h"
 
 #include "common/Utilities.h"
+#include "common/gui/WindowPlacement.h"
 #include "server_setup/ServerInstall.h"
 #include "ui_InsadminForm.h"
 #include "ui_InstallForm.h"

@@ -1,13 +1,11 @@
-// obrina: the server setup. Without arguments the windows; with arguments the command line.
+// obrina: the server setup. With arguments the command line, run here without loading a window
+// system; without them the windows, handed over to obrinaw beside this program.
 #include "server_setup/CommandLine.h"
-#include "server_setup/MainInstallForm.h"
-#include "server_setup/SetupState.h"
 
 #include "platform/CommandLineOptions.h"
 #include "platform/Log.h"
-#include "platform/Ui.h"
+#include "platform/Program.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
 using namespace platform;
@@ -16,16 +14,11 @@ int main(int argc, char** argv)
 {
     // Qt's window options alone still mean the windows.
     const QStringList args = ProgramArguments(argc, argv);
-    if (!args.isEmpty()) {
-        QCoreApplication app(argc, argv);
-        SetProgramIdentity(QStringLiteral("obrina"));
-        return RunCommandLine(args);
+    if (args.isEmpty()) {
+        ExecBesideThisProgram("obrinaw", argv);
+        return 1;
     }
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     SetProgramIdentity(QStringLiteral("obrina"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.obrina"));
-    UseFormFonts();
-    SetupState state;
-    MainInstallForm main(state);
-    return app.exec();
+    return RunCommandLine(args);
 }

@@ -2,13 +2,17 @@
 // Copying the installation files of both setup programs.
 #include <QString>
 
-class QWidget;
+// Where a copy shows the file it copies (the windows' StatusDlg: setup_common/StatusDlg.h).
+class CopyProgress {
+public:
+    virtual ~CopyProgress() = default;
+    virtual void Copying(const QString& source, const QString& destination) = 0;
+};
 
 // Copies every ordinary file of source into destination (libraries to the system directory
-// when not there yet) while StatusDlg shows progress. Shows no message of its own.
-// Without a QApplication (a command-line run) the copy runs without StatusDlg; with one,
-// StatusDlg is centred over owner when given.
-bool CopyInstallFiles(const QString& source, const QString& destination, QWidget* owner = nullptr);
+// when not there yet), telling `progress` (when given) each file. Shows no message of its own.
+bool CopyInstallFiles(const QString& source, const QString& destination,
+                      CopyProgress* progress = nullptr);
 
 // The system directory with its trailing backslash.
 QString GetSystemDir();

@@ -75,3 +75,12 @@ bool CreatePath(const QString& path)
     }
     return created;
 }
+
+QString DriveEntry(QChar letter)
+{
+    const QString label = VolumeLabel(letter.toUpper());
+    QString entry = QString(letter.toLower()) + QLatin1Char(':');
+    if (!label.isEmpty())
+        entry += QStringLiteral(" [") + label + QLatin1Char(']');
+    return entry;
+}

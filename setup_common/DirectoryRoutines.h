@@ -8,3 +8,6 @@ int DirAccessError(const QString& driveSpec, const QString& dir);
 
 // Creates every level of a drive-qualified path; shows its own failure message.
 bool CreatePath(const QString& path);
+
+// A drive as the drive list shows it: "c: [label]", or "c:" for a drive without a volume label.
+QString DriveEntry(QChar letter);

@@ -1,6 +1,7 @@
 #include "setup_common/DriveListBox.h"
 
 #include "platform/DosPath.h"
+#include "setup_common/DirectoryRoutines.h"
 
 #include <QSignalBlocker>
 #include <exception>
@@ -12,15 +13,6 @@ DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent)
     setEditable(false);
     refresh();
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit Change(); });
-}
-
-QString DriveListBox::DriveEntry(QChar letter)
-{
-    const QString label = VolumeLabel(letter.toUpper());
-    QString entry = QString(letter.toLower()) + QLatin1Char(':');
-    if (!label.isEmpty())
-        entry += QStringLiteral(" [") + label + QLatin1Char(']');
-    return entry;
 }
 
 QString DriveListBox::drive() const

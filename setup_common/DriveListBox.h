@@ -14,7 +14,6 @@ public:
     void setDrive(const QString& drive);
     // Reads the drives again, keeping the selection where that drive still exists.
     void refresh();
-    static QString DriveEntry(QChar letter);
 signals:
     void Change();
 };

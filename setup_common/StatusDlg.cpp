@@ -1,6 +1,62 @@
 #include "setup_common/StatusDlg.h"
 #include "ui_StatusDlg.h"
 
+#include "common/gui/WindowPlacement.h"
+#include "platform/Text.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+
+using namespace platform;
+
+namespace {
+
+void ShowLine(QLabel* label, const QString& heading, const QString& path)
+{
+    // The line break of the old caption (line feed, carriage return) as a label shows it.
+    label->setText(heading + QLatin1Char('\n') + UCase(path));
+}
+
+// The copy does not return to the event loop until it is done, so the window is drawn here:
+// a window just shown must first be mapped by the window system (until then a repaint draws
+// nothing), and each change is painted and handed to the screen at once. Input waits.
+void PaintNow(QWidget* window)
+{
+    QElapsedTimer mapping;
+    mapping.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (window->windowHandle() && !window->windowHandle()->isExposed()
+           && mapping.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                            | QEventLoop::WaitForMoreEvents,
+                                        20);
+    window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+class StatusProgress : public CopyProgress {
+public:
+    explicit StatusProgress(QWidget* owner) : dialog_(owner)
+    {
+        if (owner)
+            CentreOver(owner->window(), &dialog_);
+        dialog_.show();
+        PaintNow(&dialog_);
+    }
+    void Copying(const QString& source, const QString& destination) override
+    {
+        ShowLine(dialog_.form()->Label1, QStringLiteral("Source file: "), source);
+        ShowLine(dialog_.form()->Label2, QStringLiteral("Destination file: "), destination);
+        PaintNow(&dialog_);
+    }
+
+private:
+    StatusDlg dialog_;
+};
+
+} // namespace
+
 StatusDlg::StatusDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::StatusDlg>())
@@ -10,3 +66,10 @@ StatusDlg::StatusDlg(QWidget* parent)
 }
 
 StatusDlg::~StatusDlg() = default;
+
+std::unique_ptr<CopyProgress> StatusWindow(QWidget* owner)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    return std::make_unique<StatusProgress>(owner);
+}

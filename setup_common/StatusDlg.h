@@ -1,5 +1,7 @@
 #pragma once
 // The progress window of CopyInstallFiles: two labels, the source and the destination line.
+#include "setup_common/CopyInstallFiles.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -15,3 +17,7 @@ public:
 private:
     std::unique_ptr<Ui::StatusDlg> ui;
 };
+
+// A shown StatusDlg (centred over owner's window when given) as a copy's progress; nullptr
+// without a QApplication.
+std::unique_ptr<CopyProgress> StatusWindow(QWidget* owner);

@@ -1,5 +1,5 @@
 #include "setup_common/TitleIcons.h"
-#include "common/ProgramIcon.h"
+#include "common/gui/ProgramIcon.h"
 
 #include <QFont>
 #include <QPainter>

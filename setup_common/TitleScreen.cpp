@@ -2,6 +2,7 @@
 #include "setup_common/TitleScreen.h"
 
 #include "platform/Ui.h"
+#include "platform/gui/Windows.h"
 #include "setup_common/HourglassPointer.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // in order, and the accessible name of every control, read through Qt's accessibility interface.
 #include "WaitUntil.h"
 
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -5,7 +5,7 @@
 #include "viewer/vesk.h"
 
 #include "platform/Clock.h"
-#include "platform/EventSound.h"
+#include "platform/gui/EventSound.h"
 #include "platform/Ui.h"
 
 #include <QTimer>

@@ -4,9 +4,10 @@
 #include "viewer/ViewerMessages.h"
 
 #include "common/Utilities.h"
+#include "common/gui/WindowPlacement.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 #include "ui_SetAlarmDiag.h"
 
 #include <QLabel>

@@ -13,7 +13,8 @@
 #include "platform/DesktopNotifications.h"
 #include "platform/Log.h"
 #include "platform/RunError.h"
-#include "platform/SessionEnd.h"
+#include "platform/gui/FormItems.h"
+#include "platform/gui/SessionEnd.h"
 #include "ui_vesk.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,8 @@ void Poked(vesk& note, const QString& item, const QString& text)
 void StartOwnTopic(vesk& note)
 {
     note.OwnDde = new DdeServer(QLatin1String(ViewerContract::Application),
-                                Journal::ViewerTopic(QCoreApplication::applicationPid()), &note, &note);
+                                Journal::ViewerTopic(QCoreApplication::applicationPid()),
+                                FormItems(&note), &note);
     QObject::connect(note.OwnDde, &DdeServer::Poked, &note,
                      [&note](const QString& item, const QString& text) { Poked(note, item, text); });
     // Without a bus no client reaches the note at all; the "vesk" topic says so already.

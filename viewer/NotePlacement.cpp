@@ -1,6 +1,7 @@
 #include "viewer/NotePlacement.h"
 
 #include "platform/Ui.h"
+#include "platform/gui/Windows.h"
 
 #include <cstdint>
 

@@ -8,9 +8,10 @@
 
 #include "common/ViewerContract.h"
 #include "platform/Dde.h"
-#include "platform/EventSound.h"
+#include "platform/gui/EventSound.h"
 #include "platform/RunError.h"
 #include "platform/Ui.h"
+#include "platform/gui/FormItems.h"
 #include "ui_vesk.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ void StartDdeSource(vesk& note)
     // The poked record goes to the text box the item names.
     note.form()->sendtext->setObjectName(QLatin1String(ViewerContract::RecordItem));
     note.Dde = new DdeServer(QLatin1String(ViewerContract::Application),
-                             QLatin1String(ViewerContract::WaitingTopic), &note, &note);
+                             QLatin1String(ViewerContract::WaitingTopic), FormItems(&note), &note);
     if (!note.Dde->Start())
         ShowViewerMessage(QStringLiteral("Error in DDE conversation") + QChar(13)
                           + Error(RunErr::DdeNoResponse));

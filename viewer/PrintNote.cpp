@@ -3,7 +3,7 @@
 #include "viewer/ViewerMessages.h"
 #include "viewer/vesk.h"
 
-#include "platform/Printer.h"
+#include "platform/gui/Printer.h"
 #include "platform/RunError.h"
 #include "ui_vesk.h"
 

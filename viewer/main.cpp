@@ -6,8 +6,8 @@
 #include "platform/CommandLineOptions.h"
 #include "platform/Log.h"
 #include "platform/Program.h"
-#include "platform/SessionEnd.h"
-#include "platform/Ui.h"
+#include "platform/gui/SessionEnd.h"
+#include "platform/gui/Windows.h"
 
 #include <QApplication>
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     SetProgramIdentity(QStringLiteral("lumeta"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.lumeta"));
-    UseFormFonts();
+    StartWindowServices();
     SetCommandLine(line.words());
     // At the session's end the note goes and its journal entry stays: it is shown again.
     QObject::connect(&platform::SessionEnd::Watch(), &platform::SessionEnd::Ended, &app,

@@ -53,7 +53,8 @@ bool InstallProgramFiles(InstallState& state, InstallDialogs& dialogs)
             return true;
         if (!CreatePath(state.InstallPath))
             continue;   // its message is shown; the destination is asked again
-        return CopyInstallFiles(state.SourcePath, state.InstallPath, dialogs.Owner());
+        const std::unique_ptr<CopyProgress> progress = dialogs.CopyProgressWindow();
+        return CopyInstallFiles(state.SourcePath, state.InstallPath, progress.get());
     }
 }
 }

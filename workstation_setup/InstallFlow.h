@@ -1,9 +1,11 @@
 #pragma once
 // The installation run behind UserInstallForm's Continue, the same for the windows and for the
 // command line; the questions go through InstallDialogs.
-#include <QString>
+#include "setup_common/CopyInstallFiles.h"
 
-class QWidget;
+#include <QString>
+#include <memory>
+
 struct InstallState;
 
 class InstallDialogs {
@@ -19,8 +21,8 @@ public:
     // The selection again, on the user list read anew, after the chosen name was taken by
     // another workstation. False goes back to the server directory.
     virtual bool AskUserAgain(InstallState& state) = 0;
-    // The window the copy's progress is shown over (nullptr: none).
-    virtual QWidget* Owner() { return nullptr; }
+    // Where the copy shows its progress (nullptr: nowhere).
+    virtual std::unique_ptr<CopyProgress> CopyProgressWindow() { return nullptr; }
 };
 
 // Exit statuses of the installation.

@@ -3,9 +3,10 @@
 #include "ui_PathDlg.h"
 
 #include "common/Utilities.h"
+#include "common/gui/WindowPlacement.h"
 #include "platform/Ui.h"
 #include "workstation_setup/EntryChecks.h"
-#include "common/ProgramIcon.h"
+#include "common/gui/ProgramIcon.h"
 
 using namespace platform;
 

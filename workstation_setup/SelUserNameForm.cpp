@@ -3,6 +3,7 @@
 #include "ui_SelUserNameForm.h"
 
 #include "common/Utilities.h"
+#include "common/gui/WindowPlacement.h"
 #include "workstation_setup/UserList.h"
 
 void FillUserCombo(QComboBox* combo, const InstallState& state)

@@ -3,6 +3,7 @@
 #include "ui_ServDirForm.h"
 
 #include "common/Utilities.h"
+#include "common/gui/WindowPlacement.h"
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/SelUserNameForm.h"
 

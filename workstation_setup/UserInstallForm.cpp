@@ -2,6 +2,7 @@
 
 #include "ui_UserInstallForm.h"
 
+#include "setup_common/StatusDlg.h"
 #include "setup_common/TitleScreen.h"
 #include "workstation_setup/PathDlg.h"
 #include "workstation_setup/SelUserNameForm.h"
@@ -72,4 +73,9 @@ void UserInstallForm::End(int status)
     CloseUserList(state_);
     close();
     emit Finished(status);
+}
+
+std::unique_ptr<CopyProgress> WindowDialogs::CopyProgressWindow()
+{
+    return StatusWindow(owner_);
 }

@@ -40,7 +40,7 @@ public:
                  QString& button) override;
     void AskServerDir(InstallState& state) override;
     bool AskUserAgain(InstallState& state) override;
-    QWidget* Owner() override { return owner_; }
+    std::unique_ptr<CopyProgress> CopyProgressWindow() override;
 private:
     QWidget* owner_;
 };

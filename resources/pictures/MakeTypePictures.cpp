@@ -4,7 +4,7 @@
 #include "viewer/TypePictures.h"
 
 #include "common/MessageTypes.h"
-#include "common/ProgramIcon.h"
+#include "common/gui/ProgramIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -8,6 +8,10 @@
 #include "client/Sending.h"
 #include "client/ViewerHandoff.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 namespace {
 
 std::optional<int> Read(const QStringList& args, ClientCall& call)
@@ -52,6 +56,22 @@ TEST(ClientCommandLine, MalformedCallsEndWithStatusTwo)
         ClientCall call;
         EXPECT_EQ(Read(args, call), std::optional<int>(2)) << args.join(u' ').toStdString();
     }
+}
+
+// A kit that lost its window program: the window's command line fails and says so, instead of
+// ending as if the window had been shown and closed.
+TEST(ClientCommandLine, WithoutItsWindowProgramTheWindowCallFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString alone = dir.filePath(QStringLiteral("kivora.exe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KIVORA_PROGRAM), alone));
+    QProcess p;
+    p.start(alone, {QStringLiteral("smith")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("kivoraw.exe")) << "names what is missing";
 }
 
 TEST(ClientCommandLine, SendOptions)

@@ -7,6 +7,8 @@
 #include "client/AboutBox.h"
 #include "client/OptionDialogs.h"
 #include "platform/SysInfo.h"
+#include "platform/gui/SystemMenu.h"
+#include "platform/gui/Windows.h"
 
 #include <QImage>
 #include <QListWidget>

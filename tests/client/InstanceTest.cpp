@@ -4,6 +4,7 @@
 #include "ClientOffice.h"
 
 #include "platform/Program.h"
+#include "platform/gui/Windows.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -48,7 +49,7 @@ TEST(SecondInstance, ActivatesTheRunningClientAndEnds)
         window.setWindowTitle(QStringLiteral("Kivora"));
         window.show();
         window.showMinimized();
-        first.SetWindow(&window);
+        RaiseOnActivation(first, &window);
         int activations = 0;
         QObject::connect(&first, &SingleInstance::Activated, [&] { ++activations; });
         ExpectSecondEndsUntouched(office);

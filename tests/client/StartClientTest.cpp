@@ -3,7 +3,7 @@
 
 #include "platform/Program.h"
 #include "platform/RunError.h"
-#include "platform/SysInfo.h"
+#include "platform/gui/SystemMenu.h"
 
 #include <QWidget>
 

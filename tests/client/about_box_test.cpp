@@ -3,7 +3,9 @@
 
 #include "client/AboutBox.h"
 #include "platform/SysInfo.h"
+#include "platform/gui/SystemMenu.h"
 #include "platform/Ui.h"
+#include "platform/gui/Windows.h"
 
 #include <QLabel>
 #include <QPushButton>

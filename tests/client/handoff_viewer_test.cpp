@@ -9,6 +9,7 @@
 #include "common/NoteJournal.h"
 #include "platform/Dde.h"
 #include "platform/Ui.h"
+#include "platform/gui/FormItems.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -193,7 +194,7 @@ TEST(HandoffViewer, RefusedPokeIsReported)
     auto* sendtext = new QLineEdit(&form);
     sendtext->setObjectName("sendtext");
     sendtext->setMaxLength(10);
-    DdeServer server(QStringLiteral("Lumeta"), QStringLiteral("vesk"), &form);
+    DdeServer server(QStringLiteral("Lumeta"), QStringLiteral("vesk"), FormItems(&form));
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
 

@@ -2,8 +2,9 @@
 #include "receiving_fixture.h"
 
 #include "client/OptionDialogs.h"
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
+#include "platform/gui/Windows.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -3,7 +3,7 @@
 
 #include "client/posend.h"
 #include "platform/Clock.h"
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 
 #include <QListWidget>
 

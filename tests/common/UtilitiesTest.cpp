@@ -1,8 +1,10 @@
 #include "common/Utilities.h"
+#include "common/gui/WindowPlacement.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/gui/Windows.h"
 #include "TestApplication.h"
 #include "TestEnv.h"
 

@@ -1,8 +1,9 @@
 #include "TestApplication.h"
 #include "TestEnv.h"
 #include "platform/RunError.h"
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
+#include "platform/gui/Windows.h"
 
 #include <QApplication>
 #include <QImage>

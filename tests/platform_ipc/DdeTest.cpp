@@ -2,7 +2,8 @@
 
 #include "platform/Dde.h"
 #include "platform/RunError.h"
-#include "platform/ThreeD.h"
+#include "platform/gui/FormItems.h"
+#include "platform/gui/ThreeD.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +172,7 @@ TEST_F(DdeInProcess, PokeSetsTextBoxesAndItemsAndRequestReadsControls)
     auto* label = new QLabel("Telephone", &form);
     label->setObjectName("HeaderLabel");
 
-    DdeServer server(app, "vesk", &form);
+    DdeServer server(app, "vesk", FormItems(&form));
     ASSERT_TRUE(server.Start());
     QStringList changes;
     QObject::connect(sendtext, &QLineEdit::textChanged, [&](const QString& t) { changes << t; });

@@ -1,6 +1,6 @@
 #include "IpcFixture.h"
 
-#include "platform/Help.h"
+#include "platform/gui/Help.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "IpcFixture.h"
 
-#include "platform/Printer.h"
+#include "platform/gui/Printer.h"
 #include "platform/RunError.h"
 
 #include <QFile>

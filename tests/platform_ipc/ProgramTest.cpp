@@ -2,6 +2,7 @@
 
 #include "platform/DosPath.h"
 #include "platform/Program.h"
+#include "platform/gui/Windows.h"
 #include "platform/RunError.h"
 
 #include <QDir>
@@ -142,7 +143,7 @@ TEST_F(SingleInstanceTest, SecondStartActivatesTheFirstAndGetsItsAnswer)
     window.setWindowTitle("Kivora");
     window.showMinimized();
     SingleInstance first(name);
-    first.SetWindow(&window);
+    RaiseOnActivation(first, &window);
     QStringList commands;
     first.SetCommandHandler([&](const QString& c) { commands << c; return "done " + c; });
     int activated = 0;

@@ -1,6 +1,7 @@
 #include "IpcFixture.h"
 
 #include "platform/SysInfo.h"
+#include "platform/gui/SystemMenu.h"
 
 #include <QFile>
 #include <QWidget>

@@ -3,6 +3,7 @@
 
 #include "platform/DosPath.h"
 #include "platform/Profile.h"
+#include "platform/gui/Windows.h"
 #include "server_setup/AdminForm.h"
 #include "server_setup/MainInstallForm.h"
 #include "server_setup/PathDialogs.h"

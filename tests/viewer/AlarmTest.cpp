@@ -5,7 +5,7 @@
 #include "viewer/SetAlarmDiag.h"
 
 #include "platform/Clock.h"
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
 #include "ui_vesk.h"
 #include "ui_SetAlarmDiag.h"

@@ -2,7 +2,7 @@
 
 #include "viewer/PrintNote.h"
 
-#include "platform/Printer.h"
+#include "platform/gui/Printer.h"
 #include "platform/RunError.h"
 
 #include <QProcess>

@@ -1,6 +1,7 @@
 // The installation's dialogs, driven through their controls.
 #include "WorkstationFixture.h"
 
+#include "platform/gui/Windows.h"
 #include "setup_common/DriveListBox.h"
 #include "setup_common/StatusDlg.h"
 #include "workstation_setup/PathDlg.h"

@@ -8,6 +8,7 @@
 //       a second start: prints "prev 0|1", then for a previous instance the answer to the
 //       command "get-messages" ("answer <text>") or "error <number>".
 #include "platform/Dde.h"
+#include "platform/gui/FormItems.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
 
@@ -38,7 +39,7 @@ static int runDde(const QString& application, const QString& topic, const QStrin
     sendtext->setObjectName(QStringLiteral("sendtext"));
     sendtext->hide();
 
-    DdeServer server(application, topic, &form);
+    DdeServer server(application, topic, FormItems(&form));
     QObject::connect(&server, &DdeServer::TopicOwned, [](const QString& t) { say("owned " + t); });
     QObject::connect(&server, &DdeServer::Poked, [&](const QString& item, const QString& text) {
         if (item == QLatin1String("stall")) {

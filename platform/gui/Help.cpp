@@ -1,4 +1,4 @@
-#include "platform/Help.h"
+#include "platform/gui/Help.h"
 
 #include "platform/DosPath.h"
 #include "platform/RunError.h"

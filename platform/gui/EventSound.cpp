@@ -1,15 +1,14 @@
-#include "platform/EventSound.h"
+#include "platform/gui/EventSound.h"
 
-#include "platform/Ui.h"
+#include "platform/gui/Windows.h"
 
 #include <QByteArray>
 
 #ifdef VANTAMSG_HAVE_CANBERRA
 #include <canberra.h>
+#endif
 
 namespace platform {
-
-#endif
 
 namespace {
 QStringList* recorded = nullptr;

@@ -1,4 +1,4 @@
-#include "common/ProgramIcon.h"
+#include "common/gui/ProgramIcon.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/Printer.h"
+#include "platform/gui/Printer.h"
 
 #include "platform/RunError.h"
 

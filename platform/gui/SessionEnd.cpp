@@ -1,4 +1,4 @@
-#include "platform/SessionEnd.h"
+#include "platform/gui/SessionEnd.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>

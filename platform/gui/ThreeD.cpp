@@ -1,4 +1,4 @@
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

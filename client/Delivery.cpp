@@ -1,0 +1,111 @@
+#include "client/Delivery.h"
+
+#include "client/ErrorBoxes.h"
+#include "common/Config.h"
+#include "common/Constants.h"
+#include "common/MessageStore.h"
+#include "common/UserRecord.h"
+#include "common/Utilities.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+using namespace platform;
+
+namespace {
+const QString CR = QStringLiteral("\r");
+
+// Runs one file step of a send, repeating it after a short pause while the error count stays
+// within MaxRetries. False once it is exceeded, with the message kept in `later`.
+template <class Step>
+bool SendStep(Step step, ErrorBoxes& later)
+{
+    int error = 0;
+    if (RetryStep(step, MaxRetries, false, error))
+        return true;
+    later.append({QStringLiteral("Error in trying to send message. Please try later"), false});
+    return false;
+}
+
+// The send under the lock of the receiver's record `n`; its messages go to `later`.
+int SendLocked(int n, const QString& record, ErrorBoxes& later)
+{
+    QByteArray bytes;
+    if (!SendStep([&] { UserListFile.Get(n, bytes); }, later))
+        return SendFailed;
+    UserRecord r = UserRecord::fromBytes(bytes);
+    if (r.status < UserAssigned) {
+        later.append({QStringLiteral("User ") + StripTrailing(r.name)
+                          + QStringLiteral(" do not exist and may have been deleted") + CR
+                          + QStringLiteral("Check with the System Administrator"),
+                      false});
+        return SendUserGone;
+    }
+    // A record that is not what it claims would deliver into another user's file, or into one
+    // that its reader never takes from.
+    const QString damage = RecordDamage(r, n);
+    if (!damage.isEmpty()) {
+        later.append({damage + CR + QStringLiteral("The message was not sent."), true});
+        return SendFailed;
+    }
+    int16_t count = NextWriteCount(r.writeCount);
+    // The store may start again at slot 1 for a long text; it gives back the count.
+    const StoreResult written = WriteMessageSlot(count, r.messageFile, record,
+                                                 ReceiverCounts{r.writeCount, r.readCount});
+    if (!written) {
+        later.append({written.error, true});
+        return SendFailed;
+    }
+    r.writeCount = count;
+    const QByteArray updated = r.toBytes();
+    return SendStep([&] { UserListFile.Put(n, updated); }, later) ? SendOk : SendFailed;
+}
+} // namespace
+
+
+QString WithRecordLineBreaks(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames)
+{
+    // A field holding the separator would shift every later field for the readers.
+    const int unsafe = UnsafeMessageField(f);
+    if (unsafe < 0)
+        return true;
+    const QString name = unsafe < fieldNames.size() ? fieldNames[unsafe]
+                                                    : QString::fromLatin1(MessageFieldNames[unsafe]);
+    ShowErrorBox({QStringLiteral("The field \"") + name
+              + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
+              + QStringLiteral("The message was not sent."), false});
+    return false;
+}
+
+int SendToUser(int16_t receiver, const QString& record)
+{
+    UserInterface().SetMousePointer(Pointer::Hourglass);
+    const UserRecord& known = KnownUsers[receiver];
+    const int n = known.recordNumber;
+    int result = SendFailed;
+    ErrorBoxes later;
+    if (known.position != 0 && known.position != n) {
+        later.append({RecordDamage(known, known.position) + CR
+                          + QStringLiteral("The message was not sent."),
+                      true});
+    } else if (SendStep([&] { UserListFile.Lock(n); }, later)) {
+        result = SendLocked(n, record, later);
+        if (!SendStep([&] { UserListFile.Unlock(n); }, later))
+            result = SendFailed;
+    }
+    UserInterface().SetMousePointer(Pointer::Default);
+    if (result == SendOk)
+        qCDebug(LogSend).noquote() << "stored for" << RTrim(KnownUsers[receiver].name);
+    else
+        qCWarning(LogSend).noquote() << "send to" << RTrim(KnownUsers[receiver].name) << "refused";
+    ShowErrorBoxes(later);
+    return result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Delivering a message record into a receiver's message file: what the send window and the
+// command line share, without a window.
+#include "common/MessageRecord.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Input limits of the composing fields (their maxLength on the form).
+constexpr int FromFieldLength = 25;
+constexpr int TelFieldLength = 15;
+constexpr int ExtFieldLength = 8;
+constexpr int DateFieldLength = 15;
+constexpr int TimeFieldLength = 8;
+constexpr int TakenFieldLength = 25;
+
+// Results of SendToUser.
+enum SendResult : int { SendOk = 1, SendUserGone = 2, SendFailed = 3 };
+
+// A message text with every line break as CR LF, as the record holds them.
+QString WithRecordLineBreaks(const QString& text);
+// False (after its message) when a field would split the record at the wrong place. The
+// message names the field by `fieldNames` (record order), else by its name in the record.
+bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames = {});
+// Delivers `record` to KnownUsers(receiver) (1..KnownUserCount) under the lock of that user's
+// record in the user list. Returns SendOk, SendUserGone or SendFailed (the last two after their
+// messages, shown once the record is unlocked).
+int SendToUser(int16_t receiver, const QString& record);

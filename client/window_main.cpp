@@ -1,0 +1,36 @@
+// kivoraw: the client's window (kivora hands it the command lines that are not actions).
+#include "client/CommandLine.h"
+#include "client/StartClient.h"
+#include "client/posend.h"
+#include "platform/CommandLineOptions.h"
+#include "platform/Log.h"
+#include "platform/Program.h"
+#include "platform/gui/Windows.h"
+
+#include <QApplication>
+#include <memory>
+
+using namespace platform;
+
+int main(int argc, char** argv)
+{
+    ClientCall call;
+    if (const std::optional<int> status = ReadClientCommandLine(ProgramArguments(argc, argv), call))
+        return *status;
+    QApplication app(argc, argv);
+    SetProgramIdentity(QStringLiteral("kivora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.kivora"));
+    SetCommandLine(call.userName);
+    StartWindowServices();
+    SingleInstance instance(QStringLiteral("Kivora"));
+    std::unique_ptr<posend> window;
+    switch (StartClient(instance, window)) {
+    case StartOutcome::OtherInstance:
+        return 0;
+    case StartOutcome::Ended:
+        return 1;
+    case StartOutcome::Running:
+        break;
+    }
+    return app.exec();
+}

@@ -1,0 +1,40 @@
+#include "common/gui/WindowPlacement.h"
+
+#include "platform/Ui.h"
+#include "platform/gui/Windows.h"
+
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+int RoundTwips(double v) { return static_cast<int>(std::lround(v)); }
+}
+
+void CentreOnScreen(QWidget* w)
+{
+    UserInterface().SetMousePointer(Pointer::Hourglass);
+    const QRect screen = UserInterface().ScreenTwips();
+    const QRect win = WindowTwips(w);
+    MoveWindowTwips(w, RoundTwips(screen.width() / 2.0 - win.width() / 2.0),
+                    RoundTwips(screen.height() / 2.0 - win.height() / 2.0));
+    UserInterface().SetMousePointer(Pointer::Default);
+}
+
+void CentreOver(QWidget* parent, QWidget* child)
+{
+    const QRect p = WindowTwips(parent);
+    const QRect c = WindowTwips(child);
+    // Over a window near the screen's edge the dialog stays whole on the screen.
+    const QRect screen = UserInterface().ScreenTwips();
+    const auto onScreen = [](int at, int size, int first, int room) {
+        return std::max(first, std::min(at, first + room - size));
+    };
+    MoveWindowTwips(child,
+                    onScreen(RoundTwips(p.left() + p.width() / 2.0 - c.width() / 2.0), c.width(),
+                             screen.left(), screen.width()),
+                    onScreen(RoundTwips(p.top() + p.height() / 2.0 - c.height() / 2.0), c.height(),
+                             screen.top(), screen.height()));
+}

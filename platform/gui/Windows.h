@@ -1,0 +1,40 @@
+#pragma once
+// The windows' side of the user interface services: Qt message boxes and pointer, window
+// geometry in twips, the forms' fonts, the window a second start brings to the front.
+#include "platform/Ui.h"
+
+#include <QRect>
+
+class QWidget;
+
+namespace platform {
+
+class SingleInstance;
+
+class QtUi : public UiServices {
+public:
+    int MessageBox(const QString& text, int flags, const QString& title) override;
+    void Beep() override;
+    void SetMousePointer(int pointer) override;
+    int MousePointer() const override;
+    QRect ScreenTwips() const override;
+private:
+    int pointer_ = Pointer::Default;
+};
+
+// Qt message boxes as the default user interface, and the forms' fonts. Call once after the
+// QApplication exists.
+void StartWindowServices();
+// The forms name the old desktop's fonts (MS Sans Serif, System, Arial, Times New Roman); this
+// maps them to their metric twins where the system has them, so the forms' texts fit.
+void UseFormFonts();
+
+// Window geometry in twips. Top-level windows use their frame position.
+QRect WindowTwips(const QWidget* w);             // left, top, width, height in twips
+void MoveWindowTwips(QWidget* w, int left, int top);
+void SetWindowTwips(QWidget* w, const QRect& twips);
+
+// An activation request of a second start restores and raises `window`.
+void RaiseOnActivation(SingleInstance& instance, QWidget* window);
+
+} // namespace platform

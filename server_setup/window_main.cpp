@@ -1,0 +1,21 @@
+// obrinaw: the server setup's windows (obrina hands over every call without arguments).
+#include "server_setup/MainInstallForm.h"
+#include "server_setup/SetupState.h"
+
+#include "platform/Log.h"
+#include "platform/gui/Windows.h"
+
+#include <QApplication>
+
+using namespace platform;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetProgramIdentity(QStringLiteral("obrina"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.obrina"));
+    StartWindowServices();
+    SetupState state;
+    MainInstallForm main(state);
+    return app.exec();
+}

@@ -1,0 +1,12 @@
+# cmake -DPROGRAMS="a;b" -P LoadsNoWindowSystem.cmake: fails when one of the programs loads
+# Qt's Gui, Widgets or PrintSupport library (the command lines must start without them).
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ldd ${program} OUTPUT_VARIABLE libraries RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "ldd could not read ${program}")
+  endif()
+  string(REGEX MATCHALL "libQt6(Gui|Widgets|PrintSupport)[^ ]*" window_libraries "${libraries}")
+  if(window_libraries)
+    message(FATAL_ERROR "${program} loads ${window_libraries}")
+  endif()
+endforeach()

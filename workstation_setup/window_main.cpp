@@ -1,0 +1,23 @@
+// peludaw: the workstation setup's windows (peluda hands over every call without arguments).
+#include "platform/Log.h"
+#include "platform/gui/Windows.h"
+#include "workstation_setup/InstallState.h"
+#include "workstation_setup/UserInstallForm.h"
+
+#include <QApplication>
+
+using namespace platform;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetProgramIdentity(QStringLiteral("peluda"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.peluda"));
+    StartWindowServices();
+    InstallState state;
+    UserInstallForm form(state);
+    QObject::connect(&form, &UserInstallForm::Finished, &app,
+                     [](int status) { QApplication::exit(status); });
+    form.Form_Load();
+    return app.exec();
+}
