@@ -14,13 +14,8 @@ namespace platform {
 
 namespace {
 
-const QString kAppPath = QStringLiteral("/app");
-const QString kAppInterface = QStringLiteral("org.vantamsg.app.Instance");
-
-QString instanceBusName(const QString& name)
-{
-    return QStringLiteral("org.vantamsg.app.") + BusNameElement(name);
-}
+const QString kAppPath = QLatin1String(InstancePath);
+const QString kAppInterface = QLatin1String(InstanceInterface);
 
 } // namespace
 
@@ -63,10 +58,11 @@ SingleInstance::~SingleInstance()
 {
     if (!owner_)
         return;
+    LocalInstances().remove(InstanceBusName(name_));
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(kAppPath);
     if (bus.interface())
-        bus.interface()->unregisterService(instanceBusName(name_));
+        bus.interface()->unregisterService(InstanceBusName(name_));
 }
 
 bool SingleInstance::PrevInstance()
@@ -77,7 +73,7 @@ bool SingleInstance::PrevInstance()
     // Without a session bus there is nobody to ask: this run counts as the first.
     if (!bus.isConnected() || !bus.interface())
         return false;
-    const QString busName = instanceBusName(name_);
+    const QString busName = InstanceBusName(name_);
     if (!bus.registerObject(kAppPath, this, QDBusConnection::ExportAdaptors))
         return false;
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
@@ -85,6 +81,11 @@ bool SingleInstance::PrevInstance()
                                          QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         owner_ = true;
+        LocalInstances().insert(busName, [this](const QString& command) {
+            if (!handler_)
+                throw RunError(RunErr::DdeRefused, name_ + QStringLiteral(": takes no commands"));
+            return call(command);
+        });
         return false;
     }
     bus.unregisterObject(kAppPath);
@@ -97,20 +98,6 @@ bool SingleInstance::PrevInstance()
 void SingleInstance::SetCommandHandler(std::function<QString(const QString&)> handler)
 {
     handler_ = std::move(handler);
-}
-
-QString SingleInstance::SendCommand(const QString& name, const QString& command)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        throw RunError(RunErr::DdeNoResponse, name);
-    QDBusMessage call = QDBusMessage::createMethodCall(instanceBusName(name), kAppPath,
-                                                       kAppInterface, QStringLiteral("Command"));
-    call << command;
-    const QDBusMessage reply = bus.call(call, QDBus::Block);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return reply.arguments().value(0).toString();
-    ThrowCallError(reply, name);
 }
 
 void SingleInstance::activate()
