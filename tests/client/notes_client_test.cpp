@@ -10,7 +10,7 @@
 #include "client/posend.h"
 #include "common/NoteJournal.h"
 #include "platform/Profile.h"
-#include "platform/ThreeD.h"
+#include "platform/gui/ThreeD.h"
 
 #include <QLineEdit>
 #include <QMenu>

@@ -9,7 +9,7 @@
 #include "common/NoteJournal.h"
 #include "platform/Clock.h"
 #include "platform/Dde.h"
-#include "platform/EventSound.h"
+#include "platform/gui/EventSound.h"
 #include "ui_vesk.h"
 
 #include <QTimer>
