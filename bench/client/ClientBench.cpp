@@ -139,9 +139,9 @@ void BM_ClientStart(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_PollNewUsers)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_PollNewUsers)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_ClientStart)->Arg(10)->Arg(LargeOffice)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.3);
-BENCHMARK(BM_ReadSharedFile)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ReadSharedFile)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
 }  // namespace
 
@@ -151,8 +151,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return RunWithRatios(argc, argv, [](const RatioReporter& reporter) {
-        reporter.ratio("poll of 1,000 new", "BM_PollNewUsers/iterations:30",
-                       "BM_ReadSharedFile/iterations:30",
+        reporter.ratio("poll of 1,000 new", "BM_PollNewUsers/iterations:20/repeats:3",
+                       "BM_ReadSharedFile/iterations:20/repeats:3",
                        "(at 10,000 users, against one parse of VMShare.ini; aim: at most 2)");
         reporter.ratio("client start", "BM_ClientStart/10000/min_time:0.300/repeats:5",
                        "BM_ClientStart/10/min_time:0.300/repeats:5",

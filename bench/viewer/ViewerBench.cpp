@@ -2,6 +2,7 @@
 // one window): the time from the start until the record is shown, and the resident memory.
 // Each run starts the program, so the figures include process start and library loading.
 #include "TestEnv.h"
+#include "bench/RatioReporter.h"
 #include "viewer/PrivateBus.h"
 
 #include "common/MessageRecord.h"
@@ -174,8 +175,9 @@ int main(int argc, char** argv)
         return 1;
     }
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv, [](const RatioReporter& reporter) {
+        reporter.ratio("note shown", "BM_ViewerShowsRecord/iterations:15/real_time",
+                       "BM_BaselineWindowShown/text:1/iterations:15/real_time",
+                       "(from the start, against a minimal Qt window with a label; aim: at most 1.2)");
+    });
 }
