@@ -2,6 +2,7 @@
 // window's command line is handed over to kivoraw beside this program.
 #include "client/CommandLine.h"
 #include "platform/CommandLineOptions.h"
+#include "platform/DosPath.h"
 #include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/Ui.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
         ExecBesideThisProgram("kivoraw", argv);
         return 1;
     }
+    WatchDrives(false);   // a few opens, then the end
     // No window and no one-instance check: a script's action beside the running client.
     QCoreApplication app(argc, argv);
     SetProgramIdentity(QStringLiteral("kivora"));

@@ -109,6 +109,7 @@ private:
 // Set in a forked child: the watch's descriptors are its parent's too, and what one of them
 // reads the other would miss.
 std::atomic<bool> watchInherited{false};
+std::atomic<bool> watchWanted{true};
 
 struct Environment {
     bool ready = false;
@@ -453,7 +454,7 @@ unsigned DriveChanges()
 {
     if (watchInherited.exchange(false))
         env.watch.reset();
-    if (env.watch && !env.watch->ok())
+    if (!watchWanted || (env.watch && !env.watch->ok()))
         return ++env.changes;
     if (env.watch) {
         switch (env.watch->look()) {
@@ -499,7 +500,7 @@ DriveRef OpenDrive(QChar letter)
     if (target.isEmpty())
         throw RunError(RunErr::DeviceUnavailable, QString(letter) + QLatin1Char(':'));
     auto d = std::make_shared<DriveDir>();
-    d->watched = env.watch->ok() && env.watch->watch(Enc(target));
+    d->watched = env.watch && env.watch->ok() && env.watch->watch(Enc(target));
     d->fd = ::open(Enc(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (d->fd < 0 || ::fstat(d->fd, &st) != 0)
         throw RunError(RunErr::DiskNotReady, QString(letter) + QLatin1Char(':'));
@@ -694,6 +695,11 @@ bool KindMatches(mode_t type, DirKind kind)
 }
 
 } // namespace
+
+void WatchDrives(bool watch)
+{
+    watchWanted = watch;
+}
 
 QString EnvRoot()
 {

@@ -12,6 +12,10 @@ namespace platform {
 QString EnvRoot();
 // Forget cached state so the next call reads $VANTAMSG_PREFIX again (tests switch roots).
 void ResetEnvironment();
+// Whether the drives' entries and directories are watched for changes (the default) or checked
+// at every use. A process that ends after a few opens does better without the watch: ending a
+// watch waits for the kernel, about as long as the whole process takes otherwise.
+void WatchDrives(bool watch);
 
 // Drives: letters 'A'..'Z'.
 bool DriveExists(QChar letter);

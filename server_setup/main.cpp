@@ -3,6 +3,7 @@
 #include "server_setup/CommandLine.h"
 
 #include "platform/CommandLineOptions.h"
+#include "platform/DosPath.h"
 #include "platform/Log.h"
 #include "platform/Program.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         ExecBesideThisProgram("obrinaw", argv);
         return 1;
     }
+    WatchDrives(false);   // a few opens, then the end
     QCoreApplication app(argc, argv);
     SetProgramIdentity(QStringLiteral("obrina"));
     return RunCommandLine(args);

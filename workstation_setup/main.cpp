@@ -2,6 +2,7 @@
 // here without loading a window system; without them the windows, handed over to peludaw
 // beside this program.
 #include "platform/CommandLineOptions.h"
+#include "platform/DosPath.h"
 #include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/Ui.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         ExecBesideThisProgram("peludaw", argv);
         return 1;
     }
+    WatchDrives(false);   // a few opens, then the end
     // No windows: the copy runs without its progress window, messages go to the console.
     QCoreApplication app(argc, argv);
     SetProgramIdentity(QStringLiteral("peluda"));

@@ -197,8 +197,8 @@ int InChild(const std::function<bool()>& f)
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Drives are opened once per process; a change another process makes is seen by the next use.
-TEST_F(DosPathTest, ADriveChangedElsewhereIsSeenAtOnce)
+// Changes another process makes to drive K: (mapped to h/VantaMsg here), each seen by the next use.
+void ExpectChangesElsewhereSeen(const QString& h, const QString& root)
 {
     MapDrive('K', h + "/VantaMsg");
     ASSERT_TRUE(PathExists("K:\\LUMETA.LMF"));
@@ -219,11 +219,17 @@ TEST_F(DosPathTest, ADriveChangedElsewhereIsSeenAtOnce)
 
     // The entry replaced by a directory of its own.
     ASSERT_EQ(InChild([&] {
-        const QString entry = env.root() + "/drives/k:";
+        const QString entry = root + "/drives/k:";
         return QFile::remove(entry) && QDir().mkdir(entry) && QFile(entry + "/OWN.TXT").open(QIODevice::WriteOnly);
     }), 0);
     EXPECT_TRUE(PathExists("K:\\OWN.TXT"));
     EXPECT_FALSE(PathExists("K:\\NEW.TXT"));
+}
+
+// Drives are opened once per process; a change another process makes is seen by the next use.
+TEST_F(DosPathTest, ADriveChangedElsewhereIsSeenAtOnce)
+{
+    ExpectChangesElsewhereSeen(h, env.root());
 
     // A child started before a change sees it too, and this process goes on seeing changes.
     ASSERT_TRUE(QDir(env.root() + "/drives/k:").removeRecursively());
@@ -254,6 +260,14 @@ TEST_F(DosPathTest, ADriveChangedElsewhereIsSeenAtOnce)
         return true;
     }), 0);
     EXPECT_TRUE(PathExists("K:\\LUMETA.LMF"));
+}
+
+// Without the watch (a command line's process) every use looks at the drive again.
+TEST_F(DosPathTest, WithoutTheWatchADriveChangedElsewhereIsSeenAtOnce)
+{
+    WatchDrives(false);
+    ExpectChangesElsewhereSeen(h, env.root());
+    WatchDrives(true);
 }
 
 TEST_F(DosPathTest, DirListsByPatternAndKind)
