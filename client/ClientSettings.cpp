@@ -1,5 +1,6 @@
 #include "client/ClientSettings.h"
 
+#include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "common/Config.h"
 #include "common/Constants.h"
@@ -13,19 +14,16 @@
 
 using namespace platform;
 
-bool NotifyOnReceipt = true;
-
 namespace {
 const QString ProgramTitle = QStringLiteral("Kivora");
 const QString DefaultDrive = QStringLiteral("C:");
-const QString CR = QStringLiteral("\r");
 const QString ConsultAndExit =
     CR + QStringLiteral("Please consult your system Administrator") + CR
     + QStringLiteral("Exit Application.");
 
-QString WorkstationConfigPath()
+QString WorkstationConfigPath(const ClientSettings& settings)
 {
-    return ProgramDir + QLatin1String(WorkstationConfigFile);
+    return settings.ProgramDir + QLatin1String(WorkstationConfigFile);
 }
 
 void ShowStartFailure(const QString& text)
@@ -35,62 +33,83 @@ void ShowStartFailure(const QString& text)
 }
 
 // A value outside the 16-bit range reads like a missing key.
-int16_t ReadDisplayNumber(const QString& section, const QString& key)
+int16_t ReadDisplayNumber(const ClientSettings& settings, const QString& section,
+                          const QString& key)
 {
-    return ProfileNumber(ReadProfileText(WorkstationConfigPath(), section, key), 0);
+    return ProfileNumber(ReadProfileText(WorkstationConfigPath(settings), section, key), 0);
 }
 }
 
-bool ReadClientSettings()
+bool ReadClientSettings(ClientState& state)
 {
-    if (!ReadProgramDir() || !ReadWorkstationConfig(QLatin1String(UserListFileName)))
+    ClientSettings& settings = state.settings;
+    if (!ReadProgramDir(settings)
+        || !ReadWorkstationConfig(settings, QLatin1String(UserListFileName)))
         return false;
-    ReadDisplayConfig();
-    OwnUserTemplate = UserRecord();
-    OwnUserTemplate.name = FixedField(UCase(UserName), UserNameWidth);
+    ReadDisplayConfig(settings);
+    state.users.OwnUserTemplate = UserRecord();
+    state.users.OwnUserTemplate.name = FixedField(UCase(settings.UserName), UserNameWidth);
     return true;
+}
+
+UserListLoad LoadClientUserList(ClientState& state)
+{
+    KnownUserList& users = state.users;
+    users.KnownUserCount = LoadKnownUsers(users, state.settings);
+    if (users.KnownUserCount < 0) {
+        users.UserListFile.Close();
+        return UserListLoad::Failed;
+    }
+    if (users.KnownUsers[0].recordNumber == -1) {
+        ShowUnknownOwnUser(state);
+        users.UserListFile.Close();
+        return UserListLoad::OwnUserUnknown;
+    }
+    return UserListLoad::Loaded;
 }
 
 const char* const GetMessagesCommand = "get-messages";
 const char* const CommandAccepted = "ok";
 
-void ReadUserNameArgument()
+void ReadUserNameArgument(ClientSettings& settings)
 {
-    UserName = Command();
+    settings.UserName = Command();
 }
 
-bool ReadProgramDir()
+bool ReadProgramDir(ClientSettings& settings)
 {
-    ProgramDir = ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Directory"));
+    QString& dir = settings.ProgramDir;
+    dir = ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Directory"));
     // Both checks run, so the message shows the directory as the path check normalised it.
-    const bool valid = IsValidPath(ProgramDir, DefaultDrive);
-    const bool configured = FileExists(WorkstationConfigPath());
+    const bool valid = IsValidPath(dir, DefaultDrive);
+    const bool configured = FileExists(WorkstationConfigPath(settings));
     if (valid && configured)
         return true;
-    ShowStartFailure(QStringLiteral("Invalid path ") + ProgramDir + QStringLiteral(" in Win.ini"));
+    ShowStartFailure(QStringLiteral("Invalid path ") + dir + QStringLiteral(" in Win.ini"));
     return false;
 }
 
-bool ReadWorkstationConfig(const QString& checkFile)
+bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
 {
-    MaxRetries = DefaultMaxRetries;
-    const QString config = WorkstationConfigPath();
+    settings.MaxRetries = DefaultMaxRetries;
+    const QString config = WorkstationConfigPath(settings);
     const QString section = QStringLiteral("Config");
-    ServerDir = ReadProfileText(config, section, QStringLiteral("Directory"));
-    const bool valid = IsValidPath(ServerDir, DefaultDrive);
-    const bool listed = FileExists(ServerDir + checkFile);
+    QString& serverDir = settings.ServerDir;
+    serverDir = ReadProfileText(config, section, QStringLiteral("Directory"));
+    const bool valid = IsValidPath(serverDir, DefaultDrive);
+    const bool listed = FileExists(serverDir + checkFile);
     if (!valid || !listed) {
-        ShowStartFailure(QStringLiteral("Invalid server path ") + ServerDir + QStringLiteral(" in ")
-                         + checkFile);
+        ShowStartFailure(QStringLiteral("Invalid server path ") + serverDir
+                         + QStringLiteral(" in ") + checkFile);
         return false;
     }
-    if (UserName.isEmpty())
-        UserName = ReadProfileText(config, section, QStringLiteral("UserId"));
+    if (settings.UserName.isEmpty())
+        settings.UserName = ReadProfileText(config, section, QStringLiteral("UserId"));
     // Only a positive value in range replaces the default.
     const int16_t retries =
         ProfileNumber(ReadProfileText(config, section, QStringLiteral("MaxRetries")), 0);
     if (retries > 0)
-        MaxRetries = retries;
+        settings.MaxRetries = retries;
     return true;
 }
 
@@ -102,29 +121,33 @@ const QString CheckKey = QStringLiteral("CheckMessage");
 const QString NotifyKey = QStringLiteral("notify");
 }
 
-void ReadDisplayConfig()
+void ReadDisplayConfig(ClientSettings& settings)
 {
-    VantaProgram = ReadProfileText(WorkstationConfigPath(), QStringLiteral("ExeNames"),
-                                   QStringLiteral("VantaExe"));
-    BeepOnReceipt = ReadDisplayNumber(DisplaySection, BeepKey);
-    DisplayOnReceipt = ReadDisplayNumber(DisplaySection, DisplayKey);
-    CheckInterval = ReadDisplayNumber(DisplaySection, CheckKey);
+    const QString file = WorkstationConfigPath(settings);
+    settings.VantaProgram =
+        ReadProfileText(file, QStringLiteral("ExeNames"), QStringLiteral("VantaExe"));
+    settings.BeepOnReceipt = ReadDisplayNumber(settings, DisplaySection, BeepKey);
+    settings.DisplayOnReceipt = ReadDisplayNumber(settings, DisplaySection, DisplayKey);
+    settings.CheckInterval = ReadDisplayNumber(settings, DisplaySection, CheckKey);
     // Notifications are on unless the key says 0.
-    NotifyOnReceipt = ReadProfileText(WorkstationConfigPath(), DisplaySection, NotifyKey).trimmed()
-                      != QLatin1String("0");
+    settings.NotifyOnReceipt =
+        ReadProfileText(file, DisplaySection, NotifyKey).trimmed() != QLatin1String("0");
 }
 
-bool SaveDisplayConfig()
+bool SaveDisplayConfig(const ClientSettings& settings)
 {
-    const QString file = WorkstationConfigPath();
-    return WritePrivateProfileString(DisplaySection, BeepKey, QString::number(BeepOnReceipt), file)
-           && WritePrivateProfileString(DisplaySection, DisplayKey, QString::number(DisplayOnReceipt), file)
-           && WritePrivateProfileString(DisplaySection, CheckKey, QString::number(CheckInterval), file);
+    const QString file = WorkstationConfigPath(settings);
+    auto write = [&file](const QString& key, int16_t value) {
+        return WritePrivateProfileString(DisplaySection, key, QString::number(value), file);
+    };
+    return write(BeepKey, settings.BeepOnReceipt) && write(DisplayKey, settings.DisplayOnReceipt)
+           && write(CheckKey, settings.CheckInterval);
 }
 
-void ShowUnknownOwnUser()
+void ShowUnknownOwnUser(const ClientState& state)
 {
-    ShowErrorBox({QStringLiteral("Your User Name does not exist - ") + OwnUserTemplate.trimmedName()
-                      + QStringLiteral("\rPlease Consult your system Administrator"),
+    ShowErrorBox({QStringLiteral("Your User Name does not exist - ")
+                      + state.users.OwnUserTemplate.trimmedName() + CR
+                      + QStringLiteral("Please Consult your system Administrator"),
                   true});
 }

@@ -1,28 +1,33 @@
 #pragma once
 #include <QString>
 
+struct ClientSettings;
+struct ClientState;
+
 // What the client reads before any window: the user name, the settings and the own user's
 // record name; the window's start and the command line both read them.
 
 // What StartClient reads after the user name: the settings and the own user record's name.
 // False after the message that ends the program.
-bool ReadClientSettings();
+bool ReadClientSettings(ClientState& state);
+
+enum class UserListLoad { Loaded, Failed, OwnUserUnknown };
+// Loads the user list for the settings' user, as the window's load and the command line need
+// it: Loaded leaves the user list file open; otherwise it is closed again after the message.
+UserListLoad LoadClientUserList(ClientState& state);
 
 // The readers, in the order StartClient calls them; false after the message that ends the
 // program.
-void ReadUserNameArgument();
-bool ReadProgramDir();
-bool ReadWorkstationConfig(const QString& checkFile);
-void ReadDisplayConfig();
+void ReadUserNameArgument(ClientSettings& settings);
+bool ReadProgramDir(ClientSettings& settings);
+bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile);
+void ReadDisplayConfig(ClientSettings& settings);
 // Writes beep, display and CheckMessage back to "VantaMsg.ini", so the options hold at the next
 // start; false when the file could not be written.
-bool SaveDisplayConfig();
-
-// [MessDispConfig] notify: 0 turns the desktop notifications of new notes and alarms off.
-extern bool NotifyOnReceipt;
+bool SaveDisplayConfig(const ClientSettings& settings);
 
 // The message of a start whose own user is not (or no longer) in the user list.
-void ShowUnknownOwnUser();
+void ShowUnknownOwnUser(const ClientState& state);
 
 // The command another process of the session sends to have the running client fetch now.
 extern const char* const GetMessagesCommand;      // "get-messages"

@@ -1,6 +1,7 @@
 #include "client/CommandLine.h"
 
 #include "client/ClientSettings.h"
+#include "client/ClientState.h"
 #include "client/Delivery.h"
 #include "common/Config.h"
 #include "common/MessageRecord.h"
@@ -46,22 +47,10 @@ int Refuse(const QString& why)
 
 // The workstation's settings and the user table as the window's start reads them, for the
 // user configured on this workstation; false after the message. The user list stays open.
-bool LoadWorkstation()
+bool LoadWorkstation(ClientState& state)
 {
-    UserName.clear();
-    if (!ReadClientSettings())
-        return false;
-    KnownUserCount = LoadKnownUsers();
-    if (KnownUserCount < 0) {
-        UserListFile.Close();
-        return false;
-    }
-    if (KnownUsers[0].recordNumber == -1) {
-        ShowUnknownOwnUser();
-        UserListFile.Close();
-        return false;
-    }
-    return true;
+    state.settings.UserName.clear();
+    return ReadClientSettings(state) && LoadClientUserList(state) == UserListLoad::Loaded;
 }
 
 QString ComparableName(const QString& name)
@@ -71,12 +60,12 @@ QString ComparableName(const QString& name)
 
 // The receiver list's line of `name` (0 is the own user); -1 when no line has it, -2 when
 // several have.
-int FindReceiver(const QString& name)
+int FindReceiver(const KnownUserList& users, const QString& name)
 {
     const QString wanted = ComparableName(name);
     int found = -1;
-    for (int k = 0; k <= KnownUserCount; ++k) {
-        if (ComparableName(KnownUsers[k].name) != wanted)
+    for (int k = 0; k <= users.KnownUserCount; ++k) {
+        if (ComparableName(users.KnownUsers[k].name) != wanted)
             continue;
         if (found >= 0)
             return -2;
@@ -123,9 +112,10 @@ QString FieldRefusal(const SendOptions& o, const QString& text)
 }
 
 // One receiver's send; its result line on standard output or standard error.
-int SendTo(const QString& receiverName, const SendOptions& o, const QString& text)
+int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o,
+           const QString& text)
 {
-    const int receiver = FindReceiver(receiverName);
+    const int receiver = FindReceiver(state.users, receiverName);
     if (receiver < 0)
         return Refuse(receiver == -2
                           ? QStringLiteral("several users are called ") + receiverName
@@ -135,7 +125,7 @@ int SendTo(const QString& receiverName, const SendOptions& o, const QString& tex
                                                           "receivers."));
     MessageFields f;
     f.typeCode = o.typeCode;
-    f.to = KnownUsers[receiver].name;            // the list's line: 25 characters, padded
+    f.to = state.users.KnownUsers[receiver].name;   // the list's line: 25 characters, padded
     f.from = *o.from;
     f.telephone = o.telephone;
     f.extension = o.extension;
@@ -148,7 +138,7 @@ int SendTo(const QString& receiverName, const SendOptions& o, const QString& tex
         return Refuse(QStringLiteral("the message was not sent to ") + name + QLatin1Char('.'));
     // A note to the own user is stored too: a script has no window to show it in, and the
     // running client fetches it like any other.
-    if (SendToUser(int16_t(receiver), JoinMessageRecord(f)) != SendOk) {
+    if (SendToUser(state, int16_t(receiver), JoinMessageRecord(f)) != SendOk) {
         Print(stderr, QStringLiteral("Send Error - ") + name);
         return Refused;
     }
@@ -156,7 +146,7 @@ int SendTo(const QString& receiverName, const SendOptions& o, const QString& tex
     return Done;
 }
 
-int SendMessage(SendOptions o)
+int SendMessage(ClientState& state, SendOptions o)
 {
     const QDateTime now = Now();
     if (!o.date)
@@ -166,32 +156,33 @@ int SendMessage(SendOptions o)
     const QString text = WithRecordLineBreaks(
         o.words.size() == 1 && o.words.front() == QLatin1String("-") ? ReadStandardInput()
                                                                      : o.words.join(u' '));
-    if (!LoadWorkstation())
+    if (!LoadWorkstation(state))
         return Refused;
     // A scripted note says who sent it: the person this workstation is set up for.
     if (!o.from)
-        o.from = Trim(UserName).left(FromFieldLength);
+        o.from = Trim(state.settings.UserName).left(FromFieldLength);
     const QString refusal = FieldRefusal(o, text);
     if (!refusal.isEmpty()) {
-        UserListFile.Close();
+        state.users.UserListFile.Close();
         return Refuse(refusal + QStringLiteral("; the message was not sent."));
     }
     int status = Done;
     for (const QString& receiver : o.to) {
-        if (SendTo(receiver, o, text) != Done)
+        if (SendTo(state, receiver, o, text) != Done)
             status = Refused;
     }
-    UserListFile.Close();
+    state.users.UserListFile.Close();
     return status;
 }
 
-int ListUsers()
+int ListUsers(ClientState& state)
 {
-    if (!LoadWorkstation())
+    if (!LoadWorkstation(state))
         return Refused;
-    for (int k = 0; k <= KnownUserCount; ++k)
-        Print(stdout, RTrim(KnownUsers[k].name));
-    UserListFile.Close();
+    const KnownUserList& users = state.users;
+    for (int k = 0; k <= users.KnownUserCount; ++k)
+        Print(stdout, RTrim(users.KnownUsers[k].name));
+    state.users.UserListFile.Close();
     return Done;
 }
 
@@ -308,13 +299,13 @@ std::optional<int> ReadClientCommandLine(const QStringList& args, ClientCall& ca
     return std::nullopt;
 }
 
-int RunClientAction(const ClientCall& call)
+int RunClientAction(ClientState& state, const ClientCall& call)
 {
     switch (call.action) {
     case ClientCall::Send:
-        return SendMessage(call.send);
+        return SendMessage(state, call.send);
     case ClientCall::Users:
-        return ListUsers();
+        return ListUsers(state);
     case ClientCall::GetMessages:
         return AskForMessages();
     case ClientCall::Window:

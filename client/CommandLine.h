@@ -31,6 +31,8 @@ struct ClientCall {
 // Reads the arguments after the program name (window options taken out). Returns the exit
 // status when the program ends here (--help, --version, a malformed call).
 std::optional<int> ReadClientCommandLine(const QStringList& args, ClientCall& call);
-int RunClientAction(const ClientCall& call);
+struct ClientState;
+// Runs a command-line action on a fresh `state`.
+int RunClientAction(ClientState& state, const ClientCall& call);
 
 extern const char* const ClientUsage;

@@ -1,37 +1,37 @@
 #include "client/Delivery.h"
 
+#include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
-#include "common/UserRecord.h"
 #include "common/Utilities.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
+
 using namespace platform;
 
 namespace {
-const QString CR = QStringLiteral("\r");
 
 // Runs one file step of a send, repeating it after a short pause while the error count stays
 // within MaxRetries. False once it is exceeded, with the message kept in `later`.
 template <class Step>
-bool SendStep(Step step, ErrorBoxes& later)
+bool SendStep(const ClientState& state, Step step, ErrorBoxes& later)
 {
     int error = 0;
-    if (RetryStep(step, MaxRetries, false, error))
+    if (RetryStep(step, state.settings.MaxRetries, false, error))
         return true;
     later.append({QStringLiteral("Error in trying to send message. Please try later"), false});
     return false;
 }
 
 // The send under the lock of the receiver's record `n`; its messages go to `later`.
-int SendLocked(int n, const QString& record, ErrorBoxes& later)
+int SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& later)
 {
     QByteArray bytes;
-    if (!SendStep([&] { UserListFile.Get(n, bytes); }, later))
+    if (!SendStep(state, [&] { state.users.UserListFile.Get(n, bytes); }, later))
         return SendFailed;
     UserRecord r = UserRecord::fromBytes(bytes);
     if (r.status < UserAssigned) {
@@ -50,18 +50,18 @@ int SendLocked(int n, const QString& record, ErrorBoxes& later)
     }
     int16_t count = NextWriteCount(r.writeCount);
     // The store may start again at slot 1 for a long text; it gives back the count.
-    const StoreResult written = WriteMessageSlot(count, r.messageFile, record,
-                                                 ReceiverCounts{r.writeCount, r.readCount});
+    const StoreResult written = WriteMessageSlot(state.settings.ServerDir, count, r.messageFile,
+                                                 record, ReceiverCounts{r.writeCount, r.readCount});
     if (!written) {
         later.append({written.error, true});
         return SendFailed;
     }
     r.writeCount = count;
     const QByteArray updated = r.toBytes();
-    return SendStep([&] { UserListFile.Put(n, updated); }, later) ? SendOk : SendFailed;
+    return SendStep(state, [&] { state.users.UserListFile.Put(n, updated); }, later) ? SendOk
+                                                                                     : SendFailed;
 }
-} // namespace
-
+}
 
 QString WithRecordLineBreaks(const QString& text)
 {
@@ -81,14 +81,15 @@ bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames
                                                     : QString::fromLatin1(MessageFieldNames[unsafe]);
     ShowErrorBox({QStringLiteral("The field \"") + name
               + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
-              + QStringLiteral("The message was not sent."), false});
+              + QStringLiteral("The message was not sent.")});
     return false;
 }
 
-int SendToUser(int16_t receiver, const QString& record)
+int SendToUser(ClientState& state, int16_t receiver, const QString& record)
 {
+    KnownUserList& users = state.users;
     UserInterface().SetMousePointer(Pointer::Hourglass);
-    const UserRecord& known = KnownUsers[receiver];
+    const UserRecord& known = users.KnownUsers[receiver];
     const int n = known.recordNumber;
     int result = SendFailed;
     ErrorBoxes later;
@@ -96,16 +97,16 @@ int SendToUser(int16_t receiver, const QString& record)
         later.append({RecordDamage(known, known.position) + CR
                           + QStringLiteral("The message was not sent."),
                       true});
-    } else if (SendStep([&] { UserListFile.Lock(n); }, later)) {
-        result = SendLocked(n, record, later);
-        if (!SendStep([&] { UserListFile.Unlock(n); }, later))
+    } else if (SendStep(state, [&] { state.users.UserListFile.Lock(n); }, later)) {
+        result = SendLocked(state, n, record, later);
+        if (!SendStep(state, [&] { state.users.UserListFile.Unlock(n); }, later))
             result = SendFailed;
     }
     UserInterface().SetMousePointer(Pointer::Default);
     if (result == SendOk)
-        qCDebug(LogSend).noquote() << "stored for" << RTrim(KnownUsers[receiver].name);
+        qCDebug(LogSend).noquote() << "stored for" << RTrim(known.name);
     else
-        qCWarning(LogSend).noquote() << "send to" << RTrim(KnownUsers[receiver].name) << "refused";
+        qCWarning(LogSend).noquote() << "send to" << RTrim(known.name) << "refused";
     ShowErrorBoxes(later);
     return result;
 }

@@ -2,10 +2,11 @@
 // Delivering a message record into a receiver's message file: what the send window and the
 // command line share, without a window.
 #include "common/MessageRecord.h"
-
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+
+struct ClientState;
 
 // Input limits of the composing fields (their maxLength on the form).
 constexpr int FromFieldLength = 25;
@@ -23,7 +24,8 @@ QString WithRecordLineBreaks(const QString& text);
 // False (after its message) when a field would split the record at the wrong place. The
 // message names the field by `fieldNames` (record order), else by its name in the record.
 bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames = {});
+
 // Delivers `record` to KnownUsers(receiver) (1..KnownUserCount) under the lock of that user's
-// record in the user list. Returns SendOk, SendUserGone or SendFailed (the last two after their
-// messages, shown once the record is unlocked).
-int SendToUser(int16_t receiver, const QString& record);
+// record in the user list. Returns SendOk, SendUserGone or SendFailed (the last two after
+// their message).
+int SendToUser(ClientState& state, int16_t receiver, const QString& record);

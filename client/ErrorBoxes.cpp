@@ -1,5 +1,6 @@
 #include "client/ErrorBoxes.h"
 
+#include "common/Constants.h"
 #include "platform/Ui.h"
 
 using namespace platform;
@@ -8,7 +9,7 @@ void ShowErrorBox(const ErrorBox& box)
 {
     if (box.beep)
         Beep();
-    MsgBox(box.text, MB::OK | MB::IconExclamation, QStringLiteral("Message Error"));
+    MsgBox(box.text, MB::OK | MB::IconExclamation, MessageErrorTitle);
 }
 
 void ShowErrorBoxes(const ErrorBoxes& boxes)

@@ -1,6 +1,6 @@
 #include "client/NoteDelivery.h"
 
-
+#include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "common/Config.h"
 #include "common/ViewerContract.h"
@@ -16,16 +16,6 @@ using namespace platform;
 
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
-
-// Entries whose read count may not have been written back yet: only a fetch cut short leaves
-// them, so they are few.
-QList<NoteEntry> Pending;
-// Entries of this run that no viewer took.
-QStringList Undelivered;
-// The entry of the message of the running pass.
-QString JustJournalled;
 
 std::function<void(const char*)>& StepHook()
 {
@@ -54,20 +44,21 @@ void MarkSettled(const QString& name)
 }
 
 // Shows an entry again in a new viewer of its own number.
-void Offer(NoteEntry entry)
+void Offer(ClientState& state, NoteEntry entry)
 {
-    if (ViewerHandoffReplaced()) {
-        if (!ReplacedDelivery(entry.record))
+    QStringList& Undelivered = state.notes.Undelivered;
+    if (state.ReplacedHandoff) {
+        if (!state.ReplacedHandoff(entry.record))
             Undelivered.append(entry.name);
         return;
     }
     StartedViewer viewer;
-    if (!StartViewer(entry.noteNumber, viewer, nullptr)) {
+    if (!StartViewer(state.settings, entry.noteNumber, viewer, nullptr)) {
         Undelivered.append(entry.name);
         return;
     }
     entry.viewer = viewer.pid;
-    entry.notify = NotifyOnReceipt;
+    entry.notify = state.settings.NotifyOnReceipt;
     try {
         Journal::Update(entry);
     } catch (const RunError& e) {
@@ -79,13 +70,14 @@ void Offer(NoteEntry entry)
 
 } // namespace
 
-NoteEntry NewNoteEntry(const StartedViewer& viewer, const QString& record, const NoteSource& source)
+NoteEntry NewNoteEntry(const ClientState& state, const StartedViewer& viewer, const QString& record,
+                       const NoteSource& source)
 {
     NoteEntry e;
-    e.noteNumber = viewer.number > 0 ? viewer.number : ViewerCounter;
+    e.noteNumber = viewer.number > 0 ? viewer.number : state.ViewerCounter;
     e.record = record;
     e.source = source;
-    e.notify = NotifyOnReceipt;
+    e.notify = state.settings.NotifyOnReceipt;
     e.viewer = viewer.pid;
     return e;
 }
@@ -97,8 +89,9 @@ QString JournalRefusedText(const RunError& e)
            + (e.detail().isEmpty() ? QString() : CR + e.detail());
 }
 
-void ReopenJournalNotes()
+void ReopenJournalNotes(ClientState& state)
 {
+    QList<NoteEntry>& Pending = state.notes.Pending;
     const JournalScan scan = Journal::Scan();
     if (!scan.keptAside.isEmpty())
         ShowErrorBox({QStringLiteral("Notes kept on this workstation could not be read. They are "
@@ -106,32 +99,35 @@ void ReopenJournalNotes()
                           + CR + scan.keptAside.join(CR),
                       true});
     Pending.clear();
-    int16_t highest = ViewerCounter;
+    int16_t highest = state.ViewerCounter;
     for (const NoteEntry& e : scan.entries) {
         if (e.source.pending)
             Pending.append(e);
         highest = std::max(highest, e.noteNumber);
     }
-    ViewerCounter = highest;
+    state.ViewerCounter = highest;
     for (const NoteEntry& e : scan.entries)
         if (!Journal::IsShown(e.name))
-            Offer(e);
+            Offer(state, e);
 }
 
-void OfferUndeliveredNotes()
+void OfferUndeliveredNotes(ClientState& state)
 {
-    const QStringList names = std::exchange(Undelivered, {});
+    const QStringList names = std::exchange(state.notes.Undelivered, {});
     for (const QString& name : names) {
         if (Journal::IsShown(name))
             continue;
         if (std::optional<NoteEntry> e = Journal::Read(name))
-            Offer(*e);
+            Offer(state, *e);
     }
 }
 
-bool JournalAndDeliver(const QString& text, const NoteSource& source, StartedViewer& viewer,
-                       ErrorBoxes& later)
+bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source,
+                       StartedViewer& viewer, ErrorBoxes& later)
 {
+    NotesInHand& notes = state.notes;
+    QList<NoteEntry>& Pending = notes.Pending;
+    QString& JustJournalled = notes.JustJournalled;
     JustJournalled.clear();
     for (const NoteEntry& e : std::as_const(Pending)) {
         if (SameMessage(e.source, source) && e.record == text) {
@@ -140,8 +136,8 @@ bool JournalAndDeliver(const QString& text, const NoteSource& source, StartedVie
         }
     }
     FetchStep("journal-before");
-    ViewerCounter = viewer.Ready() ? viewer.number : int16_t(ViewerCounter + 1);
-    NoteEntry entry = NewNoteEntry(viewer, text, source);
+    state.ViewerCounter = viewer.Ready() ? viewer.number : int16_t(state.ViewerCounter + 1);
+    NoteEntry entry = NewNoteEntry(state, viewer, text, source);
     try {
         Journal::Add(entry);
     } catch (const RunError& e) {
@@ -152,34 +148,35 @@ bool JournalAndDeliver(const QString& text, const NoteSource& source, StartedVie
     JustJournalled = entry.name;
     Pending.append(entry);
     FetchStep("journal-after");
-    if (ViewerHandoffReplaced()) {
+    if (state.ReplacedHandoff) {
         // The stand-in is the start and the delivery at once: a refusal is a viewer that did
         // not start, so the message stays unread.
-        if (!ReplacedDelivery(text)) {
+        if (!state.ReplacedHandoff(text)) {
             Pending.removeLast();
             JustJournalled.clear();
             Journal::Remove(entry.name);
             return false;
         }
     } else if (!DeliverToViewer(viewer, entry.name, text, &later)) {
-        Undelivered.append(entry.name);
+        notes.Undelivered.append(entry.name);
     }
     viewer = {};
     FetchStep("deliver-after");
     return true;
 }
 
-void SettleJournalledMessage()
+void SettleJournalledMessage(ClientState& state)
 {
-    const QString name = std::exchange(JustJournalled, {});
+    const QString name = std::exchange(state.notes.JustJournalled, {});
     if (name.isEmpty())
         return;
-    Pending.removeIf([&](const NoteEntry& e) { return e.name == name; });
+    state.notes.Pending.removeIf([&](const NoteEntry& e) { return e.name == name; });
     MarkSettled(name);
 }
 
-void SettleBefore(const NoteSource& current)
+void SettleBefore(ClientState& state, const NoteSource& current)
 {
+    QList<NoteEntry>& Pending = state.notes.Pending;
     QStringList settled;
     for (const NoteEntry& e : std::as_const(Pending))
         if (e.source.record == current.record && e.source.readBefore != current.readBefore)

@@ -11,27 +11,29 @@
 #include <functional>
 
 namespace platform { class RunError; }
+struct ClientState;
 
-NoteEntry NewNoteEntry(const StartedViewer& viewer, const QString& record, const NoteSource& source);
+NoteEntry NewNoteEntry(const ClientState& state, const StartedViewer& viewer, const QString& record,
+                       const NoteSource& source);
 // The box of a message that could not be journalled (and so stays in the store).
 QString JournalRefusedText(const platform::RunError& e);
 
 // At the client's start: every entry no viewer holds is shown again under its own number (new
 // notes then number on after the highest); damaged files are reported in one box, kept aside.
-void ReopenJournalNotes();
+void ReopenJournalNotes(ClientState& state);
 // At each fetch: entries of this run whose delivery failed are offered again.
-void OfferUndeliveredNotes();
+void OfferUndeliveredNotes(ClientState& state);
 
 // Under the own record's lock, for the message `text` read from `source`: true when it may be
 // taken out of the store: journalled already by a fetch cut short (only moved on), or
 // journalled now and handed to `viewer` (which is used up) or to the tests' replaced hand-off.
 // False (after its box, in `later`) when it could not be journalled.
-bool JournalAndDeliver(const QString& text, const NoteSource& source, StartedViewer& viewer,
+bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source, StartedViewer& viewer,
                        ErrorBoxes& later);
 // After the read count was written back: the entry of the last message is no longer pending.
-void SettleJournalledMessage();
+void SettleJournalledMessage(ClientState& state);
 // The own record's read count as last read: entries pending from before it are settled.
-void SettleBefore(const NoteSource& current);
+void SettleBefore(ClientState& state, const NoteSource& current);
 
 // The open notes of this workstation (entries in the journal) and bringing them to the front.
 int OpenNoteCount();

@@ -26,14 +26,14 @@ NoteTray::NoteTray(posend& w)
 {
     menu_->setObjectName(QStringLiteral("TrayMenu"));
     menu_->addAction(QStringLiteral("&Show All Notes"), this, [] { RaiseAllNotes(); });
-    menu_->addAction(QStringLiteral("&Get Messages"), this, [this] { GetMessagesNow(window_); });
+    menu_->addAction(QStringLiteral("&Get Messages"), this, [this] { window_.GetMessagesNow(); });
     menu_->addAction(QStringLiteral("&Main Window"), this, [this] {
         window_.showNormal();
         window_.raise();
         window_.activateWindow();
     });
     menu_->addSeparator();
-    menu_->addAction(QStringLiteral("E&xit"), this, [this] { EndClient(window_); });
+    menu_->addAction(QStringLiteral("E&xit"), this, [this] { window_.EndClient(); });
     icon_->setContextMenu(menu_);
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
         if (why == QSystemTrayIcon::Trigger)

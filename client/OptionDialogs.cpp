@@ -19,14 +19,20 @@
 
 using namespace platform;
 
-// Set also writes the options to the workstation's file; a failure says so.
-static void SaveOptions();
-
 namespace {
 
 constexpr Qt::WindowFlags DialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 constexpr int TypedIntervalLength = 2;
+
+// Set also writes the options to the workstation's file; a failure says so.
+void SaveOptions(const ClientSettings& settings)
+{
+    if (!SaveDisplayConfig(settings))
+        MsgBox(QStringLiteral("The options hold until the client ends: they could not be saved in ")
+                   + settings.ProgramDir + QLatin1String(WorkstationConfigFile),
+               MB::OK | MB::IconExclamation, MessageErrorTitle);
+}
 
 // Limits what the user types, not what the program puts into the box: a loaded " 10" is shown
 // whole, as a typing limit does (a maximum length would cut it). Typing or pasting may not make
@@ -77,8 +83,9 @@ bool ToInterval(const QString& text, int16_t& value)
 
 } // namespace
 
-OptRepMess::OptRepMess(QWidget* owner)
-    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui::OptRepMess>()), owner_(owner)
+OptRepMess::OptRepMess(QWidget* owner, ClientSettings& settings)
+    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui::OptRepMess>()), owner_(owner),
+      settings_(settings)
 {
     ui->setupUi(this);
     connect(ui->OkBut, &QPushButton::clicked, this, &OptRepMess::ApplyReceiptOptions);
@@ -92,8 +99,8 @@ void OptRepMess::LoadReceiptOptions()
 {
     if (owner_)
         CentreOver(owner_, this);
-    ui->ChkBeep->setValue(BeepOnReceipt != False);
-    if (DisplayOnReceipt == True)
+    ui->ChkBeep->setValue(settings_.BeepOnReceipt != False);
+    if (settings_.DisplayOnReceipt == True)
         ui->RadDisp->setValue(true);
     else
         ui->RadIcon->setValue(true);
@@ -101,14 +108,15 @@ void OptRepMess::LoadReceiptOptions()
 
 void OptRepMess::ApplyReceiptOptions()
 {
-    BeepOnReceipt = ui->ChkBeep->value() ? True : False;
-    DisplayOnReceipt = ui->RadDisp->value() ? True : False;
-    SaveOptions();
+    settings_.BeepOnReceipt = ui->ChkBeep->value() ? True : False;
+    settings_.DisplayOnReceipt = ui->RadDisp->value() ? True : False;
+    SaveOptions(settings_);
     accept();
 }
 
-OptChkMess::OptChkMess(QWidget* owner)
-    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui::OptChkMess>()), owner_(owner)
+OptChkMess::OptChkMess(QWidget* owner, ClientSettings& settings)
+    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui::OptChkMess>()), owner_(owner),
+      settings_(settings)
 {
     ui->setupUi(this);
     new TypingLimit(TypedIntervalLength, ui->UpdateTimeText);
@@ -123,38 +131,29 @@ void OptChkMess::LoadCheckInterval()
 {
     if (owner_)
         CentreOver(owner_, this);
-    ui->UpdateTimeText->setText(Str(int(CheckInterval)));
+    ui->UpdateTimeText->setText(Str(int(settings_.CheckInterval)));
 }
 
 void OptChkMess::ApplyCheckInterval()
 {
     int16_t v = 0;
     if (!ToInterval(ui->UpdateTimeText->text(), v) || v == 0) {
-        MsgBox(QStringLiteral("Invalid Input"), MB::OK | MB::IconExclamation,
-               QStringLiteral("Message Error"));
+        MsgBox(QStringLiteral("Invalid Input"), MB::OK | MB::IconExclamation, MessageErrorTitle);
         return;
     }
-    CheckInterval = v;
-    SaveOptions();
+    settings_.CheckInterval = v;
+    SaveOptions(settings_);
     accept();
 }
 
-static void SaveOptions()
+void ShowReceiptOptions(QWidget* owner, ClientSettings& settings)
 {
-    if (!SaveDisplayConfig())
-        MsgBox(QStringLiteral("The options hold until the client ends: they could not be saved in ")
-                   + ProgramDir + QLatin1String(WorkstationConfigFile),
-               MB::OK | MB::IconExclamation, QStringLiteral("Message Error"));
-}
-
-void ShowReceiptOptions(QWidget* owner)
-{
-    OptRepMess dialog(owner);
+    OptRepMess dialog(owner, settings);
     dialog.exec();
 }
 
-void ShowCheckInterval(QWidget* owner)
+void ShowCheckInterval(QWidget* owner, ClientSettings& settings)
 {
-    OptChkMess dialog(owner);
+    OptChkMess dialog(owner, settings);
     dialog.exec();
 }

@@ -8,32 +8,35 @@ namespace Ui {
 class OptRepMess;
 class OptChkMess;
 }
+struct ClientSettings;
 
-void ShowReceiptOptions(QWidget* owner);    // OptRepMess
-void ShowCheckInterval(QWidget* owner);     // OptChkMess
+void ShowReceiptOptions(QWidget* owner, ClientSettings& settings);    // OptRepMess
+void ShowCheckInterval(QWidget* owner, ClientSettings& settings);     // OptChkMess
 
 // The on-receipt options: BeepOnReceipt and DisplayOnReceipt for the rest of the run.
 class OptRepMess : public QDialog {
     Q_OBJECT
 public:
-    explicit OptRepMess(QWidget* owner);
+    OptRepMess(QWidget* owner, ClientSettings& settings);
     ~OptRepMess() override;
     void LoadReceiptOptions();
     void ApplyReceiptOptions();
 private:
     std::unique_ptr<Ui::OptRepMess> ui;
     QWidget* owner_;
+    ClientSettings& settings_;
 };
 
 // The check interval: CheckInterval for the rest of the run.
 class OptChkMess : public QDialog {
     Q_OBJECT
 public:
-    explicit OptChkMess(QWidget* owner);
+    OptChkMess(QWidget* owner, ClientSettings& settings);
     ~OptChkMess() override;
     void LoadCheckInterval();
     void ApplyCheckInterval();
 private:
     std::unique_ptr<Ui::OptChkMess> ui;
     QWidget* owner_;
+    ClientSettings& settings_;
 };

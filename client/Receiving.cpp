@@ -1,61 +1,42 @@
 #include "client/Receiving.h"
 
+#include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "client/NoteDelivery.h"
 #include "client/ViewerHandoff.h"
-#include "client/posend.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/Utilities.h"
-#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
-#include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
-#include "ui_posend.h"
 
-#include <QListWidget>
 
 #include <algorithm>
 
 using namespace platform;
 
-int16_t MinutesSincePoll = 0;
-int16_t ListedUserKeys = 0;
-
 namespace {
 
-const QString MessageErrorTitle = QStringLiteral("Message Error");
-const QString CR = QStringLiteral("\r");
 // Viewers started ahead of their messages while more wait.
 constexpr int ViewersAhead = 3;
 
 // One step on the own record, with the retries MaxRetries allows.
 template <class Step>
-bool WithRetries(Step step)
+bool WithRetries(const ClientState& state, Step step)
 {
     int error = 0;
-    return RetryStep(step, MaxRetries, false, error);
+    return RetryStep(step, state.settings.MaxRetries, false, error);
 }
 
 // Hands one message on under the lock; `source` says where in the store it lies.
 using Handoff = std::function<bool(const QString& text, const NoteSource& source, ErrorBoxes& later)>;
 // Runs before a pass, with the record free, when `waiting` messages wait; false ends the fetch.
 using Prepare = std::function<bool(int waiting, ErrorBoxes& later)>;
-
-bool FetchRunning = false;
-
-// A slot of the own file that could not be read for damage, reported at an earlier fetch.
-struct DamagedSlot {
-    int record = 0;
-    int slot = 0;
-    bool operator==(const DamagedSlot&) const = default;
-};
-DamagedSlot ReportedSlot;
 
 const QString KeptSlotsDir = QStringLiteral("C:\\DAMAGED");
 
@@ -83,24 +64,26 @@ QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw)
 // Reads slot `read` of the own file and hands it on. True when it counts as taken out: shown,
 // empty (passed over by an early wrap), or damaged and already reported once, in which case its
 // bytes are kept on this workstation and it is taken out without a viewer.
-bool TakeSlot(int n, const UserRecord& r, int16_t read, const Handoff& show, ErrorBoxes& later)
+bool TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, const Handoff& show,
+              ErrorBoxes& later)
 {
     QString text;
-    const StoreResult got = ReadMessageSlot(read, r.trimmedMessageFile(), text);
+    const StoreResult got =
+        ReadMessageSlot(state.settings.ServerDir, read, r.trimmedMessageFile(), text);
     const DamagedSlot here{n, read};
     if (got) {
-        ReportedSlot = {};
+        state.ReportedSlot = {};
         const NoteSource source{n, r.trimmedMessageFile(), read, r.readCount, true};
         return text.isEmpty() || show(text, source, later);
     }
-    if (!got.damaged || ReportedSlot != here) {
-        ReportedSlot = got.damaged ? here : DamagedSlot{};
+    if (!got.damaged || state.ReportedSlot != here) {
+        state.ReportedSlot = got.damaged ? here : DamagedSlot{};
         later.append({got.error, true});
         return false;
     }
     try {
         const QString kept = KeepDamagedSlot(r.trimmedMessageFile(), got.raw);
-        ReportedSlot = {};
+        state.ReportedSlot = {};
         later.append({QStringLiteral("The message in slot ") + QString::number(read)
                           + QStringLiteral(" could not be read and was taken out.") + CR
                           + QStringLiteral("Its bytes are kept in ") + kept
@@ -119,26 +102,27 @@ enum class PassResult { TookOne, NothingTaken, GaveUp };
 // Takes out at most one message under the lock of the own record `n`; `r` ends holding the
 // record as it was read (and, when a message was taken, as it was written back). The boxes of
 // the pass go to `later`: the caller shows them once the record is free.
-PassResult TakeOneMessage(int n, UserRecord& r, const Handoff& show, ErrorBoxes& later)
+PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handoff& show,
+                          ErrorBoxes& later)
 {
     bool locked = false;
     auto giveUp = [&] {
-        MinutesSincePoll = 0;
+        state.MinutesSincePoll = 0;
         if (locked) {
             try {
-                UserListFile.Unlock(n);
+                state.users.UserListFile.Unlock(n);
             } catch (const RunError&) {
             }
         }
         return PassResult::GaveUp;
     };
 
-    if (!WithRetries([&] { UserListFile.Lock(n); }))
+    if (!WithRetries(state, [&] { state.users.UserListFile.Lock(n); }))
         return giveUp();
     locked = true;
 
     QByteArray bytes;
-    if (!WithRetries([&] { UserListFile.Get(n, bytes); }))
+    if (!WithRetries(state, [&] { state.users.UserListFile.Get(n, bytes); }))
         return giveUp();
     r = UserRecord::fromBytes(bytes);
 
@@ -146,11 +130,11 @@ PassResult TakeOneMessage(int n, UserRecord& r, const Handoff& show, ErrorBoxes&
     if (r.writeCount > r.readCount && CountsAreSound(r.writeCount, r.readCount)) {
         int16_t write = r.writeCount;
         const int16_t read = NextReadCount(r.readCount, write);
-        if (TakeSlot(n, r, read, show, later)) {
+        if (TakeSlot(state, n, r, read, show, later)) {
             r.readCount = read;
             r.writeCount = write;
             FetchStep("writeback-before");
-            if (!WithRetries([&] { UserListFile.Put(n, r.toBytes()); }))
+            if (!WithRetries(state, [&] { state.users.UserListFile.Put(n, r.toBytes()); }))
                 return giveUp();
             FetchStep("writeback-after");
             taken = true;
@@ -158,18 +142,18 @@ PassResult TakeOneMessage(int n, UserRecord& r, const Handoff& show, ErrorBoxes&
         }
     }
 
-    if (!WithRetries([&] { UserListFile.Unlock(n); }))
+    if (!WithRetries(state, [&] { state.users.UserListFile.Unlock(n); }))
         return giveUp();
     return taken ? PassResult::TookOne : PassResult::NothingTaken;
 }
 
 // How many unread messages the own record, read without its lock, shows: a hint, the pass
 // reads it again under the lock.
-int MessagesWaiting(int n)
+int MessagesWaiting(ClientState& state, int n)
 {
     QByteArray bytes;
     try {
-        UserListFile.Get(n, bytes);
+        state.users.UserListFile.Get(n, bytes);
     } catch (const RunError&) {
         return 1;   // the pass finds out, with its retries
     }
@@ -182,15 +166,16 @@ int MessagesWaiting(int n)
 
 // A request while a fetch runs (a tick or a click during a hand-off, a box's event loop)
 // returns at once: the running fetch takes everything anyway.
-void Fetch(const Handoff& show, const Prepare& prepare = {})
+void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
 {
-    const int n = KnownUsers.isEmpty() ? -1 : KnownUsers[0].recordNumber;
-    if (n < 1 || FetchRunning)
+    const int n = state.users.KnownUsers.isEmpty() ? -1 : state.users.KnownUsers[0].recordNumber;
+    if (n < 1 || state.FetchRunning)
         return;
-    FetchRunning = true;
+    state.FetchRunning = true;
     struct Done {
-        ~Done() { FetchRunning = false; }
-    } done;
+        bool& running;
+        ~Done() { running = false; }
+    } done{state.FetchRunning};
     // The record is read again for every message, so deliveries between two passes count.
     // A pass that takes nothing out ends the fetch, whatever the counts say. The record is
     // locked only for the store's work and the poke: whatever takes longer (a viewer's start)
@@ -198,14 +183,14 @@ void Fetch(const Handoff& show, const Prepare& prepare = {})
     for (;;) {
         UserRecord r;
         ErrorBoxes later;
-        const int waiting = prepare ? MessagesWaiting(n) : 0;
+        const int waiting = prepare ? MessagesWaiting(state, n) : 0;
         if (waiting > 0 && !prepare(waiting, later)) {
             ShowErrorBoxes(later);
             return;
         }
-        const PassResult pass = TakeOneMessage(n, r, show, later);
+        const PassResult pass = TakeOneMessage(state, n, r, show, later);
         if (pass == PassResult::TookOne)
-            SettleJournalledMessage();
+            SettleJournalledMessage(state);
         ShowErrorBoxes(later);
         if (pass != PassResult::TookOne || r.readCount == r.writeCount)
             return;
@@ -214,7 +199,7 @@ void Fetch(const Handoff& show, const Prepare& prepare = {})
 
 } // namespace
 
-void FetchMessagesWith(const std::function<bool(const QString& text)>& show,
+void FetchMessagesWith(ClientState& state, const std::function<bool(const QString& text)>& show,
                        const std::function<void()>& beforePass)
 {
     Prepare prepare;
@@ -223,23 +208,23 @@ void FetchMessagesWith(const std::function<bool(const QString& text)>& show,
             beforePass();
             return true;
         };
-    Fetch([&show](const QString& text, const NoteSource&, ErrorBoxes&) { return show(text); }, prepare);
+    Fetch(
+        state, [&show](const QString& text, const NoteSource&, ErrorBoxes&) { return show(text); },
+        prepare);
 }
 
-bool FetchIsRunning() { return FetchRunning; }
-
-void FetchToJournal()
+void FetchToJournal(ClientState& state)
 {
-    if (FetchRunning)
+    if (state.FetchRunning)
         return;
-    OfferUndeliveredNotes();
-    const int n = KnownUsers.isEmpty() ? -1 : KnownUsers[0].recordNumber;
+    OfferUndeliveredNotes(state);
+    const int n = state.users.KnownUsers.isEmpty() ? -1 : state.users.KnownUsers[0].recordNumber;
     QByteArray bytes;
     try {
-        if (n > 0 && UserListFile.Get(n, bytes)) {
+        if (n > 0 && state.users.UserListFile.Get(n, bytes)) {
             const UserRecord r = UserRecord::fromBytes(bytes);
             // Only this client moves the own read count: entries from before it are settled.
-            SettleBefore({n, r.trimmedMessageFile(), 0, r.readCount, true});
+            SettleBefore(state, {n, r.trimmedMessageFile(), 0, r.readCount, true});
         }
     } catch (const RunError&) {
         // The pass reads the record again with its retries.
@@ -250,20 +235,22 @@ void FetchToJournal()
     StartedViewer viewer;
     QList<StartedViewer> ahead;
     Fetch(
-        [&viewer](const QString& text, const NoteSource& source, ErrorBoxes& later) {
-            SettleBefore(source);
-            return JournalAndDeliver(text, source, viewer, later);
+        state,
+        [&state, &viewer](const QString& text, const NoteSource& source, ErrorBoxes& later) {
+            SettleBefore(state, source);
+            return JournalAndDeliver(state, text, source, viewer, later);
         },
-        [&viewer, &ahead](int waiting, ErrorBoxes& later) {
-            if (ViewerHandoffReplaced())
+        [&state, &viewer, &ahead](int waiting, ErrorBoxes& later) {
+            if (state.ReplacedHandoff)
                 return true;
             if (!viewer.Ready()) {
+                const int16_t next = int16_t(state.ViewerCounter + 1);
                 if (!ahead.isEmpty())
                     viewer = ahead.takeFirst();
-                else if (!LaunchViewer(int16_t(ViewerCounter + 1), viewer, &later))
+                else if (!LaunchViewer(state.settings, next, viewer, &later))
                     viewer = {};
                 if (!viewer.Started() || !AwaitViewer(viewer, &later)) {
-                    ViewerCounter = int16_t(ViewerCounter + 1);   // the number stays used
+                    state.ViewerCounter = next;   // the number stays used
                     return false;
                 }
             }
@@ -271,7 +258,7 @@ void FetchToJournal()
                 StartedViewer next;
                 ErrorBoxes untilNeeded;   // a failed start is reported when its turn comes
                 const int16_t number = ahead.isEmpty() ? viewer.number : ahead.last().number;
-                if (!LaunchViewer(int16_t(number + 1), next, &untilNeeded))
+                if (!LaunchViewer(state.settings, int16_t(number + 1), next, &untilNeeded))
                     break;
                 ahead.append(next);
             }
@@ -282,34 +269,27 @@ void FetchToJournal()
         EndUnusedViewer(unused);
 }
 
-void FetchMessages(posend&) { FetchToJournal(); }
-
-void GetMessagesNow(posend& w)
+void GetMessagesNow(ClientState& state)
 {
-    FetchMessages(w);
-    MinutesSincePoll = 0;
+    FetchToJournal(state);
+    state.MinutesSincePoll = 0;
 }
 
-void CountPollMinute(const std::function<void()>& fetch)
+void CountPollMinute(ClientState& state, const std::function<void()>& fetch)
 {
-    MinutesSincePoll = int16_t(MinutesSincePoll + 1);
-    if (MinutesSincePoll >= CheckInterval) {
+    state.MinutesSincePoll = int16_t(state.MinutesSincePoll + 1);
+    if (state.MinutesSincePoll >= state.settings.CheckInterval) {
         fetch();
-        MinutesSincePoll = 0;
+        state.MinutesSincePoll = 0;
     }
 }
 
-void MessTimerTick(posend& w)
+void PollNewUsersWith(ClientState& state, const std::function<void(const QString& line)>& addLine)
 {
-    w.form()->clockpanel->setCaption(FormatTime(Now().time()));
-    CountPollMinute([&w] { FetchMessages(w); });
-}
-
-void PollNewUsersWith(const std::function<void(const QString& line)>& addLine)
-{
-    const ListedUsers shared;   // one reading of VMShare.ini for the whole poll
+    KnownUserList& users = state.users;
+    const ListedUsers shared(state.settings.ServerDir);   // one reading for the whole poll
     const int listed = shared.count();
-    for (int k = ListedUserKeys + 1; k <= listed; ++k) {
+    for (int k = state.ListedUserKeys + 1; k <= listed; ++k) {
         QString name;
         int16_t number = 0;
         // A key without a record (missing, empty or without a number) is passed over. It is
@@ -321,28 +301,24 @@ void PollNewUsersWith(const std::function<void(const QString& line)>& addLine)
         QByteArray bytes;
         bool inFile = false;
         int error = 0;
-        if (!RetryStep([&] { inFile = UserListFile.Get(number, bytes); }, MaxRetries, true, error)) {
+        if (!RetryStep([&] { inFile = users.UserListFile.Get(number, bytes); },
+                       state.settings.MaxRetries, true, error)) {
             if (error == RunErr::PermissionDenied)
                 MsgBox(QStringLiteral("Error encountered while polling new users - ") + Error(error)
-                           + QStringLiteral("\rPlease try again later."),
+                           + CR + QStringLiteral("Please try again later."),
                        MB::OK | MB::IconExclamation, MessageErrorTitle);
             return;
         }
         if (!inFile)
             return;
 
-        ListedUserKeys = int16_t(k);
-        KnownUserCount = int16_t(KnownUserCount + 1);
-        if (KnownUsers.size() <= KnownUserCount)
-            KnownUsers.resize(KnownUserCount + 1);
-        KnownUsers[KnownUserCount] = UserRecord::fromBytes(bytes);
-        KnownUsers[KnownUserCount].position = number;   // a send checks the number against it
-        addLine(KnownUsers[KnownUserCount].name);
+        state.ListedUserKeys = int16_t(k);
+        users.KnownUserCount = int16_t(users.KnownUserCount + 1);
+        if (users.KnownUsers.size() <= users.KnownUserCount)
+            users.KnownUsers.resize(users.KnownUserCount + 1);
+        users.KnownUsers[users.KnownUserCount] = UserRecord::fromBytes(bytes);
+        // A send checks the record number against its place.
+        users.KnownUsers[users.KnownUserCount].position = number;
+        addLine(users.KnownUsers[users.KnownUserCount].name);
     }
-}
-
-void PollNewUsers(posend& w)
-{
-    QListWidget* list = w.form()->userlist;
-    PollNewUsersWith([list](const QString& line) { list->addItem(line); });
 }

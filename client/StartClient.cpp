@@ -3,6 +3,7 @@
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
 
+#include "client/ClientState.h"
 #include "client/Receiving.h"
 #include "client/posend.h"
 #include "common/Config.h"
@@ -23,16 +24,17 @@
 
 using namespace platform;
 
-StartOutcome StartClient(SingleInstance& instance, std::unique_ptr<posend>& window)
+StartOutcome StartClient(ClientState& state, SingleInstance& instance,
+                         std::unique_ptr<posend>& window)
 {
     if (instance.PrevInstance())
         return StartOutcome::OtherInstance;
-    ReadUserNameArgument();
-    if (!ReadClientSettings())
+    ReadUserNameArgument(state.settings);
+    if (!ReadClientSettings(state))
         return StartOutcome::Ended;
 
-    auto w = std::make_unique<posend>();
-    if (!InitMainWindow(*w))
+    auto w = std::make_unique<posend>(state);
+    if (!w->InitMainWindow())
         return StartOutcome::Ended;
     RaiseOnActivation(instance, w.get());
     instance.SetCommandHandler([window = QPointer<posend>(w.get())](const QString& command) {
@@ -45,9 +47,9 @@ StartOutcome StartClient(SingleInstance& instance, std::unique_ptr<posend>& wind
     QObject::connect(&platform::SessionEnd::Watch(), &platform::SessionEnd::Ended, w.get(),
                      [window = QPointer<posend>(w.get())] {
                          if (window)
-                             EndClient(*window);
+                             window->EndClient();
                      });
-    ReopenJournalNotes();
+    ReopenJournalNotes(state);
     window = std::move(w);
     return StartOutcome::Running;
 }
@@ -59,7 +61,7 @@ QString AnswerClientCommand(posend& w, const QString& command)
         // item's would: a message box of the fetch must not hold the caller's request.
         QTimer::singleShot(0, &w, [window = QPointer<posend>(&w)] {
             if (window)
-                GetMessagesNow(*window);
+                window->GetMessagesNow();
         });
         return QLatin1String(CommandAccepted);
     }

@@ -8,6 +8,8 @@
 class QWidget;
 namespace platform { class SingleInstance; }
 class posend;
+struct ClientSettings;
+struct ClientState;
 
 enum class StartOutcome {
     Running,         // the main window is shown
@@ -16,8 +18,9 @@ enum class StartOutcome {
 };
 
 // `instance` holds the session's one-instance name for the whole run; `window` receives the
-// shown main window.
-StartOutcome StartClient(platform::SingleInstance& instance, std::unique_ptr<posend>& window);
+// shown main window, which works on `state`.
+StartOutcome StartClient(ClientState& state, platform::SingleInstance& instance,
+                         std::unique_ptr<posend>& window);
 
 // The running client's answer to a command from another process of the session.
 QString AnswerClientCommand(posend& w, const QString& command);

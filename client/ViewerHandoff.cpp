@@ -1,8 +1,8 @@
 #include "client/ViewerHandoff.h"
 
+#include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "client/NoteDelivery.h"
-#include "client/posend.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/NoteJournal.h"
@@ -17,13 +17,10 @@
 #include "ui_posend.h"
 
 #include <QLineEdit>
-#include <QPointer>
 
 #include <algorithm>
 
 using namespace platform;
-
-int16_t ViewerCounter = 0;
 
 namespace {
 
@@ -34,13 +31,10 @@ constexpr int NormalWindowWithFocus = 1;
 constexpr int LinkNone = 0;
 constexpr int LinkAutomatic = 1;
 
-std::function<bool(const QString&)>& ReplacedHandoff()
+QString ViewerProgram(const ClientSettings& settings)
 {
-    static std::function<bool(const QString&)> handoff;
-    return handoff;
+    return settings.ProgramDir + QLatin1String(ViewerContract::ProgramFile);
 }
-
-QString ViewerProgram() { return ProgramDir + QLatin1String(ViewerContract::ProgramFile); }
 
 // Shown at once, or kept in `later` for a caller that holds a record lock.
 void Report(const ErrorBox& box, ErrorBoxes* later)
@@ -54,7 +48,7 @@ void Report(const ErrorBox& box, ErrorBoxes* later)
 void ReportConversationError(const RunError& e, ErrorBoxes* later)
 {
     qCWarning(LogHandoff).noquote() << "the note was not handed to a viewer:" << e.text();
-    Report({QStringLiteral("Error in DDE conversation\r") + e.text(), false}, later);
+    Report({QStringLiteral("Error in DDE conversation") + CR + e.text(), false}, later);
 }
 
 // Pokes each (item, text) in turn over one link to `topic`.
@@ -82,15 +76,17 @@ void PokeItems(const QString& topic, const QList<std::pair<QString, QString>>& i
 
 int ViewerWaitMs() { return std::max(ViewerAnswerWaitMs, DefaultLinkTimeoutMs()); }
 
-bool LaunchViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later)
+bool LaunchViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
+                  ErrorBoxes* later)
 {
     viewer = {};
+    const QString program = ViewerProgram(settings);
     try {
-        viewer = {Shell(ViewerCommandLine(number), NormalWindowWithFocus), number, false};
+        viewer = {Shell(ViewerCommandLine(settings, number), NormalWindowWithFocus), number, false};
         return true;
     } catch (const RunError& e) {
-        qCWarning(LogHandoff).noquote() << "the viewer" << ViewerProgram() << "did not start:" << e.text();
-        Report({StartErrorText(e.number(), ViewerProgram()), true}, later);
+        qCWarning(LogHandoff).noquote() << "the viewer" << program << "did not start:" << e.text();
+        Report({StartErrorText(e.number(), program), true}, later);
         return false;
     }
 }
@@ -109,9 +105,10 @@ bool AwaitViewer(StartedViewer& viewer, ErrorBoxes* later)
     return true;
 }
 
-bool StartViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later)
+bool StartViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
+                 ErrorBoxes* later)
 {
-    return LaunchViewer(number, viewer, later) && AwaitViewer(viewer, later);
+    return LaunchViewer(settings, number, viewer, later) && AwaitViewer(viewer, later);
 }
 
 bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, const QString& record,
@@ -137,28 +134,25 @@ void EndUnusedViewer(StartedViewer& viewer)
     viewer = {};
 }
 
-QString ViewerCommandLine(int16_t noteNumber)
+QString ViewerCommandLine(const ClientSettings& settings, int16_t noteNumber)
 {
-    return ViewerProgram() + QLatin1Char(' ') + ProgramDir + QLatin1Char(' ')
-           + QString::number(noteNumber) + QLatin1Char(' ')
-           + QLatin1String(BeepOnReceipt == True ? ViewerContract::BeepToken
-                                                 : ViewerContract::SilentToken)
-           + QLatin1Char(' ')
-           + QLatin1String(DisplayOnReceipt == True ? ViewerContract::NormalToken
-                                                    : ViewerContract::MinimisedToken);
+    using namespace ViewerContract;
+    const QLatin1Char blank(' ');
+    return ViewerProgram(settings) + blank + settings.ProgramDir + blank
+           + QString::number(noteNumber) + blank
+           + QLatin1String(settings.BeepOnReceipt == True ? BeepToken : SilentToken) + blank
+           + QLatin1String(settings.DisplayOnReceipt == True ? NormalToken : MinimisedToken);
 }
 
-bool ShowMessageInViewer(posend&, const QString& record) { return ShowRecordInViewer(record); }
-
-bool ShowRecordInViewer(const QString& record)
+bool ShowMessageInViewer(ClientState& state, const QString& record)
 {
-    ViewerCounter = int16_t(ViewerCounter + 1);
-    if (ViewerHandoffReplaced())
-        return ReplacedDelivery(record);
+    state.ViewerCounter = int16_t(state.ViewerCounter + 1);
+    if (state.ReplacedHandoff)
+        return state.ReplacedHandoff(record);
     StartedViewer viewer;
-    if (!StartViewer(ViewerCounter, viewer, nullptr))
+    if (!StartViewer(state.settings, state.ViewerCounter, viewer, nullptr))
         return false;
-    NoteEntry entry = NewNoteEntry(viewer, record, NoteSource{});
+    NoteEntry entry = NewNoteEntry(state, viewer, record, NoteSource{});
     try {
         Journal::Add(entry);
     } catch (const RunError& e) {
@@ -170,16 +164,10 @@ bool ShowRecordInViewer(const QString& record)
     return true;
 }
 
-// `stext` is watched: the window's events run during the hand-off and may close the window.
-bool PokeRecord(posend& w, const QString& record)
+bool PokeRecord(const QString& record, QLineEdit* stext)
 {
-    if (QPointer<QLineEdit> stext = w.form()->stext)
+    if (stext)
         stext->setText(record);
-    return PokeRecordToViewer(record);
-}
-
-bool PokeRecordToViewer(const QString& record)
-{
     try {
         PokeItems(WaitingTopic, {{RecordItem, record}});
         return true;
@@ -188,12 +176,3 @@ bool PokeRecordToViewer(const QString& record)
         return false;
     }
 }
-
-void SetViewerHandoffForTests(std::function<bool(const QString& record)> handoff)
-{
-    ReplacedHandoff() = std::move(handoff);
-}
-
-bool ViewerHandoffReplaced() { return bool(ReplacedHandoff()); }
-
-bool ReplacedDelivery(const QString& record) { return ReplacedHandoff()(record); }

@@ -6,11 +6,10 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
-class posend;
-
-extern int16_t ViewerCounter;
+class QLineEdit;
+struct ClientSettings;
+struct ClientState;
 
 // A viewer started ahead of its note.
 struct StartedViewer {
@@ -24,10 +23,12 @@ struct StartedViewer {
 // Starts the viewer of note `number` and waits, running the window's events, until it answers
 // its own topic; false after its box (it could not start, or it ended or stayed silent, and is
 // then ended). Boxes go to `later` when it is given.
-bool StartViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later);
+bool StartViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
+                 ErrorBoxes* later);
 // The two halves: the start without waiting (so a viewer can come up while other work runs),
 // and the wait for a started viewer.
-bool LaunchViewer(int16_t number, StartedViewer& viewer, ErrorBoxes* later);
+bool LaunchViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
+                  ErrorBoxes* later);
 bool AwaitViewer(StartedViewer& viewer, ErrorBoxes* later);
 // Names the journal entry (none: empty) and pokes the record; false after its box.
 bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, const QString& record,
@@ -36,25 +37,16 @@ bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, cons
 void EndUnusedViewer(StartedViewer& viewer);
 
 // A message that does not come from the store (sent to oneself): the next note number, a
-// started viewer, a journal entry, the delivery. False (after its box) when it is not shown.
-bool ShowMessageInViewer(posend& w, const QString& record);
-// The old conversation: a poke to whichever viewer waits on "vesk".
-bool PokeRecord(posend& w, const QString& record);
-
-// Tests and load drivers replace the start and the delivery (the record is then not shown in
-// a viewer); an empty function restores the real ones. ViewerCounter still counts.
-void SetViewerHandoffForTests(std::function<bool(const QString& record)> handoff);
-bool ViewerHandoffReplaced();
-// The replaced delivery, for the fetch.
-bool ReplacedDelivery(const QString& record);
+// started viewer (or the tests' replaced hand-off), a journal entry, the delivery. False (after
+// its box) when it is not shown.
+bool ShowMessageInViewer(ClientState& state, const QString& record);
+// The old conversation: a poke to whichever viewer waits on "vesk"; `stext`, the window's
+// hidden text box (may be null), shows the record.
+bool PokeRecord(const QString& record, QLineEdit* stext = nullptr);
 
 // The viewer's command line for note `noteNumber`: program, picture directory, note number,
 // beep flag, display flag.
-QString ViewerCommandLine(int16_t noteNumber);
-
-// The same hand-off without a window.
-bool ShowRecordInViewer(const QString& record);
-bool PokeRecordToViewer(const QString& record);
+QString ViewerCommandLine(const ClientSettings& settings, int16_t noteNumber);
 
 // At least this long the hand-off waits for a new viewer to answer (more when the links are
 // given more time).

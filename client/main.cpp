@@ -1,5 +1,6 @@
 // kivora: the command-line actions run here, in a process that loads no window system; the
 // window's command line is handed over to kivoraw beside this program.
+#include "client/ClientState.h"
 #include "client/CommandLine.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/DosPath.h"
@@ -29,5 +30,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     SetProgramIdentity(QStringLiteral("kivora"));
     SetUserInterface(std::make_shared<ConsoleUi>());
-    return RunClientAction(call);
+    ClientState state;
+    return RunClientAction(state, call);
 }

@@ -2,10 +2,12 @@
 #include "ui_posend.h"
 
 #include "client/AboutBox.h"
+#include "client/ClientState.h"
+#include "client/ErrorBoxes.h"
 #include "client/Icons.h"
 #include "client/OptionDialogs.h"
 #include "client/Receiving.h"
-#include "client/Sending.h"
+#include "client/Delivery.h"
 #include "client/StartClient.h"
 #include "client/StorableInput.h"
 #include "client/ViewerHandoff.h"
@@ -17,6 +19,9 @@
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
 #include "platform/Clock.h"
+#include "platform/DosPath.h"
+#include "platform/Program.h"
+#include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
@@ -25,18 +30,15 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QTimer>
 
 using namespace platform;
 
-QString CurrentTypeCode = QStringLiteral("info");
-QString ComposedRecord;
-int16_t SelectedUser = 0;
-bool StartFailed = false;
-
 namespace {
 constexpr int PollIntervalMs = 60000;
-const QString MessageErrorTitle = QStringLiteral("Message Error");
+const QString DeletedMark = QStringLiteral("(DEL)");
+constexpr int TelephoneType = 1;
 
 // "19 December 2026": English month names whatever the desktop's language.
 QString LongDate(const QDate& d)
@@ -45,8 +47,9 @@ QString LongDate(const QDate& d)
 }
 }
 
-posend::posend(QWidget* parent)
-    : QMainWindow(parent), messtimer(new QTimer(this)), ui(std::make_unique<Ui::posend>())
+posend::posend(ClientState& state, QWidget* parent)
+    : QMainWindow(parent), messtimer(new QTimer(this)), state_(state),
+      ui(std::make_unique<Ui::posend>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -90,35 +93,39 @@ void posend::MenuHelpSelectionClick(int index)
 void posend::connectControls()
 {
     for (int i = 0; i < MessageTypeCount; ++i)
-        connect(MessHeader(i), &SSOption::Click, this, [this, i] { SetMessageType(*this, i); });
+        connect(MessHeader(i), &SSOption::Click, this, [this, i] { SetMessageType(i); });
 
-    auto newMessage = [this] { ClearStatus(*this); NewMessage(*this); };
-    auto send = [this] { SendComposedMessage(*this); };
-    auto dateTime = [this] { SetDateTimeFields(*this); };
+    auto newMessage = [this] { ClearStatus(); NewMessage(); };
+    auto send = [this] { SendComposedMessage(); };
+    auto dateTime = [this] { SetDateTimeFields(); };
+    auto vanta = [this] { StartVanta(); };
     connect(ui->NewMess, &QAction::triggered, this, newMessage);
     connect(ui->NewNote, &QPushButton::clicked, this, newMessage);
     connect(ui->SendMess, &QAction::triggered, this, send);
     connect(ui->PostBut, &QPushButton::clicked, this, send);
     connect(ui->CurrDateTime, &QAction::triggered, this, dateTime);
     connect(ui->NewDateTimeBut, &QPushButton::clicked, this, dateTime);
-    connect(ui->ActVanta, &QAction::triggered, this, [] { StartVanta(); });
-    connect(ui->vantastbut, &QPushButton::clicked, this, [] { StartVanta(); });
-    connect(ui->GetMessages, &QAction::triggered, this, [this] { GetMessagesNow(*this); });
-    connect(ui->MessExit, &QAction::triggered, this, [this] { EndClient(*this); });
+    connect(ui->ActVanta, &QAction::triggered, this, vanta);
+    connect(ui->vantastbut, &QPushButton::clicked, this, vanta);
+    connect(ui->GetMessages, &QAction::triggered, this, [this] { GetMessagesNow(); });
+    connect(ui->MessExit, &QAction::triggered, this, [this] { EndClient(); });
 
-    connect(ui->RecMess, &QAction::triggered, this, [this] { ShowReceiptOptions(this); });
-    connect(ui->ChkMess, &QAction::triggered, this, [this] { ShowCheckInterval(this); });
-    connect(ui->PollNewUser, &QAction::triggered, this, [this] { PollNewUsers(*this); });
-    connect(ui->HelpContents, &QAction::triggered, this,
-            [this] { ShowHelpContents(this, ProgramDir + QStringLiteral("Message.hlp")); });
+    connect(ui->RecMess, &QAction::triggered, this,
+            [this] { ShowReceiptOptions(this, state_.settings); });
+    connect(ui->ChkMess, &QAction::triggered, this,
+            [this] { ShowCheckInterval(this, state_.settings); });
+    connect(ui->PollNewUser, &QAction::triggered, this, [this] { PollNewUsers(); });
+    connect(ui->HelpContents, &QAction::triggered, this, [this] {
+        ShowHelpContents(this, state_.settings.ProgramDir + QStringLiteral("Message.hlp"));
+    });
     connect(ui->Menu_HelpSelection_1, &QAction::triggered, this,
             [this] { MenuHelpSelectionClick(1); });
 
-    connect(ui->tocombo, &QPushButton::clicked, this, [this] { ToggleReceiverList(*this); });
+    connect(ui->tocombo, &QPushButton::clicked, this, [this] { ToggleReceiverList(); });
     // After a choice the person goes on with the From field; the focus left where the hidden
     // list was would fall on a toolbar button, and a typed Space would send.
     auto choose = [this] {
-        ChooseReceiver(*this);
+        ChooseReceiver();
         if (ui->userlist->isHidden())
             ui->fromfield->setFocus(Qt::OtherFocusReason);
     };
@@ -128,13 +135,13 @@ void posend::connectControls()
     ui->tocombo->installEventFilter(this);
     ui->userlist->installEventFilter(this);
 
-    connect(messtimer, &QTimer::timeout, this, [this] { MessTimerTick(*this); });
+    connect(messtimer, &QTimer::timeout, this, [this] { MessTimerTick(); });
 }
 
 bool posend::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ui->tofield && e->type() == QEvent::MouseButtonRelease) {
-        ToggleReceiverList(*this);
+        ToggleReceiverList();
         return true;
     }
     if ((watched == ui->tocombo || watched == ui->userlist) && e->type() == QEvent::FocusOut) {
@@ -149,70 +156,230 @@ bool posend::eventFilter(QObject* watched, QEvent* e)
 
 void posend::closeEvent(QCloseEvent* e)
 {
-    CloseMainWindow(*this);
+    CloseMainWindow();
     e->accept();
 }
 
-void ClearStatus(posend& w)
+void posend::ClearStatus()
 {
-    w.form()->statusPanel->setCaption(QString());
+    ui->statusPanel->setCaption(QString());
 }
 
-bool InitMainWindow(posend& w)
+bool posend::InitMainWindow()
 {
     UserInterface().SetMousePointer(Pointer::Hourglass);
     const QDateTime now = Now();
-    w.form()->datepanel->setCaption(LongDate(now.date()));
-    w.form()->clockpanel->setCaption(FormatTime(now.time()));
-    CentreOnScreen(&w);
+    ui->datepanel->setCaption(LongDate(now.date()));
+    ui->clockpanel->setCaption(FormatTime(now.time()));
+    CentreOnScreen(this);
     UserInterface().SetMousePointer(Pointer::Hourglass);
 
-    ViewerCounter = 0;
-    MinutesSincePoll = 0;
+    state_.ViewerCounter = 0;
+    state_.MinutesSincePoll = 0;
     StartFailed = false;
     SelectedUser = 0;
-    NewMessage(w);
-    w.form()->userlist->hide();
+    NewMessage();
+    ui->userlist->hide();
 
-    KnownUserCount = LoadKnownUsers();
-    if (KnownUserCount < 0) {
-        UserListFile.Close();
+    const UserListLoad loaded = LoadClientUserList(state_);
+    if (loaded != UserListLoad::Loaded) {
+        StartFailed = loaded == UserListLoad::OwnUserUnknown;
         UserInterface().SetMousePointer(Pointer::Default);
         return false;
     }
-    ListedUserKeys = CountListedUsers();
-
-    if (KnownUsers[0].recordNumber == -1) {
-        ShowUnknownOwnUser();
-        UserInterface().SetMousePointer(Pointer::Default);
-        StartFailed = true;
-        UserListFile.Close();
-        return false;
-    }
-    HoldUserLiveness(ServerDir, KnownUsers[0].recordNumber);   // before the 4 it vouches for
-    SetOwnStatus(UserInUse);
-    FillReceiverList(w);
-    w.messtimer->start();
-    w.form()->UserIdPanel->setCaption(UserName);
+    const ClientSettings& settings = state_.settings;
+    KnownUserList& users = state_.users;
+    state_.ListedUserKeys = CountListedUsers(settings.ServerDir);
+    // Before the 4 it vouches for.
+    HoldUserLiveness(state_.OwnLiveness, settings.ServerDir, users.KnownUsers[0].recordNumber);
+    SetOwnStatus(users, settings.MaxRetries, UserInUse);
+    FillReceiverList();
+    messtimer->start();
+    ui->UserIdPanel->setCaption(settings.UserName);
     UserInterface().SetMousePointer(Pointer::Default);
     return true;
 }
 
-void CloseMainWindow(posend& w)
+void posend::CloseMainWindow()
 {
-    if (w.closed_)
+    if (closed_)
         return;
-    w.closed_ = true;
-    w.messtimer->stop();
+    closed_ = true;
+    messtimer->stop();
     if (!StartFailed)
-        SetOwnStatus(UserAssigned);
-    ReleaseUserLiveness();
-    UserListFile.Close();
+        SetOwnStatus(state_.users, state_.settings.MaxRetries, UserAssigned);
+    state_.OwnLiveness.Unlock();
+    state_.users.UserListFile.Close();
 }
 
-void EndClient(posend& w)
+void posend::EndClient()
 {
-    CloseMainWindow(w);
-    w.close();
+    CloseMainWindow();
+    close();
     QCoreApplication::quit();
+}
+
+void posend::LoadTypePicture(const QString& file)
+{
+    const QString path = state_.settings.ProgramDir + file;
+    QPixmap picture;
+    bool loaded = false;
+    try {
+        loaded = picture.load(HostPath(path));
+    } catch (const RunError&) {
+    }
+    if (loaded) {
+        ui->PostHead->setPixmap(picture);
+    } else {
+        ui->PostHead->clear();
+        ShowErrorBox({QStringLiteral("Error loading header Bitmap file") + CR + path});
+    }
+}
+
+void posend::SetMessageType(int index)
+{
+    const MessageType& type = MessageTypeByNumber(index);
+    ui->HeaderLabel->setText(QString::fromLatin1(type.heading));
+    ui->HeaderLabel->setStyleSheet(
+        QStringLiteral("color: #%1;").arg(QBColorRgb(type.colour), 6, 16, QLatin1Char('0')));
+    CurrentTypeCode = QString::fromLatin1(type.code);
+    const bool telephone = type.number == TelephoneType;
+    ui->takenlabel->setVisible(telephone);
+    ui->takenfield->setVisible(telephone);
+    LoadTypePicture(QString::fromLatin1(type.picture));
+}
+
+void posend::NewMessage()
+{
+    SetMessageType(0);
+    {
+        // Selecting the option would run its Click (SetMessageType) a second time.
+        QSignalBlocker quiet(MessHeader(0));
+        MessHeader(0)->setValue(true);
+    }
+    CurrentTypeCode = QStringLiteral("info");
+    ui->tofield->clear();
+    ui->fromfield->clear();
+    ui->intel->clear();
+    ui->inext->clear();
+    SetDateTimeFields();
+    ui->takenfield->clear();
+    ui->messbox->clear();
+}
+
+void posend::SetDateTimeFields()
+{
+    const QDateTime now = Now();
+    ui->datefield->setText(FormatDate(now.date()));
+    ui->timefield->setText(FormatTime(now.time()));
+}
+
+MessageFields posend::ComposedFields() const
+{
+    MessageFields f;
+    f.typeCode = CurrentTypeCode;
+    f.to = ui->tofield->text();
+    f.from = ui->fromfield->text();
+    f.telephone = ui->intel->text();
+    f.extension = ui->inext->text();
+    f.date = ui->datefield->text();
+    f.time = ui->timefield->text();
+    f.takenBy = ui->takenfield->text();
+    f.text = WithRecordLineBreaks(ui->messbox->toPlainText());
+    return f;
+}
+
+void posend::FillReceiverList()
+{
+    const KnownUserList& users = state_.users;
+    for (int k = 0; k <= users.KnownUserCount; ++k)
+        ui->userlist->addItem(users.KnownUsers[k].name);
+}
+
+void posend::ToggleReceiverList()
+{
+    ClearStatus();
+    QWidget* list = ui->userlist;
+    if (list->isVisibleTo(this)) {
+        list->hide();
+    } else {
+        list->show();
+        list->raise();
+        list->setFocus();
+    }
+}
+
+void posend::ChooseReceiver()
+{
+    QListWidgetItem* line = ui->userlist->currentItem();
+    if (!line)
+        return;
+    if (line->text().startsWith(DeletedMark)) {
+        Beep();
+        return;
+    }
+    ui->userlist->hide();
+    SelectedUser = int16_t(ui->userlist->row(line));
+    ui->tofield->setText(line->text());
+}
+
+void posend::SendComposedMessage()
+{
+    ClearStatus();
+    const QString receiver = ui->tofield->text();
+    if (receiver.isEmpty()) {
+        ShowErrorBox({QStringLiteral("No receiver name selected")});
+        return;
+    }
+    const MessageFields composed = ComposedFields();
+    if (!FieldsKeepTheirPlaces(composed, ShownFieldNames(*this)))
+        return;
+    const QString ComposedRecord = JoinMessageRecord(composed);
+    if (SelectedUser == 0) {
+        ShowMessageInViewer(state_, ComposedRecord);
+        return;
+    }
+    const int result = SendToUser(state_, SelectedUser, ComposedRecord);
+    ui->statusPanel->setCaption((result == SendOk ? QStringLiteral("Message Sent - ")
+                                                  : QStringLiteral("Send Error - "))
+                                + receiver);
+    if (result == SendUserGone) {
+        QListWidget* list = ui->userlist;
+        const QString line = list->item(SelectedUser)->text();
+        list->insertItem(SelectedUser, DeletedMark + line);
+        delete list->takeItem(SelectedUser + 1);
+        ui->tofield->clear();
+    }
+}
+
+void posend::MessTimerTick()
+{
+    ui->clockpanel->setCaption(FormatTime(Now().time()));
+    CountPollMinute(state_, [this] { FetchMessages(); });
+}
+
+void posend::FetchMessages()
+{
+    FetchToJournal(state_);
+}
+
+void posend::GetMessagesNow()
+{
+    ::GetMessagesNow(state_);
+}
+
+void posend::PollNewUsers()
+{
+    PollNewUsersWith(state_, [this](const QString& line) { ui->userlist->addItem(line); });
+}
+
+void posend::StartVanta()
+{
+    const QString program = state_.settings.ProgramDir + state_.settings.VantaProgram;
+    try {
+        Shell(program + QLatin1Char(' ') + state_.users.OwnUserTemplate.name, 1);
+        QCoreApplication::processEvents();
+    } catch (const RunError& e) {
+        ShowStartErrorMessage(e.number(), program, MessageErrorTitle);
+    }
 }

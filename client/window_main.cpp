@@ -1,5 +1,6 @@
 // kivoraw: the client's window (kivora hands it the command lines that are not actions).
 #include "client/CommandLine.h"
+#include "client/ClientState.h"
 #include "client/StartClient.h"
 #include "client/posend.h"
 #include "platform/CommandLineOptions.h"
@@ -23,8 +24,9 @@ int main(int argc, char** argv)
     SetCommandLine(call.userName);
     StartWindowServices();
     SingleInstance instance(QStringLiteral("Kivora"));
+    ClientState state;                  // outlives the window, which works on it
     std::unique_ptr<posend> window;
-    switch (StartClient(instance, window)) {
+    switch (StartClient(state, instance, window)) {
     case StartOutcome::OtherInstance:
         return 0;
     case StartOutcome::Ended:

@@ -6,15 +6,6 @@
 
 using namespace platform;
 
-QString ProgramDir;
-QString ServerDir;
-QString UserName;
-int16_t MaxRetries = DefaultMaxRetries;
-QString VantaProgram;
-int16_t BeepOnReceipt = False;
-int16_t DisplayOnReceipt = False;
-int16_t CheckInterval = 0;
-
 const char* const WorkstationConfigFile = "VantaMsg.ini";
 const char* const SharedConfigFile = "VMShare.ini";
 const char* const UserListFileName = "LUMETA.LMF";
@@ -25,8 +16,6 @@ namespace {
 constexpr int ProfileBufferSize = 128;
 constexpr int SharedBufferSize = 50;
 const QString UsersListSection = QStringLiteral("Users List");
-
-QString SharedConfigPath() { return ServerDir + QLatin1String(SharedConfigFile); }
 
 QString WithoutBlanks(QString s)
 {
@@ -54,7 +43,10 @@ int16_t ProfileNumber(const QString& text, int16_t fallback)
     return CIntOr(Val(text), fallback);
 }
 
-ListedUsers::ListedUsers() : file_(SharedConfigPath()) {}
+ListedUsers::ListedUsers(const QString& serverDir)
+    : file_(serverDir + QLatin1String(SharedConfigFile))
+{
+}
 
 // The shared user list is read into a 50-blank buffer; returns the count of characters read.
 int ListedUsers::readKey(const QString& key, QString& buffer) const
@@ -88,7 +80,7 @@ int ListedUsers::read(int16_t n, QString& name, int16_t& number) const
     return r;
 }
 
-int16_t CountListedUsers()
+int16_t CountListedUsers(const QString& serverDir)
 {
-    return ListedUsers().count();
+    return ListedUsers(serverDir).count();
 }

@@ -1,19 +1,23 @@
 #pragma once
-// Configuration: the client's program-wide settings and the readers of the profile files.
+// Configuration: the client's settings and the readers of the profile files.
+#include "common/Constants.h"
 #include "platform/Profile.h"
 
 #include <QString>
 #include <cstdint>
 
-// Client settings (loaded at start; the option dialogs change the last three for the run).
-extern QString ProgramDir;       // with drive and trailing "\"
-extern QString ServerDir;        // with drive and trailing "\"
-extern QString UserName;
-extern int16_t MaxRetries;
-extern QString VantaProgram;
-extern int16_t BeepOnReceipt;
-extern int16_t DisplayOnReceipt;
-extern int16_t CheckInterval;
+// Loaded at the client's start; the option dialogs change the last three.
+struct ClientSettings {
+    QString ProgramDir;          // with drive and trailing "\"
+    QString ServerDir;           // with drive and trailing "\"
+    QString UserName;
+    int16_t MaxRetries = DefaultMaxRetries;
+    QString VantaProgram;
+    int16_t BeepOnReceipt = False;
+    int16_t DisplayOnReceipt = False;
+    int16_t CheckInterval = 0;
+    bool NotifyOnReceipt = true;     // [MessDispConfig] notify: 0 turns notifications off
+};
 
 // The client's reading rule: a buffer of 128 blanks, default "", StripTrailing.
 QString ReadProfileText(const QString& dosFile, const QString& section, const QString& key);
@@ -21,12 +25,12 @@ QString ReadWinIniText(const QString& section, const QString& key);
 // Numeric value of such a text as a 16-bit integer; a value outside the range gives `fallback`.
 int16_t ProfileNumber(const QString& text, int16_t fallback = 0);
 
-// "VMShare.ini" in ServerDir.
-int16_t CountListedUsers();
+// "VMShare.ini" in `serverDir`.
+int16_t CountListedUsers(const QString& serverDir);
 // One reading of VMShare.ini's user list, for a caller that goes through many of its keys.
 class ListedUsers {
 public:
-    ListedUsers();
+    explicit ListedUsers(const QString& serverDir);
     int16_t count() const;
     // The count of characters of key "User<n>" (0 when it is missing or empty); the name
     // before the comma and the record number after it.

@@ -1,6 +1,11 @@
 #pragma once
 #include <cstdint>
 
+// The title of every message box of the client and the note viewer, and the line break of
+// the boxes' texts.
+inline constexpr char MessageErrorTitle[] = "Message Error";
+inline constexpr char CR[] = "\r";
+
 // Flags are 16-bit integers.
 constexpr int16_t True = -1;
 constexpr int16_t False = 0;

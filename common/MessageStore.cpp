@@ -10,14 +10,7 @@
 
 using namespace platform;
 
-QVector<UserRecord> KnownUsers;
-int16_t KnownUserCount = 0;
-RandomFile UserListFile;
-UserRecord OwnUserTemplate;
-
 namespace {
-const QString MessageErrorTitle = QStringLiteral("Message Error");
-const QString CR = QStringLiteral("\r");
 constexpr int InitialTableSize = 6;      // entries 0 to 5
 constexpr int TableGrowth = 5;
 constexpr int MaxTextLength = LastPosition - DataStart;   // 9598 bytes end at position 9999
@@ -198,17 +191,17 @@ QString RecordDamage(const UserRecord& r, int position)
     return {};
 }
 
-QString MessageFilePath(const QString& fileName)
+QString MessageFilePath(const QString& serverDir, const QString& fileName)
 {
-    return ServerDir + QLatin1String(MessageDirName) + QLatin1Char('\\') + RTrim(fileName);
+    return serverDir + QLatin1String(MessageDirName) + QLatin1Char('\\') + RTrim(fileName);
 }
 
-int16_t LoadKnownUsers()
+int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
 {
-    const QString path = ServerDir + QLatin1String(UserListFileName);
-    UserListFile.Close();
+    const QString path = settings.ServerDir + QLatin1String(UserListFileName);
+    users.UserListFile.Close();
     try {
-        UserListFile.Open(path, UserRecordSize, Access::ReadWrite, Share::Shared);
+        users.UserListFile.Open(path, UserRecordSize, Access::ReadWrite, Share::Shared);
     } catch (const RunError& e) {
         if (e.number() == RunErr::PermissionDenied)
             ShowShareMessage(MessageErrorTitle);
@@ -217,7 +210,7 @@ int16_t LoadKnownUsers()
         return -1;
     }
 
-    // One read of the whole list instead of a read per record; UserListFile stays open for
+    // One read of the whole list instead of a read per record; users.UserListFile stays open for
     // the record locks of the run.
     QByteArray list;
     int error = 0;
@@ -227,22 +220,22 @@ int16_t LoadKnownUsers()
             whole.Open(path, Access::Read, Share::Shared);
             list = whole.Read(1, whole.Lof());
         },
-        MaxRetries, true, error);
+        settings.MaxRetries, true, error);
     if (!read) {
         Beep();
         MsgBox(QStringLiteral("Error encountered on initialisation - ") + Error(error),
                MB::OK | MB::IconExclamation, MessageErrorTitle);
-        UserListFile.Close();
+        users.UserListFile.Close();
         return -1;
     }
 
-    const QString ownName = OwnUserTemplate.trimmedName();
+    const QString ownName = users.OwnUserTemplate.trimmedName();
     const int records = int(list.size() / UserRecordSize);   // a cut-off last record is no record
-    KnownUsers.clear();
-    KnownUsers.reserve(records + InitialTableSize);
-    KnownUsers.resize(InitialTableSize);
-    KnownUsers[0] = OwnUserTemplate;
-    KnownUsers[0].recordNumber = -1;
+    users.KnownUsers.clear();
+    users.KnownUsers.reserve(records + InitialTableSize);
+    users.KnownUsers.resize(InitialTableSize);
+    users.KnownUsers[0] = users.OwnUserTemplate;
+    users.KnownUsers[0].recordNumber = -1;
     int i = 1;
     for (int r = 1; r <= records; ++r) {
         UserRecord rec = UserRecord::fromBytes(QByteArray::fromRawData(
@@ -252,50 +245,51 @@ int16_t LoadKnownUsers()
             continue;
         const qsizetype nameLength = RTrimLength(rec.name);
         if (IsOwnName(rec, nameLength, ownName)) {
-            KnownUsers[0] = rec;
+            users.KnownUsers[0] = rec;
         } else if (nameLength > 0) {
-            KnownUsers[i] = rec;
-            if (++i > KnownUsers.size() - 1)
-                KnownUsers.resize(KnownUsers.size() + TableGrowth);
+            users.KnownUsers[i] = rec;
+            if (++i > users.KnownUsers.size() - 1)
+                users.KnownUsers.resize(users.KnownUsers.size() + TableGrowth);
         }
     }
-    KnownUserCount = int16_t(i - 1);
+    users.KnownUserCount = int16_t(i - 1);
     // Working on a damaged own record would lock and write another user's record.
-    if (KnownUsers[0].recordNumber != -1) {
-        const QString damage = RecordDamage(KnownUsers[0], KnownUsers[0].position);
+    if (users.KnownUsers[0].recordNumber != -1) {
+        const QString damage = RecordDamage(users.KnownUsers[0], users.KnownUsers[0].position);
         if (!damage.isEmpty()) {
             Beep();
             MsgBox(damage + CR + QStringLiteral("Please Consult your system Administrator"),
                    MB::OK | MB::IconExclamation, MessageErrorTitle);
-            UserListFile.Close();
+            users.UserListFile.Close();
             return -1;
         }
     }
-    return KnownUserCount;
+    return users.KnownUserCount;
 }
 
-void SetOwnStatus(int16_t status)
+void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status)
 {
-    const int n = KnownUsers.isEmpty() ? -1 : KnownUsers[0].recordNumber;
-    if (n < 1 || !UserListFile.IsOpen())
+    const int n = users.KnownUsers.isEmpty() ? -1 : users.KnownUsers[0].recordNumber;
+    if (n < 1 || !users.UserListFile.IsOpen())
         return;
-    const int limit = 2 * MaxRetries;
+    const int limit = 2 * maxRetries;
     int error = 0;
-    if (!RetryStep([&] { UserListFile.Lock(n); }, limit, false, error))
+    if (!RetryStep([&] { users.UserListFile.Lock(n); }, limit, false, error))
         return;
     QByteArray bytes;
     bool found = false;
-    if (RetryStep([&] { found = UserListFile.Get(n, bytes); }, limit, false, error) && found) {
+    if (RetryStep([&] { found = users.UserListFile.Get(n, bytes); }, limit, false, error)
+        && found) {
         UserRecord rec = UserRecord::fromBytes(bytes);
         rec.status = status;
         const QByteArray updated = rec.toBytes();
-        RetryStep([&] { UserListFile.Put(n, updated); }, limit, false, error);
+        RetryStep([&] { users.UserListFile.Put(n, updated); }, limit, false, error);
     }
-    RetryStep([&] { UserListFile.Unlock(n); }, limit, false, error);
+    RetryStep([&] { users.UserListFile.Unlock(n); }, limit, false, error);
 }
 
-StoreResult WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
-                             std::optional<ReceiverCounts> receiver)
+StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
+                             const QString& record, std::optional<ReceiverCounts> receiver)
 {
     BinaryFile file;
     try {
@@ -307,7 +301,7 @@ StoreResult WriteMessageSlot(int16_t& count, const QString& fileName, const QStr
         const int slot = CheckedSlot(count % WrapFlag);
 
         // Opening for writing would create a missing file, and a new empty one hides the loss.
-        const QString path = MessageFilePath(fileName);
+        const QString path = MessageFilePath(serverDir, fileName);
         if (!PathExists(path)) {
             // A read-only open creates nothing and names why the file cannot be reached.
             try {
@@ -361,14 +355,15 @@ StoreResult WriteMessageSlot(int16_t& count, const QString& fileName, const QStr
     }
 }
 
-StoreResult ReadMessageSlot(int16_t slot, const QString& fileName, QString& record)
+StoreResult ReadMessageSlot(const QString& serverDir, int16_t slot, const QString& fileName,
+                            QString& record)
 {
     BinaryFile file;
     try {
         CheckMessageFileName(RTrim(fileName));
         CheckedSlot(slot);
         // Read access: a missing file is reported, not created.
-        file.Open(MessageFilePath(fileName), Access::Read, Share::LockReadWrite);
+        file.Open(MessageFilePath(serverDir, fileName), Access::Read, Share::LockReadWrite);
         try {
             const QByteArray entry = file.Read(EntryPosition(slot), IndexEntrySize);
             const int start = ParsePosition(entry.left(PositionDigits));

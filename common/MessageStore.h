@@ -1,5 +1,6 @@
 #pragma once
 // The client's low-level store operations: the user table, the own status, one message slot.
+#include "common/Config.h"
 #include "common/UserRecord.h"
 #include "platform/Files.h"
 #include <QString>
@@ -7,16 +8,20 @@
 #include <cstdint>
 #include <optional>
 
-extern QVector<UserRecord> KnownUsers;   // entry 0 is the own user (record number -1 until found)
-extern int16_t KnownUserCount;
-extern platform::RandomFile UserListFile;  // open from LoadKnownUsers until the client ends
-extern UserRecord OwnUserTemplate;       // name field = UserName upper-cased, 25 characters
+// The user list as the client holds it for its run.
+struct KnownUserList {
+    QVector<UserRecord> KnownUsers;      // entry 0 is the own user (record number -1 until found)
+    int16_t KnownUserCount = 0;
+    platform::RandomFile UserListFile;   // open from LoadKnownUsers until the client ends
+    UserRecord OwnUserTemplate;          // name field = UserName upper-cased, 25 characters
+};
 
-// Returns KnownUserCount. On failure shows the message and returns -1: the caller then closes
-// all files and ends the client. An own record that cannot be trusted (RecordDamage) is such a
-// failure. Each entry's `position` is where it was read.
-int16_t LoadKnownUsers();
-void SetOwnStatus(int16_t status);
+// Reads the user list of the settings' ServerDir into `users`. Returns KnownUserCount. On
+// failure shows the message and returns -1: the caller then closes all files and ends the
+// client. An own record that cannot be trusted (RecordDamage) is such a failure. Each entry's
+// `position` is where it was read.
+int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings);
+void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status);
 
 // A receiver's write and read count.
 struct ReceiverCounts {
@@ -51,17 +56,19 @@ QString RecordDamage(const UserRecord& r, int position);
 // passes the reader, so the 51st of 51 waiting is refused), when its text would run into the
 // text of an unread message, or when it would leave an unread one as an empty slot. Without
 // them nothing is kept (tools that write a prepared state).
-StoreResult WriteMessageSlot(int16_t& count, const QString& fileName, const QString& record,
+StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
+                             const QString& record,
                              std::optional<ReceiverCounts> receiver = std::nullopt);
 // Fails on any error, also for an index entry that is not four digits or points outside the
 // texts (`damaged`, with the slot's raw bytes). An empty text is a slot passed over by an
 // early wrap: the caller takes it out without showing anything.
-StoreResult ReadMessageSlot(int16_t slot, const QString& fileName, QString& record);
+StoreResult ReadMessageSlot(const QString& serverDir, int16_t slot, const QString& fileName,
+                            QString& record);
 // The slots of the unread messages by the counters, oldest first.
 QVector<int> UnreadSlots(const ReceiverCounts& counts);
 
 int16_t NextWriteCount(int16_t w);
 // Returns the new read count; when the reader wraps, `w` loses its wrap flag.
 int16_t NextReadCount(int16_t r, int16_t& w);
-// The path of a user's message file: ServerDir + "Message\" + name.
-QString MessageFilePath(const QString& fileName);
+// The path of a user's message file: serverDir + "Message\" + name.
+QString MessageFilePath(const QString& serverDir, const QString& fileName);

@@ -13,8 +13,6 @@ namespace {
 int ByteRecord(qint64 byte) { return static_cast<int>(byte + 1); }
 
 QString UserList(const QString& serverDir) { return serverDir + QLatin1String(UserListFileName); }
-
-FarByteLock ownLiveness;
 }  // namespace
 
 void FarByteLock::Lock(const QString& serverDir, qint64 byte, bool shared)
@@ -38,15 +36,13 @@ void FarByteLock::Unlock() noexcept
     }
 }
 
-bool HoldUserLiveness(const QString& serverDir, int recordNumber)
+bool HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int recordNumber)
 {
     int error = 0;
     return RetryStep(
-        [&] { ownLiveness.Lock(serverDir, FarLock::LivenessBase + recordNumber, true); }, 50,
+        [&] { liveness.Lock(serverDir, FarLock::LivenessBase + recordNumber, true); }, 50,
         true, error);
 }
-
-void ReleaseUserLiveness() { ownLiveness.Unlock(); }
 
 bool UserIsLive(const QString& serverDir, int recordNumber)
 {

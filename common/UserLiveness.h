@@ -33,10 +33,9 @@ private:
     platform::RandomFile file_;
 };
 
-// The client's proof of life for its user, taken before it sets status 4 and given back after
-// it has set 3 again. False when the byte could not be locked (the client runs on; its user then
-// merely looks like one whose client died).
-bool HoldUserLiveness(const QString& serverDir, int recordNumber);
-void ReleaseUserLiveness();
+// The client's proof of life for its user, taken into `liveness` before it sets status 4 and
+// given back (liveness.Unlock()) after it has set 3 again. False when the byte could not be
+// locked (the client runs on; its user then merely looks like one whose client died).
+bool HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int recordNumber);
 // True while a running client holds the user's liveness byte.
 bool UserIsLive(const QString& serverDir, int recordNumber);

@@ -1,4 +1,5 @@
 #include "common/Utilities.h"
+#include "common/Constants.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
 #include "platform/RunError.h"
@@ -15,7 +16,6 @@ const char* const LegalNameCharacters = "!#$%&'()-0123456789@ABCDEFGHIJKLMNOPQRS
 
 namespace {
 const QChar Backslash = QLatin1Char('\\');
-const QString CR = QStringLiteral("\r");
 
 bool OneOf(int n, std::initializer_list<int> numbers)
 {

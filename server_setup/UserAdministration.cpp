@@ -18,7 +18,6 @@ using namespace platform;
 
 namespace {
 
-const QString CR = QStringLiteral("\r");
 const QString InstallationError = QStringLiteral("Installation Error");
 
 

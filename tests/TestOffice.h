@@ -6,11 +6,12 @@
 //   TestOffice office(env, {{"SMITH"}, {"BROWN", UserAssigned, "BROW0002.LMI", 3, 1}});
 //   TestOffice office(env, users, {.dir = "H:\\VANTAMSG\\", .vanta = true, .shared = SharedList::New});
 //   office.record(2).writeCount;  office.setCounts(2, 5, 3);  office.storedMessage(2, 5);
-//   office.deliver(2, record);    // the client's own SendToUser, with the client's known users
+//   office.deliver(state, 2, record);   // the client's own SendToUser, with its known users
 #include "OfficeCounts.h"
 #include "TestEnv.h"
 
-#include "client/Sending.h"
+#include "client/ClientState.h"
+#include "client/Delivery.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
@@ -135,11 +136,12 @@ public:
 
     // Sends `record` to user r as the test's client does, through the client's own SendToUser:
     // the client must have loaded its known users from this office.
-    int deliver(int r, const QString& record)
+    int deliver(ClientState& state, int r, const QString& record)
     {
-        for (int16_t k = 0; k <= KnownUserCount && k < KnownUsers.size(); ++k) {   // 0: the own user
-            if (KnownUsers[k].recordNumber == r)
-                return SendToUser(k, record);
+        const KnownUserList& users = state.users;
+        for (int16_t k = 0; k <= users.KnownUserCount && k < users.KnownUsers.size(); ++k) {   // 0: the own user
+            if (users.KnownUsers[k].recordNumber == r)
+                return SendToUser(state, k, record);
         }
         throw std::logic_error("deliver: record " + std::to_string(r) + " is not among the client's known users");
     }

@@ -6,6 +6,7 @@
 #include "viewer/ViewerMessages.h"
 #include "viewer/vesk.h"
 
+#include "common/Constants.h"
 #include "common/ViewerContract.h"
 #include "platform/Dde.h"
 #include "platform/gui/EventSound.h"
@@ -34,7 +35,7 @@ void StartDdeSource(vesk& note)
     note.Dde = new DdeServer(QLatin1String(ViewerContract::Application),
                              QLatin1String(ViewerContract::WaitingTopic), FormItems(&note), &note);
     if (!note.Dde->Start())
-        ShowViewerMessage(QStringLiteral("Error in DDE conversation") + QChar(13)
+        ShowViewerMessage(QStringLiteral("Error in DDE conversation") + CR
                           + Error(RunErr::DdeNoResponse));
 }
 } // namespace

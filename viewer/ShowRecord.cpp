@@ -96,7 +96,7 @@ void LoadTypePictures(vesk& note, const QString& code)
     QString path = dir + ViewerPictureName(code);
     if (path.size() > LongestShownPath)
         path = path.left(LongestShownPath) + QStringLiteral("...");
-    const QString failure = QStringLiteral("Error loading Icon or Bitmap file") + QChar(13) + path;
+    const QString failure = QStringLiteral("Error loading Icon or Bitmap file") + CR + path;
     const QImage picture = ReadPicture(dir, ViewerPictureName(code));
     if (picture.isNull())
         ReportAfterPoke(failure);

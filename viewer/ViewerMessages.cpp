@@ -1,12 +1,11 @@
 #include "viewer/ViewerMessages.h"
 
+#include "common/Constants.h"
 #include "platform/Ui.h"
 
 using namespace platform;
 
-const char* const MessageErrorTitle = "Message Error";
-
 void ShowViewerMessage(const QString& text)
 {
-    MsgBox(text, MB::OK | MB::IconExclamation, QString::fromLatin1(MessageErrorTitle));
+    MsgBox(text, MB::OK | MB::IconExclamation, MessageErrorTitle);
 }

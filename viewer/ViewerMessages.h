@@ -1,7 +1,5 @@
 #pragma once
-// The viewer's message boxes: one title, the exclamation icon, one OK button.
+// The viewer's message boxes: the title MessageErrorTitle, the exclamation icon, one OK button.
 #include <QString>
-
-extern const char* const MessageErrorTitle;      // "Message Error"
 
 void ShowViewerMessage(const QString& text);

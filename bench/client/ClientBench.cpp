@@ -5,6 +5,7 @@
 #include "TestOffice.h"
 #include "bench/RatioReporter.h"
 
+#include "client/ClientState.h"
 #include "client/Receiving.h"
 #include "client/posend.h"
 #include "common/Config.h"
@@ -42,17 +43,12 @@ QList<OfficeUser> Users(int users)
 struct Office {
     TestEnv env;
     TestOffice files;
+    ClientState client;
     explicit Office(int users) : files(env, Users(users), {Server, false, SharedList::Everyone})
     {
-        ServerDir = Server;
-        UserName = QStringLiteral("Smith");
-        OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-        MaxRetries = DefaultMaxRetries;
-    }
-    ~Office()
-    {
-        UserListFile.Close();
-        ServerDir.clear();
+        client.settings.ServerDir = Server;
+        client.settings.UserName = QStringLiteral("Smith");
+        client.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
     }
     // As when an administrator has just changed VMShare.ini: a new modification time, some
     // time before the client reads it.
@@ -68,18 +64,20 @@ struct Office {
 void BM_PollNewUsers(benchmark::State& state)
 {
     Office office(LargeOffice);
-    if (LoadKnownUsers() != LargeOffice - 1 || CountListedUsers() != LargeOffice - 1)
+    ClientState& client = office.client;
+    if (LoadKnownUsers(client.users, client.settings) != LargeOffice - 1
+        || CountListedUsers(Server) != LargeOffice - 1)
         state.SkipWithError("the office did not load");
-    const int16_t known = KnownUserCount;
+    const int16_t known = client.users.KnownUserCount;
     int taken = 0, n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         office.changeSharedFile(++n);
-        ListedUserKeys = int16_t(LargeOffice - 1 - NewUsers);
-        KnownUserCount = int16_t(known - NewUsers);
+        client.ListedUserKeys = int16_t(LargeOffice - 1 - NewUsers);
+        client.users.KnownUserCount = int16_t(known - NewUsers);
         taken = 0;
         state.ResumeTiming();
-        PollNewUsersWith([&taken](const QString&) { ++taken; });
+        PollNewUsersWith(client, [&taken](const QString&) { ++taken; });
     }
     if (taken != NewUsers)
         state.SkipWithError("the poll did not take every new user");
@@ -94,7 +92,7 @@ void BM_ReadSharedFile(benchmark::State& state)
         state.PauseTiming();
         office.changeSharedFile(++n);
         state.ResumeTiming();
-        listed = CountListedUsers();
+        listed = CountListedUsers(Server);
     }
     if (listed != LargeOffice - 1)
         state.SkipWithError("the file was not read");
@@ -121,10 +119,10 @@ void BM_ClientStart(benchmark::State& state)
         state.PauseTiming();
         office.changeSharedFile(++n);   // read as a process that starts reads it: anew
         state.ResumeTiming();
-        auto w = std::make_unique<posend>();
+        auto w = std::make_unique<posend>(office.client);
         FirstPaint paint;
         w->installEventFilter(&paint);
-        if (!InitMainWindow(*w)) {
+        if (!w->InitMainWindow()) {
             state.SkipWithError("the client did not start");
             break;
         }
@@ -132,7 +130,7 @@ void BM_ClientStart(benchmark::State& state)
         while (!paint.painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.PauseTiming();
-        CloseMainWindow(*w);
+        w->CloseMainWindow();
         w.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();

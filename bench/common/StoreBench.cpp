@@ -42,15 +42,12 @@ QList<OfficeUser> Users(int users)
 struct Office {
     TestEnv env;
     TestOffice files;
-    explicit Office(int users) : files(env, Users(users), {QStringLiteral("H:\\VANTAMSG\\")})
+    ClientSettings settings;
+    KnownUserList users;
+    explicit Office(int records) : files(env, Users(records), {QStringLiteral("H:\\VANTAMSG\\")})
     {
-        ServerDir = files.dir();
-        OwnUserTemplate.name = FixedField(Receiver, UserNameWidth);
-    }
-    ~Office()
-    {
-        UserListFile.Close();
-        ServerDir.clear();
+        settings.ServerDir = files.dir();
+        users.OwnUserTemplate.name = FixedField(Receiver, UserNameWidth);
     }
     std::string host(const QString& dosPath) const { return QFile::encodeName(env.hostPath(dosPath)).toStdString(); }
 };
@@ -68,7 +65,8 @@ void Check(bool ok, const char* what)
 void BM_DeliveryAndFetch_Store(benchmark::State& state)
 {
     Office office(10);
-    Check(LoadKnownUsers() == 9, "load");
+    Check(LoadKnownUsers(office.users, office.settings) == 9, "load");
+    platform::RandomFile& UserListFile = office.users.UserListFile;
     QByteArray bytes;
     QString text;
     for (auto _ : state) {
@@ -78,7 +76,7 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
         UserRecord r = UserRecord::fromBytes(bytes);
         int16_t count = NextWriteCount(r.writeCount);
         // With the receiver's counters, as a send gives them: the whole index is read.
-        Check(WriteMessageSlot(count, r.messageFile, Text, ReceiverCounts{r.writeCount, r.readCount}),
+        Check(WriteMessageSlot(office.settings.ServerDir, count, r.messageFile, Text, ReceiverCounts{r.writeCount, r.readCount}),
               "write");
         r.writeCount = count;
         UserListFile.Put(ReceiverRecord, r.toBytes());
@@ -88,7 +86,7 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
         UserListFile.Get(ReceiverRecord, bytes);
         r = UserRecord::fromBytes(bytes);
         r.readCount = NextReadCount(r.readCount, r.writeCount);
-        Check(ReadMessageSlot(r.readCount, r.messageFile, text), "read");
+        Check(ReadMessageSlot(office.settings.ServerDir, r.readCount, r.messageFile, text), "read");
         UserListFile.Put(ReceiverRecord, r.toBytes());
         UserListFile.Unlock(ReceiverRecord);
         benchmark::DoNotOptimize(text);
@@ -109,8 +107,8 @@ bool SetLock(int fd, short type, off_t start, off_t length)
 void BM_DeliveryAndFetch_Bare(benchmark::State& state)
 {
     Office office(10);
-    const std::string listPath = office.host(ServerDir + QLatin1String(UserListFileName));
-    const std::string messagePath = office.host(ServerDir + QStringLiteral("Message\\") + MessageFile);
+    const std::string listPath = office.host(office.settings.ServerDir + QLatin1String(UserListFileName));
+    const std::string messagePath = office.host(office.settings.ServerDir + QStringLiteral("Message\\") + MessageFile);
     const int list = open(listPath.c_str(), O_RDWR | O_CLOEXEC);
     Check(list >= 0, "open list");
     const QByteArray stored = Text.toLatin1();
@@ -156,15 +154,15 @@ void BM_LoadKnownUsers(benchmark::State& state)
 {
     Office office(LargeListUsers);
     for (auto _ : state) {
-        Check(LoadKnownUsers() == LargeListUsers - 1, "load");
-        benchmark::DoNotOptimize(KnownUsers.data());
+        Check(LoadKnownUsers(office.users, office.settings) == LargeListUsers - 1, "load");
+        benchmark::DoNotOptimize(office.users.KnownUsers.data());
     }
 }
 
 void BM_ReadWholeList_Bare(benchmark::State& state)
 {
     Office office(LargeListUsers);
-    const std::string listPath = office.host(ServerDir + QLatin1String(UserListFileName));
+    const std::string listPath = office.host(office.settings.ServerDir + QLatin1String(UserListFileName));
     std::string bytes;
     for (auto _ : state) {
         const int fd = open(listPath.c_str(), O_RDWR | O_CLOEXEC);

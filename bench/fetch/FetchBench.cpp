@@ -7,9 +7,10 @@
 #include "TestOffice.h"
 #include "viewer/PrivateBus.h"
 
+#include "client/ClientState.h"
 #include "client/NoteDelivery.h"
 #include "client/Receiving.h"
-#include "client/Sending.h"
+#include "client/Delivery.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
@@ -46,20 +47,18 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000)
 }
 
 // One user, SMITH, on S:\OFFICE\; the kit (viewer and pictures) as the program directory.
-void SetUpOffice(TestEnv& env)
+void SetUpOffice(TestEnv& env, ClientState& client)
 {
     const TestOffice office(env, {{QStringLiteral("SMITH"), UserInUse, QStringLiteral("SMIT0001.LMI")}});
     env.mapDrive('K', QStringLiteral(VANTAMSG_KIT_DIR));
-    ServerDir = office.dir();
-    ProgramDir = QStringLiteral("K:\\");
-    UserName = QStringLiteral("Smith");
-    MaxRetries = DefaultMaxRetries;
-    BeepOnReceipt = False;
-    DisplayOnReceipt = True;
-    NotifyOnReceipt = false;
-    OwnUserTemplate = UserRecord();
-    OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-    KnownUserCount = LoadKnownUsers();
+    ClientSettings& settings = client.settings;
+    settings.ServerDir = office.dir();
+    settings.ProgramDir = QStringLiteral("K:\\");
+    settings.UserName = QStringLiteral("Smith");
+    settings.DisplayOnReceipt = True;
+    settings.NotifyOnReceipt = false;
+    client.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+    client.users.KnownUserCount = LoadKnownUsers(client.users, settings);
 }
 
 // Ends the round's viewers and empties the journal.
@@ -81,14 +80,15 @@ void CloseAllNotes()
 void BM_FetchFiftyNotes(benchmark::State& state)
 {
     TestEnv env;
-    SetUpOffice(env);
+    ClientState client;
+    SetUpOffice(env, client);
     for (auto _ : state) {
         state.PauseTiming();
-        ViewerCounter = 0;
+        client.ViewerCounter = 0;
         for (int n = 1; n <= Notes; ++n)
-            SendToUser(0, QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Note %1@@").arg(n));
+            SendToUser(client, 0, QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Note %1@@").arg(n));
         state.ResumeTiming();
-        FetchToJournal();
+        FetchToJournal(client);
         state.PauseTiming();
         const int shown = Journal::Count();
         CloseAllNotes();
@@ -98,7 +98,7 @@ void BM_FetchFiftyNotes(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    UserListFile.Close();
+    client.users.UserListFile.Close();
 }
 BENCHMARK(BM_FetchFiftyNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -3,11 +3,12 @@
 // environment root, the client's settings pointing at them, and a main window on demand.
 //
 //   ClientOffice office;                         // users BROWN (own), SMITH, JONES
-//   auto w = office.openWindow();                 // InitMainWindow has run
+//   auto w = office.openWindow();                 // InitMainWindow has run on office.state
 //   office.user(2).writeCount ...                 // record 2 as it is in LUMETA.LMF now
 #include "TestEnv.h"
 #include "TestApplication.h"
 
+#include "client/ClientState.h"
 #include "client/StartClient.h"
 #include "client/posend.h"
 #include "ui_posend.h"
@@ -54,9 +55,7 @@ public:
         writeUserList();
         if (pictures)
             writePictures();
-        ResetSettings();
     }
-    ~ClientOffice() { UserListFile.Close(); }
 
     static QList<OfficeUser> DefaultUsers()
     {
@@ -65,38 +64,22 @@ public:
                 {QStringLiteral("Jones"), UserAssigned, QStringLiteral("Jone0003.LMI")}};
     }
 
-    // The client's settings as a start with the own user `name` leaves them.
-    static void ResetSettings()
-    {
-        ProgramDir.clear();
-        ServerDir.clear();
-        UserName.clear();
-        MaxRetries = DefaultMaxRetries;
-        VantaProgram.clear();
-        BeepOnReceipt = DisplayOnReceipt = CheckInterval = 0;
-        KnownUsers.clear();
-        KnownUserCount = 0;
-        OwnUserTemplate = UserRecord();
-        SelectedUser = 0;
-        StartFailed = false;
-        ComposedRecord.clear();
-        CurrentTypeCode = QStringLiteral("info");
-    }
+    // The client's settings as a start with the own user `userName` leaves them.
     void useSettings(const QString& userName = QStringLiteral("Brown"))
     {
-        ProgramDir = programDir;
-        ServerDir = serverDir;
-        UserName = userName;
-        OwnUserTemplate = UserRecord();
-        OwnUserTemplate.name = FixedField(platform::UCase(userName), UserNameWidth);
+        state.settings.ProgramDir = programDir;
+        state.settings.ServerDir = serverDir;
+        state.settings.UserName = userName;
+        state.users.OwnUserTemplate = UserRecord();
+        state.users.OwnUserTemplate.name = FixedField(platform::UCase(userName), UserNameWidth);
     }
 
-    // A main window after its load; nullptr when the load ended the client.
+    // A main window on `state` after its load; nullptr when the load ended the client.
     std::unique_ptr<posend> openWindow(const QString& userName = QStringLiteral("Brown"))
     {
         useSettings(userName);
-        auto w = std::make_unique<posend>();
-        if (!InitMainWindow(*w))
+        auto w = std::make_unique<posend>(state);
+        if (!w->InitMainWindow())
             return nullptr;
         return w;
     }
@@ -168,6 +151,7 @@ public:
     }
 
     TestEnv env;
+    ClientState state;               // after env: its user list file closes before the root goes
 
 private:
     QList<OfficeUser> users_;

@@ -5,7 +5,7 @@
 
 #include "client/CommandLine.h"
 #include "client/Receiving.h"
-#include "client/Sending.h"
+#include "client/Delivery.h"
 #include "client/ViewerHandoff.h"
 
 #include <QFile>
@@ -107,7 +107,7 @@ TEST(ClientCommandLine, SendOptions)
 TEST(ClientCommandLine, FieldLimitsAreTheForms)
 {
     ClientOffice office;
-    posend w;
+    posend w(office.state);
     EXPECT_EQ(w.form()->fromfield->maxLength(), FromFieldLength);
     EXPECT_EQ(w.form()->intel->maxLength(), TelFieldLength);
     EXPECT_EQ(w.form()->inext->maxLength(), ExtFieldLength);
@@ -123,23 +123,22 @@ TEST(ClientCommandLine, RunningClientFetchesAfterAnsweringTheRequest)
     auto w = office.openWindow();
     ASSERT_TRUE(w);
     QStringList handed;
-    SetViewerHandoffForTests([&](const QString& record) {
+    office.state.ReplacedHandoff = [&](const QString& record) {
         handed << record;
         return true;
-    });
-    MinutesSincePoll = 3;
+    };
+    office.state.MinutesSincePoll = 3;
 
     EXPECT_EQ(AnswerClientCommand(*w, QStringLiteral("get-messages")), QLatin1String(CommandAccepted));
     EXPECT_TRUE(handed.isEmpty());                           // the caller is answered first
     QCoreApplication::processEvents();
     EXPECT_EQ(handed, QStringList{QStringLiteral("hello")});
-    EXPECT_EQ(MinutesSincePoll, 0);
+    EXPECT_EQ(office.state.MinutesSincePoll, 0);
     EXPECT_EQ(office.user(1).readCount, 1);
 
     EXPECT_EQ(AnswerClientCommand(*w, QStringLiteral("reboot")),
               QStringLiteral("unknown command: reboot"));
-    SetViewerHandoffForTests({});
-    CloseMainWindow(*w);
+    w->CloseMainWindow();
 }
 
 } // namespace

@@ -50,10 +50,10 @@ TEST_F(ClientForms, TabOrderAndNamesOfEveryForm)
     };
     QStringList teleTabs = withTab(noteTabs, 4, "MessHeader_1");
     teleTabs.insert(teleTabs.size() - 1, "takenfield");
-    auto receipt = [](int16_t display) {
-        return [display]() -> std::unique_ptr<QWidget> {
-            DisplayOnReceipt = display;
-            return std::make_unique<OptRepMess>(nullptr);
+    auto receipt = [this](int16_t display) {
+        return [this, display]() -> std::unique_ptr<QWidget> {
+            office.state.settings.DisplayOnReceipt = display;
+            return std::make_unique<OptRepMess>(nullptr, office.state.settings);
         };
     };
     ExpectKeyboardAndNames(w.get(), {
@@ -62,7 +62,8 @@ TEST_F(ClientForms, TabOrderAndNamesOfEveryForm)
         {"posend, Urgent", main(4), withTab(noteTabs, 4, "MessHeader_4"), noteNames},
         {"OptRepMess, Display", receipt(True), {"ChkBeep", "RadDisp", "OkBut", "CanBut"}, {}},
         {"OptRepMess, Iconise", receipt(False), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
-        {"OptChkMess", [] { return std::make_unique<OptChkMess>(nullptr); },
+        {"OptChkMess",
+         [this] { return std::make_unique<OptChkMess>(nullptr, office.state.settings); },
          {"UpdateTimeText", "SetBut", "CanBut"}, {{"UpdateTimeText", "Check Message Every"}}},
         {"MAboutBox", [] { return std::make_unique<MAboutBox>(nullptr); }, {"Cmd_OK"}, {}},
     });
@@ -70,8 +71,8 @@ TEST_F(ClientForms, TabOrderAndNamesOfEveryForm)
 
 TEST_F(ClientForms, SpaceOnTheOptionTabReachesChangesNothing)
 {
-    DisplayOnReceipt = False;
-    OptRepMess dialog(nullptr);
+    office.state.settings.DisplayOnReceipt = False;
+    OptRepMess dialog(nullptr, office.state.settings);
     ASSERT_TRUE(ShowActive(&dialog));
     auto* display = dialog.findChild<SSOption*>("RadDisp");
     auto* iconise = dialog.findChild<SSOption*>("RadIcon");
@@ -157,8 +158,8 @@ TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
         ExpectTextFits(label);
 
     // The option dialogs take the forms' font, and "Mins" is whole in it.
-    OptChkMess interval(nullptr);
-    OptRepMess receipt(nullptr);
+    OptChkMess interval(nullptr, office.state.settings);
+    OptRepMess receipt(nullptr, office.state.settings);
     for (QWidget* dialog : {static_cast<QWidget*>(&interval), static_cast<QWidget*>(&receipt)}) {
         dialog->show();   // fonts are resolved as the controls are polished
         for (QWidget* control : dialog->findChildren<QWidget*>())

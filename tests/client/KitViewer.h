@@ -26,7 +26,7 @@ inline bool KitViewerBuilt()
 inline void InstallKitViewer(StoreOffice& office)
 {
     const QDir kit(QStringLiteral(VANTAMSG_KIT_DIR));
-    const QString target = office.env.hostPath(ProgramDir);
+    const QString target = office.env.hostPath(office.state.settings.ProgramDir);
     const QStringList files = kit.entryList({"lumeta.exe", "*.BMP", "*.bmp", "*.ICO", "*.ico"}, QDir::Files);
     for (const QString& f : files)
         QFile::copy(kit.filePath(f), QDir(target).filePath(f));

@@ -1,7 +1,7 @@
 // The main window's load and close: the own user, its status, the receiver list, the pictures.
 #include "ClientOffice.h"
 
-#include "client/Sending.h"
+#include "client/Delivery.h"
 #include "client/ViewerHandoff.h"
 #include "platform/Clock.h"
 #include "common/Utilities.h"
@@ -34,7 +34,7 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     EXPECT_EQ(office.user(1).status, UserInUse);
     EXPECT_EQ(office.user(2).status, UserAssigned);
-    EXPECT_EQ(KnownUserCount, 2);
+    EXPECT_EQ(office.state.users.KnownUserCount, 2);
     EXPECT_EQ(Lines(w->form()->userlist),
               QStringList({FixedField("BROWN", 25), FixedField("Smith", 25), FixedField("Jones", 25)}));
     EXPECT_FALSE(w->form()->userlist->isVisibleTo(w.get()));
@@ -50,7 +50,7 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     w->show();
     w->close();
     EXPECT_EQ(office.user(1).status, UserAssigned);
-    EXPECT_FALSE(UserListFile.IsOpen());
+    EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
     EXPECT_FALSE(w->messtimer->isActive());
 }
 
@@ -76,14 +76,16 @@ TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
             users[0].status = ownStatus;
         ClientOffice office(users);
         const QByteArray before = office.env.readFile(office.userListPath());
-        EXPECT_FALSE(office.openWindow());
+        office.useSettings();
+        posend w(office.state);
+        EXPECT_FALSE(w.InitMainWindow());
         ASSERT_EQ(office.env.ui()->boxes.size(), 1);
         EXPECT_EQ(office.env.ui()->boxes[0].text,
                   QStringLiteral("Your User Name does not exist - BROWN\rPlease Consult your system Administrator"));
         EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
         EXPECT_EQ(office.env.ui()->beeps, 1);
-        EXPECT_TRUE(StartFailed);
-        EXPECT_FALSE(UserListFile.IsOpen());
+        EXPECT_TRUE(w.StartFailed);
+        EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
         EXPECT_EQ(office.env.readFile(office.userListPath()), before);
         EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
     }
@@ -93,14 +95,14 @@ TEST(MainWindow, UserListThatCannotBeOpenedEndsTheClient)
 {
     ClientOffice office;
     office.useSettings();
-    ServerDir = QStringLiteral("H:\\GONE\\");
-    posend w;
-    EXPECT_FALSE(InitMainWindow(w));
+    office.state.settings.ServerDir = QStringLiteral("H:\\GONE\\");
+    posend w(office.state);
+    EXPECT_FALSE(w.InitMainWindow());
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
     EXPECT_TRUE(office.env.ui()->boxes[0].text.endsWith(QStringLiteral("H:\\GONE\\LUMETA.LMF")))
         << office.env.ui()->boxes[0].text.toStdString();
-    EXPECT_FALSE(UserListFile.IsOpen());
+    EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
 }
 
 TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
@@ -116,7 +118,7 @@ TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
 
     auto w = office.openWindow();
     ASSERT_TRUE(w);
-    EXPECT_EQ(KnownUserCount, 2);
+    EXPECT_EQ(office.state.users.KnownUserCount, 2);
     EXPECT_EQ(w->form()->userlist->count(), 3);
     QByteArray expected = bytes;
     PutInt16(expected, 31, UserInUse);
@@ -140,7 +142,7 @@ TEST(MainWindow, TypesSetHeadingColourPictureAndTakenBy)
         SCOPED_TRACE(t.heading);
         w->MessHeader(t.index)->click();
         EXPECT_EQ(w->form()->HeaderLabel->text(), QLatin1String(t.heading));
-        EXPECT_EQ(CurrentTypeCode, QLatin1String(t.code));
+        EXPECT_EQ(w->CurrentTypeCode, QLatin1String(t.code));
         EXPECT_EQ(w->form()->HeaderLabel->palette().color(QPalette::WindowText).rgb() & 0xffffff,
                   QBColorRgb(t.colour));
         EXPECT_EQ(w->form()->takenfield->isVisibleTo(w.get()), t.taken);
@@ -168,7 +170,7 @@ TEST(MainWindow, MissingTypePictureIsReportedAndTheWindowKeepsWorking)
         EXPECT_TRUE(w->form()->PostHead->pixmap().isNull());
     }
     EXPECT_EQ(w->form()->HeaderLabel->text(), QStringLiteral("Warning"));
-    EXPECT_EQ(CurrentTypeCode, QStringLiteral("warn"));
+    EXPECT_EQ(w->CurrentTypeCode, QStringLiteral("warn"));
 }
 
 TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
@@ -181,7 +183,7 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
                          ("#!/bin/sh\nprintf '%s|' \"$@\" > '" + seen + "'\n").toUtf8());
     ::chmod(QFile::encodeName(office.env.hostPath(office.programDir + "VANTA.EXE")).constData(), 0755);
 
-    VantaProgram = QStringLiteral("vanta.exe");
+    office.state.settings.VantaProgram = QStringLiteral("vanta.exe");
     w->form()->ActVanta->trigger();
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     QFile args(seen);
@@ -190,7 +192,7 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), FixedField("BROWN", 25) + QLatin1Char('|'));
 
-    VantaProgram = QStringLiteral("NOVANTA.EXE");
+    office.state.settings.VantaProgram = QStringLiteral("NOVANTA.EXE");
     w->form()->vantastbut->click();
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,

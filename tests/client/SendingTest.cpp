@@ -1,7 +1,7 @@
 // Composing and sending on real files: the stored record, the counters, the locks, the results.
 #include "ClientOffice.h"
 
-#include "client/Sending.h"
+#include "client/Delivery.h"
 #include "client/ViewerHandoff.h"
 #include "receiving_lock_watch.h"
 #include "platform/Clock.h"
@@ -30,13 +30,12 @@ protected:
         w = office.openWindow();
         ASSERT_TRUE(w);
     }
-    void TearDown() override { SetViewerHandoffForTests({}); }
 
     void choose(int line)
     {
-        ToggleReceiverList(*w);
+        w->ToggleReceiverList();
         w->form()->userlist->setCurrentRow(line);
-        ChooseReceiver(*w);
+        w->ChooseReceiver();
     }
     QList<RecordingUi::Box>& boxes() { return office.env.ui()->boxes; }
 
@@ -51,7 +50,7 @@ TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
     w->MessHeader(0)->click();                   // the hidden taken-by text still goes along
     choose(1);
     EXPECT_EQ(w->form()->tofield->text(), Smith);
-    EXPECT_EQ(SelectedUser, 1);
+    EXPECT_EQ(w->SelectedUser, 1);
     w->form()->fromfield->setText(QStringLiteral("Brown"));
     w->form()->messbox->setPlainText(QStringLiteral("Call me\nsoon"));
     w->form()->PostBut->click();
@@ -59,7 +58,6 @@ TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
     EXPECT_TRUE(boxes().isEmpty());
     const QString expected = QStringLiteral("info@@") + Smith
                              + QStringLiteral("@@Brown@@@@@@19-12-2026@@9:05@@Jones@@Call me\r\nsoon@@");
-    EXPECT_EQ(ComposedRecord, expected);
     EXPECT_EQ(office.storedMessage(2, 1), expected.toLatin1());
     EXPECT_EQ(office.env.readFile(office.messagePath(2)).left(8), QByteArray("04010485"));
     EXPECT_EQ(office.user(2).writeCount, 1);
@@ -79,13 +77,16 @@ TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
 TEST_F(Sending, ToOneselfGoesToTheViewerAndNeverTouchesTheStore)
 {
     QStringList shown;
-    SetViewerHandoffForTests([&](const QString& record) { shown << record; return true; });
+    office.state.ReplacedHandoff = [&](const QString& record) {
+        shown << record;
+        return true;
+    };
     const QByteArray list = office.env.readFile(office.userListPath());
     choose(0);
     w->form()->messbox->setPlainText(QStringLiteral("note to self"));
-    SendComposedMessage(*w);
+    w->SendComposedMessage();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0], ComposedRecord);
+    EXPECT_EQ(shown[0], JoinMessageRecord(w->ComposedFields()));
     EXPECT_TRUE(shown[0].endsWith(QStringLiteral("@@note to self@@")));
     EXPECT_EQ(office.env.readFile(office.userListPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(1)).isEmpty());
@@ -95,7 +96,7 @@ TEST_F(Sending, ToOneselfGoesToTheViewerAndNeverTouchesTheStore)
 TEST_F(Sending, NoReceiverChosen)
 {
     w->form()->messbox->setPlainText(QStringLiteral("to nobody"));
-    SendComposedMessage(*w);
+    w->SendComposedMessage();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
     EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
@@ -107,7 +108,7 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
     choose(1);
     office.setStatus(2, UserDeleted);
     const QByteArray list = office.env.readFile(office.userListPath());
-    SendComposedMessage(*w);
+    w->SendComposedMessage();
 
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("User Smith do not exist and may have been deleted\r"
@@ -124,7 +125,7 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
     choose(1);
     EXPECT_EQ(office.env.ui()->beeps, 1);
     EXPECT_TRUE(w->form()->tofield->text().isEmpty());
-    SendComposedMessage(*w);
+    w->SendComposedMessage();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
 }
@@ -180,14 +181,14 @@ private:
 
 TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
 {
-    MaxRetries = 3;
+    office.state.settings.MaxRetries = 3;
     choose(1);
     w->form()->messbox->setPlainText(QStringLiteral("blocked"));
     const QByteArray list = office.env.readFile(office.userListPath());
     {
         ForeignLock lock(office.env.hostPath(office.userListPath()), UserRecordSize, UserRecordSize);
         ASSERT_TRUE(lock.held());
-        SendComposedMessage(*w);
+        w->SendComposedMessage();
     }
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("Error in trying to send message. Please try later"));
@@ -200,21 +201,23 @@ TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
 
 TEST_F(Sending, WaitsForALockThatIsReleasedInTime)
 {
-    MaxRetries = 500;
+    office.state.settings.MaxRetries = 500;
     choose(1);
     ForeignLock lock(office.env.hostPath(office.userListPath()), UserRecordSize, UserRecordSize, 150);
     ASSERT_TRUE(lock.held());
-    SendComposedMessage(*w);
+    w->SendComposedMessage();
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(office.user(2).writeCount, 1);
 }
 
 TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
 {
-    for (int i = 1; i <= 50; ++i)
-        ASSERT_EQ(SendToUser(1, QStringLiteral("note %1@@").arg(i, 2, 10, QLatin1Char('0'))), SendOk) << i;
+    for (int i = 1; i <= 50; ++i) {
+        const QString note = QStringLiteral("note %1@@").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_EQ(SendToUser(office.state, 1, note), SendOk) << i;
+    }
     EXPECT_TRUE(boxes().isEmpty());
-    EXPECT_EQ(SendToUser(1, QStringLiteral("note 51@@")), SendFailed);
+    EXPECT_EQ(SendToUser(office.state, 1, QStringLiteral("note 51@@")), SendFailed);
     EXPECT_EQ(office.user(2).writeCount, 50);
     EXPECT_EQ(office.storedMessage(2, 1), QByteArray("note 01@@"));
     ASSERT_EQ(boxes().size(), 1);
@@ -227,7 +230,7 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
     const QByteArray file = office.env.readFile(office.messagePath(2));
     choose(1);
     w->form()->messbox->setPlainText(QStringLiteral("note 51"));
-    SendComposedMessage(*w);
+    w->SendComposedMessage();
     EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
@@ -239,16 +242,16 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
 TEST_F(Sending, LongTextThatNoLongerFitsStartsAgainAtSlotOne)
 {
     const QString big(5000, QLatin1Char('x'));
-    ASSERT_EQ(SendToUser(1, big), SendOk);
+    ASSERT_EQ(SendToUser(office.state, 1, big), SendOk);
     // While the first is unread, starting again at 401 would overwrite it: refused.
-    EXPECT_EQ(SendToUser(1, big + QLatin1Char('y')), SendFailed);
+    EXPECT_EQ(SendToUser(office.state, 1, big + QLatin1Char('y')), SendFailed);
     EXPECT_EQ(office.user(2).writeCount, 1);
     EXPECT_EQ(office.storedMessage(2, 1), big.toLatin1());
 
     QByteArray list = office.env.readFile(office.userListPath());
     PutInt16(list, UserRecordSize + 29, 1);         // the receiver has read it
     office.env.writeFile(office.userListPath(), list);
-    ASSERT_EQ(SendToUser(1, big + QLatin1Char('y')), SendOk);
+    ASSERT_EQ(SendToUser(office.state, 1, big + QLatin1Char('y')), SendOk);
     EXPECT_EQ(office.user(2).writeCount, 1001);
     EXPECT_EQ(office.storedMessage(2, 1), (big + QLatin1Char('y')).toLatin1());
 }
@@ -258,7 +261,7 @@ TEST_F(Sending, MessageFileThatCannotBeWrittenLeavesTheCounts)
     Kill(office.messagePath(2));
     MkDir(office.messagePath(2));               // a directory where the file should be
     choose(1);
-    SendComposedMessage(*w);
+    w->SendComposedMessage();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("Error occcurred while trying to send message.\r")));
     EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
@@ -284,7 +287,7 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
             c.edit->setText(QString::fromUtf8(c.text));
         else
             w->form()->messbox->setPlainText(QString::fromUtf8(c.text));
-        SendComposedMessage(*w);
+        w->SendComposedMessage();
         ASSERT_EQ(boxes().size(), 1);
         EXPECT_EQ(boxes()[0].text, QStringLiteral("The field \"") + QLatin1String(c.field)
                                        + QStringLiteral("\" contains \"@@\" or ends in \"@\".\r"
@@ -303,7 +306,7 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
     // Not refused: an "@" inside a field.
     office.env.ui()->clear();
     w->form()->fromfield->setText(QStringLiteral("a@b"));
-    SendComposedMessage(*w);
+    w->SendComposedMessage();
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(office.user(2).writeCount, 1);
 }
@@ -350,14 +353,14 @@ TEST_F(Sending, NewMessageClearsTheFormButKeepsTheReceiver)
     SetClock(QDateTime(QDate(2027, 1, 2), QTime(14, 30)));
     w->form()->NewMess->trigger();
     EXPECT_TRUE(w->MessHeader(0)->value());
-    EXPECT_EQ(CurrentTypeCode, QStringLiteral("info"));
+    EXPECT_EQ(w->CurrentTypeCode, QStringLiteral("info"));
     EXPECT_TRUE(w->form()->tofield->text().isEmpty());
     EXPECT_TRUE(w->form()->fromfield->text().isEmpty());
     EXPECT_TRUE(w->form()->messbox->toPlainText().isEmpty());
     EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
     EXPECT_EQ(w->form()->datefield->text(), QStringLiteral("02-01-2027"));
     EXPECT_EQ(w->form()->timefield->text(), QStringLiteral("14:30"));
-    EXPECT_EQ(SelectedUser, 2);
+    EXPECT_EQ(w->SelectedUser, 2);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
 
@@ -425,7 +428,7 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
         const QByteArray file = hadFile ? office.env.readFile(office.messagePath(2)) : QByteArray();
         const QByteArray others = office.env.readFile(office.messagePath(3));
 
-        EXPECT_EQ(SendToUser(1, QStringLiteral("info@@x@@")), SendFailed);
+        EXPECT_EQ(SendToUser(office.state, 1, QStringLiteral("info@@x@@")), SendFailed);
         ASSERT_EQ(ui->boxes.size(), 1);
         EXPECT_TRUE(ui->boxes[0].text.contains(QString::fromLatin1(c.says))) << ui->boxes[0].text.toStdString();
         EXPECT_EQ(ui->lockedAtBox, QList<bool>{false});

@@ -15,11 +15,11 @@ const QString Consult = QStringLiteral("\rPlease consult your system Administrat
 
 // Starts with a name of its own on the bus, so that tests running side by side never see each
 // other as the running client.
-StartOutcome Start(std::unique_ptr<posend>& window)
+StartOutcome Start(ClientState& state, std::unique_ptr<posend>& window)
 {
     static SingleInstance instance(QStringLiteral("KivoraStartTest")
                                    + QString::number(QCoreApplication::applicationPid()));
-    return StartClient(instance, window);
+    return StartClient(state, instance, window);
 }
 
 void SetArguments(std::initializer_list<const char*> args)
@@ -80,7 +80,7 @@ TEST(StartClient, ChecksBothDirectoriesWithTheNormalisedPathInTheMessage)
         c.arrange(office);
         SetArguments({});
         std::unique_ptr<posend> window;
-        const StartOutcome outcome = Start(window);
+        const StartOutcome outcome = Start(office.state, window);
         auto& boxes = office.env.ui()->boxes;
         if (c.message.isEmpty()) {
             EXPECT_EQ(outcome, StartOutcome::Running);
@@ -100,7 +100,7 @@ TEST(StartClient, ChecksBothDirectoriesWithTheNormalisedPathInTheMessage)
             EXPECT_TRUE(boxes[0].text.startsWith(c.message)) << boxes[0].text.toStdString();
         else
             EXPECT_EQ(boxes[0].text, c.message + Consult);
-        EXPECT_FALSE(UserListFile.IsOpen());
+        EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
     }
 }
 
@@ -110,18 +110,18 @@ TEST(StartClient, CommandLineWinsOverUserId)
     office.setConfig("Config", "UserId", FixedField("Brown", UserNameWidth));
     SetArguments({"smith"});
     std::unique_ptr<posend> window;
-    ASSERT_EQ(Start(window), StartOutcome::Running);
-    EXPECT_EQ(UserName, QStringLiteral("smith"));
-    EXPECT_EQ(OwnUserTemplate.name, FixedField("SMITH", UserNameWidth));
-    EXPECT_EQ(KnownUsers[0].recordNumber, 2);
+    ASSERT_EQ(Start(office.state, window), StartOutcome::Running);
+    EXPECT_EQ(office.state.settings.UserName, QStringLiteral("smith"));
+    EXPECT_EQ(office.state.users.OwnUserTemplate.name, FixedField("SMITH", UserNameWidth));
+    EXPECT_EQ(office.state.users.KnownUsers[0].recordNumber, 2);
     EXPECT_EQ(window->form()->UserIdPanel->caption(), QStringLiteral("smith"));
     window->close();
 
     // Without one, the key counts, read without its trailing blanks.
     SetArguments({});
-    ASSERT_EQ(Start(window), StartOutcome::Running);
-    EXPECT_EQ(UserName, QStringLiteral("Brown"));
-    EXPECT_EQ(KnownUsers[0].recordNumber, 1);
+    ASSERT_EQ(Start(office.state, window), StartOutcome::Running);
+    EXPECT_EQ(office.state.settings.UserName, QStringLiteral("Brown"));
+    EXPECT_EQ(office.state.users.KnownUsers[0].recordNumber, 1);
     window->close();
 }
 
@@ -150,17 +150,18 @@ TEST(StartClient, SettingsAndTheirDefaults)
         for (const auto& [key, value] : c.keys)
             office.setConfig(key.section('/', 0, 0), key.section('/', 1), value);
         SetArguments({});
-        ReadUserNameArgument();
-        ASSERT_TRUE(ReadProgramDir());
-        ASSERT_TRUE(ReadWorkstationConfig(QStringLiteral("LUMETA.LMF")));
-        ReadDisplayConfig();
-        EXPECT_EQ(ProgramDir, QStringLiteral("C:\\VANTAMSG\\"));
-        EXPECT_EQ(ServerDir, QStringLiteral("H:\\MSGSRV\\"));
-        EXPECT_EQ(MaxRetries, c.maxRetries);
-        EXPECT_EQ(BeepOnReceipt, c.beep);
-        EXPECT_EQ(DisplayOnReceipt, c.display);
-        EXPECT_EQ(CheckInterval, c.checkInterval);
-        EXPECT_EQ(VantaProgram, c.vanta);
+        ClientSettings& settings = office.state.settings;
+        ReadUserNameArgument(settings);
+        ASSERT_TRUE(ReadProgramDir(settings));
+        ASSERT_TRUE(ReadWorkstationConfig(settings, QStringLiteral("LUMETA.LMF")));
+        ReadDisplayConfig(settings);
+        EXPECT_EQ(office.state.settings.ProgramDir, QStringLiteral("C:\\VANTAMSG\\"));
+        EXPECT_EQ(office.state.settings.ServerDir, QStringLiteral("H:\\MSGSRV\\"));
+        EXPECT_EQ(office.state.settings.MaxRetries, c.maxRetries);
+        EXPECT_EQ(office.state.settings.BeepOnReceipt, c.beep);
+        EXPECT_EQ(office.state.settings.DisplayOnReceipt, c.display);
+        EXPECT_EQ(office.state.settings.CheckInterval, c.checkInterval);
+        EXPECT_EQ(office.state.settings.VantaProgram, c.vanta);
         EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     }
 }

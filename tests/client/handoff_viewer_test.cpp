@@ -41,7 +41,7 @@ bool HasSessionBus()
 // `argsFile`, then runs `then`.
 void InstallStandInViewer(StoreOffice& office, const QString& argsFile, const QByteArray& then = {})
 {
-    const QString exe = ProgramDir + QStringLiteral("lumeta.exe");
+    const QString exe = office.state.settings.ProgramDir + QStringLiteral("lumeta.exe");
     office.env.writeFile(exe, "#!/bin/sh\nprintf '%s %s' $$ \"$1\" > '" + QFile::encodeName(argsFile)
                                   + ".new' && mv '" + QFile::encodeName(argsFile) + ".new' '"
                                   + QFile::encodeName(argsFile) + "'\n" + then + "\n");
@@ -106,9 +106,9 @@ TEST(HandoffCommandLine, FourTokensFromTheSettings)
         {-1, 0, "1 1"},
     };
     for (const Case& c : cases) {
-        BeepOnReceipt = c.beep;
-        DisplayOnReceipt = c.display;
-        EXPECT_EQ(ViewerCommandLine(3),
+        office.state.settings.BeepOnReceipt = c.beep;
+        office.state.settings.DisplayOnReceipt = c.display;
+        EXPECT_EQ(ViewerCommandLine(office.state.settings, 3),
                   QStringLiteral("C:\\VANTAMSG\\lumeta.exe C:\\VANTAMSG\\ 3 ") + c.tokens);
     }
 }
@@ -118,9 +118,10 @@ TEST(HandoffViewer, ViewerThatCannotStartIsReportedAndTheMessageStaysUnread)
     StoreOffice office;
     ASSERT_TRUE(DeliverMessage(1, Record));
 
-    FetchMessagesWith([](const QString& text) { return ShowRecordInViewer(text); });
+    FetchMessagesWith(office.state,
+                      [&office](const QString& text) { return ShowMessageInViewer(office.state, text); });
 
-    EXPECT_EQ(ViewerCounter, 1);   // the counter stays increased
+    EXPECT_EQ(office.state.ViewerCounter, 1);   // the counter stays increased
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,
               "While trying to display a message\r" + Error(RunErr::FileNotFound)
@@ -137,8 +138,8 @@ TEST(HandoffViewer, WaitsForItsOwnViewerWhileTheWindowsEventsRunAndPokesNoOther)
     StoreOffice office;
     const QString argsFile = office.env.scratch() + QStringLiteral("/viewer-args");
     InstallStandInViewer(office, argsFile, "exec sleep 600");
-    BeepOnReceipt = True;
-    DisplayOnReceipt = False;
+    office.state.settings.BeepOnReceipt = True;
+    office.state.settings.DisplayOnReceipt = False;
 
     // An older viewer waits empty on "vesk"; the record must not go to it.
     WaitingViewer older;
@@ -147,7 +148,7 @@ TEST(HandoffViewer, WaitsForItsOwnViewerWhileTheWindowsEventsRunAndPokesNoOther)
     // the window's events (this timer among them) sees it.
     OwnTopicViewer viewer(argsFile);
 
-    EXPECT_TRUE(ShowRecordInViewer(Record));
+    EXPECT_TRUE(ShowMessageInViewer(office.state, Record));
 
     ASSERT_EQ(viewer.pokes.size(), 2);
     EXPECT_TRUE(viewer.pokes[0].startsWith("journal=")) << viewer.pokes[0].toStdString();
@@ -172,7 +173,7 @@ TEST(HandoffViewer, AViewerThatEndsWithoutAnsweringLeavesTheMessageUnread)
     ASSERT_TRUE(DeliverMessage(1, Record));
 
     // The stand-in ends at once; its end, not a time limit, ends the wait.
-    FetchToJournal();
+    FetchToJournal(office.state);
 
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,
@@ -198,7 +199,7 @@ TEST(HandoffViewer, RefusedPokeIsReported)
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
 
-    EXPECT_FALSE(PokeRecordToViewer(Record));
+    EXPECT_FALSE(PokeRecord(Record));
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text, "Error in DDE conversation\r" + Error(RunErr::DdeRefused));
 }
@@ -214,7 +215,7 @@ TEST(HandoffViewer, HugeRecordIsPokedWhole)
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
 
     const QString huge = "info@@x@@@@@@@@@@@@@@" + QString(1 << 20, QLatin1Char('z')) + "@@";
-    EXPECT_TRUE(PokeRecordToViewer(huge));
+    EXPECT_TRUE(PokeRecord(huge));
     ASSERT_EQ(viewer.pokes.size(), 1);
     EXPECT_EQ(viewer.pokes[0].size(), huge.size() + 9);
 }
@@ -231,10 +232,10 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
         GTEST_SKIP() << "the viewer or its pictures are not built";
     StoreOffice office;
     InstallKitViewer(office);
-    DisplayOnReceipt = True;
+    office.state.settings.DisplayOnReceipt = True;
     ASSERT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk")) << "another viewer waits already";
 
-    EXPECT_TRUE(ShowRecordInViewer(Record));
+    EXPECT_TRUE(ShowMessageInViewer(office.state, Record));
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message1"); }, 5000));
     EXPECT_EQ(RequestItem("message1", "ToField"), "SMITH                    ");
@@ -243,7 +244,7 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
     // A multi-line box may hold its line breaks in its own form.
     EXPECT_EQ(RequestItem("message1", "messbox").replace("\r\n", "\n"), "Call back\nsoon");
 
-    EXPECT_TRUE(ShowRecordInViewer("info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@"));
+    EXPECT_TRUE(ShowMessageInViewer(office.state, "info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@"));
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message2"); }, 5000));
     EXPECT_EQ(RequestItem("message2", "FromField"), "White");
     EXPECT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk"));

@@ -15,10 +15,10 @@ const QString Message = QStringLiteral(
 const QString Shown = QStringLiteral("Ring Brown at six");
 
 // The client's start: notes of the journal again, then a fetch.
-void StartClientAgain()
+void StartClientAgain(ClientState& state)
 {
-    ReopenJournalNotes();
-    FetchToJournal();
+    ReopenJournalNotes(state);
+    FetchToJournal(state);
 }
 
 std::string Debug()
@@ -65,7 +65,7 @@ TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
     EXPECT_TRUE(said.contains(*k.clientStep ? "at " + QByteArray(k.clientStep) : QByteArray("done")))
         << k.name << ": " << said.toStdString();
 
-    StartClientAgain();
+    StartClientAgain(office.state);
     EXPECT_TRUE(ShownOnce(Shown)) << k.name << ": " << ShownTexts().join('|').toStdString() << " boxes "
                                   << office.env.ui()->boxes.value(0).text.toStdString() << " child "
                                   << child->readAllStandardError().toStdString() << Debug();
@@ -76,14 +76,14 @@ TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
     EXPECT_FALSE(entries[0].source.pending) << "settled once the read count moved on";
 
     // A second start changes nothing while the note is open.
-    StartClientAgain();
+    StartClientAgain(office.state);
     EXPECT_TRUE(ShownOnce(Shown)) << k.name;
 
     // The person closes the note (its viewer takes the entry out and ends): it never comes back.
     Journal::Remove(entries[0].name);
     EndAllViewers();
     ASSERT_TRUE(WaitUntil([] { return RunningViewerTopics().isEmpty(); }));
-    StartClientAgain();
+    StartClientAgain(office.state);
     EXPECT_TRUE(ShownTexts().isEmpty()) << k.name;
     EXPECT_EQ(Journal::Count(), 0);
     EndAllViewers();

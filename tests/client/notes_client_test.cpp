@@ -25,7 +25,7 @@ TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
 {
     StoreOffice office;
     RecordedHandoff handoff;
-    SetViewerHandoffForTests(handoff.fn());
+    office.state.ReplacedHandoff = handoff.fn();
     ASSERT_TRUE(DeliverMessage(1, Record));
     ASSERT_TRUE(DeliverMessage(1, QStringLiteral("m2")));
     QStringList atWriteBack;
@@ -34,7 +34,7 @@ TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
             for (const NoteEntry& e : Journal::Scan().entries)
                 atWriteBack << e.record;
     });
-    FetchToJournal();
+    FetchToJournal(office.state);
     SetFetchStepHookForTests({});
 
     EXPECT_EQ(handoff.shown, QStringList({Record, "m2"}));
@@ -52,14 +52,14 @@ TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOn
 {
     StoreOffice office;
     RecordedHandoff handoff;
-    SetViewerHandoffForTests(handoff.fn());
+    office.state.ReplacedHandoff = handoff.fn();
     // The journal's folder cannot be made: a file stands where it belongs.
     office.env.writeFile(Journal::Dir(), "in the way");
     for (const char* text : {"m1", "m2", "m3"})
         ASSERT_TRUE(DeliverMessage(1, QLatin1String(text)));
 
     for (int fetch = 1; fetch <= 2; ++fetch) {
-        FetchToJournal();
+        FetchToJournal(office.state);
         EXPECT_TRUE(handoff.shown.isEmpty());
         EXPECT_EQ(office.record(1).readCount, 0) << "nothing taken out that is not journalled";
         ASSERT_EQ(office.env.ui()->boxes.size(), fetch) << "one box per fetch";
@@ -68,7 +68,7 @@ TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOn
             << office.env.ui()->boxes.last().text.toStdString();
     }
     QFile::remove(office.env.hostPath(Journal::Dir()));
-    FetchToJournal();
+    FetchToJournal(office.state);
     EXPECT_EQ(handoff.shown, QStringList({"m1", "m2", "m3"}));
     EXPECT_EQ(office.record(1).readCount, 3);
 }
@@ -77,7 +77,7 @@ TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesO
 {
     StoreOffice office;
     RecordedHandoff handoff;
-    SetViewerHandoffForTests(handoff.fn());
+    office.state.ReplacedHandoff = handoff.fn();
     NoteEntry open, held;
     open.noteNumber = 7;
     open.record = Record;
@@ -89,9 +89,9 @@ TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesO
     viewer.Take(held.name);
     office.env.writeFile(Journal::EntryPath(QStringLiteral("00000099")), "VantaMsg note 1\nnote=");
 
-    ReopenJournalNotes();
+    ReopenJournalNotes(office.state);
     EXPECT_EQ(handoff.shown, QStringList{Record}) << "the held one has its viewer";
-    EXPECT_EQ(ViewerCounter, 7) << "new notes number on after the highest";
+    EXPECT_EQ(office.state.ViewerCounter, 7) << "new notes number on after the highest";
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_TRUE(office.env.ui()->boxes[0].text.contains("C:\\VANTAMSG\\NOTES\\DAMAGED\\00000099.000"))
         << office.env.ui()->boxes[0].text.toStdString();
@@ -99,8 +99,8 @@ TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesO
     // The damaged file is aside: the next start says nothing of it, and fetches still work.
     handoff.shown.clear();
     ASSERT_TRUE(DeliverMessage(1, QStringLiteral("m1")));
-    ReopenJournalNotes();
-    FetchToJournal();
+    ReopenJournalNotes(office.state);
+    FetchToJournal(office.state);
     EXPECT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(handoff.shown, QStringList({Record, "m1"}));
 }
@@ -109,7 +109,7 @@ TEST(NotesInTheJournal, TheTrayCountsTheOpenNotesAsTheyOpenAndClose)
 {
     EnsureApplication();
     StoreOffice office;
-    posend w;
+    posend w(office.state);
     NoteTray tray(w);
     EXPECT_EQ(tray.ToolTip(), "VantaMsg - 0 open notes");
     NoteEntry a, b;
@@ -133,34 +133,34 @@ TEST(NotesInTheJournal, OptionsSetHoldAtTheNextStart)
 {
     EnsureApplication();
     StoreOffice office;
-    const QString ini = ProgramDir + QStringLiteral("VantaMsg.ini");
+    const QString ini = office.state.settings.ProgramDir + QStringLiteral("VantaMsg.ini");
     office.env.writeFile(ini, "[Config]\r\nDirectory=S:\\OFFICE\\\r\n[MessDispConfig]\r\nnotify=0\r\n");
-    BeepOnReceipt = DisplayOnReceipt = CheckInterval = 0;
+    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt = office.state.settings.CheckInterval = 0;
     {
-        OptRepMess dialog(nullptr);
+        OptRepMess dialog(nullptr, office.state.settings);
         dialog.findChild<SSCheck*>("ChkBeep")->setValue(true);
         dialog.findChild<SSOption*>("RadDisp")->setValue(true);
         dialog.findChild<SSCommand*>("OkBut")->click();
     }
     {
-        OptChkMess dialog(nullptr);
+        OptChkMess dialog(nullptr, office.state.settings);
         dialog.findChild<QLineEdit*>("UpdateTimeText")->setText("7");
         dialog.findChild<SSCommand*>("SetBut")->click();
     }
     // The next start reads what Set wrote.
-    BeepOnReceipt = DisplayOnReceipt = CheckInterval = 0;
-    NotifyOnReceipt = true;
-    ReadDisplayConfig();
-    EXPECT_EQ(BeepOnReceipt, -1);
-    EXPECT_EQ(DisplayOnReceipt, -1);
-    EXPECT_EQ(CheckInterval, 7);
-    EXPECT_FALSE(NotifyOnReceipt) << "notify=0 turns notifications off";
+    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt = office.state.settings.CheckInterval = 0;
+    office.state.settings.NotifyOnReceipt = true;
+    ReadDisplayConfig(office.state.settings);
+    EXPECT_EQ(office.state.settings.BeepOnReceipt, -1);
+    EXPECT_EQ(office.state.settings.DisplayOnReceipt, -1);
+    EXPECT_EQ(office.state.settings.CheckInterval, 7);
+    EXPECT_FALSE(office.state.settings.NotifyOnReceipt) << "notify=0 turns notifications off";
     EXPECT_TRUE(office.env.readFile(ini).startsWith("[Config]\r\nDirectory=S:\\OFFICE\\\r\n"))
         << "the other lines kept";
 
     office.env.writeFile(ini, "[MessDispConfig]\r\n");
-    ReadDisplayConfig();
-    EXPECT_TRUE(NotifyOnReceipt) << "on unless turned off";
+    ReadDisplayConfig(office.state.settings);
+    EXPECT_TRUE(office.state.settings.NotifyOnReceipt) << "on unless turned off";
 }
 
 } // namespace

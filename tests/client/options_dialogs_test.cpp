@@ -2,6 +2,7 @@
 #include "receiving_fixture.h"
 
 #include "client/OptionDialogs.h"
+#include "common/Config.h"
 #include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
 #include "platform/gui/Windows.h"
@@ -14,25 +15,9 @@ using namespace platform;
 
 namespace {
 
-struct Settings {
-    int16_t beep, display, interval;
-};
-
 class OptionsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        EnsureApplication();
-        saved = {BeepOnReceipt, DisplayOnReceipt, CheckInterval};
-        // No [MessDispConfig] keys: all three read as 0.
-        BeepOnReceipt = DisplayOnReceipt = CheckInterval = 0;
-    }
-    void TearDown() override
-    {
-        BeepOnReceipt = saved.beep;
-        DisplayOnReceipt = saved.display;
-        CheckInterval = saved.interval;
-    }
+    void SetUp() override { EnsureApplication(); }
     template <class T>
     static T* control(QWidget& dialog, const char* name)
     {
@@ -50,7 +35,7 @@ protected:
         }
     }
     TestEnv env;
-    Settings saved{};
+    ClientSettings settings;         // no [MessDispConfig] keys: all three read as 0
 };
 
 // The controls that Tab visits, from `first` on.
@@ -72,9 +57,9 @@ TEST_F(OptionsTest, ReceiptOptionsOpenFromTheSettings)
     struct Case { int16_t beep, display; bool ticked, displaySelected; };
     const Case cases[] = {{0, 0, false, false}, {-1, -1, true, true}, {1, 1, true, false}};
     for (const Case& c : cases) {
-        BeepOnReceipt = c.beep;
-        DisplayOnReceipt = c.display;
-        OptRepMess dialog(nullptr);
+        settings.BeepOnReceipt = c.beep;
+        settings.DisplayOnReceipt = c.display;
+        OptRepMess dialog(nullptr, settings);
         EXPECT_EQ(control<SSCheck>(dialog, "ChkBeep")->value(), c.ticked);
         EXPECT_EQ(control<SSOption>(dialog, "RadDisp")->value(), c.displaySelected);
         EXPECT_EQ(control<SSOption>(dialog, "RadIcon")->value(), !c.displaySelected);
@@ -83,43 +68,43 @@ TEST_F(OptionsTest, ReceiptOptionsOpenFromTheSettings)
 
 TEST_F(OptionsTest, SetStoresOnlyTrueOrFalse)
 {
-    BeepOnReceipt = 1;       // as a file may give it
-    DisplayOnReceipt = 5;
-    OptRepMess dialog(nullptr);
+    settings.BeepOnReceipt = 1;       // as a file may give it
+    settings.DisplayOnReceipt = 5;
+    OptRepMess dialog(nullptr, settings);
     control<SSCommand>(dialog, "OkBut")->click();
-    EXPECT_EQ(BeepOnReceipt, -1);
-    EXPECT_EQ(DisplayOnReceipt, 0);
+    EXPECT_EQ(settings.BeepOnReceipt, -1);
+    EXPECT_EQ(settings.DisplayOnReceipt, 0);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
-    OptRepMess again(nullptr);
+    OptRepMess again(nullptr, settings);
     control<SSCheck>(again, "ChkBeep")->setValue(false);
     control<SSOption>(again, "RadDisp")->setValue(true);
     EXPECT_FALSE(control<SSOption>(again, "RadIcon")->value());   // one group
     control<SSCommand>(again, "OkBut")->click();
-    EXPECT_EQ(BeepOnReceipt, 0);
-    EXPECT_EQ(DisplayOnReceipt, -1);
+    EXPECT_EQ(settings.BeepOnReceipt, 0);
+    EXPECT_EQ(settings.DisplayOnReceipt, -1);
 }
 
 TEST_F(OptionsTest, CancelKeepsAllThreeSettings)
 {
-    BeepOnReceipt = -1;
-    DisplayOnReceipt = 0;
-    CheckInterval = 4;
+    settings.BeepOnReceipt = -1;
+    settings.DisplayOnReceipt = 0;
+    settings.CheckInterval = 4;
     {
-        OptRepMess dialog(nullptr);
+        OptRepMess dialog(nullptr, settings);
         control<SSCheck>(dialog, "ChkBeep")->setValue(false);
         control<SSOption>(dialog, "RadDisp")->setValue(true);
         control<SSCommand>(dialog, "CanBut")->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     {
-        OptChkMess dialog(nullptr);
+        OptChkMess dialog(nullptr, settings);
         control<QLineEdit>(dialog, "UpdateTimeText")->setText("9");
         control<SSCommand>(dialog, "CanBut")->click();
     }
-    EXPECT_EQ(BeepOnReceipt, -1);
-    EXPECT_EQ(DisplayOnReceipt, 0);
-    EXPECT_EQ(CheckInterval, 4);
+    EXPECT_EQ(settings.BeepOnReceipt, -1);
+    EXPECT_EQ(settings.DisplayOnReceipt, 0);
+    EXPECT_EQ(settings.CheckInterval, 4);
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 }
 
@@ -128,8 +113,8 @@ TEST_F(OptionsTest, CheckIntervalShowsTheNumberAsTheRunTimeWritesIt)
     struct Case { int16_t interval; const char* shown; };
     const Case cases[] = {{0, " 0"}, {5, " 5"}, {10, " 10"}, {-5, "-5"}};
     for (const Case& c : cases) {
-        CheckInterval = c.interval;
-        OptChkMess dialog(nullptr);
+        settings.CheckInterval = c.interval;
+        OptChkMess dialog(nullptr, settings);
         EXPECT_EQ(control<QLineEdit>(dialog, "UpdateTimeText")->text(), c.shown);
     }
 }
@@ -151,12 +136,12 @@ TEST_F(OptionsTest, CheckIntervalInput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        CheckInterval = 3;
+        settings.CheckInterval = 3;
         env.ui()->clear();
-        OptChkMess dialog(nullptr);
+        OptChkMess dialog(nullptr, settings);
         control<QLineEdit>(dialog, "UpdateTimeText")->setText(c.text);
         control<SSCommand>(dialog, "SetBut")->click();
-        EXPECT_EQ(CheckInterval, c.interval);
+        EXPECT_EQ(settings.CheckInterval, c.interval);
         if (c.accepted) {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_TRUE(env.ui()->boxes.isEmpty());
@@ -172,8 +157,8 @@ TEST_F(OptionsTest, CheckIntervalInput)
 
 TEST_F(OptionsTest, IntervalBoxTakesTwoTypedCharactersButShowsALoadedValueWhole)
 {
-    CheckInterval = 10;
-    OptChkMess dialog(nullptr);
+    settings.CheckInterval = 10;
+    OptChkMess dialog(nullptr, settings);
     auto* box = control<QLineEdit>(dialog, "UpdateTimeText");
     EXPECT_EQ(box->text(), " 10");
     type(box, "4");
@@ -189,7 +174,7 @@ TEST_F(OptionsTest, IntervalBoxTakesTwoTypedCharactersButShowsALoadedValueWhole)
 
 TEST_F(OptionsTest, FormsCarryTheirCaptionsAndTabOrder)
 {
-    OptRepMess rep(nullptr);
+    OptRepMess rep(nullptr, settings);
     EXPECT_EQ(rep.windowTitle(), "Options - Receive Message");
     EXPECT_EQ(rep.size(), QSize(3585 / 15, 2535 / 15));
     EXPECT_EQ(control<SSFrame>(rep, "Frame3D1")->title(), "On Receipt Of Message");
@@ -199,7 +184,7 @@ TEST_F(OptionsTest, FormsCarryTheirCaptionsAndTabOrder)
     EXPECT_FALSE(rep.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(rep.windowFlags() & Qt::WindowMaximizeButtonHint);
 
-    OptChkMess chk(nullptr);
+    OptChkMess chk(nullptr, settings);
     EXPECT_EQ(chk.windowTitle(), "Options- Check Message");
     EXPECT_EQ(chk.size(), QSize(3390 / 15, 1545 / 15));
     EXPECT_EQ(control<QLabel>(chk, "Label1")->text(), "Check Message Every");
@@ -214,7 +199,7 @@ TEST_F(OptionsTest, DialogsAreCentredOverTheMainWindow)
 {
     QWidget owner;
     owner.setGeometry(100, 80, 397, 299);
-    OptChkMess dialog(&owner);
+    OptChkMess dialog(&owner, settings);
     const QRect o = WindowTwips(&owner);
     const QRect d = WindowTwips(&dialog);
     EXPECT_NEAR(d.left(), o.left() + o.width() / 2 - d.width() / 2, 15);

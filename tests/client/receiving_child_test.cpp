@@ -82,14 +82,16 @@ int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
 {
     EnsureApplication();
     SetUserInterface(std::make_shared<ConsoleUi>());  // a box is printed, not waited on
-    ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
-    UserName = QStringLiteral("Smith");
-    MaxRetries = DefaultMaxRetries;
-    BeepOnReceipt = False;
-    DisplayOnReceipt = False;
-    OwnUserTemplate = UserRecord();
-    OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-    KnownUserCount = LoadKnownUsers();
+    ClientState state;
+    state.settings.ServerDir = OfficeDir;
+    state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+    state.settings.UserName = QStringLiteral("Smith");
+    state.settings.MaxRetries = DefaultMaxRetries;
+    state.settings.BeepOnReceipt = False;
+    state.settings.DisplayOnReceipt = False;
+    state.users.OwnUserTemplate = UserRecord();
+    state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+    state.users.KnownUserCount = LoadKnownUsers(state.users, state.settings);
     SetFetchStepHookForTests([&](const char* step) {
         if (viewerStep == QLatin1String(step))
             KillNewestViewer();
@@ -98,7 +100,7 @@ int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
             std::_Exit(9);
         }
     });
-    FetchToJournal();
+    FetchToJournal(state);
     std::cout << "done" << std::endl;
     return 0;
 }
@@ -110,8 +112,7 @@ TEST(ReceivingChildProcess, Run)
     const char* role = std::getenv("KIVORA_TEST_CHILD");
     if (!role)
         GTEST_SKIP() << "runs only as the helper process of a cross-process test";
-    ServerDir = OfficeDir;
-    const QStringList args =
+        const QStringList args =
         QString::fromLocal8Bit(std::getenv("KIVORA_TEST_ARGS")).split(QLatin1Char(';'));
     int rc = 1;
     if (QLatin1String(role) == QLatin1String("sender"))

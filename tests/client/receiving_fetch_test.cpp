@@ -48,7 +48,7 @@ TEST(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
     ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m3")));
 
     RecordedHandoff handoff;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
 
     EXPECT_EQ(handoff.shown, (QStringList{"m1", withBreaks, "m3"}));
     const UserRecord rec = office.record(Own);
@@ -58,7 +58,7 @@ TEST(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 
     // Nothing is offered twice.
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown.size(), 3);
 }
 
@@ -75,7 +75,7 @@ TEST(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
     ASSERT_EQ(office.record(Own).writeCount, 1003);
 
     RecordedHandoff handoff;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
 
     EXPECT_EQ(handoff.shown, (QStringList{"m50", "m51", "m52", "m53"}));
     const UserRecord rec = office.record(Own);
@@ -94,7 +94,7 @@ TEST(ReceivingFetch, FiftyOneWritesWithoutAFetchRefuseTheLast)
     EXPECT_EQ(office.record(Own).writeCount, 50);
 
     RecordedHandoff handoff;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, SameLength(1, 50)) << "each once, none lost";
     const UserRecord rec = office.record(Own);
     EXPECT_EQ(rec.readCount, 50);
@@ -108,7 +108,7 @@ TEST(ReceivingFetch, FailingHandoffLeavesTheMessageUnreadAndEndsTheFetch)
 
     RecordedHandoff handoff;
     handoff.answer = false;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
 
     EXPECT_EQ(handoff.shown, QStringList{"m1"});
     const UserRecord rec = office.record(Own);
@@ -118,7 +118,7 @@ TEST(ReceivingFetch, FailingHandoffLeavesTheMessageUnreadAndEndsTheFetch)
 
     // Tried again at the next fetch.
     handoff.answer = true;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, (QStringList{"m1", "m1", "m2"}));
 }
 
@@ -129,7 +129,7 @@ TEST(ReceivingFetch, UnreadableMessageFileReportsAndLeavesTheMessageUnread)
     Kill(OfficeDir + QStringLiteral("Message\\SMIT0001.LMI"));
 
     RecordedHandoff handoff;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
 
     EXPECT_TRUE(handoff.shown.isEmpty());
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
@@ -147,14 +147,14 @@ TEST(ReceivingFetch, SlotsPassedOverByAnEarlyWrapAreTakenOutWithoutAViewer)
     Deliver(1, 1);
     ASSERT_TRUE(DeliverMessage(Own, long2));
     RecordedHandoff handoff;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
 
     // The third text no longer fits behind the second: it starts again at slot 1 and slots 3
     // to 50 are left empty.
     ASSERT_TRUE(DeliverMessage(Own, long3));
     ASSERT_EQ(office.record(Own).writeCount, 1001);
 
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
 
     EXPECT_EQ(handoff.shown, (QStringList{"m1", long2, long3}));
     const UserRecord rec = office.record(Own);
@@ -172,15 +172,15 @@ TEST(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
     const QString long3 = QStringLiteral("3") + QString(6000, QLatin1Char('y'));
     Deliver(1, 1);
     RecordedHandoff handoff;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     ASSERT_TRUE(DeliverMessage(Own, long2));
     const StoreResult refused = DeliverMessage(Own, long3);   // long2 still unread
     EXPECT_TRUE(refused.error.contains(QStringLiteral("Please try later"))) << refused.error.toStdString();
 
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, (QStringList{"m1", long2}));
     ASSERT_TRUE(DeliverMessage(Own, long3));
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, (QStringList{"m1", long2, long3}));
 }
 
@@ -197,7 +197,7 @@ TEST(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
         office.setCounts(Own, c.write, c.read);
 
         RecordedHandoff handoff;
-        FetchMessagesWith(handoff.fn());
+        FetchMessagesWith(office.state, handoff.fn());
 
         EXPECT_TRUE(handoff.shown.isEmpty());
         const UserRecord rec = office.record(Own);
@@ -211,22 +211,22 @@ TEST(ReceivingFetch, OwnRecordHeldByAnotherProcessPastTheRetriesGivesUpSilently)
 {
     StoreOffice office;
     Deliver(1, 1);
-    MaxRetries = 3;
-    MinutesSincePoll = 2;
+    office.state.settings.MaxRetries = 3;
+    office.state.MinutesSincePoll = 2;
 
     auto holder = StartChild(QStringLiteral("holdlock"), {QString::number(Own)});
     ASSERT_TRUE(WaitForChildLine(*holder, "locked"));
 
     RecordedHandoff handoff;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_TRUE(handoff.shown.isEmpty());
-    EXPECT_EQ(MinutesSincePoll, 0);
+    EXPECT_EQ(office.state.MinutesSincePoll, 0);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 
     holder->closeWriteChannel();
     ASSERT_TRUE(holder->waitForFinished(10000));
 
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, QStringList{"m1"});
 }
 
@@ -242,7 +242,7 @@ TEST(ReceivingFetch, DeliveryRacingTheFetchFromAnotherProcessLosesAndDoublesNoth
     running.start();
     for (;;) {
         const bool senderDone = sender->state() == QProcess::NotRunning;
-        FetchMessagesWith(handoff.fn());
+        FetchMessagesWith(office.state, handoff.fn());
         if (senderDone && PendingMessages(office.record(Own)) == 0)
             break;
         ASSERT_LT(running.elapsed(), 120000) << "shown so far: " << handoff.shown.size();

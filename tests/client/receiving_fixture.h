@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "TestApplication.h"
 
+#include "client/ClientState.h"
 #include "client/Receiving.h"
 #include "client/ViewerHandoff.h"
 #include "common/Config.h"
@@ -70,27 +71,14 @@ public:
         }
         env.writeFile(OfficeDir + QStringLiteral("LUMETA.LMF"), list);
 
-        ServerDir = OfficeDir;
-        ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
-        env.makeDir(ProgramDir);
-        UserName = QStringLiteral("Smith");
-        MaxRetries = DefaultMaxRetries;
-        BeepOnReceipt = False;
-        DisplayOnReceipt = False;
-        CheckInterval = 0;
-        OwnUserTemplate = UserRecord();
-        OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-        MinutesSincePoll = 0;
-        ViewerCounter = 0;
-        KnownUserCount = LoadKnownUsers();
-        ListedUserKeys = CountListedUsers();
-    }
-    ~StoreOffice()
-    {
-        SetViewerHandoffForTests({});
-        UserListFile.Close();
-        KnownUsers.clear();
-        KnownUserCount = 0;
+        ClientSettings& settings = state.settings;
+        settings.ServerDir = OfficeDir;
+        settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+        env.makeDir(settings.ProgramDir);
+        settings.UserName = QStringLiteral("Smith");
+        state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+        state.users.KnownUserCount = LoadKnownUsers(state.users, settings);
+        state.ListedUserKeys = CountListedUsers(settings.ServerDir);
     }
     StoreOffice(const StoreOffice&) = delete;
     StoreOffice& operator=(const StoreOffice&) = delete;
@@ -122,6 +110,7 @@ public:
     }
 
     TestEnv env;
+    ClientState state;               // after env: its user list file closes before the root goes
 };
 
 // Delivers one message to user record r as a sending client does: lock, read, next write
@@ -145,7 +134,7 @@ inline StoreResult DeliverMessage(platform::RandomFile& list, int r, const QStri
     list.Get(r, b);
     UserRecord rec = UserRecord::fromBytes(b);
     int16_t count = NextWriteCount(rec.writeCount);
-    const StoreResult written = WriteMessageSlot(count, rec.trimmedMessageFile(), text,
+    const StoreResult written = WriteMessageSlot(OfficeDir, count, rec.trimmedMessageFile(), text,
                                                  ReceiverCounts{rec.writeCount, rec.readCount});
     if (written) {
         rec.writeCount = count;

@@ -3,7 +3,7 @@
 #include "receiving_fixture.h"
 #include "receiving_lock_watch.h"
 
-#include "client/Sending.h"
+#include "client/Delivery.h"
 #include "client/posend.h"
 #include "platform/DosPath.h"
 #include "platform/Ui.h"
@@ -37,7 +37,7 @@ public:
                                            QChar(u'a' + sent_ % 26));
         const qsizetype waiting = model_.size();
         office_.env.ui()->clear();
-        const bool ok = SendToUser(0, text) == SendOk;
+        const bool ok = SendToUser(office_.state, 0, text) == SendOk;
         if (ok) {
             model_.push_back(text);
             EXPECT_TRUE(office_.env.ui()->boxes.isEmpty());
@@ -59,7 +59,7 @@ public:
     void fetch(int take)
     {
         QStringList shown;
-        FetchMessagesWith([&](const QString& text) {
+        FetchMessagesWith(office_.state, [&](const QString& text) {
             if (take >= 0 && shown.size() >= take)
                 return false;
             shown << text;
@@ -221,20 +221,20 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
     for (int i = 1; i <= 3; ++i)
         ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m%1").arg(i)));
     QStringList shown, nested;
-    FetchMessagesWith([&](const QString& text) {
+    FetchMessagesWith(office.state, [&](const QString& text) {
         shown << text;
-        EXPECT_TRUE(FetchIsRunning());
-        MinutesSincePoll = 7;
-        FetchMessagesWith([&](const QString& inner) {
+        EXPECT_TRUE(office.state.FetchRunning);
+        office.state.MinutesSincePoll = 7;
+        FetchMessagesWith(office.state, [&](const QString& inner) {
             nested << inner;
             return true;
         });
-        EXPECT_EQ(MinutesSincePoll, 7) << "the nested fetch gave up on the lock";
+        EXPECT_EQ(office.state.MinutesSincePoll, 7) << "the nested fetch gave up on the lock";
         return true;
     });
     EXPECT_EQ(shown, (QStringList{"m1", "m2", "m3"}));
     EXPECT_TRUE(nested.isEmpty());
-    EXPECT_FALSE(FetchIsRunning());
+    EXPECT_FALSE(office.state.FetchRunning);
 }
 
 static std::shared_ptr<LockWatchingUi> WatchOwnRecord()
@@ -259,13 +259,13 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     office.env.writeFile(file, bytes);
 
     RecordedHandoff handoff;
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, QStringList{"m1"});
     ASSERT_EQ(ui->boxes.size(), 1);
     EXPECT_TRUE(ui->boxes[0].text.startsWith(QStringLiteral("Error while reading message.\r")));
     EXPECT_EQ(office.record(Own).readCount, 1) << "the message stays unread";
 
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, (QStringList{"m1", "m3"}));
     ASSERT_EQ(ui->boxes.size(), 2);
     const QString kept = QStringLiteral("C:\\DAMAGED\\SMIT0001.001");
@@ -277,7 +277,7 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     EXPECT_EQ(rec.readCount, 3);
     EXPECT_EQ(rec.writeCount, 3);
 
-    FetchMessagesWith(handoff.fn());
+    FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(ui->boxes.size(), 2);
     SetUserInterface(office.env.ui());
 }
@@ -290,8 +290,8 @@ TEST(StorePromise, ViewerStartErrorIsShownWithTheRecordFree)
     StoreOffice office;
     auto ui = WatchOwnRecord();
     ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m1")));
-    posend w;                                   // no lumeta.exe in the program directory
-    FetchMessages(w);
+    posend w(office.state);                     // no lumeta.exe in the program directory
+    w.FetchMessages();
     ASSERT_EQ(ui->boxes.size(), 1);
     EXPECT_TRUE(ui->boxes[0].text.startsWith(QStringLiteral("While trying to display a message")))
         << ui->boxes[0].text.toStdString();

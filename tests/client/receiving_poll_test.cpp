@@ -18,8 +18,9 @@ std::vector<StoreUser> FiveUsers()
 const QByteArray ThreeKeys = "User0=SMITH,1\r\nUser1=BROWN,2\r\nUser2=JONES,3\r\n";
 
 struct Poll {
+    ClientState& state;
     QStringList lines;
-    void operator()() { PollNewUsersWith([this](const QString& l) { lines << l; }); }
+    void operator()() { PollNewUsersWith(state, [this](const QString& l) { lines << l; }); }
 };
 
 } // namespace
@@ -28,32 +29,32 @@ TEST(ReceivingPoll, NothingNewDoesNothing)
 {
     StoreOffice office(FiveUsers());
     office.writeShared("NoUsers=2\r\n" + ThreeKeys);
-    ListedUserKeys = 2;
-    const int16_t known = KnownUserCount;
+    office.state.ListedUserKeys = 2;
+    const int16_t known = office.state.users.KnownUserCount;
 
-    Poll poll;
+    Poll poll{office.state};
     poll();
     EXPECT_TRUE(poll.lines.isEmpty());
-    EXPECT_EQ(KnownUserCount, known);
-    EXPECT_EQ(ListedUserKeys, 2);
+    EXPECT_EQ(office.state.users.KnownUserCount, known);
+    EXPECT_EQ(office.state.ListedUserKeys, 2);
 }
 
 TEST(ReceivingPoll, NewKeysAddTheirRecordsUncheckedEvenADeletedUser)
 {
     StoreOffice office(FiveUsers());
     office.writeShared("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
-    ListedUserKeys = 2;
-    const int16_t known = KnownUserCount;   // BROWN, JONES and WHITE from the load
+    office.state.ListedUserKeys = 2;
+    const int16_t known = office.state.users.KnownUserCount;   // BROWN, JONES and WHITE from the load
 
-    Poll poll;
+    Poll poll{office.state};
     poll();
     EXPECT_EQ(poll.lines, (QStringList{FixedField("GREEN", 25), FixedField("WHITE", 25)}));
-    EXPECT_EQ(ListedUserKeys, 4);
-    ASSERT_EQ(KnownUserCount, known + 2);
-    EXPECT_EQ(KnownUsers[known + 1].recordNumber, 4);
-    EXPECT_EQ(KnownUsers[known + 1].position, 4) << "where it was read, for the send's check";
-    EXPECT_EQ(KnownUsers[known + 1].status, UserDeleted);
-    EXPECT_EQ(KnownUsers[known + 2].name, FixedField("WHITE", 25));
+    EXPECT_EQ(office.state.ListedUserKeys, 4);
+    ASSERT_EQ(office.state.users.KnownUserCount, known + 2);
+    EXPECT_EQ(office.state.users.KnownUsers[known + 1].recordNumber, 4);
+    EXPECT_EQ(office.state.users.KnownUsers[known + 1].position, 4) << "where it was read, for the send's check";
+    EXPECT_EQ(office.state.users.KnownUsers[known + 1].status, UserDeleted);
+    EXPECT_EQ(office.state.users.KnownUsers[known + 2].name, FixedField("WHITE", 25));
 
     poll();
     EXPECT_EQ(poll.lines.size(), 2);
@@ -63,12 +64,12 @@ TEST(ReceivingPoll, KeyBeyondTheEndOfTheUserListStopsQuietly)
 {
     StoreOffice office(FiveUsers());
     office.writeShared("NoUsers=5\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=GHOST,9\r\nUser5=WHITE,5\r\n");
-    ListedUserKeys = 2;
+    office.state.ListedUserKeys = 2;
 
-    Poll poll;
+    Poll poll{office.state};
     poll();
     EXPECT_EQ(poll.lines, QStringList{FixedField("GREEN", 25)});
-    EXPECT_EQ(ListedUserKeys, 3);
+    EXPECT_EQ(office.state.ListedUserKeys, 3);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
 
@@ -78,17 +79,17 @@ TEST(ReceivingPoll, KeysWithoutARecordArePassedOverOnceALaterKeyIsTaken)
     // User3 missing, User4 empty, User6 without a comma; User7 not written yet (the writer
     // raises "NoUsers" first).
     office.writeShared("NoUsers=7\r\n" + ThreeKeys + "User4=\r\nUser5=WHITE,5\r\nUser6=NOCOMMA\r\n");
-    ListedUserKeys = 2;
+    office.state.ListedUserKeys = 2;
 
-    Poll poll;
+    Poll poll{office.state};
     poll();
     EXPECT_EQ(poll.lines, QStringList{FixedField("WHITE", 25)});
-    EXPECT_EQ(ListedUserKeys, 5);
+    EXPECT_EQ(office.state.ListedUserKeys, 5);
 
     office.writeShared("NoUsers=7\r\n" + ThreeKeys + "User5=WHITE,5\r\nUser6=NOCOMMA\r\nUser7=GREEN,4\r\n");
     poll();
     EXPECT_EQ(poll.lines, (QStringList{FixedField("WHITE", 25), FixedField("GREEN", 25)}));
-    EXPECT_EQ(ListedUserKeys, 7);
+    EXPECT_EQ(office.state.ListedUserKeys, 7);
 }
 
 // Record locks guard changes, not reads: a sender holding a new user's record for its send
@@ -97,17 +98,17 @@ TEST(ReceivingPoll, RecordLockedElsewhereIsStillTaken)
 {
     StoreOffice office(FiveUsers());
     office.writeShared("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
-    ListedUserKeys = 2;
-    MaxRetries = 2;
+    office.state.ListedUserKeys = 2;
+    office.state.settings.MaxRetries = 2;
 
     auto holder = StartChild(QStringLiteral("holdlock"), {QStringLiteral("5")});
     ASSERT_TRUE(WaitForChildLine(*holder, "locked"));
-    Poll poll;
+    Poll poll{office.state};
     poll();
     holder->closeWriteChannel();
     holder->waitForFinished(10000);
 
     EXPECT_EQ(poll.lines, (QStringList{FixedField("GREEN", 25), FixedField("WHITE", 25)}));
-    EXPECT_EQ(ListedUserKeys, 4);
+    EXPECT_EQ(office.state.ListedUserKeys, 4);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }

@@ -20,11 +20,11 @@ TEST(ReceivingTick, FetchRunsWhenCheckIntervalMinutesHavePassed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
-        CheckInterval = c.interval;
-        MinutesSincePoll = 0;
+        ClientState state;
+        state.settings.CheckInterval = c.interval;
         QList<int> fetched;
         for (int tick = 1; tick <= 6; ++tick)
-            CountPollMinute([&] { fetched << tick; });
+            CountPollMinute(state, [&] { fetched << tick; });
         EXPECT_EQ(fetched, c.fetchTicks);
     }
 }
@@ -33,48 +33,48 @@ TEST(ReceivingTick, TickShowsTheTimeAndFetchesThroughTheWindowsHandoff)
 {
     EnsureApplication();
     StoreOffice office;
-    posend w;
+    posend w(office.state);
     auto* clock = w.findChild<SSPanel*>("clockpanel");
     ASSERT_NE(clock, nullptr);
     RecordedHandoff handoff;
-    SetViewerHandoffForTests(handoff.fn());
-    CheckInterval = 3;
+    office.state.ReplacedHandoff = handoff.fn();
+    office.state.settings.CheckInterval = 3;
     ASSERT_TRUE(DeliverMessage(1, "m1"));
 
     SetClock(QDateTime(QDate(2026, 12, 19), QTime(9, 5)));
-    MessTimerTick(w);
+    w.MessTimerTick();
     EXPECT_EQ(clock->caption(), "9:05");
-    MessTimerTick(w);
+    w.MessTimerTick();
     EXPECT_TRUE(handoff.shown.isEmpty());
-    MessTimerTick(w);
+    w.MessTimerTick();
     EXPECT_EQ(handoff.shown, QStringList{"m1"});
-    EXPECT_EQ(MinutesSincePoll, 0);
-    EXPECT_EQ(ViewerCounter, 1);
+    EXPECT_EQ(office.state.MinutesSincePoll, 0);
+    EXPECT_EQ(office.state.ViewerCounter, 1);
 }
 
 TEST(ReceivingTick, GetMessagesFetchesAtOnceAndRestartsTheMinuteCount)
 {
     EnsureApplication();
     StoreOffice office;
-    posend w;
+    posend w(office.state);
     RecordedHandoff handoff;
-    SetViewerHandoffForTests(handoff.fn());
-    CheckInterval = 3;
-    MessTimerTick(w);
-    MessTimerTick(w);
+    office.state.ReplacedHandoff = handoff.fn();
+    office.state.settings.CheckInterval = 3;
+    w.MessTimerTick();
+    w.MessTimerTick();
     ASSERT_TRUE(DeliverMessage(1, "m1"));
     ASSERT_TRUE(DeliverMessage(1, "m2"));
 
-    GetMessagesNow(w);
+    w.GetMessagesNow();
     EXPECT_EQ(handoff.shown, (QStringList{"m1", "m2"}));
-    EXPECT_EQ(MinutesSincePoll, 0);
+    EXPECT_EQ(office.state.MinutesSincePoll, 0);
 
     // The next automatic fetch comes CheckInterval minutes after the manual one.
     ASSERT_TRUE(DeliverMessage(1, "m3"));
-    MessTimerTick(w);
-    MessTimerTick(w);
+    w.MessTimerTick();
+    w.MessTimerTick();
     EXPECT_EQ(handoff.shown.size(), 2);
-    MessTimerTick(w);
+    w.MessTimerTick();
     EXPECT_EQ(handoff.shown.size(), 3);
 }
 
@@ -82,15 +82,15 @@ TEST(ReceivingTick, PollNewUsersAppendsToTheReceiverList)
 {
     EnsureApplication();
     StoreOffice office;
-    posend w;
+    posend w(office.state);
     auto* list = w.findChild<QListWidget*>("userlist");
     ASSERT_NE(list, nullptr);
     const int before = list->count();
     office.writeShared("NoUsers=3\r\nUser0=SMITH,1\r\nUser1=BROWN,2\r\nUser2=JONES,3\r\nUser3=JONES,3\r\n");
-    ListedUserKeys = 2;
+    office.state.ListedUserKeys = 2;
 
-    PollNewUsers(w);
+    w.PollNewUsers();
     ASSERT_EQ(list->count(), before + 1);
     EXPECT_EQ(list->item(before)->text(), FixedField("JONES", 25));
-    EXPECT_EQ(ListedUserKeys, 3);
+    EXPECT_EQ(office.state.ListedUserKeys, 3);
 }

@@ -11,9 +11,8 @@ protected:
     {
         env.mapDrive('H');
         env.makeDir(QStringLiteral("H:\\VANTAMSG"));
-        ServerDir = QStringLiteral("H:\\VANTAMSG\\");
     }
-    void TearDown() override { ServerDir.clear(); }
+    const QString ServerDir = QStringLiteral("H:\\VANTAMSG\\");
     void writeList(const QByteArray& body)
     {
         env.writeFile(QStringLiteral("H:\\VANTAMSG\\VMShare.ini"), "[Users List]\r\n" + body);
@@ -63,7 +62,7 @@ TEST(ReadWinIniText, ReadsTheProgramDirectory)
 
 TEST_F(SharedList, CountListedUsers)
 {
-    EXPECT_EQ(CountListedUsers(), 0) << "missing file";
+    EXPECT_EQ(CountListedUsers(ServerDir), 0) << "missing file";
     const struct {
         QByteArray body;
         int16_t count;
@@ -71,7 +70,7 @@ TEST_F(SharedList, CountListedUsers)
                  {"NoUsers=99999\r\n", 0}, {"Other=1\r\n", 0}};
     for (const auto& c : cases) {
         writeList(c.body);
-        EXPECT_EQ(CountListedUsers(), c.count) << c.body.constData();
+        EXPECT_EQ(CountListedUsers(ServerDir), c.count) << c.body.constData();
     }
 }
 
@@ -79,7 +78,7 @@ TEST_F(SharedList, ReadListedUser)
 {
     writeList("NoUsers= 2\r\nUser0=John Smith, 1\r\nUser1=Brown, 12\r\nUser2=NoComma\r\n"
               "User3=Big, 70000\r\n");
-    const ListedUsers list;
+    const ListedUsers list(ServerDir);
     QString name = QStringLiteral("unchanged");
     int16_t number = 99;
     EXPECT_EQ(list.read(7, name, number), 0);
@@ -102,10 +101,11 @@ TEST_F(SharedList, ReadListedUser)
 
 TEST(ConfigDefaults, BeforeAnythingIsRead)
 {
-    EXPECT_EQ(MaxRetries, 50);
-    EXPECT_EQ(BeepOnReceipt, 0);
-    EXPECT_EQ(DisplayOnReceipt, 0);
-    EXPECT_EQ(CheckInterval, 0);
+    const ClientSettings settings;
+    EXPECT_EQ(settings.MaxRetries, 50);
+    EXPECT_EQ(settings.BeepOnReceipt, 0);
+    EXPECT_EQ(settings.DisplayOnReceipt, 0);
+    EXPECT_EQ(settings.CheckInterval, 0);
     EXPECT_STREQ(UserListFileName, "LUMETA.LMF");
     EXPECT_STREQ(SharedConfigFile, "VMShare.ini");
 }

@@ -20,27 +20,21 @@ const QString ReadError = QStringLiteral("Error while reading message.\r");
 
 class Store : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { settings.ServerDir = office.dir(); }
+    QString messagePath() const
     {
-        ServerDir = office.dir();
+        return settings.ServerDir + QStringLiteral("Message\\") + MessageFile;
     }
-    void TearDown() override
-    {
-        UserListFile.Close();
-        KnownUsers.clear();
-        KnownUserCount = 0;
-        OwnUserTemplate = UserRecord();
-        MaxRetries = DefaultMaxRetries;
-        ServerDir.clear();
-    }
-    QString messagePath() const { return ServerDir + QStringLiteral("Message\\") + MessageFile; }
-    QString listPath() const { return ServerDir + QStringLiteral("LUMETA.LMF"); }
+    QString listPath() const { return settings.ServerDir + QStringLiteral("LUMETA.LMF"); }
     QByteArray onDisk() const { return env.readFile(messagePath()); }
-    StoreResult write(int16_t count, const QString& text) { return WriteMessageSlot(count, MessageFile, text); }
+    StoreResult write(int16_t count, const QString& text)
+    {
+        return WriteMessageSlot(settings.ServerDir, count, MessageFile, text);
+    }
     QString read(int16_t slot)
     {
         QString text = QStringLiteral("<none>");
-        last = ReadMessageSlot(slot, MessageFile, text);
+        last = ReadMessageSlot(settings.ServerDir, slot, MessageFile, text);
         return text;
     }
     // A failed call's text starts with `heading` and gives a reason; the store itself shows
@@ -56,6 +50,8 @@ protected:
     StoreResult last;
     TestEnv env;
     TestOffice office{env, {{QStringLiteral("SMITH"), UserAssigned, MessageFile}}, {QStringLiteral("H:\\VANTAMSG\\")}};
+    ClientSettings settings;
+    KnownUserList users;             // after env: its user list file closes before the root goes
 };
 
 QByteArray Entry(int start, int end)
@@ -71,7 +67,7 @@ TEST_F(Store, FiftyMessagesRoundTrip)
                      + QStringLiteral("\r\nline@@");
     for (int k = 1; k <= 50; ++k) {
         int16_t count = int16_t(k);
-        ASSERT_TRUE(WriteMessageSlot(count, MessageFile + QStringLiteral("   "), texts[k - 1])) << k;
+        ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile + QStringLiteral("   "), texts[k - 1])) << k;
         EXPECT_EQ(count, k);
     }
     const QByteArray disk = onDisk();
@@ -97,7 +93,7 @@ TEST_F(Store, FiftyMessagesRoundTrip)
 TEST_F(Store, FreshFileHasNoSlotTwo)
 {
     int16_t count = 2;
-    expectError(WriteMessageSlot(count, MessageFile, QStringLiteral("text")), SendError);
+    expectError(WriteMessageSlot(settings.ServerDir, count, MessageFile, QStringLiteral("text")), SendError);
     EXPECT_EQ(count, 2);
     EXPECT_TRUE(onDisk().isEmpty());
 }
@@ -105,7 +101,7 @@ TEST_F(Store, FreshFileHasNoSlotTwo)
 TEST_F(Store, MessageLongerThanTheDataAreaIsRefused)
 {
     int16_t count = 1;
-    const StoreResult result = WriteMessageSlot(count, MessageFile, QString(9599, QLatin1Char('x')));
+    const StoreResult result = WriteMessageSlot(settings.ServerDir, count, MessageFile, QString(9599, QLatin1Char('x')));
     expectError(result, SendError);
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(result.error.contains(QStringLiteral("too long")));
@@ -121,7 +117,7 @@ TEST_F(Store, MessageThatDoesNotFitBehindTheLastStartsAgainAtSlotOne)
     ASSERT_TRUE(write(2, QString(3000, QLatin1Char('b'))));
     int16_t count = 3;
     const QString big(5000, QLatin1Char('c'));
-    ASSERT_TRUE(WriteMessageSlot(count, MessageFile, big));
+    ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile, big));
     EXPECT_EQ(count, 1001);
     const QByteArray disk = onDisk();
     EXPECT_EQ(disk.left(8), Entry(401, 5401));
@@ -180,20 +176,20 @@ TEST_F(Store, BadFileNamesAndMissingFiles)
     for (const char* name : {"..\\LUMETA.LMF", "C:X.LMI", "", "a/b"}) {
         env.ui()->clear();
         int16_t count = 1;
-        expectError(WriteMessageSlot(count, QString::fromLatin1(name), QStringLiteral("x")), SendError);
+        expectError(WriteMessageSlot(settings.ServerDir, count, QString::fromLatin1(name), QStringLiteral("x")), SendError);
         QString text;
-        expectError(ReadMessageSlot(1, QString::fromLatin1(name), text), ReadError);
+        expectError(ReadMessageSlot(settings.ServerDir, 1, QString::fromLatin1(name), text), ReadError);
     }
     EXPECT_EQ(env.readFile(listPath()), QByteArray(45, 'L'));
 
     // A missing file is named as missing and not created by the writer.
     QString text;
-    expectError(ReadMessageSlot(1, QStringLiteral("None0002.LMI"), text), ReadError);
+    expectError(ReadMessageSlot(settings.ServerDir, 1, QStringLiteral("None0002.LMI"), text), ReadError);
     int16_t count = 1;
-    const StoreResult written = WriteMessageSlot(count, QStringLiteral("None0002.LMI"), QStringLiteral("x"));
+    const StoreResult written = WriteMessageSlot(settings.ServerDir, count, QStringLiteral("None0002.LMI"), QStringLiteral("x"));
     expectError(written, SendError);
     EXPECT_TRUE(written.error.contains(QStringLiteral("is missing"))) << written.error.toStdString();
-    EXPECT_FALSE(env.exists(ServerDir + QStringLiteral("Message\\None0002.LMI")));
+    EXPECT_FALSE(env.exists(settings.ServerDir + QStringLiteral("Message\\None0002.LMI")));
 }
 
 // The index names texts beyond the file's end: a write behind them would follow a gap of
@@ -248,7 +244,7 @@ protected:
             list += UserBytes(u.first, ++n, u.second);
         env.writeFile(listPath(), list + tail);
     }
-    void setOwnName(const QString& upperName) { OwnUserTemplate.name = FixedField(upperName, 25); }
+    void setOwnName(const QString& upperName) { users.OwnUserTemplate.name = FixedField(upperName, 25); }
     int16_t statusOnDisk(int r) const
     {
         return UserRecord::fromBytes(env.readFile(listPath()).mid((r - 1) * 45, 45)).status;
@@ -273,34 +269,34 @@ TEST_F(UserList, LoadsExistingUsersAndFindsTheOwn)
                {QStringLiteral("U6"), UserAssigned}},
               QByteArray("Cut-off record", 14));
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(), 8);
-    EXPECT_EQ(KnownUserCount, 8);
-    EXPECT_TRUE(UserListFile.IsOpen());
+    ASSERT_EQ(LoadKnownUsers(users, settings), 8);
+    EXPECT_EQ(users.KnownUserCount, 8);
+    EXPECT_TRUE(users.UserListFile.IsOpen());
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
-    EXPECT_EQ(KnownUsers[0].recordNumber, 6) << "the last existing record of the own name";
+    EXPECT_EQ(users.KnownUsers[0].recordNumber, 6) << "the last existing record of the own name";
     const QStringList expected{QStringLiteral("Alice"), QStringLiteral("M\u00fcller"),
                                QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("U3"),
                                QStringLiteral("U4"), QStringLiteral("U5"), QStringLiteral("U6")};
-    ASSERT_GE(KnownUsers.size(), 9);
+    ASSERT_GE(users.KnownUsers.size(), 9);
     for (int i = 1; i <= 8; ++i)
-        EXPECT_EQ(KnownUsers[i].trimmedName(), expected[i - 1]) << i;
-    EXPECT_EQ(KnownUsers[2].recordNumber, 8);
+        EXPECT_EQ(users.KnownUsers[i].trimmedName(), expected[i - 1]) << i;
+    EXPECT_EQ(users.KnownUsers[2].recordNumber, 8);
 
     // A name with letters above 127 is found in upper case.
-    UserListFile.Close();
+    users.UserListFile.Close();
     setOwnName(QStringLiteral("M\u00dcLLER"));
-    ASSERT_EQ(LoadKnownUsers(), 9);
-    EXPECT_EQ(KnownUsers[0].recordNumber, 8);
+    ASSERT_EQ(LoadKnownUsers(users, settings), 9);
+    EXPECT_EQ(users.KnownUsers[0].recordNumber, 8);
 }
 
 TEST_F(UserList, OwnUserMissingOrBlank)
 {
     writeList({{QString(), UserAssigned}, {QStringLiteral("Alice"), UserAssigned}});
     setOwnName(QString());
-    ASSERT_EQ(LoadKnownUsers(), 1);
-    EXPECT_EQ(KnownUsers[0].recordNumber, -1);
-    EXPECT_EQ(KnownUsers.size(), 6);
-    SetOwnStatus(UserInUse);   // nothing to set
+    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    EXPECT_EQ(users.KnownUsers[0].recordNumber, -1);
+    EXPECT_EQ(users.KnownUsers.size(), 6);
+    SetOwnStatus(users, settings.MaxRetries, UserInUse);   // nothing to set
     EXPECT_EQ(statusOnDisk(1), UserAssigned);
 }
 
@@ -311,19 +307,19 @@ TEST_F(UserList, DamagedOwnRecordEndsTheStart)
                       + UserBytes(QStringLiteral("Smith"), 1, UserAssigned);
     env.writeFile(listPath(), list);
     setOwnName(QStringLiteral("SMITH"));
-    EXPECT_EQ(LoadKnownUsers(), -1);
+    EXPECT_EQ(LoadKnownUsers(users, settings), -1);
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_TRUE(env.ui()->boxes[0].text.contains(QStringLiteral("Smith in the user list is damaged")))
         << env.ui()->boxes[0].text.toStdString();
-    EXPECT_FALSE(UserListFile.IsOpen());
+    EXPECT_FALSE(users.UserListFile.IsOpen());
     EXPECT_EQ(env.readFile(listPath()), list);
 
     // Another user's damaged record is loaded; the send to it is refused.
     env.ui()->clear();
     setOwnName(QStringLiteral("ALICE"));
-    ASSERT_EQ(LoadKnownUsers(), 1);
-    EXPECT_EQ(KnownUsers[1].position, 2);
-    EXPECT_EQ(KnownUsers[1].recordNumber, 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    EXPECT_EQ(users.KnownUsers[1].position, 2);
+    EXPECT_EQ(users.KnownUsers[1].recordNumber, 1);
 }
 
 TEST_F(UserList, OpenRefusedShowsTheShareMessage)
@@ -341,18 +337,18 @@ TEST_F(UserList, OpenRefusedShowsTheShareMessage)
     } catch (const RunError& e) {
         ASSERT_EQ(e.number(), RunErr::PermissionDenied);
     }
-    MaxRetries = 2;
-    EXPECT_EQ(LoadKnownUsers(), -1);
+    settings.MaxRetries = 2;
+    EXPECT_EQ(LoadKnownUsers(users, settings), -1);
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(QStringLiteral("You must run SHARE.EXE")));
     EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
-    EXPECT_FALSE(UserListFile.IsOpen());
+    EXPECT_FALSE(users.UserListFile.IsOpen());
 }
 
 TEST_F(UserList, MissingServerDirectoryShowsTheFileError)
 {
-    ServerDir = QStringLiteral("H:\\NOWHERE\\");
-    EXPECT_EQ(LoadKnownUsers(), -1);
+    settings.ServerDir = QStringLiteral("H:\\NOWHERE\\");
+    EXPECT_EQ(LoadKnownUsers(users, settings), -1);
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(env.ui()->boxes[0].text,
               Error(RunErr::PathNotFound) + QStringLiteral("\rH:\\NOWHERE\\LUMETA.LMF"));
@@ -362,14 +358,14 @@ TEST_F(UserList, SetOwnStatusWritesOnlyTheStatus)
 {
     writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
     const QByteArray before = env.readFile(listPath());
-    SetOwnStatus(UserInUse);
+    SetOwnStatus(users, settings.MaxRetries, UserInUse);
     QByteArray expected = before;
     expected[45 + 31] = char(UserInUse);
     EXPECT_EQ(env.readFile(listPath()), expected);
     EXPECT_FALSE(IsRangeLockedByOther(listPath(), 45, 45));
-    SetOwnStatus(UserAssigned);
+    SetOwnStatus(users, settings.MaxRetries, UserAssigned);
     EXPECT_EQ(env.readFile(listPath()), before);
 }
 
@@ -377,7 +373,7 @@ TEST_F(UserList, SetOwnStatusWaitsForAnotherProcessToRelease)
 {
     writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
     {
         // Let go after the first refused try: the retry after it finds the record free.
         LockHolder holder([&] {
@@ -387,7 +383,7 @@ TEST_F(UserList, SetOwnStatusWaitsForAnotherProcessToRelease)
         });
         ASSERT_TRUE(holder.ok());
         FirstRetry released([&holder] { holder.release(); });
-        SetOwnStatus(UserInUse);
+        SetOwnStatus(users, settings.MaxRetries, UserInUse);
         EXPECT_EQ(FirstRetry::seen(), 1) << "refused once, then written";
         EXPECT_EQ(statusOnDisk(2), UserInUse);
     }
@@ -398,8 +394,8 @@ TEST_F(UserList, SetOwnStatusWaitsForAnotherProcessToRelease)
             held.Lock(2);
         });
         ASSERT_TRUE(holder.ok());
-        MaxRetries = 2;
-        SetOwnStatus(UserAssigned);
+        settings.MaxRetries = 2;
+        SetOwnStatus(users, settings.MaxRetries, UserAssigned);
         EXPECT_EQ(statusOnDisk(2), UserInUse) << "gives up";
         EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "silently";
         EXPECT_EQ(env.ui()->beeps, 0);

@@ -3,6 +3,7 @@
 // their usual message, and the file or folder a link points at stays byte for byte as it was.
 #include "e2e/Office.h"
 
+#include "client/ClientState.h"
 #include "client/Receiving.h"
 #include "client/StartClient.h"
 #include "common/Config.h"
@@ -116,13 +117,14 @@ protected:
         InRoot john(office.root(QStringLiteral("john")));
         auto ui = std::make_shared<RecordingUi>();
         SetUserInterface(ui);
-        UserName.clear();
-        if (ReadClientSettings() && LoadKnownUsers() >= 0 && KnownUsers[0].recordNumber == Office::John)
-            FetchMessagesWith([&](const QString& record) {
+        ClientState state;
+        if (ReadClientSettings(state) && LoadKnownUsers(state.users, state.settings) >= 0
+            && state.users.KnownUsers[0].recordNumber == Office::John)
+            FetchMessagesWith(state, [&](const QString& record) {
                 shown << record;
                 return true;
             });
-        UserListFile.Close();
+        state.users.UserListFile.Close();
         for (const auto& b : ui->boxes)
             boxes << b.text;
         SetUserInterface(nullptr);

@@ -4,6 +4,7 @@
 #include "NoteItems.h"
 #include "Office.h"
 
+#include "client/ClientState.h"
 #include "client/Receiving.h"
 #include "client/StartClient.h"
 #include "common/Config.h"
@@ -128,14 +129,14 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     InRoot john(office.root(QStringLiteral("john")));
     auto ui = std::make_shared<RecordingUi>();
     SetUserInterface(ui);
-    UserName.clear();
-    ASSERT_TRUE(ReadClientSettings());
-    ASSERT_GE(LoadKnownUsers(), 0);
-    ASSERT_EQ(KnownUsers[0].recordNumber, Office::John);
+    ClientState state;
+    ASSERT_TRUE(ReadClientSettings(state));
+    ASSERT_EQ(LoadClientUserList(state), UserListLoad::Loaded);
+    ASSERT_EQ(state.users.KnownUsers[0].recordNumber, Office::John);
     QStringList shown;
     auto fetch = [&] {
         shown.clear();
-        FetchMessagesWith([&](const QString& record) {
+        FetchMessagesWith(state, [&](const QString& record) {
             shown << SplitMessageRecord(record).text;
             return true;
         });
@@ -157,7 +158,7 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     EXPECT_EQ(office.user(Office::John).readCount, 1);
     EXPECT_EQ(office.user(Office::John).writeCount, 1);   // both wrapped
 
-    UserListFile.Close();
+    state.users.UserListFile.Close();
     EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.front().text.toStdString();
     SetUserInterface(nullptr);
 }

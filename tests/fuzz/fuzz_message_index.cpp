@@ -35,13 +35,14 @@ QByteArray FileBytes()
 
 }  // namespace
 
+const QString ServerDir = QStringLiteral("C:\\SRV\\");
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         FuzzSetUp();
         MkDir(QStringLiteral("C:\\SRV"));
         MkDir(QStringLiteral("C:\\SRV\\Message"));
-        ServerDir = QStringLiteral("C:\\SRV\\");
         return true;
     }();
     (void)ready;
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString before[MaxMessages + 1];
     bool readable[MaxMessages + 1] = {};
     for (int16_t slot = 1; slot <= MaxMessages; ++slot) {
-        readable[slot] = ReadMessageSlot(slot, FileName, before[slot]);
+        readable[slot] = ReadMessageSlot(ServerDir, slot, FileName, before[slot]);
         if (readable[slot] && before[slot].size() > length)
             __builtin_trap();   // a text can never be longer than the file
     }
@@ -70,19 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // every other unread message as it was; it never takes the place of an unread one.
     const QByteArray file = FileBytes();
     int16_t count = NextWriteCount(counts.writeCount);
-    if (!WriteMessageSlot(count, FileName, record, counts)) {
+    if (!WriteMessageSlot(ServerDir, count, FileName, record, counts)) {
         if (FileBytes() != file)
             __builtin_trap();
     } else {
         const int written = count % WrapFlag;
         QString back;
-        if (!ReadMessageSlot(int16_t(written), FileName, back) || back != record)
+        if (!ReadMessageSlot(ServerDir, int16_t(written), FileName, back) || back != record)
             __builtin_trap();
         if (HoldsUnread(written, counts))
             __builtin_trap();
         for (int slot = 1; slot <= MaxMessages; ++slot) {
             if (slot != written && HoldsUnread(slot, counts) && readable[slot]
-                    && (!ReadMessageSlot(int16_t(slot), FileName, back) || back != before[slot]))
+                    && (!ReadMessageSlot(ServerDir, int16_t(slot), FileName, back) || back != before[slot]))
                 __builtin_trap();
         }
     }

@@ -14,19 +14,19 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
     const int16_t victim = office.indexOf(VictimRecord);
     constexpr int Waiting = 12;
     for (int seq = 1; seq <= Waiting; ++seq)
-        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq)), SendOk);
+        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)), SendOk);
 
     // The first viewer start lasts until the sender is done (or has given up).
     int sent[2];
     ASSERT_EQ(::pipe(sent), 0);
-    Child receiver([sent](int out) {
-        UserListFile.Close();
-        OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
-        if (LoadKnownUsers() < 0)
+    Child receiver([sent, &office](int out) {
+        office.state.users.UserListFile.Close();
+        office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
+        if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
             return 2;
         WriteAll(out, "R");
         int starts = 0;
-        FetchMessagesWith(
+        FetchMessagesWith(office.state, 
             [out](const QString& record) {
                 WriteAll(out, QByteArray::number(CrashSeq(record)) + '\n');
                 return true;
@@ -43,7 +43,7 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
     ASSERT_TRUE(receiver.waitReady());
     ASSERT_EQ(receiver.readLine(), "starting a viewer");
 
-    const int result = SendToUser(victim, RecordFor(QStringLiteral("Victim"), Waiting + 1));
+    const int result = SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), Waiting + 1));
     WriteAll(sent[1], "x");
     EXPECT_EQ(result, SendOk) << office.env.ui()->boxes.value(0).text.toStdString();
     ASSERT_EQ(receiver.wait(), 0);
@@ -56,7 +56,7 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
     EXPECT_EQ(Numbers(receiver.output()), all) << "the busy receiver's own fetch took it out";
     office.become(QStringLiteral("Victim"));
     int later = 0;
-    FetchMessagesWith([&](const QString&) {
+    FetchMessagesWith(office.state, [&](const QString&) {
         ++later;
         return true;
     });

@@ -27,12 +27,12 @@ void ShapeVictimFile(CrashOffice& office, int read, int readFiller, int unread)
     office.become(QStringLiteral("Sender"));
     const int16_t victim = office.indexOf(VictimRecord);
     for (int seq = 1; seq <= read; ++seq)
-        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)), SendOk);
+        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)), SendOk);
     office.become(QStringLiteral("Victim"));
-    FetchMessagesWith([](const QString&) { return true; });
+    FetchMessagesWith(office.state, [](const QString&) { return true; });
     office.become(QStringLiteral("Sender"));
     for (int seq = 101; seq <= 100 + unread; ++seq)
-        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq, 100)), SendOk);
+        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, 100)), SendOk);
 }
 
 // What the victim's fetch hands off, as crash seq numbers.
@@ -40,7 +40,7 @@ QList<int> FetchAsVictim(CrashOffice& office)
 {
     office.become(QStringLiteral("Victim"));
     QList<int> shown;
-    FetchMessagesWith([&](const QString& record) {
+    FetchMessagesWith(office.state, [&](const QString& record) {
         shown << CrashSeq(record);
         return true;
     });
@@ -62,15 +62,15 @@ void ReportStep(const char* change, const QString& file)
 // (never for 0). Ends with "sent" or "failed" when it lives.
 int SendReportingChanges(int out, CrashOffice& office, int stopAt, int filler)
 {
-    UserListFile.Close();
-    OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
-    if (LoadKnownUsers() < 0)
+    office.state.users.UserListFile.Close();
+    office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
+    if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
         return 2;
     StepReport = out;
     StepsToGo = stopAt;
     BeforeFileChangeForTests = ReportStep;
     WriteAll(out, "R");
-    const int result = SendToUser(office.indexOf(VictimRecord), RecordFor(QStringLiteral("Victim"), InFlight, filler));
+    const int result = SendToUser(office.state, office.indexOf(VictimRecord), RecordFor(QStringLiteral("Victim"), InFlight, filler));
     BeforeFileChangeForTests = nullptr;
     WriteAll(out, result == SendOk ? "sent\n" : "failed\n");
     return 0;
@@ -149,7 +149,7 @@ TEST(Crash, SendersKilledBeforeEachFileChangeOfSendToUserDamageNothing)
             EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
 
             office.become(QStringLiteral("Sender"));
-            ASSERT_EQ(SendToUser(office.indexOf(VictimRecord), RecordFor(QStringLiteral("Victim"), 667)), SendOk)
+            ASSERT_EQ(SendToUser(office.state, office.indexOf(VictimRecord), RecordFor(QStringLiteral("Victim"), 667)), SendOk)
                 << office.env.ui()->boxes.value(0).text.toStdString();
             EXPECT_EQ(FetchAsVictim(office), QList<int>{667});
             EXPECT_EQ(office.damage(VictimRecord), QString());
@@ -174,14 +174,14 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
     for (int kill = 0; kill < Kills; ++kill) {
         SCOPED_TRACE(testing::Message() << "kill " << kill);
         const int first = nextSeq;
-        Child sender([first](int out) {
-            UserListFile.Close();
-            OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
-            if (LoadKnownUsers() < 0)
+        Child sender([first, &office](int out) {
+            office.state.users.UserListFile.Close();
+            office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
+            if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
                 return 2;
             int16_t victim = -1;
-            for (int16_t k = 1; k <= KnownUserCount; ++k) {
-                if (KnownUsers[k].recordNumber == VictimRecord)
+            for (int16_t k = 1; k <= office.state.users.KnownUserCount; ++k) {
+                if (office.state.users.KnownUsers[k].recordNumber == VictimRecord)
                     victim = k;
             }
             WriteAll(out, "R");
@@ -189,10 +189,10 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
                 // The victim fetches only between two senders: this one stops well before the
                 // overwrite rule could come into it, and waits for its end.
                 QByteArray b;
-                UserListFile.Get(VictimRecord, b);
+                office.state.users.UserListFile.Get(VictimRecord, b);
                 if (UnreadCount(UserRecord::fromBytes(b)) >= 25)
                     ::pause();
-                const int result = SendToUser(victim, RecordFor(QStringLiteral("Victim"), seq));
+                const int result = SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq));
                 if (result != SendOk) {
                     const auto& boxes = static_cast<RecordingUi&>(UserInterface()).boxes;
                     WriteAll(out, "failed " + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8()) + '\n');
@@ -221,7 +221,7 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
 
         // The victim fetches: every text whole and new.
         const qsizetype before = shown.size();
-        FetchMessagesWith([&](const QString& record) {
+        FetchMessagesWith(office.state, [&](const QString& record) {
             shown << CrashSeq(record);
             return true;
         });
@@ -246,20 +246,20 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
 
     // A sender that is not killed still gets everything through.
     Child last([&](int out) {
-        UserListFile.Close();
-        OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
-        LoadKnownUsers();
+        office.state.users.UserListFile.Close();
+        office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
+        LoadKnownUsers(office.state.users, office.state.settings);
         WriteAll(out, "R");
-        for (int16_t k = 1; k <= KnownUserCount; ++k) {
-            if (KnownUsers[k].recordNumber == VictimRecord)
-                return SendToUser(k, RecordFor(QStringLiteral("Victim"), nextSeq)) == SendOk ? 0 : 3;
+        for (int16_t k = 1; k <= office.state.users.KnownUserCount; ++k) {
+            if (office.state.users.KnownUsers[k].recordNumber == VictimRecord)
+                return SendToUser(office.state, k, RecordFor(QStringLiteral("Victim"), nextSeq)) == SendOk ? 0 : 3;
         }
         return 4;
     });
     ASSERT_TRUE(last.waitReady());
     ASSERT_EQ(last.wait(), 0);
     QList<int> finalShown;
-    FetchMessagesWith([&](const QString& record) {
+    FetchMessagesWith(office.state, [&](const QString& record) {
         finalShown << CrashSeq(record);
         return true;
     });
@@ -282,18 +282,18 @@ TEST(Crash, ReceiversKilledInsideFetchMessagesShowEveryMessageAtLeastOnce)
         SCOPED_TRACE(testing::Message() << "kill " << kill);
         // Kept well below a full file, so the overwrite rule never comes into it.
         for (int i = 0; i < PerRound && UnreadCount(office.record(VictimRecord)) < 20; ++i)
-            ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), ++seq)), SendOk)
+            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), ++seq)), SendOk)
                 << office.env.ui()->boxes.value(0).text.toStdString();
 
-        Child receiver([&log](int out) {
-            UserListFile.Close();
-            OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
-            if (LoadKnownUsers() < 0)
+        Child receiver([&log, &office](int out) {
+            office.state.users.UserListFile.Close();
+            office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
+            if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
                 return 2;
             const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
             WriteAll(out, "R");
             for (;;) {
-                FetchMessagesWith([fd](const QString& record) {
+                FetchMessagesWith(office.state, [fd](const QString& record) {
                     // One write per hand-off, so a kill never leaves half a line.
                     WriteAll(fd, QByteArray::number(CrashSeq(record)) + '\n');
                     Pause(50);   // the viewer's start
@@ -316,7 +316,7 @@ TEST(Crash, ReceiversKilledInsideFetchMessagesShowEveryMessageAtLeastOnce)
     // The victim's next fetch takes out what is left.
     office.become(QStringLiteral("Victim"));
     QList<int> shown = Numbers(CrashOffice::bytes(log));
-    FetchMessagesWith([&](const QString& record) {
+    FetchMessagesWith(office.state, [&](const QString& record) {
         shown << CrashSeq(record);
         return true;
     });
@@ -367,7 +367,7 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         office.become(QStringLiteral("Sender"));
         const int16_t victim = office.indexOf(VictimRecord);
         for (int i = 1; i <= c.earlier; ++i)
-            ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), i)), SendOk);
+            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), i)), SendOk);
         const QByteArray listBefore = CrashOffice::bytes(office.listHost());
         const QByteArray fileBefore = CrashOffice::bytes(office.fileHost(VictimRecord));
         const qint64 limit = c.earlier == 0 ? c.allowed : fileBefore.size() + c.allowed;
@@ -378,7 +378,7 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
                 return 2;
             WriteAll(out, "R");
-            const int result = SendToUser(victim, RecordFor(QStringLiteral("Victim"), 500));
+            const int result = SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500));
             const auto& boxes = static_cast<RecordingUi&>(UserInterface()).boxes;
             WriteAll(out, QByteArray::number(result) + '\n'
                               + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8()));
@@ -398,10 +398,10 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         EXPECT_EQ(office.damage(VictimRecord), QString());
 
         // Without the limit the same message goes through and the victim gets it, whole.
-        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), 500)), SendOk);
+        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500)), SendOk);
         office.become(QStringLiteral("Victim"));
         QList<int> shown;
-        FetchMessagesWith([&](const QString& record) {
+        FetchMessagesWith(office.state, [&](const QString& record) {
             shown << CrashSeq(record);
             return true;
         });
@@ -448,7 +448,7 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
         const int start = c.early ? DataStart : behind;
         if (c.stage == WholeSlot) {
             int16_t count = NextWriteCount(rec.writeCount);
-            ASSERT_TRUE(WriteMessageSlot(count, rec.trimmedMessageFile(), FromStored(halfDone),
+            ASSERT_TRUE(WriteMessageSlot(office.state.settings.ServerDir, count, rec.trimmedMessageFile(), FromStored(halfDone),
                                          ReceiverCounts{rec.writeCount, rec.readCount}));
         } else {
             QFile f(office.fileHost(VictimRecord));
@@ -464,7 +464,7 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
         ASSERT_EQ(office.record(VictimRecord).writeCount, rec.writeCount);
         ASSERT_EQ(office.damage(VictimRecord), QString());
 
-        ASSERT_EQ(SendToUser(victim, RecordFor(QStringLiteral("Victim"), 103, 300)), SendOk)
+        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 103, 300)), SendOk)
             << office.env.ui()->boxes.value(0).text.toStdString();
         EXPECT_EQ(FetchAsVictim(office), (QList<int>{101, 102, 103}));
         EXPECT_TRUE(office.env.ui()->boxes.isEmpty());

@@ -6,8 +6,9 @@
 #include "TestEnv.h"
 #include "TestOffice.h"
 
+#include "client/ClientState.h"
 #include "client/Receiving.h"
-#include "client/Sending.h"
+#include "client/Delivery.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageRecord.h"
@@ -94,21 +95,14 @@ class CrashOffice {
 public:
     CrashOffice()
     {
-        ServerDir = Office;
-        MaxRetries = DefaultMaxRetries;
+        state.settings.ServerDir = Office;
         // Every other user has messages of its own, some of them unread.
         become(QStringLiteral("Victim"));
         for (int r = 2; r <= Users.size(); ++r) {
             for (int i = 1; i <= 3 + r; ++i)
-                EXPECT_EQ(files.deliver(r, RecordFor(Users[r - 1], 100 * r + i)), SendOk);
+                EXPECT_EQ(files.deliver(state, r, RecordFor(Users[r - 1], 100 * r + i)), SendOk);
         }
         env.ui()->clear();
-    }
-    ~CrashOffice()
-    {
-        UserListFile.Close();
-        KnownUsers.clear();
-        KnownUserCount = 0;
     }
     static QList<OfficeUser> Table()
     {
@@ -121,16 +115,18 @@ public:
     // Starts the client's store work as user `name`.
     void become(const QString& name)
     {
-        OwnUserTemplate = UserRecord();
-        OwnUserTemplate.name = FixedField(name.toUpper(), UserNameWidth);
-        KnownUserCount = LoadKnownUsers();
-        ASSERT_GE(KnownUserCount, 0);
-        ASSERT_GE(KnownUsers[0].recordNumber, 1);
+        KnownUserList& users = state.users;
+        users.OwnUserTemplate = UserRecord();
+        users.OwnUserTemplate.name = FixedField(name.toUpper(), UserNameWidth);
+        users.KnownUserCount = LoadKnownUsers(users, state.settings);
+        ASSERT_GE(users.KnownUserCount, 0);
+        ASSERT_GE(users.KnownUsers[0].recordNumber, 1);
     }
     int16_t indexOf(int record) const
     {
-        for (int16_t k = 1; k <= KnownUserCount; ++k) {
-            if (KnownUsers[k].recordNumber == record)
+        const KnownUserList& users = state.users;
+        for (int16_t k = 1; k <= users.KnownUserCount; ++k) {
+            if (users.KnownUsers[k].recordNumber == record)
                 return k;
         }
         return -1;
@@ -189,6 +185,7 @@ public:
 
     TestEnv env;
     TestOffice files{env, Table(), {Office}};
+    ClientState state;               // after env: its user list file closes before the root goes
 };
 
 // A forked child running `work` with a pipe to the test; `work` gets the pipe's write end.

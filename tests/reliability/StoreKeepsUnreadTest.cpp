@@ -26,18 +26,21 @@ QString Text(int n, int length)
 
 // One receiver's file and counters, written and read the way a sender and a fetching client
 // do under the record's lock.
+const QString ServerDir = QStringLiteral("H:\\OFFICE\\");
+
 class Receiver : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ServerDir = office.dir();
+        env.mapDrive('H');
+        env.makeDir(QStringLiteral("H:\\OFFICE\\Message"));
+        env.writeFile(QStringLiteral("H:\\OFFICE\\Message\\") + File, QByteArray());
     }
-    void TearDown() override { ServerDir.clear(); }
 
     bool send(int n, int length)
     {
         int16_t count = NextWriteCount(w);
-        last = WriteMessageSlot(count, File, Text(n, length), ReceiverCounts{w, r});
+        last = WriteMessageSlot(ServerDir, count, File, Text(n, length), ReceiverCounts{w, r});
         if (!last)
             return false;
         w = count;
@@ -56,7 +59,7 @@ protected:
             int16_t write = w;
             const int16_t read = NextReadCount(r, write);
             QString text;
-            if (!ReadMessageSlot(read, File, text))
+            if (!ReadMessageSlot(ServerDir, read, File, text))
                 break;
             r = read;
             w = write;
@@ -185,5 +188,5 @@ TEST_F(Receiver, WithoutTheReadCountTheWriteIsNotChecked)
 {
     sendAll(1, 50, 100);
     int16_t count = NextWriteCount(w);
-    EXPECT_TRUE(WriteMessageSlot(count, File, Text(51, 250)));
+    EXPECT_TRUE(WriteMessageSlot(ServerDir, count, File, Text(51, 250)));
 }

@@ -177,7 +177,8 @@ TEST_F(CommandLineTest, AUserWhoseClientDiedIsFreed)
     users.replace(31, 2, Int16(4));
     env.writeFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), users);
     LockHolder client([&] {
-        if (!HoldUserLiveness(QStringLiteral("H:\\VANTAMSG\\"), 1))
+        static FarByteLock liveness;
+        if (!HoldUserLiveness(liveness, QStringLiteral("H:\\VANTAMSG\\"), 1))
             throw std::runtime_error("the liveness byte was not taken");
     });
     ASSERT_TRUE(client.ok());

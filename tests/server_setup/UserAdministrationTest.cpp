@@ -260,7 +260,8 @@ TEST_F(UserAdministrationTest, AUserWhoseClientDiedCanBeDeleted)
     add("John Smith");
     patch(UserList, 31, UserInUse);
     LockHolder client([&] {
-        if (!HoldUserLiveness(ServerDirectory, 1))
+        static FarByteLock liveness;
+        if (!HoldUserLiveness(liveness, ServerDirectory, 1))
             throw std::runtime_error("the liveness byte was not taken");
     });
     ASSERT_TRUE(client.ok());

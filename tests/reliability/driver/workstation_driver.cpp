@@ -20,8 +20,9 @@
 #include "LoadMessages.h"
 #include "OfficeCounts.h"
 
+#include "client/ClientState.h"
 #include "client/Receiving.h"
-#include "client/Sending.h"
+#include "client/Delivery.h"
 #include "client/StartClient.h"
 #include "common/Config.h"
 #include "common/Constants.h"
@@ -116,11 +117,11 @@ bool Touch(const QString& path)
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The record as the file holds it now, read without the lock (an estimate of the unread count).
-bool PeekRecord(int n, UserRecord& r)
+bool PeekRecord(RandomFile& list, int n, UserRecord& r)
 {
     try {
         QByteArray b;
-        if (!UserListFile.Get(n, b))
+        if (!list.Get(n, b))
             return false;
         r = UserRecord::fromBytes(b);
         return true;
@@ -151,17 +152,11 @@ bool InstallWorkstation(const Options& o)
 }
 
 // The client's start as far as the store is concerned.
-bool StartWorkstation()
+bool StartWorkstation(ClientState& state)
 {
-    UserName.clear();
-    if (!ReadProgramDir() || !ReadWorkstationConfig(QLatin1String(UserListFileName)))
+    if (!ReadClientSettings(state) || LoadClientUserList(state) != UserListLoad::Loaded)
         return false;
-    OwnUserTemplate = UserRecord();
-    OwnUserTemplate.name = FixedField(UCase(UserName), UserNameWidth);
-    KnownUserCount = LoadKnownUsers();
-    if (KnownUserCount < 0 || KnownUsers[0].recordNumber < 1)
-        return false;
-    SetOwnStatus(UserInUse);
+    SetOwnStatus(state.users, state.settings.MaxRetries, UserInUse);
     return true;
 }
 
@@ -199,29 +194,31 @@ int main(int argc, char** argv)
     for (const char* sub : {"ready", "sent", "recv", "boxes", "stats", "done"})
         run.mkpath(QLatin1String(sub));
     SetUserInterface(std::make_shared<LoggingUi>(run.filePath(QStringLiteral("boxes/") + me)));
-    if (!InstallWorkstation(o) || !StartWorkstation()) {
+    ClientState state;
+    KnownUserList& users = state.users;
+    if (!InstallWorkstation(o) || !StartWorkstation(state)) {
         std::fprintf(stderr, "workstation_driver: %s could not start\n", qPrintable(o.user));
         return 2;
     }
 
     std::vector<int16_t> receivers;
-    for (int16_t k = 1; k <= KnownUserCount; ++k) {
-        if (o.to.isEmpty() || UCase(KnownUsers[k].trimmedName()) == UCase(o.to))
+    for (int16_t k = 1; k <= users.KnownUserCount; ++k) {
+        if (o.to.isEmpty() || UCase(users.KnownUsers[k].trimmedName()) == UCase(o.to))
             receivers.push_back(k);
     }
     LineLog sent(run.filePath(QStringLiteral("sent/") + me));
     LineLog received(run.filePath(QStringLiteral("recv/") + me));
     int mostPendingFetched = 0;
     int mostPendingSent = 0;
-    const int own = KnownUsers[0].recordNumber;
+    const int own = users.KnownUsers[0].recordNumber;
     // Without --fetch 1 the workstation is off until the end: it fetches only after "stop".
     auto fetch = [&](bool atEnd = false) {
         if (!o.fetch && !atEnd)
             return;
         UserRecord r;
-        if (PeekRecord(own, r))
+        if (PeekRecord(users.UserListFile, own, r))
             mostPendingFetched = qMax(mostPendingFetched, UnreadCount(r));
-        FetchMessagesWith([&](const QString& record) {
+        FetchMessagesWith(state, [&](const QString& record) {
             received.line(OneLine(record));
             return true;
         });
@@ -234,19 +231,19 @@ int main(int argc, char** argv)
     std::mt19937 random(o.seed);
     for (int seq = 1; seq <= o.count && !receivers.empty(); ++seq) {
         const int16_t to = receivers[random() % receivers.size()];
-        const int n = KnownUsers[to].recordNumber;
+        const int n = users.KnownUsers[to].recordNumber;
         // Waits while the receiver has many unread, fetching meanwhile so that two waiting
         // workstations never wait for each other.
         for (const auto waitStart = Clock::now();;) {
             UserRecord r;
-            if (!PeekRecord(n, r) || UnreadCount(r) < o.pendingLimit || Clock::now() - waitStart > std::chrono::seconds(30))
+            if (!PeekRecord(users.UserListFile, n, r) || UnreadCount(r) < o.pendingLimit || Clock::now() - waitStart > std::chrono::seconds(30))
                 break;
             fetch();
             Pause(1);
         }
         MessageFields f;
         f.typeCode = QStringLiteral("info");
-        f.to = KnownUsers[to].name;
+        f.to = users.KnownUsers[to].name;
         f.from = o.user;
         f.date = QStringLiteral("19-12-2026");
         f.time = QStringLiteral("9:05");
@@ -254,11 +251,11 @@ int main(int argc, char** argv)
         const QString record = JoinMessageRecord(f);
 
         const auto start = Clock::now();
-        const int result = SendToUser(to, record);
+        const int result = SendToUser(state, to, record);
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-        sent.line(QStringLiteral("%1\t%2\t%3\t%4").arg(seq).arg(KnownUsers[to].trimmedName()).arg(result).arg(micros));
+        sent.line(QStringLiteral("%1\t%2\t%3\t%4").arg(seq).arg(users.KnownUsers[to].trimmedName()).arg(result).arg(micros));
         UserRecord after;
-        if (PeekRecord(n, after))
+        if (PeekRecord(users.UserListFile, n, after))
             mostPendingSent = qMax(mostPendingSent, UnreadCount(after));
         if (seq % o.fetchEvery == 0)
             fetch();
@@ -270,8 +267,8 @@ int main(int argc, char** argv)
         Pause(2);
     }
     fetch(true);
-    SetOwnStatus(UserAssigned);
-    UserListFile.Close();
+    SetOwnStatus(users, state.settings.MaxRetries, UserAssigned);
+    users.UserListFile.Close();
     LineLog stats(run.filePath(QStringLiteral("stats/") + me));
     stats.line(QStringLiteral("%1\t%2").arg(mostPendingFetched).arg(mostPendingSent));
     return 0;
