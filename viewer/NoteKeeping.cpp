@@ -5,6 +5,7 @@
 #include "viewer/ViewerMessages.h"
 #include "viewer/vesk.h"
 
+#include "common/Constants.h"
 #include "common/MessageRecord.h"
 #include "common/MessageTypes.h"
 #include "common/NoteJournal.h"
@@ -84,15 +85,16 @@ void TakeJournalEntry(vesk& note, const QString& name)
     try {
         note.Hold.Take(name);
     } catch (const RunError& e) {
-        ReportAfterPoke(QStringLiteral("This note is shown in another window already.")
-                        + QChar(13) + e.text());
+        ReportAfterPoke(note, QStringLiteral("This note is shown in another window already.") + CR
+                                  + e.text());
         return;
     }
     const std::optional<NoteEntry> entry = Journal::Read(name);
     if (!entry) {
         note.Hold.Release();
-        ReportAfterPoke(QStringLiteral("The note's entry in ") + Journal::EntryPath(name)
-                        + QStringLiteral(" could not be read; the note will not be shown again."));
+        ReportAfterPoke(note, QStringLiteral("The note's entry in ") + Journal::EntryPath(name)
+                                  + QStringLiteral(" could not be read; the note will not be "
+                                                   "shown again."));
         return;
     }
     note.JournalName = name;
@@ -160,8 +162,8 @@ void CloseNoteByPerson(vesk& note)
             Journal::Remove(note.JournalName);
         } catch (const RunError& e) {
             ShowViewerMessage(QStringLiteral("The note could not be taken out of ")
-                              + Journal::EntryPath(note.JournalName) + QChar(13) + e.text()
-                              + QChar(13) + QStringLiteral("It will be shown again."));
+                              + Journal::EntryPath(note.JournalName) + CR + e.text()
+                              + CR + QStringLiteral("It will be shown again."));
         }
     }
     note.Hold.Release();

@@ -67,22 +67,20 @@ void SetHeading(vesk& note, const MessageType& type)
 // the poke would hold the client (busy with its own locked user record) until its link times
 // out, and it would take the delivered record for a failed one. The boxes come one after the
 // other: the next one only once the person has closed the one before.
-void ReportAfterPoke(const QString& text)
+void ReportAfterPoke(vesk& note, const QString& text)
 {
-    static QStringList waiting;
-    static bool showing = false;
-    waiting << text;
-    if (waiting.size() > 1 || showing)
+    note.WaitingReports << text;
+    if (note.WaitingReports.size() > 1 || note.ShowingReports)
         return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            showing = true;
-            while (!waiting.isEmpty()) {
-                ShowViewerMessage(waiting.first());
-                waiting.removeFirst();
+        &note,
+        [&note] {
+            note.ShowingReports = true;
+            while (!note.WaitingReports.isEmpty()) {
+                ShowViewerMessage(note.WaitingReports.first());
+                note.WaitingReports.removeFirst();
             }
-            showing = false;
+            note.ShowingReports = false;
         },
         Qt::QueuedConnection);
 }
@@ -99,12 +97,12 @@ void LoadTypePictures(vesk& note, const QString& code)
     const QString failure = QStringLiteral("Error loading Icon or Bitmap file") + CR + path;
     const QImage picture = ReadPicture(dir, ViewerPictureName(code));
     if (picture.isNull())
-        ReportAfterPoke(failure);
+        ReportAfterPoke(note, failure);
     else
         note.form()->Posthead->setPixmap(QPixmap::fromImage(picture));
     const QImage icon = ReadPicture(dir, ViewerIconName(code));
     if (icon.isNull())
-        ReportAfterPoke(failure);
+        ReportAfterPoke(note, failure);
     else
         note.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }

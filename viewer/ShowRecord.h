@@ -17,4 +17,4 @@ void LoadTypePictures(vesk& note, const QString& code);
 // Reports `text` once the events run again, so that the poke that caused it is answered first:
 // a box waiting for its OK inside a poke would hold the client until its link times out. The
 // boxes come one after the other.
-void ReportAfterPoke(const QString& text);
+void ReportAfterPoke(vesk& note, const QString& text);

@@ -6,6 +6,7 @@
 
 #include "common/NoteJournal.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,10 @@ public:
     int16_t FirstRingDone = 0;
     int16_t MinutesSinceRing = 0;
     int16_t RepeatsDone = 0;
+
+    // Boxes to show once the events run again (ReportAfterPoke), one after the other.
+    QStringList WaitingReports;
+    bool ShowingReports = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
