@@ -57,6 +57,7 @@ void Offer(ClientState& state, NoteEntry entry)
         Undelivered.append(entry.name);
         return;
     }
+    qCInfo(LogHandoff).noquote() << "note" << entry.name << "shown again in viewer" << viewer.pid;
     entry.viewer = viewer.pid;
     entry.notify = state.settings.NotifyOnReceipt;
     try {
@@ -89,15 +90,23 @@ QString JournalRefusedText(const RunError& e)
            + (e.detail().isEmpty() ? QString() : CR + e.detail());
 }
 
-void ReopenJournalNotes(ClientState& state)
+namespace {
+// Reports the damaged files a scan put aside, in one box.
+void ReportKeptAside(const JournalScan& scan)
 {
-    QList<NoteEntry>& Pending = state.notes.Pending;
-    const JournalScan scan = Journal::Scan();
     if (!scan.keptAside.isEmpty())
         ShowErrorBox({QStringLiteral("Notes kept on this workstation could not be read. They are "
                                      "kept aside for inspection:")
                           + CR + scan.keptAside.join(CR),
                       true});
+}
+}
+
+void ReopenJournalNotes(ClientState& state)
+{
+    QList<NoteEntry>& Pending = state.notes.Pending;
+    const JournalScan scan = Journal::Scan();
+    ReportKeptAside(scan);
     Pending.clear();
     int16_t highest = state.ViewerCounter;
     for (const NoteEntry& e : scan.entries) {
@@ -106,6 +115,7 @@ void ReopenJournalNotes(ClientState& state)
         highest = std::max(highest, e.noteNumber);
     }
     state.ViewerCounter = highest;
+    state.notes.Undelivered.clear();
     for (const NoteEntry& e : scan.entries)
         if (!Journal::IsShown(e.name))
             Offer(state, e);
@@ -113,13 +123,21 @@ void ReopenJournalNotes(ClientState& state)
 
 void OfferUndeliveredNotes(ClientState& state)
 {
-    const QStringList names = std::exchange(state.notes.Undelivered, {});
-    for (const QString& name : names) {
-        if (Journal::IsShown(name))
-            continue;
-        if (std::optional<NoteEntry> e = Journal::Read(name))
-            Offer(state, *e);
+    // A stand-in hand-off holds no entry: only its refusals are offered again.
+    if (state.ReplacedHandoff) {
+        const QStringList names = std::exchange(state.notes.Undelivered, {});
+        for (const QString& name : names)
+            if (std::optional<NoteEntry> e = Journal::Read(name))
+                Offer(state, *e);
+        return;
     }
+    // Every entry no viewer holds: a delivery that failed, a viewer that died meanwhile.
+    state.notes.Undelivered.clear();
+    const JournalScan scan = Journal::Scan();
+    ReportKeptAside(scan);
+    for (const NoteEntry& e : scan.entries)
+        if (!Journal::IsShown(e.name))
+            Offer(state, e);
 }
 
 bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source,

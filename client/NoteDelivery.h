@@ -21,7 +21,8 @@ QString JournalRefusedText(const platform::RunError& e);
 // At the client's start: every entry no viewer holds is shown again under its own number (new
 // notes then number on after the highest); damaged files are reported in one box, kept aside.
 void ReopenJournalNotes(ClientState& state);
-// At each fetch: entries of this run whose delivery failed are offered again.
+// At each fetch: every entry no viewer holds (a delivery that failed, a viewer that died) is
+// offered again.
 void OfferUndeliveredNotes(ClientState& state);
 
 // Under the own record's lock, for the message `text` read from `source`: true when it may be

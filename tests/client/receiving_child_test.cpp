@@ -62,18 +62,19 @@ int RunLockHolder(int r)
     return 0;
 }
 
-// Ends the viewer of the newest journal entry and waits until it is gone.
+// Ends the viewer of the newest journal entry and waits until it has let the entry go (its
+// main thread may show as a zombie while other threads still hold its files).
 void KillNewestViewer()
 {
     const QList<NoteEntry> entries = Journal::Scan().entries;
     if (entries.isEmpty())
         return;
     const pid_t pid = pid_t(entries.last().viewer);
+    if (pid <= 0)
+        return;   // never the whole process group
     ::kill(pid, SIGKILL);
-    WaitUntil([pid] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
-    });
+    const QString name = entries.last().name;
+    WaitUntil([&] { return !Journal::IsShown(name); });
 }
 
 // A client's fetch with the real viewers, its own process ended at the step `clientStep` and
