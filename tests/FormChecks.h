@@ -110,10 +110,11 @@ inline void ExpectEveryControlNamed(QWidget* form, const QMap<QString, QString>&
         SCOPED_TRACE(w->objectName().toStdString());
         const QString name = platform::LabelName(AccessibleName(w));
         EXPECT_FALSE(name.isEmpty());
-        if (expected.contains(w->objectName()))
+        if (expected.contains(w->objectName())) {
             EXPECT_EQ(name, expected[w->objectName()]);
-        else if (!caption.isEmpty())
+        } else if (!caption.isEmpty()) {
             EXPECT_EQ(name, platform::LabelName(caption));
+        }
     }
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_NE(form->findChild<QWidget*>(it.key()), nullptr) << it.key().toStdString();
@@ -139,8 +140,8 @@ struct FormCase {
     std::function<std::unique_ptr<QWidget>()> make;   // nullptr, or returning it: `main` itself
     QStringList tabs;
     QMap<QString, QString> names;
-    QString title;                   // empty: not checked
-    QMap<QString, QString> texts;    // what each control shows, by object name
+    QString title = {};                  // empty: not checked
+    QMap<QString, QString> texts = {};   // what each control shows, by object name
 };
 
 // The text a person reads on a control: a button's or label's text, a frame's title, a panel's
@@ -162,13 +163,15 @@ inline QString ShownText(const QWidget* w)
 
 inline void ExpectFormShows(const QWidget* form, const QString& title, const QMap<QString, QString>& texts)
 {
-    if (!title.isEmpty())
+    if (!title.isEmpty()) {
         EXPECT_EQ(form->windowTitle().toStdString(), title.toStdString());
+    }
     for (auto it = texts.begin(); it != texts.end(); ++it) {
         const QWidget* w = form->findChild<QWidget*>(it.key());
         EXPECT_NE(w, nullptr) << it.key().toStdString();
-        if (w)
+        if (w) {
             EXPECT_EQ(ShownText(w).toStdString(), it.value().toStdString()) << it.key().toStdString();
+        }
     }
 }
 

@@ -23,14 +23,21 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 struct OfficeUser {
+    OfficeUser(QString name, int16_t status = UserAssigned, QString messageFile = {},
+               int16_t writeCount = 0, int16_t readCount = 0, bool fileMissing = false)
+        : name(std::move(name)), status(status), messageFile(std::move(messageFile)),
+          writeCount(writeCount), readCount(readCount), fileMissing(fileMissing)
+    {
+    }
     QString name;
-    int16_t status = UserAssigned;
+    int16_t status;
     QString messageFile;            // empty: User<n-1>.LMI, as the server setup names them
-    int16_t writeCount = 0;
-    int16_t readCount = 0;
-    bool fileMissing = false;       // the record names a file that is not there
+    int16_t writeCount;
+    int16_t readCount;
+    bool fileMissing;               // the record names a file that is not there
 };
 
 // VMShare.ini: none, as a new server has it (NoUsers -1), or listing every user in order.
@@ -136,7 +143,8 @@ public:
 
     // Sends `record` to user r as the test's client does, through the client's own SendToUser:
     // the client must have loaded its known users from this office.
-    int deliver(ClientState& state, int r, const QString& record)
+    int deliver(ClientState& state, int r, const QString& record) const { return SendToRecord(state, r, record); }
+    static int SendToRecord(ClientState& state, int r, const QString& record)
     {
         const KnownUserList& users = state.users;
         for (int16_t k = 0; k <= users.KnownUserCount && k < users.KnownUsers.size(); ++k) {   // 0: the own user
@@ -161,4 +169,9 @@ private:
 
     TestEnv& env_;
     QString dir_;
+};
+
+// For a fixture that is an office: its environment is made before the office's files.
+struct OfficeEnv {
+    TestEnv env;
 };

@@ -4,8 +4,9 @@
 //
 //   ClientOffice office;                         // users BROWN (own), SMITH, JONES
 //   auto w = office.openWindow();                 // InitMainWindow has run on office.state
-//   office.user(2).writeCount ...                 // record 2 as it is in LUMETA.LMF now
+//   office.record(2).writeCount ...               // record 2 as it is in LUMETA.LMF now
 #include "TestEnv.h"
+#include "TestOffice.h"
 #include "TestApplication.h"
 
 #include "client/ClientState.h"
@@ -28,31 +29,20 @@
 #include <memory>
 
 
-struct OfficeUser {
-    QString name;
-    int16_t status = UserAssigned;
-    QString messageFile;
-    int16_t writeCount = 0;
-    int16_t readCount = 0;
-};
-
-class ClientOffice {
+class ClientOffice : public OfficeEnv, public TestOffice {
 public:
     const QString programDir = QStringLiteral("C:\\VANTAMSG\\");
     const QString serverDir = QStringLiteral("H:\\MSGSRV\\");
 
-    explicit ClientOffice(QList<OfficeUser> users = DefaultUsers(), bool pictures = true)
-        : users_(std::move(users))
+    explicit ClientOffice(const QList<OfficeUser>& users = DefaultUsers(), bool pictures = true)
+        : TestOffice(env, users, {QStringLiteral("H:\\MSGSRV\\")})
     {
         EnsureApplication();
-        env.mapDrive('H');
         env.makeDir(programDir);
-        env.makeDir(serverDir + QStringLiteral("Message"));
         platform::WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"),
-                           QStringLiteral("C:\\VANTAMSG"));
+                                     QStringLiteral("C:\\VANTAMSG"));
         setConfig(QStringLiteral("Config"), QStringLiteral("Directory"), QStringLiteral("H:\\MSGSRV"));
         setConfig(QStringLiteral("Config"), QStringLiteral("UserId"), QStringLiteral("Brown"));
-        writeUserList();
         if (pictures)
             writePictures();
     }
@@ -89,53 +79,7 @@ public:
         platform::WritePrivateProfileString(section, key, value, programDir + QStringLiteral("VantaMsg.ini"));
     }
 
-    QString userListPath() const { return serverDir + QStringLiteral("LUMETA.LMF"); }
-    QString messagePath(int record) const
-    {
-        return serverDir + QStringLiteral("Message\\") + users_[record - 1].messageFile;
-    }
-
-    void writeUserList()
-    {
-        QByteArray bytes;
-        for (int i = 0; i < users_.size(); ++i) {
-            const OfficeUser& u = users_[i];
-            UserRecord r;
-            r.name = FixedField(u.name, UserNameWidth);
-            r.recordNumber = int16_t(i + 1);
-            r.writeCount = u.writeCount;
-            r.readCount = u.readCount;
-            r.status = u.status;
-            r.messageFile = FixedField(u.messageFile, MessageFileNameWidth);
-            bytes += r.toBytes();
-            if (!u.messageFile.isEmpty() && !env.exists(messagePath(i + 1)))
-                env.writeFile(messagePath(i + 1), QByteArray());
-        }
-        env.writeFile(userListPath(), bytes);
-    }
-
-    // Record r as it is in the file now.
-    UserRecord user(int r) const
-    {
-        return UserRecord::fromBytes(env.readFile(userListPath()).mid((r - 1) * UserRecordSize,
-                                                                      UserRecordSize));
-    }
-    void setStatus(int r, int16_t status)
-    {
-        QByteArray bytes = env.readFile(userListPath());
-        PutInt16(bytes, (r - 1) * UserRecordSize + 31, status);
-        env.writeFile(userListPath(), bytes);
-    }
-
-    // The text stored for message `slot` of user r.
-    QByteArray storedMessage(int r, int slot) const
-    {
-        const QByteArray file = env.readFile(messagePath(r));
-        const QByteArray entry = file.mid((slot - 1) * IndexEntrySize, IndexEntrySize);
-        const int start = entry.left(4).toInt();
-        const int end = entry.mid(4).toInt();
-        return file.mid(start - 1, end - start);
-    }
+    int deliver(int r, const QString& record) { return TestOffice::deliver(state, r, record); }
 
     // Small type pictures in the program directory, one colour each.
     void writePictures()
@@ -150,9 +94,5 @@ public:
         }
     }
 
-    TestEnv env;
-    ClientState state;               // after env: its user list file closes before the root goes
-
-private:
-    QList<OfficeUser> users_;
+    ClientState state;               // after the office: its user list file closes before the root goes
 };

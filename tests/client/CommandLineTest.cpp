@@ -134,7 +134,7 @@ TEST(ClientCommandLine, RunningClientFetchesAfterAnsweringTheRequest)
     QCoreApplication::processEvents();
     EXPECT_EQ(handed, QStringList{QStringLiteral("hello")});
     EXPECT_EQ(office.state.MinutesSincePoll, 0);
-    EXPECT_EQ(office.user(1).readCount, 1);
+    EXPECT_EQ(office.record(1).readCount, 1);
 
     EXPECT_EQ(AnswerClientCommand(*w, QStringLiteral("reboot")),
               QStringLiteral("unknown command: reboot"));

@@ -116,7 +116,7 @@ TEST_F(ClientForms, ReceiverChosenWithEnterOrClickLeavesTheFocusInTheFromField)
         PressKey(Qt::Key_Space, QStringLiteral(" "));
         EXPECT_EQ(w->form()->fromfield->text(), QStringLiteral(" "));
         w->form()->fromfield->clear();
-        EXPECT_EQ(office.user(2).writeCount, 0);
+        EXPECT_EQ(office.record(2).writeCount, 0);
         EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
     }
     // A "(DEL)" line is no choice: the list stays, and so does the focus.

@@ -62,7 +62,7 @@ TEST(SecondInstance, ActivatesTheRunningClientAndEnds)
     client.start(QStringLiteral(KIVORA_PROGRAM), {});
     ASSERT_TRUE(client.waitForStarted());
     ASSERT_TRUE(WaitUntil([&] {
-        return office.user(1).status == UserInUse || client.state() == QProcess::NotRunning;
+        return office.record(1).status == UserInUse || client.state() == QProcess::NotRunning;
     }, 20000));
     ASSERT_EQ(client.state(), QProcess::Running) << client.readAllStandardError().toStdString();
     ExpectSecondEndsUntouched(office);

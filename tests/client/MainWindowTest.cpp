@@ -32,8 +32,8 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     auto w = office.openWindow();
     ASSERT_TRUE(w);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
-    EXPECT_EQ(office.user(1).status, UserInUse);
-    EXPECT_EQ(office.user(2).status, UserAssigned);
+    EXPECT_EQ(office.record(1).status, UserInUse);
+    EXPECT_EQ(office.record(2).status, UserAssigned);
     EXPECT_EQ(office.state.users.KnownUserCount, 2);
     EXPECT_EQ(Lines(w->form()->userlist),
               QStringList({FixedField("BROWN", 25), FixedField("Smith", 25), FixedField("Jones", 25)}));
@@ -49,7 +49,7 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
 
     w->show();
     w->close();
-    EXPECT_EQ(office.user(1).status, UserAssigned);
+    EXPECT_EQ(office.record(1).status, UserAssigned);
     EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
     EXPECT_FALSE(w->messtimer->isActive());
 }
@@ -62,7 +62,7 @@ TEST(MainWindow, ExitResetsTheStatusOnce)
     w->show();
     w->form()->MessExit->trigger();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(office.user(1).status, UserAssigned);
+    EXPECT_EQ(office.record(1).status, UserAssigned);
 }
 
 TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
@@ -75,7 +75,7 @@ TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
         else
             users[0].status = ownStatus;
         ClientOffice office(users);
-        const QByteArray before = office.env.readFile(office.userListPath());
+        const QByteArray before = office.env.readFile(office.listPath());
         office.useSettings();
         posend w(office.state);
         EXPECT_FALSE(w.InitMainWindow());
@@ -86,7 +86,7 @@ TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
         EXPECT_EQ(office.env.ui()->beeps, 1);
         EXPECT_TRUE(w.StartFailed);
         EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
-        EXPECT_EQ(office.env.readFile(office.userListPath()), before);
+        EXPECT_EQ(office.env.readFile(office.listPath()), before);
         EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
     }
 }
@@ -111,10 +111,10 @@ TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
     users.append({QStringLiteral("Gone"), UserDeleted, QStringLiteral("Gone0004.LMI")});
     users.append({QString(), UserAssigned, QString()});          // a blank name is no receiver
     ClientOffice office(users);
-    QByteArray bytes = office.env.readFile(office.userListPath());
+    QByteArray bytes = office.env.readFile(office.listPath());
     PutInt16(bytes, 3 * UserRecordSize + 31, int16_t(-7));       // a status no program writes
     bytes += QByteArray("\x01\x02garbage", 9);                   // a cut-off last record
-    office.env.writeFile(office.userListPath(), bytes);
+    office.env.writeFile(office.listPath(), bytes);
 
     auto w = office.openWindow();
     ASSERT_TRUE(w);
@@ -122,10 +122,10 @@ TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
     EXPECT_EQ(w->form()->userlist->count(), 3);
     QByteArray expected = bytes;
     PutInt16(expected, 31, UserInUse);
-    EXPECT_EQ(office.env.readFile(office.userListPath()), expected);
+    EXPECT_EQ(office.env.readFile(office.listPath()), expected);
     w->close();
     PutInt16(expected, 31, UserAssigned);
-    EXPECT_EQ(office.env.readFile(office.userListPath()), expected);
+    EXPECT_EQ(office.env.readFile(office.listPath()), expected);
 }
 
 TEST(MainWindow, TypesSetHeadingColourPictureAndTakenBy)

@@ -60,16 +60,16 @@ TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
                              + QStringLiteral("@@Brown@@@@@@19-12-2026@@9:05@@Jones@@Call me\r\nsoon@@");
     EXPECT_EQ(office.storedMessage(2, 1), expected.toLatin1());
     EXPECT_EQ(office.env.readFile(office.messagePath(2)).left(8), QByteArray("04010485"));
-    EXPECT_EQ(office.user(2).writeCount, 1);
-    EXPECT_EQ(office.user(2).readCount, 0);
+    EXPECT_EQ(office.record(2).writeCount, 1);
+    EXPECT_EQ(office.record(2).readCount, 0);
     EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Message Sent - ") + Smith);
-    EXPECT_FALSE(IsRangeLockedByOther(office.userListPath(), UserRecordSize, UserRecordSize));
+    EXPECT_FALSE(IsRangeLockedByOther(office.listPath(), UserRecordSize, UserRecordSize));
     EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
 
     // The composition stays for the next receiver.
     choose(2);
     w->form()->SendMess->trigger();
-    EXPECT_EQ(office.user(3).writeCount, 1);
+    EXPECT_EQ(office.record(3).writeCount, 1);
     EXPECT_EQ(office.storedMessage(3, 1),
               QString(expected).replace(Smith, FixedField("Jones", 25)).toLatin1());
 }
@@ -81,14 +81,14 @@ TEST_F(Sending, ToOneselfGoesToTheViewerAndNeverTouchesTheStore)
         shown << record;
         return true;
     };
-    const QByteArray list = office.env.readFile(office.userListPath());
+    const QByteArray list = office.env.readFile(office.listPath());
     choose(0);
     w->form()->messbox->setPlainText(QStringLiteral("note to self"));
     w->SendComposedMessage();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], JoinMessageRecord(w->ComposedFields()));
     EXPECT_TRUE(shown[0].endsWith(QStringLiteral("@@note to self@@")));
-    EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+    EXPECT_EQ(office.env.readFile(office.listPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(1)).isEmpty());
     EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
 }
@@ -100,14 +100,14 @@ TEST_F(Sending, NoReceiverChosen)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
     EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
-    EXPECT_EQ(office.user(2).writeCount, 0);
+    EXPECT_EQ(office.record(2).writeCount, 0);
 }
 
 TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
 {
     choose(1);
     office.setStatus(2, UserDeleted);
-    const QByteArray list = office.env.readFile(office.userListPath());
+    const QByteArray list = office.env.readFile(office.listPath());
     w->SendComposedMessage();
 
     ASSERT_EQ(boxes().size(), 1);
@@ -117,9 +117,9 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
     EXPECT_EQ(w->form()->userlist->count(), 3);
     EXPECT_EQ(w->form()->userlist->item(1)->text(), QStringLiteral("(DEL)") + Smith);
     EXPECT_TRUE(w->form()->tofield->text().isEmpty());
-    EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+    EXPECT_EQ(office.env.readFile(office.listPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(2)).isEmpty());
-    EXPECT_FALSE(IsRangeLockedByOther(office.userListPath(), UserRecordSize, UserRecordSize));
+    EXPECT_FALSE(IsRangeLockedByOther(office.listPath(), UserRecordSize, UserRecordSize));
 
     office.env.ui()->clear();
     choose(1);
@@ -184,9 +184,9 @@ TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
     office.state.settings.MaxRetries = 3;
     choose(1);
     w->form()->messbox->setPlainText(QStringLiteral("blocked"));
-    const QByteArray list = office.env.readFile(office.userListPath());
+    const QByteArray list = office.env.readFile(office.listPath());
     {
-        ForeignLock lock(office.env.hostPath(office.userListPath()), UserRecordSize, UserRecordSize);
+        ForeignLock lock(office.env.hostPath(office.listPath()), UserRecordSize, UserRecordSize);
         ASSERT_TRUE(lock.held());
         w->SendComposedMessage();
     }
@@ -194,7 +194,7 @@ TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
     EXPECT_EQ(boxes()[0].text, QStringLiteral("Error in trying to send message. Please try later"));
     EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
     EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
-    EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+    EXPECT_EQ(office.env.readFile(office.listPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(2)).isEmpty());
     EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
 }
@@ -203,11 +203,11 @@ TEST_F(Sending, WaitsForALockThatIsReleasedInTime)
 {
     office.state.settings.MaxRetries = 500;
     choose(1);
-    ForeignLock lock(office.env.hostPath(office.userListPath()), UserRecordSize, UserRecordSize, 150);
+    ForeignLock lock(office.env.hostPath(office.listPath()), UserRecordSize, UserRecordSize, 150);
     ASSERT_TRUE(lock.held());
     w->SendComposedMessage();
     EXPECT_TRUE(boxes().isEmpty());
-    EXPECT_EQ(office.user(2).writeCount, 1);
+    EXPECT_EQ(office.record(2).writeCount, 1);
 }
 
 TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
@@ -218,7 +218,7 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
     }
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(SendToUser(office.state, 1, QStringLiteral("note 51@@")), SendFailed);
-    EXPECT_EQ(office.user(2).writeCount, 50);
+    EXPECT_EQ(office.record(2).writeCount, 50);
     EXPECT_EQ(office.storedMessage(2, 1), QByteArray("note 01@@"));
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
@@ -226,7 +226,7 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
 
     // Sent from the window, the same refusal shows in the status bar and changes nothing.
     office.env.ui()->clear();
-    const QByteArray list = office.env.readFile(office.userListPath());
+    const QByteArray list = office.env.readFile(office.listPath());
     const QByteArray file = office.env.readFile(office.messagePath(2));
     choose(1);
     w->form()->messbox->setPlainText(QStringLiteral("note 51"));
@@ -235,7 +235,7 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
         << boxes()[0].text.toStdString();
-    EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+    EXPECT_EQ(office.env.readFile(office.listPath()), list);
     EXPECT_EQ(office.env.readFile(office.messagePath(2)), file);
 }
 
@@ -245,14 +245,14 @@ TEST_F(Sending, LongTextThatNoLongerFitsStartsAgainAtSlotOne)
     ASSERT_EQ(SendToUser(office.state, 1, big), SendOk);
     // While the first is unread, starting again at 401 would overwrite it: refused.
     EXPECT_EQ(SendToUser(office.state, 1, big + QLatin1Char('y')), SendFailed);
-    EXPECT_EQ(office.user(2).writeCount, 1);
+    EXPECT_EQ(office.record(2).writeCount, 1);
     EXPECT_EQ(office.storedMessage(2, 1), big.toLatin1());
 
-    QByteArray list = office.env.readFile(office.userListPath());
+    QByteArray list = office.env.readFile(office.listPath());
     PutInt16(list, UserRecordSize + 29, 1);         // the receiver has read it
-    office.env.writeFile(office.userListPath(), list);
+    office.env.writeFile(office.listPath(), list);
     ASSERT_EQ(SendToUser(office.state, 1, big + QLatin1Char('y')), SendOk);
-    EXPECT_EQ(office.user(2).writeCount, 1001);
+    EXPECT_EQ(office.record(2).writeCount, 1001);
     EXPECT_EQ(office.storedMessage(2, 1), (big + QLatin1Char('y')).toLatin1());
 }
 
@@ -265,8 +265,8 @@ TEST_F(Sending, MessageFileThatCannotBeWrittenLeavesTheCounts)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("Error occcurred while trying to send message.\r")));
     EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
-    EXPECT_EQ(office.user(2).writeCount, 0);
-    EXPECT_FALSE(IsRangeLockedByOther(office.userListPath(), UserRecordSize, UserRecordSize));
+    EXPECT_EQ(office.record(2).writeCount, 0);
+    EXPECT_FALSE(IsRangeLockedByOther(office.listPath(), UserRecordSize, UserRecordSize));
 }
 
 TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
@@ -293,7 +293,7 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
                                        + QStringLiteral("\" contains \"@@\" or ends in \"@\".\r"
                                                         "The message was not sent."));
         EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
-        EXPECT_EQ(office.user(2).writeCount, 0);
+        EXPECT_EQ(office.record(2).writeCount, 0);
         EXPECT_EQ(w->form()->tofield->text(), Smith);
         if (c.edit) {
             EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.text));
@@ -308,7 +308,7 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
     w->form()->fromfield->setText(QStringLiteral("a@b"));
     w->SendComposedMessage();
     EXPECT_TRUE(boxes().isEmpty());
-    EXPECT_EQ(office.user(2).writeCount, 1);
+    EXPECT_EQ(office.record(2).writeCount, 1);
 }
 
 void Type(QWidget* w, const QString& text)
@@ -389,25 +389,25 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
     } cases[] = {
         {"record number is another user's",
          [](ClientOffice& o) {
-             QByteArray list = o.env.readFile(o.userListPath());
+             QByteArray list = o.env.readFile(o.listPath());
              PutInt16(list, UserRecordSize + 25, 3);
-             o.env.writeFile(o.userListPath(), list);
+             o.env.writeFile(o.listPath(), list);
          },
          "Smith in the user list is damaged"},
         {"read count above the write count",
          [](ClientOffice& o) {
-             QByteArray list = o.env.readFile(o.userListPath());
+             QByteArray list = o.env.readFile(o.listPath());
              PutInt16(list, UserRecordSize + 27, 5);
              PutInt16(list, UserRecordSize + 29, 10);
-             o.env.writeFile(o.userListPath(), list);
+             o.env.writeFile(o.listPath(), list);
          },
          "Smith in the user list is damaged"},
         {"message file shorter than its index",
          [](ClientOffice& o) {
-             QByteArray list = o.env.readFile(o.userListPath());
+             QByteArray list = o.env.readFile(o.listPath());
              PutInt16(list, UserRecordSize + 27, 1);
              PutInt16(list, UserRecordSize + 29, 1);
-             o.env.writeFile(o.userListPath(), list);
+             o.env.writeFile(o.listPath(), list);
              o.env.writeFile(o.messagePath(2), "04010900" + QByteArray(392, '0') + "short");
          },
          "shorter than its index"},
@@ -419,11 +419,11 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
         SCOPED_TRACE(c.what);
         ClientOffice office;
         c.damage(office);
-        auto ui = std::make_shared<LockWatchingUi>(office.userListPath(), UserRecordSize, UserRecordSize);
+        auto ui = std::make_shared<LockWatchingUi>(office.listPath(), UserRecordSize, UserRecordSize);
         SetUserInterface(ui);
         auto w = office.openWindow();
         ASSERT_TRUE(w);
-        const QByteArray list = office.env.readFile(office.userListPath());
+        const QByteArray list = office.env.readFile(office.listPath());
         const bool hadFile = office.env.exists(office.messagePath(2));
         const QByteArray file = hadFile ? office.env.readFile(office.messagePath(2)) : QByteArray();
         const QByteArray others = office.env.readFile(office.messagePath(3));
@@ -432,7 +432,7 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
         ASSERT_EQ(ui->boxes.size(), 1);
         EXPECT_TRUE(ui->boxes[0].text.contains(QString::fromLatin1(c.says))) << ui->boxes[0].text.toStdString();
         EXPECT_EQ(ui->lockedAtBox, QList<bool>{false});
-        EXPECT_EQ(office.env.readFile(office.userListPath()), list);
+        EXPECT_EQ(office.env.readFile(office.listPath()), list);
         EXPECT_EQ(office.env.exists(office.messagePath(2)), hadFile);
         if (hadFile) {
             EXPECT_EQ(office.env.readFile(office.messagePath(2)), file);

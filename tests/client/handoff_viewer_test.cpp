@@ -116,7 +116,7 @@ TEST(HandoffCommandLine, FourTokensFromTheSettings)
 TEST(HandoffViewer, ViewerThatCannotStartIsReportedAndTheMessageStaysUnread)
 {
     StoreOffice office;
-    ASSERT_TRUE(DeliverMessage(1, Record));
+    ASSERT_EQ(office.deliver(1, Record), SendOk);
 
     FetchMessagesWith(office.state,
                       [&office](const QString& text) { return ShowMessageInViewer(office.state, text); });
@@ -170,7 +170,7 @@ TEST(HandoffViewer, AViewerThatEndsWithoutAnsweringLeavesTheMessageUnread)
         GTEST_SKIP() << "no session bus";
     StoreOffice office;
     InstallStandInViewer(office, office.env.scratch() + QStringLiteral("/viewer-args"));
-    ASSERT_TRUE(DeliverMessage(1, Record));
+    ASSERT_EQ(office.deliver(1, Record), SendOk);
 
     // The stand-in ends at once; its end, not a time limit, ends the wait.
     FetchToJournal(office.state);

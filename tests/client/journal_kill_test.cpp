@@ -56,7 +56,7 @@ TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
     const KillPoint& k = GetParam();
     StoreOffice office;
     InstallKitViewer(office);
-    ASSERT_TRUE(DeliverMessage(1, Message));
+    ASSERT_EQ(office.deliver(1, Message), SendOk);
 
     auto child = StartChild(QStringLiteral("fetch-until"),
                             {QLatin1String(k.clientStep), QLatin1String(k.viewerStep)});

@@ -26,8 +26,8 @@ TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
     StoreOffice office;
     RecordedHandoff handoff;
     office.state.ReplacedHandoff = handoff.fn();
-    ASSERT_TRUE(DeliverMessage(1, Record));
-    ASSERT_TRUE(DeliverMessage(1, QStringLiteral("m2")));
+    ASSERT_EQ(office.deliver(1, Record), SendOk);
+    ASSERT_EQ(office.deliver(1, QStringLiteral("m2")), SendOk);
     QStringList atWriteBack;
     SetFetchStepHookForTests([&](const char* step) {
         if (QLatin1String(step) == QLatin1String("writeback-before"))
@@ -56,7 +56,7 @@ TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOn
     // The journal's folder cannot be made: a file stands where it belongs.
     office.env.writeFile(Journal::Dir(), "in the way");
     for (const char* text : {"m1", "m2", "m3"})
-        ASSERT_TRUE(DeliverMessage(1, QLatin1String(text)));
+        ASSERT_EQ(office.deliver(1, QLatin1String(text)), SendOk);
 
     for (int fetch = 1; fetch <= 2; ++fetch) {
         FetchToJournal(office.state);
@@ -98,7 +98,7 @@ TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesO
 
     // The damaged file is aside: the next start says nothing of it, and fetches still work.
     handoff.shown.clear();
-    ASSERT_TRUE(DeliverMessage(1, QStringLiteral("m1")));
+    ASSERT_EQ(office.deliver(1, QStringLiteral("m1")), SendOk);
     ReopenJournalNotes(office.state);
     FetchToJournal(office.state);
     EXPECT_EQ(office.env.ui()->boxes.size(), 1);

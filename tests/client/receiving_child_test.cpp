@@ -20,18 +20,25 @@ using namespace platform;
 
 namespace {
 
-// Sends "m1" ... "m<count>" to record r, never letting 40 or more wait unread.
+// BROWN's client sending "m1" ... "m<count>" to record r through the client's own sender,
+// never letting 40 or more wait unread.
 int RunSender(int count, int r)
 {
-    RandomFile list;
-    list.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::ReadWrite);
+    SetUserInterface(std::make_shared<RecordingUi>());   // a refusal's box is kept, not waited on
+    ClientState state;
+    state.settings.ServerDir = OfficeDir;
+    state.settings.UserName = QStringLiteral("Brown");
+    state.users.OwnUserTemplate.name = FixedField(QStringLiteral("BROWN"), UserNameWidth);
+    state.users.KnownUserCount = LoadKnownUsers(state.users, state.settings);
+    if (state.users.KnownUserCount < 1)
+        return 4;
     for (int i = 1; i <= count; ++i) {
         QElapsedTimer waited;
         waited.start();
         for (;;) {
             QByteArray b;
-            list.Get(r, b);
-            if (PendingMessages(UserRecord::fromBytes(b)) < 40)
+            state.users.UserListFile.Get(r, b);
+            if (UnreadCount(UserRecord::fromBytes(b)) < 40)
                 break;
             if (waited.elapsed() > 30000)
                 return 2;
@@ -39,26 +46,12 @@ int RunSender(int count, int r)
         }
         // A text that would run into one still unread is refused until the reader has
         // fetched it; the sender tries again, as a person told "try later" would.
-        while (!DeliverMessage(list, r, QStringLiteral("m%1").arg(i))) {
+        while (TestOffice::SendToRecord(state, r, QStringLiteral("m%1").arg(i)) != SendOk) {
             if (waited.elapsed() > 30000)
                 return 3;
             ShortPause();
         }
     }
-    return 0;
-}
-
-// Holds the lock on record r until standard input closes.
-int RunLockHolder(int r)
-{
-    RandomFile list;
-    list.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize, Access::ReadWrite);
-    list.Lock(r);
-    std::cout << "locked" << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
-    list.Unlock(r);
     return 0;
 }
 
@@ -113,13 +106,11 @@ TEST(ReceivingChildProcess, Run)
     const char* role = std::getenv("KIVORA_TEST_CHILD");
     if (!role)
         GTEST_SKIP() << "runs only as the helper process of a cross-process test";
-        const QStringList args =
+    const QStringList args =
         QString::fromLocal8Bit(std::getenv("KIVORA_TEST_ARGS")).split(QLatin1Char(';'));
     int rc = 1;
     if (QLatin1String(role) == QLatin1String("sender"))
         rc = RunSender(args.value(0).toInt(), args.value(1).toInt());
-    else if (QLatin1String(role) == QLatin1String("holdlock"))
-        rc = RunLockHolder(args.value(0).toInt());
     else if (QLatin1String(role) == QLatin1String("fetch-until"))
         rc = RunFetchUntil(args.value(0), args.value(1));
     std::fflush(nullptr);

@@ -1,4 +1,5 @@
 // Fetching the own user's messages from real files, with the hand-off recorded.
+#include "LockHolder.h"
 #include "receiving_fixture.h"
 
 #include "platform/Ui.h"
@@ -17,10 +18,10 @@ QStringList Numbered(const QString& prefix, int first, int last)
     return l;
 }
 
-void Deliver(int first, int last)
+void Deliver(StoreOffice& office, int first, int last)
 {
     for (int i = first; i <= last; ++i)
-        ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m%1").arg(i)));
+        ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
 }
 
 // Texts of one length: "m01" ... "m51".
@@ -43,9 +44,9 @@ TEST(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
 {
     StoreOffice office;
     const QString withBreaks = QStringLiteral("tele@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Line 1\r\nLine 2@@");
-    ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m1")));
-    ASSERT_TRUE(DeliverMessage(Own, withBreaks));
-    ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m3")));
+    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
+    ASSERT_EQ(office.deliver(Own, withBreaks), SendOk);
+    ASSERT_EQ(office.deliver(Own, QStringLiteral("m3")), SendOk);
 
     RecordedHandoff handoff;
     FetchMessagesWith(office.state, handoff.fn());
@@ -68,10 +69,10 @@ TEST(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
     // Slots 1 to 50 with 49 read, then 1 to 3 again: write count 1003. Texts of one length, so
     // each takes the place of a read one and runs into no other.
     for (const QString& text : SameLength(1, 50))
-        ASSERT_TRUE(DeliverMessage(Own, text));
+        ASSERT_EQ(office.deliver(Own, text), SendOk);
     office.setCounts(Own, 50, 49);
     for (const QString& text : SameLength(51, 53))
-        ASSERT_TRUE(DeliverMessage(Own, text));
+        ASSERT_EQ(office.deliver(Own, text), SendOk);
     ASSERT_EQ(office.record(Own).writeCount, 1003);
 
     RecordedHandoff handoff;
@@ -87,10 +88,12 @@ TEST(ReceivingFetch, FiftyOneWritesWithoutAFetchRefuseTheLast)
 {
     StoreOffice office;
     for (const QString& text : SameLength(1, 50))
-        ASSERT_TRUE(DeliverMessage(Own, text));
-    const StoreResult refused = DeliverMessage(Own, QStringLiteral("m51"));
-    EXPECT_TRUE(refused.error.contains(QStringLiteral("full until the waiting messages are read")))
-        << refused.error.toStdString();
+        ASSERT_EQ(office.deliver(Own, text), SendOk);
+    EXPECT_EQ(office.deliver(Own, QStringLiteral("m51")), SendFailed);
+    ASSERT_FALSE(office.env.ui()->boxes.isEmpty());
+    EXPECT_TRUE(office.env.ui()->boxes.last().text.contains(QStringLiteral("full until the waiting messages are read")))
+        << office.env.ui()->boxes.last().text.toStdString();
+    office.env.ui()->clear();
     EXPECT_EQ(office.record(Own).writeCount, 50);
 
     RecordedHandoff handoff;
@@ -104,7 +107,7 @@ TEST(ReceivingFetch, FiftyOneWritesWithoutAFetchRefuseTheLast)
 TEST(ReceivingFetch, FailingHandoffLeavesTheMessageUnreadAndEndsTheFetch)
 {
     StoreOffice office;
-    Deliver(1, 2);
+    Deliver(office, 1, 2);
 
     RecordedHandoff handoff;
     handoff.answer = false;
@@ -125,7 +128,7 @@ TEST(ReceivingFetch, FailingHandoffLeavesTheMessageUnreadAndEndsTheFetch)
 TEST(ReceivingFetch, UnreadableMessageFileReportsAndLeavesTheMessageUnread)
 {
     StoreOffice office;
-    Deliver(1, 1);
+    Deliver(office, 1, 1);
     Kill(OfficeDir + QStringLiteral("Message\\SMIT0001.LMI"));
 
     RecordedHandoff handoff;
@@ -144,14 +147,14 @@ TEST(ReceivingFetch, SlotsPassedOverByAnEarlyWrapAreTakenOutWithoutAViewer)
     StoreOffice office;
     const QString long2 = QStringLiteral("2") + QString(6000, QLatin1Char('x'));
     const QString long3 = QStringLiteral("3") + QString(6000, QLatin1Char('y'));
-    Deliver(1, 1);
-    ASSERT_TRUE(DeliverMessage(Own, long2));
+    Deliver(office, 1, 1);
+    ASSERT_EQ(office.deliver(Own, long2), SendOk);
     RecordedHandoff handoff;
     FetchMessagesWith(office.state, handoff.fn());
 
     // The third text no longer fits behind the second: it starts again at slot 1 and slots 3
     // to 50 are left empty.
-    ASSERT_TRUE(DeliverMessage(Own, long3));
+    ASSERT_EQ(office.deliver(Own, long3), SendOk);
     ASSERT_EQ(office.record(Own).writeCount, 1001);
 
     FetchMessagesWith(office.state, handoff.fn());
@@ -170,16 +173,19 @@ TEST(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
     StoreOffice office;
     const QString long2 = QStringLiteral("2") + QString(6000, QLatin1Char('x'));
     const QString long3 = QStringLiteral("3") + QString(6000, QLatin1Char('y'));
-    Deliver(1, 1);
+    Deliver(office, 1, 1);
     RecordedHandoff handoff;
     FetchMessagesWith(office.state, handoff.fn());
-    ASSERT_TRUE(DeliverMessage(Own, long2));
-    const StoreResult refused = DeliverMessage(Own, long3);   // long2 still unread
-    EXPECT_TRUE(refused.error.contains(QStringLiteral("Please try later"))) << refused.error.toStdString();
+    ASSERT_EQ(office.deliver(Own, long2), SendOk);
+    EXPECT_EQ(office.deliver(Own, long3), SendFailed);   // long2 still unread
+    ASSERT_FALSE(office.env.ui()->boxes.isEmpty());
+    EXPECT_TRUE(office.env.ui()->boxes.last().text.contains(QStringLiteral("Please try later")))
+        << office.env.ui()->boxes.last().text.toStdString();
+    office.env.ui()->clear();
 
     FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, (QStringList{"m1", long2}));
-    ASSERT_TRUE(DeliverMessage(Own, long3));
+    ASSERT_EQ(office.deliver(Own, long3), SendOk);
     FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, (QStringList{"m1", long2, long3}));
 }
@@ -193,7 +199,7 @@ TEST(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "W " << c.write << " R " << c.read);
         StoreOffice office;
-        Deliver(1, 50);
+        Deliver(office, 1, 50);
         office.setCounts(Own, c.write, c.read);
 
         RecordedHandoff handoff;
@@ -210,12 +216,16 @@ TEST(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
 TEST(ReceivingFetch, OwnRecordHeldByAnotherProcessPastTheRetriesGivesUpSilently)
 {
     StoreOffice office;
-    Deliver(1, 1);
+    Deliver(office, 1, 1);
     office.state.settings.MaxRetries = 3;
     office.state.MinutesSincePoll = 2;
 
-    auto holder = StartChild(QStringLiteral("holdlock"), {QString::number(Own)});
-    ASSERT_TRUE(WaitForChildLine(*holder, "locked"));
+    LockHolder holder([] {
+        static platform::RandomFile held;
+        held.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize);
+        held.Lock(Own);
+    });
+    ASSERT_TRUE(holder.ok());
 
     RecordedHandoff handoff;
     FetchMessagesWith(office.state, handoff.fn());
@@ -223,8 +233,7 @@ TEST(ReceivingFetch, OwnRecordHeldByAnotherProcessPastTheRetriesGivesUpSilently)
     EXPECT_EQ(office.state.MinutesSincePoll, 0);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 
-    holder->closeWriteChannel();
-    ASSERT_TRUE(holder->waitForFinished(10000));
+    holder.release();
 
     FetchMessagesWith(office.state, handoff.fn());
     EXPECT_EQ(handoff.shown, QStringList{"m1"});
@@ -243,7 +252,7 @@ TEST(ReceivingFetch, DeliveryRacingTheFetchFromAnotherProcessLosesAndDoublesNoth
     for (;;) {
         const bool senderDone = sender->state() == QProcess::NotRunning;
         FetchMessagesWith(office.state, handoff.fn());
-        if (senderDone && PendingMessages(office.record(Own)) == 0)
+        if (senderDone && office.unread(Own) == 0)
             break;
         ASSERT_LT(running.elapsed(), 120000) << "shown so far: " << handoff.shown.size();
         sender->waitForFinished(5);

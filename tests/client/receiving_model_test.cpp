@@ -37,7 +37,7 @@ public:
                                            QChar(u'a' + sent_ % 26));
         const qsizetype waiting = model_.size();
         office_.env.ui()->clear();
-        const bool ok = SendToUser(office_.state, 0, text) == SendOk;
+        const bool ok = office_.deliver(Own, text) == SendOk;
         if (ok) {
             model_.push_back(text);
             EXPECT_TRUE(office_.env.ui()->boxes.isEmpty());
@@ -104,7 +104,7 @@ private:
     {
         const UserRecord r = office_.record(Own);
         EXPECT_TRUE(CountsAreSound(r.writeCount, r.readCount)) << r.writeCount << "/" << r.readCount;
-        const qsizetype unread = UnreadSlots(ReceiverCounts{r.writeCount, r.readCount}).size();
+        const qsizetype unread = UnreadCount(r);
         EXPECT_GE(unread, qsizetype(model_.size()));
         EXPECT_LE(unread, MaxMessages);
     }
@@ -219,7 +219,7 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
 {
     StoreOffice office;
     for (int i = 1; i <= 3; ++i)
-        ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m%1").arg(i)));
+        ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
     QStringList shown, nested;
     FetchMessagesWith(office.state, [&](const QString& text) {
         shown << text;
@@ -251,7 +251,7 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     StoreOffice office;
     auto ui = WatchOwnRecord();
     for (int i = 1; i <= 3; ++i)
-        ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m%1").arg(i)));
+        ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
     const QString file = OfficeDir + QStringLiteral("Message\\SMIT0001.LMI");
     QByteArray bytes = office.env.readFile(file);
     const QByteArray damagedEntry = "04x50406";
@@ -289,7 +289,7 @@ TEST(StorePromise, ViewerStartErrorIsShownWithTheRecordFree)
     EnsureApplication();
     StoreOffice office;
     auto ui = WatchOwnRecord();
-    ASSERT_TRUE(DeliverMessage(Own, QStringLiteral("m1")));
+    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
     posend w(office.state);                     // no lumeta.exe in the program directory
     w.FetchMessages();
     ASSERT_EQ(ui->boxes.size(), 1);

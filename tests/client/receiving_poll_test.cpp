@@ -1,4 +1,5 @@
 // Adding users registered at other workstations after the client started.
+#include "LockHolder.h"
 #include "receiving_fixture.h"
 
 #include "platform/Ui.h"
@@ -6,7 +7,7 @@
 namespace {
 
 // Five users: SMITH (own), BROWN, JONES, then GREEN deleted and WHITE added later.
-std::vector<StoreUser> FiveUsers()
+QList<OfficeUser> FiveUsers()
 {
     return {{"SMITH", UserInUse, "SMIT0001.LMI"},
             {"BROWN", UserAssigned, "BROW0002.LMI"},
@@ -28,7 +29,7 @@ struct Poll {
 TEST(ReceivingPoll, NothingNewDoesNothing)
 {
     StoreOffice office(FiveUsers());
-    office.writeShared("NoUsers=2\r\n" + ThreeKeys);
+    office.writeSharedList("NoUsers=2\r\n" + ThreeKeys);
     office.state.ListedUserKeys = 2;
     const int16_t known = office.state.users.KnownUserCount;
 
@@ -42,7 +43,7 @@ TEST(ReceivingPoll, NothingNewDoesNothing)
 TEST(ReceivingPoll, NewKeysAddTheirRecordsUncheckedEvenADeletedUser)
 {
     StoreOffice office(FiveUsers());
-    office.writeShared("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
+    office.writeSharedList("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
     office.state.ListedUserKeys = 2;
     const int16_t known = office.state.users.KnownUserCount;   // BROWN, JONES and WHITE from the load
 
@@ -63,7 +64,7 @@ TEST(ReceivingPoll, NewKeysAddTheirRecordsUncheckedEvenADeletedUser)
 TEST(ReceivingPoll, KeyBeyondTheEndOfTheUserListStopsQuietly)
 {
     StoreOffice office(FiveUsers());
-    office.writeShared("NoUsers=5\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=GHOST,9\r\nUser5=WHITE,5\r\n");
+    office.writeSharedList("NoUsers=5\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=GHOST,9\r\nUser5=WHITE,5\r\n");
     office.state.ListedUserKeys = 2;
 
     Poll poll{office.state};
@@ -78,7 +79,7 @@ TEST(ReceivingPoll, KeysWithoutARecordArePassedOverOnceALaterKeyIsTaken)
     StoreOffice office(FiveUsers());
     // User3 missing, User4 empty, User6 without a comma; User7 not written yet (the writer
     // raises "NoUsers" first).
-    office.writeShared("NoUsers=7\r\n" + ThreeKeys + "User4=\r\nUser5=WHITE,5\r\nUser6=NOCOMMA\r\n");
+    office.writeSharedList("NoUsers=7\r\n" + ThreeKeys + "User4=\r\nUser5=WHITE,5\r\nUser6=NOCOMMA\r\n");
     office.state.ListedUserKeys = 2;
 
     Poll poll{office.state};
@@ -86,7 +87,7 @@ TEST(ReceivingPoll, KeysWithoutARecordArePassedOverOnceALaterKeyIsTaken)
     EXPECT_EQ(poll.lines, QStringList{FixedField("WHITE", 25)});
     EXPECT_EQ(office.state.ListedUserKeys, 5);
 
-    office.writeShared("NoUsers=7\r\n" + ThreeKeys + "User5=WHITE,5\r\nUser6=NOCOMMA\r\nUser7=GREEN,4\r\n");
+    office.writeSharedList("NoUsers=7\r\n" + ThreeKeys + "User5=WHITE,5\r\nUser6=NOCOMMA\r\nUser7=GREEN,4\r\n");
     poll();
     EXPECT_EQ(poll.lines, (QStringList{FixedField("WHITE", 25), FixedField("GREEN", 25)}));
     EXPECT_EQ(office.state.ListedUserKeys, 7);
@@ -97,16 +98,19 @@ TEST(ReceivingPoll, KeysWithoutARecordArePassedOverOnceALaterKeyIsTaken)
 TEST(ReceivingPoll, RecordLockedElsewhereIsStillTaken)
 {
     StoreOffice office(FiveUsers());
-    office.writeShared("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
+    office.writeSharedList("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
     office.state.ListedUserKeys = 2;
     office.state.settings.MaxRetries = 2;
 
-    auto holder = StartChild(QStringLiteral("holdlock"), {QStringLiteral("5")});
-    ASSERT_TRUE(WaitForChildLine(*holder, "locked"));
+    LockHolder holder([] {
+        static platform::RandomFile held;
+        held.Open(OfficeDir + QStringLiteral("LUMETA.LMF"), UserRecordSize);
+        held.Lock(5);
+    });
+    ASSERT_TRUE(holder.ok());
     Poll poll{office.state};
     poll();
-    holder->closeWriteChannel();
-    holder->waitForFinished(10000);
+    holder.release();
 
     EXPECT_EQ(poll.lines, (QStringList{FixedField("GREEN", 25), FixedField("WHITE", 25)}));
     EXPECT_EQ(office.state.ListedUserKeys, 4);

@@ -39,7 +39,7 @@ TEST(ReceivingTick, TickShowsTheTimeAndFetchesThroughTheWindowsHandoff)
     RecordedHandoff handoff;
     office.state.ReplacedHandoff = handoff.fn();
     office.state.settings.CheckInterval = 3;
-    ASSERT_TRUE(DeliverMessage(1, "m1"));
+    ASSERT_EQ(office.deliver(1, "m1"), SendOk);
 
     SetClock(QDateTime(QDate(2026, 12, 19), QTime(9, 5)));
     w.MessTimerTick();
@@ -62,15 +62,15 @@ TEST(ReceivingTick, GetMessagesFetchesAtOnceAndRestartsTheMinuteCount)
     office.state.settings.CheckInterval = 3;
     w.MessTimerTick();
     w.MessTimerTick();
-    ASSERT_TRUE(DeliverMessage(1, "m1"));
-    ASSERT_TRUE(DeliverMessage(1, "m2"));
+    ASSERT_EQ(office.deliver(1, "m1"), SendOk);
+    ASSERT_EQ(office.deliver(1, "m2"), SendOk);
 
     w.GetMessagesNow();
     EXPECT_EQ(handoff.shown, (QStringList{"m1", "m2"}));
     EXPECT_EQ(office.state.MinutesSincePoll, 0);
 
     // The next automatic fetch comes CheckInterval minutes after the manual one.
-    ASSERT_TRUE(DeliverMessage(1, "m3"));
+    ASSERT_EQ(office.deliver(1, "m3"), SendOk);
     w.MessTimerTick();
     w.MessTimerTick();
     EXPECT_EQ(handoff.shown.size(), 2);
@@ -86,7 +86,7 @@ TEST(ReceivingTick, PollNewUsersAppendsToTheReceiverList)
     auto* list = w.findChild<QListWidget*>("userlist");
     ASSERT_NE(list, nullptr);
     const int before = list->count();
-    office.writeShared("NoUsers=3\r\nUser0=SMITH,1\r\nUser1=BROWN,2\r\nUser2=JONES,3\r\nUser3=JONES,3\r\n");
+    office.writeSharedList("NoUsers=3\r\nUser0=SMITH,1\r\nUser1=BROWN,2\r\nUser2=JONES,3\r\nUser3=JONES,3\r\n");
     office.state.ListedUserKeys = 2;
 
     w.PollNewUsers();
