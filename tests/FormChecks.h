@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSize>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -142,6 +143,7 @@ struct FormCase {
     QMap<QString, QString> names;
     QString title = {};                  // empty: not checked
     QMap<QString, QString> texts = {};   // what each control shows, by object name
+    QSize size = {};                     // the window's fixed size in pixels; empty: not checked
 };
 
 // The text a person reads on a control: a button's or label's text, a frame's title, a panel's
@@ -161,10 +163,14 @@ inline QString ShownText(const QWidget* w)
     return QStringLiteral("<no text>");
 }
 
-inline void ExpectFormShows(const QWidget* form, const QString& title, const QMap<QString, QString>& texts)
+inline void ExpectFormShows(const QWidget* form, const QString& title, const QMap<QString, QString>& texts,
+                            QSize size = {})
 {
     if (!title.isEmpty()) {
         EXPECT_EQ(form->windowTitle().toStdString(), title.toStdString());
+    }
+    if (size.isValid()) {
+        EXPECT_EQ(form->size(), size);
     }
     for (auto it = texts.begin(); it != texts.end(); ++it) {
         const QWidget* w = form->findChild<QWidget*>(it.key());
@@ -187,7 +193,7 @@ inline void ExpectKeyboardAndNames(QWidget* main, const std::vector<FormCase>& c
         ASSERT_TRUE(ShowActive(form));
         EXPECT_EQ(TabChain(form->findChild<QWidget*>(c.tabs.first())), c.tabs);
         ExpectEveryControlNamed(form, c.names);
-        ExpectFormShows(form, c.title, c.texts);
+        ExpectFormShows(form, c.title, c.texts, c.size);
         if (!shots.isEmpty())
             form->grab().save(shots + QLatin1Char('/') + QLatin1String(c.form) + QStringLiteral(".png"));
     }

@@ -24,7 +24,7 @@ protected:
     void TearDown() override { ClearSystemFacts(); }
 };
 
-TEST_F(ClientForms, TabOrderAndNamesOfEveryForm)
+TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
 {
     auto w = office.openWindow();
     ASSERT_TRUE(w);
@@ -60,11 +60,15 @@ TEST_F(ClientForms, TabOrderAndNamesOfEveryForm)
         {"posend, Information", main(0), withTab(noteTabs, 4, "MessHeader_0"), noteNames},
         {"posend, Telephone", main(1), teleTabs, noteNames},
         {"posend, Urgent", main(4), withTab(noteTabs, 4, "MessHeader_4"), noteNames},
-        {"OptRepMess, Display", receipt(True), {"ChkBeep", "RadDisp", "OkBut", "CanBut"}, {}},
+        {"OptRepMess, Display", receipt(True), {"ChkBeep", "RadDisp", "OkBut", "CanBut"}, {},
+         "Options - Receive Message", {{"Frame3D1", "On Receipt Of Message"}, {"OkBut", "&Set"}},
+         QSize(3585 / 15, 2535 / 15)},
         {"OptRepMess, Iconise", receipt(False), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
         {"OptChkMess",
          [this] { return std::make_unique<OptChkMess>(nullptr, office.state.settings); },
-         {"UpdateTimeText", "SetBut", "CanBut"}, {{"UpdateTimeText", "Check Message Every"}}},
+         {"UpdateTimeText", "SetBut", "CanBut"}, {{"UpdateTimeText", "Check Message Every"}},
+         "Options- Check Message", {{"Label1", "Check Message Every"}, {"Label2", "Mins"}},
+         QSize(3390 / 15, 1545 / 15)},
         {"MAboutBox", [] { return std::make_unique<MAboutBox>(nullptr); }, {"Cmd_OK"}, {}},
     });
 }

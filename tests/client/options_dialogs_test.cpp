@@ -172,23 +172,15 @@ TEST_F(OptionsTest, IntervalBoxTakesTwoTypedCharactersButShowsALoadedValueWhole)
     EXPECT_EQ(box->text(), "15");
 }
 
-TEST_F(OptionsTest, FormsCarryTheirCaptionsAndTabOrder)
+TEST_F(OptionsTest, DialogsOfferNoMinimiseAndKeepTheirFocusOrder)
 {
     OptRepMess rep(nullptr, settings);
-    EXPECT_EQ(rep.windowTitle(), "Options - Receive Message");
-    EXPECT_EQ(rep.size(), QSize(3585 / 15, 2535 / 15));
-    EXPECT_EQ(control<SSFrame>(rep, "Frame3D1")->title(), "On Receipt Of Message");
-    EXPECT_EQ(control<SSCommand>(rep, "OkBut")->text(), "&Set");
     EXPECT_EQ(TabChain(control<QWidget>(rep, "ChkBeep"), 5),
               (QStringList{"ChkBeep", "RadDisp", "RadIcon", "OkBut", "CanBut"}));
     EXPECT_FALSE(rep.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(rep.windowFlags() & Qt::WindowMaximizeButtonHint);
 
     OptChkMess chk(nullptr, settings);
-    EXPECT_EQ(chk.windowTitle(), "Options- Check Message");
-    EXPECT_EQ(chk.size(), QSize(3390 / 15, 1545 / 15));
-    EXPECT_EQ(control<QLabel>(chk, "Label1")->text(), "Check Message Every");
-    EXPECT_EQ(control<QLabel>(chk, "Label2")->text(), "Mins");
     EXPECT_EQ(control<QLineEdit>(chk, "UpdateTimeText")->geometry(), QRect(150, 28, 18, 15));
     EXPECT_EQ(control<QLineEdit>(chk, "UpdateTimeText")->parentWidget()->objectName(), "Frame3D1");
     EXPECT_EQ(TabChain(control<QWidget>(chk, "UpdateTimeText"), 3),

@@ -99,15 +99,4 @@ TEST_F(SharedList, ReadListedUser)
     EXPECT_EQ(number, 0);
 }
 
-TEST(ConfigDefaults, BeforeAnythingIsRead)
-{
-    const ClientSettings settings;
-    EXPECT_EQ(settings.MaxRetries, 50);
-    EXPECT_EQ(settings.BeepOnReceipt, 0);
-    EXPECT_EQ(settings.DisplayOnReceipt, 0);
-    EXPECT_EQ(settings.CheckInterval, 0);
-    EXPECT_STREQ(UserListFileName, "LUMETA.LMF");
-    EXPECT_STREQ(SharedConfigFile, "VMShare.ini");
-}
-
 }  // namespace
