@@ -300,21 +300,16 @@ StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QSt
                              + QString::number(MaxTextLength) + QStringLiteral(" characters fit.")};
         const int slot = CheckedSlot(count % WrapFlag);
 
-        // Opening for writing would create a missing file, and a new empty one hides the loss.
+        // A missing file is reported, never created: a new empty one would hide the loss.
         const QString path = MessageFilePath(serverDir, fileName);
-        if (!PathExists(path)) {
-            // A read-only open creates nothing and names why the file cannot be reached.
-            try {
-                BinaryFile probe;
-                probe.Open(path, Access::Read, Share::Shared);
-            } catch (const RunError& e) {
-                if (e.number() == RunErr::FileNotFound)
-                    throw StoreFault{QStringLiteral("The message file ") + path
-                                     + QStringLiteral(" is missing.")};
-                throw;
-            }
+        try {
+            file.Open(path, Access::ReadWriteExisting, Share::LockReadWrite);
+        } catch (const RunError& e) {
+            if (e.number() == RunErr::FileNotFound)
+                throw StoreFault{QStringLiteral("The message file ") + path
+                                 + QStringLiteral(" is missing.")};
+            throw;
         }
-        file.Open(path, Access::ReadWrite, Share::LockReadWrite);
         int start = DataStart;
         if (slot > 1) {
             start = ParsePosition(file.Read(EntryPosition(slot - 1) + PositionDigits, PositionDigits));
@@ -368,10 +363,11 @@ StoreResult ReadMessageSlot(const QString& serverDir, int16_t slot, const QStrin
             const QByteArray entry = file.Read(EntryPosition(slot), IndexEntrySize);
             const int start = ParsePosition(entry.left(PositionDigits));
             const int end = ParsePosition(entry.mid(PositionDigits));
-            if (start < DataStart || end < start || end > file.Lof() + 1)
+            if (start < DataStart || end < start)
                 throw StoreFault{DamagedIndexText()};
+            // A text the file ends within reads short; only an empty one asks the file's length.
             const QByteArray text = end > start ? file.Read(start, end - start) : QByteArray();
-            if (text.size() != end - start)
+            if (text.size() != end - start || (end == start && end > file.Lof() + 1))
                 throw StoreFault{DamagedIndexText()};
             file.Close();
             record = FromStored(text);

@@ -20,6 +20,7 @@ int OpenFlags(Access access)
     case Access::Read: return O_RDONLY;
     case Access::Write: return O_WRONLY | O_CREAT;
     case Access::ReadWrite: return O_RDWR | O_CREAT;
+    case Access::ReadWriteExisting: return O_RDWR;
     }
     return O_RDWR | O_CREAT;
 }

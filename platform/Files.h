@@ -15,7 +15,8 @@
 
 namespace platform {
 
-enum class Access { Read, Write, ReadWrite };
+// ReadWriteExisting: as ReadWrite, but a missing file is not created (RunError 53).
+enum class Access { Read, Write, ReadWrite, ReadWriteExisting };
 enum class Share { Shared, LockRead, LockWrite, LockReadWrite };  // LockReadWrite: exclusive
 
 class RandomFile {
