@@ -292,8 +292,13 @@ MessageFields posend::ComposedFields() const
 void posend::FillReceiverList()
 {
     const KnownUserList& users = state_.users;
+    // One insertion: an item each costs the list a model update each (at 10,000 users, most
+    // of the start).
+    QStringList names;
+    names.reserve(users.KnownUserCount + 1);
     for (int k = 0; k <= users.KnownUserCount; ++k)
-        ui->userlist->addItem(users.KnownUsers[k].name);
+        names << users.KnownUsers[k].name;
+    ui->userlist->addItems(names);
 }
 
 void posend::ToggleReceiverList()

@@ -43,6 +43,14 @@ int16_t ProfileNumber(const QString& text, int16_t fallback)
     return CIntOr(Val(text), fallback);
 }
 
+namespace {
+// The value of "NoUsers" as read into the 50-blank buffer.
+int16_t CountFrom(const QString& buffer)
+{
+    return ProfileNumber(Trim(StripTrailing(buffer)), 0);
+}
+}
+
 ListedUsers::ListedUsers(const QString& serverDir)
     : file_(serverDir + QLatin1String(SharedConfigFile))
 {
@@ -59,7 +67,7 @@ int16_t ListedUsers::count() const
 {
     QString buffer;
     readKey(QStringLiteral("NoUsers"), buffer);
-    return ProfileNumber(Trim(StripTrailing(buffer)), 0);
+    return CountFrom(buffer);
 }
 
 int ListedUsers::read(int16_t n, QString& name, int16_t& number) const
@@ -82,5 +90,9 @@ int ListedUsers::read(int16_t n, QString& name, int16_t& number) const
 
 int16_t CountListedUsers(const QString& serverDir)
 {
-    return ListedUsers(serverDir).count();
+    // The count leads the list: a client's start reads no further than it.
+    QString buffer(SharedBufferSize, QLatin1Char(' '));
+    GetPrivateProfileKey(UsersListSection, QStringLiteral("NoUsers"), QString(), buffer, SharedBufferSize,
+                         serverDir + QLatin1String(SharedConfigFile));
+    return CountFrom(buffer);
 }

@@ -366,6 +366,14 @@ bool ValidName(const QString& s, bool section)
     return IsStorable(s);
 }
 
+// The default comes back without trailing blanks.
+int CopyDefault(QString& buffer, int size, QString def)
+{
+    while (!def.isEmpty() && def.back() == QLatin1Char(' '))
+        def.chop(1);
+    return CopyOut(buffer, size, def);
+}
+
 } // namespace
 
 ProfileReading::ProfileReading(const QString& dosFile) : parsed_(ReadParsed(dosFile)) {}
@@ -388,16 +396,40 @@ int ProfileReading::get(const QString& section, const QString& key, const QStrin
             return CopyOut(buffer, size, ValueText(found->values[*k]));
     }
 
-    QString def = defaultValue;   // the default comes back without trailing blanks
-    while (!def.isEmpty() && def.back() == QLatin1Char(' '))
-        def.chop(1);
-    return CopyOut(buffer, size, def);
+    return CopyDefault(buffer, size, defaultValue);
 }
 
 int GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                             QString& buffer, int size, const QString& dosFile)
 {
     return ProfileReading(dosFile).get(section, key, defaultValue, buffer, size);
+}
+
+int GetPrivateProfileKey(const QString& section, const QString& key, const QString& defaultValue,
+                         QString& buffer, int size, const QString& dosFile)
+{
+    QByteArray bytes;
+    try {
+        HostFd fd = OpenDos(ProfileDosPath(dosFile), O_RDONLY);
+        if (!ReadRest(fd.get(), bytes))
+            bytes.clear();   // an unreadable file answers as an empty one
+    } catch (const RunError&) {
+    }
+    // As the parse: only the first section of the name counts, and in it the first such key.
+    const QString sectionName = Folded(section);
+    const QString keyName = Folded(key);
+    bool inSection = false;
+    for (const Line& l : SplitLines(bytes)) {
+        const Parsed p = ParseLine(bytes, l);
+        if (p.kind == LineKind::Section) {
+            if (inSection)
+                break;
+            inSection = Folded(p.name) == sectionName;
+        } else if (p.kind == LineKind::Key && inSection && Folded(p.name) == keyName) {
+            return CopyOut(buffer, size, ValueText(p.value));
+        }
+    }
+    return CopyDefault(buffer, size, defaultValue);
 }
 
 int GetProfileString(const QString& section, const QString& key, const QString& defaultValue,

@@ -31,6 +31,12 @@ private:
     std::shared_ptr<const ParsedProfile> parsed_;
 };
 
+// One key read straight from the file, looking no further than that key: no parse of the
+// rest, none kept. For one key ahead of thousands (the count of listed users); answers as
+// GetPrivateProfileString. Section and key must not be null.
+int GetPrivateProfileKey(const QString& section, const QString& key, const QString& defaultValue,
+                         QString& buffer, int size, const QString& dosFile);
+
 // Returns true on success, false when the file cannot be written (the old file is kept) or a
 // name or value cannot be stored (line breaks, characters outside the code page). A null value
 // removes the key, a null key the whole section. A bare file name means the Windows directory.

@@ -92,7 +92,7 @@ void BM_ReadSharedFile(benchmark::State& state)
         state.PauseTiming();
         office.changeSharedFile(++n);
         state.ResumeTiming();
-        listed = CountListedUsers(Server);
+        listed = ListedUsers(Server).count();
     }
     if (listed != LargeOffice - 1)
         state.SkipWithError("the file was not read");

@@ -32,6 +32,10 @@ QString Get(const QString& section, const QString& key, const QString& def, int 
 {
     QString buffer(size, QLatin1Char(' '));
     int n = GetPrivateProfileString(section, key, def, buffer, size, file);
+    // The one-key reader, which stops at the key, answers the same to the letter.
+    QString direct(size, QLatin1Char(' '));
+    EXPECT_EQ(GetPrivateProfileKey(section, key, def, direct, size, file), n);
+    EXPECT_EQ(direct, buffer);
     if (count)
         *count = n;
     return buffer.left(n);
