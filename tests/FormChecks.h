@@ -29,7 +29,7 @@ inline bool ShowActive(QWidget* form)
 {
     form->show();
     form->activateWindow();
-    return WaitUntil([form] { return form->isActiveWindow(); }, 5000);
+    return WaitUntil([form] { return form->isActiveWindow(); });
 }
 
 // A key pressed and released where the focus is.

@@ -1,13 +1,14 @@
 #pragma once
 // Waits, running the events of this process (bus calls, timers, child processes), until `done`
-// holds or `ms` have passed; true when done.
+// holds; true when done. The limit only guards against a hang: a test waits for a condition,
+// never for a time, so the limit is far beyond what a loaded machine needs and tests keep it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <functional>
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 120000)
 {
     QElapsedTimer t;
     t.start();

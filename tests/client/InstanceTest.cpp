@@ -29,7 +29,7 @@ void ExpectSecondEndsUntouched(ClientOffice& office)
     second.setProcessEnvironment(env);
     second.start(QStringLiteral(KIVORA_PROGRAM), {QStringLiteral("jones")});
     ASSERT_TRUE(second.waitForStarted());
-    const bool ended = WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
+    const bool ended = WaitUntil([&] { return second.state() == QProcess::NotRunning; });
     if (!ended)
         second.kill();
     ASSERT_TRUE(ended);
@@ -63,7 +63,7 @@ TEST(SecondInstance, ActivatesTheRunningClientAndEnds)
     ASSERT_TRUE(client.waitForStarted());
     ASSERT_TRUE(WaitUntil([&] {
         return office.record(1).status == UserInUse || client.state() == QProcess::NotRunning;
-    }, 20000));
+    }));
     ASSERT_EQ(client.state(), QProcess::Running) << client.readAllStandardError().toStdString();
     ExpectSecondEndsUntouched(office);
     EXPECT_EQ(client.state(), QProcess::Running);

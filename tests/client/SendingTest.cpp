@@ -4,6 +4,7 @@
 #include "client/Delivery.h"
 #include "client/ViewerHandoff.h"
 #include "receiving_lock_watch.h"
+#include "LockHolder.h"
 #include "platform/Clock.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
@@ -11,10 +12,18 @@
 #include <QFile>
 #include <functional>
 #include <QKeyEvent>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+namespace {
+// Takes the lock on record `r` of the user list in the holder's process.
+std::function<void()> HoldRecord(const QString& listPath, int r)
+{
+    return [listPath, r] {
+        static platform::RandomFile held;
+        held.Open(listPath, UserRecordSize);
+        held.Lock(r);
+    };
+}
+} // namespace
 
 using namespace platform;
 
@@ -130,55 +139,6 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
     EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
 }
 
-// Holds a lock on bytes of a file from a child process until told to let go (or for `holdMs`).
-class ForeignLock {
-public:
-    ForeignLock(const QString& hostPath, off_t start, off_t length, int holdMs = -1)
-    {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0)
-            return;
-        const QByteArray path = QFile::encodeName(hostPath);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            int fd = ::open(path.constData(), O_RDWR);
-            struct flock fl = {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = start;
-            fl.l_len = length;
-            char ok = (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0) ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            if (holdMs >= 0)
-                ::usleep(useconds_t(holdMs) * 1000);
-            else
-                (void)!::read(release[0], &ok, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char ok = '0';
-        held_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
-        ::close(ready[0]);
-    }
-    ~ForeignLock()
-    {
-        if (release_ >= 0)
-            ::close(release_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-    }
-    bool held() const { return held_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
-
 TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
 {
     office.state.settings.MaxRetries = 3;
@@ -186,8 +146,8 @@ TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
     w->form()->messbox->setPlainText(QStringLiteral("blocked"));
     const QByteArray list = office.env.readFile(office.listPath());
     {
-        ForeignLock lock(office.env.hostPath(office.listPath()), UserRecordSize, UserRecordSize);
-        ASSERT_TRUE(lock.held());
+        LockHolder holder(HoldRecord(office.listPath(), 2));
+        ASSERT_TRUE(holder.ok());
         w->SendComposedMessage();
     }
     ASSERT_EQ(boxes().size(), 1);
@@ -201,11 +161,13 @@ TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
 
 TEST_F(Sending, WaitsForALockThatIsReleasedInTime)
 {
-    office.state.settings.MaxRetries = 500;
     choose(1);
-    ForeignLock lock(office.env.hostPath(office.listPath()), UserRecordSize, UserRecordSize, 150);
-    ASSERT_TRUE(lock.held());
+    // Let go after the first refused try: the retry after it finds the record free.
+    LockHolder holder(HoldRecord(office.listPath(), 2));
+    ASSERT_TRUE(holder.ok());
+    FirstRetry released([&holder] { holder.release(); });
     w->SendComposedMessage();
+    EXPECT_EQ(FirstRetry::seen(), 1) << "refused once, then sent";
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(office.record(2).writeCount, 1);
 }

@@ -197,7 +197,7 @@ TEST(HandoffViewer, RefusedPokeIsReported)
     sendtext->setMaxLength(10);
     DdeServer server(QStringLiteral("Lumeta"), QStringLiteral("vesk"), FormItems(&form));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }));
 
     EXPECT_FALSE(PokeRecord(Record));
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
@@ -212,7 +212,7 @@ TEST(HandoffViewer, HugeRecordIsPokedWhole)
     StoreOffice office;
     WaitingViewer viewer;
     ASSERT_TRUE(viewer.server.Start());
-    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }));
 
     const QString huge = "info@@x@@@@@@@@@@@@@@" + QString(1 << 20, QLatin1Char('z')) + "@@";
     EXPECT_TRUE(PokeRecord(huge));
@@ -237,7 +237,7 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
 
     EXPECT_TRUE(ShowMessageInViewer(office.state, Record));
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
-    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message1"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message1"); }));
     EXPECT_EQ(RequestItem("message1", "ToField"), "SMITH                    ");
     EXPECT_EQ(RequestItem("message1", "FromField"), "Brown");
     EXPECT_EQ(RequestItem("message1", "TakenField"), "Jones");
@@ -245,7 +245,7 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
     EXPECT_EQ(RequestItem("message1", "messbox").replace("\r\n", "\n"), "Call back\nsoon");
 
     EXPECT_TRUE(ShowMessageInViewer(office.state, "info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@"));
-    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message2"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message2"); }));
     EXPECT_EQ(RequestItem("message2", "FromField"), "White");
     EXPECT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk"));
 

@@ -35,7 +35,7 @@ std::string Debug()
 
 bool ShownOnce(const QString& text)
 {
-    return WaitUntil([&] { return ShownTexts().count(text) == 1; }, 20000);
+    return WaitUntil([&] { return ShownTexts().count(text) == 1; });
 }
 
 struct KillPoint {

@@ -116,11 +116,11 @@ TEST(NotesInTheJournal, TheTrayCountsTheOpenNotesAsTheyOpenAndClose)
     a.noteNumber = 1;
     b.noteNumber = 2;
     Journal::Add(a);
-    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 1 open note"; }, 10000)) << tray.ToolTip().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 1 open note"; })) << tray.ToolTip().toStdString();
     Journal::Add(b);
-    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 2 open notes"; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 2 open notes"; }));
     Journal::Remove(a.name);
-    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 1 open note"; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 1 open note"; }));
 
     QStringList items;
     for (QAction* action : tray.Menu()->actions())

@@ -37,7 +37,7 @@ ProgramRun FetchNow(const Office& office)
     WaitUntil([&] {
         fetch = office.kivora(QStringLiteral("john"), {QStringLiteral("--get-messages")});
         return fetch.status == 0;
-    }, 10000);
+    });
     return fetch;
 }
 
@@ -55,7 +55,7 @@ bool NoteShows(const QString& topic, const QString& text)
         } catch (const RunError&) {
             return false;
         }
-    }, 30000);
+    });
 }
 
 pid_t ViewerOf(const QString& topic)

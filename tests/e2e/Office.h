@@ -317,7 +317,7 @@ private:
             }
         }
         for (pid_t pid : ended)
-            WaitUntil([pid] { return !Alive(pid); }, 5000);
+            WaitUntil([pid] { return !Alive(pid); });
     }
     static bool Alive(pid_t pid)
     {

@@ -42,7 +42,7 @@ ProgramRun FetchNow(const Office& office, const QString& who)
     WaitUntil([&] {
         fetch = office.kivora(who, {QStringLiteral("--get-messages")});
         return fetch.status == 0;
-    }, 10000);
+    });
     return fetch;
 }
 

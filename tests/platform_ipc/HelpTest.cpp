@@ -36,7 +36,7 @@ TEST(WinHelp, OpensAHelpWindowOwnedByTheWindowAndQuitClosesIt)
     EXPECT_EQ(owner.findChildren<QDialog*>().size(), 1);
 
     EXPECT_TRUE(WinHelp(&owner, "C:\\VANTAMSG\\Message.hlp", HelpCmd::Quit, 0));
-    EXPECT_TRUE(WaitUntil([&] { return owner.findChildren<QDialog*>().isEmpty(); }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return owner.findChildren<QDialog*>().isEmpty(); }));
 
     EXPECT_FALSE(WinHelp(&owner, "C:\\VANTAMSG\\NONE.HLP", HelpCmd::Contents, 0));
     EXPECT_TRUE(owner.findChildren<QDialog*>().isEmpty());

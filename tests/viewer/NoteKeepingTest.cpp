@@ -90,7 +90,7 @@ TEST_F(NoteKeepingTest, EachArrivingNoteIsAnnouncedAndItsActionRaisesIt)
         const QString record = Record(f);
         const int before = int(service.calls.size());
         handOff(journal(record), record);
-        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() > before; }, 5000)) << c.code;
+        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() > before; })) << c.code;
         const NotifyCall& call = service.calls.last();
         EXPECT_EQ(call.summary, QLatin1String(c.heading) + QStringLiteral(" from Brown")) << c.code;
         EXPECT_EQ(call.body, QStringLiteral("Please call back")) << "the first line";
@@ -100,7 +100,7 @@ TEST_F(NoteKeepingTest, EachArrivingNoteIsAnnouncedAndItsActionRaisesIt)
 
         ASSERT_TRUE(note->isMinimized());
         service.invoke(call.id);
-        EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); }, 5000)) << "raised by its action";
+        EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); })) << "raised by its action";
         note->Hold.Release();
     }
     // A second record shown in the same note is not announced again.
@@ -167,11 +167,11 @@ TEST_F(NoteKeepingTest, AnAlarmRingRaisesTheNoteAndAnnouncesIt)
     FakeNotifications service;
     startNote();
     handOff(journal(Record(TeleFields())), Record(TeleFields()));
-    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 1; }));
     note->showMinimized();
     RingAlarm(*note);
     EXPECT_FALSE(note->isMinimized());
-    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 2; }));
     EXPECT_EQ(service.calls[1].summary, QStringLiteral("Alarm: Telephone from Brown"));
 }
 
@@ -183,7 +183,7 @@ TEST_F(NoteKeepingTest, AnEntryHeldByAnotherNoteIsNotTakenTwice)
     startNote();
     handOff(name, Record(TeleFields()));
     EXPECT_TRUE(note->JournalName.isEmpty());
-    ASSERT_TRUE(WaitUntil([&] { return env.ui()->boxes.size() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return env.ui()->boxes.size() == 1; }));
     note->form()->endbut->click();
     EXPECT_TRUE(Journal::Read(name).has_value()) << "the other note's entry stays";
 }
@@ -198,7 +198,7 @@ TEST_F(NoteKeepingTest, ARaisePokeBringsTheNoteBack)
     link.SetLinkMode(1);
     link.LinkPoke(QStringLiteral("1"));
     link.SetLinkMode(0);
-    EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); }));
 }
 
 } // namespace

@@ -220,7 +220,7 @@ TEST_F(ViewerTest, PictureAndIconErrorsComeOneAfterTheOther)
     MessageFields f = InfoFields();
     f.typeCode = QStringLiteral("note");
     show(Record(f));
-    WaitUntil([&] { return ui->boxes.size() == 2; }, 2000);
+    WaitUntil([&] { return ui->boxes.size() == 2; });
     EXPECT_EQ(ui->boxes.size(), 2);
     EXPECT_EQ(ui->mostOpen, 1);
     // A second record while the first one's box is open waits its turn too.
@@ -228,7 +228,7 @@ TEST_F(ViewerTest, PictureAndIconErrorsComeOneAfterTheOther)
     ui->mostOpen = 0;
     show(Record(f));
     show(Record(f));
-    WaitUntil([&] { return ui->boxes.size() == 4; }, 2000);
+    WaitUntil([&] { return ui->boxes.size() == 4; });
     EXPECT_EQ(ui->boxes.size(), 4);
     EXPECT_EQ(ui->mostOpen, 1);
     SetUserInterface(env.ui());
