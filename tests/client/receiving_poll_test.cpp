@@ -20,7 +20,7 @@ const QByteArray ThreeKeys = "User0=SMITH,1\r\nUser1=BROWN,2\r\nUser2=JONES,3\r\
 
 struct Poll {
     ClientState& state;
-    QStringList lines;
+    QStringList lines = {};
     void operator()() { PollNewUsersWith(state, [this](const QString& l) { lines << l; }); }
 };
 

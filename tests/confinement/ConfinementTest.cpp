@@ -168,8 +168,9 @@ TEST_P(Confinement, ALinkIsRefusedAndWhatItPointsAtIsKept)
                                            c.plant.inKit ? Kit(office) : QStringLiteral(VANTAMSG_KIT_DIR));
         EXPECT_NE(r.status, 0) << r;
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.shows))) << r;
-        if (c.plant.inKit)   // what the link points at is not copied either
+        if (c.plant.inKit) {   // what the link points at is not copied either
             EXPECT_FALSE(QFileInfo::exists(office.installed(QStringLiteral("dan"), QStringLiteral("MESSTELE.BMP"))));
+        }
         break;
     }
     }

@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "TestEnv.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
@@ -23,15 +24,6 @@ void Touch(const QString& hostPath, const QByteArray& bytes = "x")
     f.write(bytes);
 }
 
-int ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class DosPathTest : public ::testing::Test {
 protected:

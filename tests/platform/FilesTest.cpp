@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "LockHolder.h"
 #include "TestEnv.h"
 #include "platform/Files.h"
@@ -15,16 +16,6 @@
 using namespace platform;
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class FilesTest : public ::testing::Test {
 protected:

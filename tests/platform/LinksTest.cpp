@@ -1,6 +1,7 @@
 // Symbolic links planted inside a drive: every file operation refuses them and leaves the files
 // they point at as they were. Run once with openat2 and once with the walk of single names that
 // stands in for it on kernels without it.
+#include "ErrorOf.h"
 #include "TestEnv.h"
 #include "platform/DosPath.h"
 #include "platform/DriveFiles.h"
@@ -21,16 +22,6 @@
 using namespace platform;
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 void Write(const QString& hostPath, const QByteArray& bytes)
 {

@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "IpcFixture.h"
 
 #include "platform/Dde.h"
@@ -36,15 +37,6 @@ void poke(const QString& linkTopic, const QString& item, const QString& text,
     link.SetLinkMode(0);
 }
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 using DdeAcrossProcesses = BusTest;
 
@@ -78,7 +70,7 @@ TEST_F(DdeAcrossProcesses, RequestServesTheFormsControlsByName)
     EXPECT_EQ(request(topic, "tofield"), "To 7");
     EXPECT_EQ(request(topic, "vesk"), "Note 7");          // the form itself: its caption
     EXPECT_EQ(request(topic, "sendtext"), "");
-    EXPECT_EQ(errorOf([&] { request(topic, "NoSuchItem"); }), RunErr::DdeRefused);
+    EXPECT_EQ(ErrorOf([&] { request(topic, "NoSuchItem"); }), RunErr::DdeRefused);
 }
 
 TEST_F(DdeAcrossProcesses, MegabytePokeArrivesWhole)
@@ -96,20 +88,20 @@ TEST_F(DdeAcrossProcesses, ServerThatDoesNotAnswerInTimeGives286)
 {
     const QString app = UniqueName("DdeStall");
     startServer(app, "vesk", "1");
-    EXPECT_EQ(errorOf([&] { poke(app + "|vesk", "stall", "x", 300); }), RunErr::DdeTimeout);
+    EXPECT_EQ(ErrorOf([&] { poke(app + "|vesk", "stall", "x", 300); }), RunErr::DdeTimeout);
 }
 
 TEST_F(DdeAcrossProcesses, LinkToNobodyGives282)
 {
     const QString app = UniqueName("DdeNobody");
     EXPECT_FALSE(DdeLink::TopicAnswers(app, "vesk"));
-    EXPECT_EQ(errorOf([&] { poke(app + "|vesk", "sendtext", "record"); }), RunErr::DdeNoResponse);
-    EXPECT_EQ(errorOf([&] { poke(app + "vesk", "sendtext", "record"); }), RunErr::DdeNoResponse);
+    EXPECT_EQ(ErrorOf([&] { poke(app + "|vesk", "sendtext", "record"); }), RunErr::DdeNoResponse);
+    EXPECT_EQ(ErrorOf([&] { poke(app + "vesk", "sendtext", "record"); }), RunErr::DdeNoResponse);
 
     DdeLink closed;
     closed.LinkTopic = app + "|vesk";
     closed.LinkItem = "sendtext";
-    EXPECT_EQ(errorOf([&] { closed.LinkPoke("record"); }), RunErr::DdeNoResponse);
+    EXPECT_EQ(ErrorOf([&] { closed.LinkPoke("record"); }), RunErr::DdeNoResponse);
 
     // A server that went away leaves nobody behind it.
     {
@@ -119,7 +111,7 @@ TEST_F(DdeAcrossProcesses, LinkToNobodyGives282)
     }
     peers_.clear();
     EXPECT_TRUE(WaitUntil([&] { return !DdeLink::TopicAnswers(app, "vesk"); }));
-    EXPECT_EQ(errorOf([&] { poke(app + "|vesk", "sendtext", "record"); }), RunErr::DdeNoResponse);
+    EXPECT_EQ(ErrorOf([&] { poke(app + "|vesk", "sendtext", "record"); }), RunErr::DdeNoResponse);
 }
 
 using DdeInProcess = BusTest;
@@ -190,7 +182,7 @@ TEST_F(DdeInProcess, PokeSetsTextBoxesAndItemsAndRequestReadsControls)
     EXPECT_EQ(server.Item("free"), "ab");
 
     // A text box that would cut the text refuses it whole.
-    EXPECT_EQ(errorOf([&] { poke(topic, "sendtext", QString(sendtext->maxLength() + 1, u'x')); }),
+    EXPECT_EQ(ErrorOf([&] { poke(topic, "sendtext", QString(sendtext->maxLength() + 1, u'x')); }),
               RunErr::DdeRefused);
     EXPECT_EQ(sendtext->text(), "tele@@B@@");
 
