@@ -6,6 +6,7 @@
 
 #ifdef VANTAMSG_HAVE_CANBERRA
 #include <canberra.h>
+#include <dlfcn.h>
 #endif
 
 namespace platform {
@@ -14,20 +15,37 @@ namespace {
 QStringList* recorded = nullptr;
 
 #ifdef VANTAMSG_HAVE_CANBERRA
-// One context for the process; it plays asynchronously.
+// The library and its codecs are loaded at the first sound, not at every note's start. One
+// context for the process; it plays asynchronously.
+struct ThemeSounds {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    ca_context* context = nullptr;
+
+    ThemeSounds()
+    {
+        void* library = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        create = reinterpret_cast<decltype(create)>(::dlsym(library, "ca_context_create"));
+        changeProps = reinterpret_cast<decltype(changeProps)>(::dlsym(library, "ca_context_change_props"));
+        play = reinterpret_cast<decltype(play)>(::dlsym(library, "ca_context_play"));
+        if (!create || !changeProps || !play || create(&context) != CA_SUCCESS) {
+            context = nullptr;
+            return;
+        }
+        changeProps(context, CA_PROP_APPLICATION_NAME, "VantaMsg", nullptr);
+    }
+};
+
 bool PlayThemeSound(const QString& eventId)
 {
-    static ca_context* context = [] {
-        ca_context* c = nullptr;
-        if (ca_context_create(&c) != CA_SUCCESS)
-            return static_cast<ca_context*>(nullptr);
-        ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "VantaMsg", nullptr);
-        return c;
-    }();
-    if (!context)
+    static const ThemeSounds sounds;
+    if (!sounds.context)
         return false;
     const QByteArray id = eventId.toUtf8();
-    return ca_context_play(context, 0, CA_PROP_EVENT_ID, id.constData(), nullptr) == CA_SUCCESS;
+    return sounds.play(sounds.context, 0, CA_PROP_EVENT_ID, id.constData(), nullptr) == CA_SUCCESS;
 }
 #else
 bool PlayThemeSound(const QString&) { return false; }
