@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,8 +34,16 @@ QImage ReadPicture(const QString& pictureDir, const QString& fileName)
     if (fileName.contains(u'\\') || fileName.contains(u'/') || fileName.contains(u':'))
         return {};
     try {
-        QImageReader reader(HostPath(pictureDir + fileName, true));
-        return reader.read();
+        const QString path = HostPath(pictureDir + fileName, true);
+        // Read as its name says first: guessing from the contents loads every image plugin
+        // (and libjpeg) at each note's start. A file that is not what its name says is still
+        // read by its contents.
+        QImageReader named(path, QFileInfo(path).suffix().toLatin1());
+        named.setAutoDetectImageFormat(false);
+        QImage image = named.read();
+        if (image.isNull())
+            image = QImageReader(path).read();
+        return image;
     } catch (const RunError&) {
         return {};
     }
