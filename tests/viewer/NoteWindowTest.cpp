@@ -8,6 +8,7 @@
 #include "platform/Ui.h"
 #include "ui_vesk.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -267,6 +268,24 @@ TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
         env.writeFile(QStringLiteral("C:\\PICS\\MESSWARN.BMP"), kitFile("MESSWARN.BMP"));
         env.writeFile(QStringLiteral("C:\\PICS\\POSTwarn.ICO"), kitFile("POSTwarn.ICO"));
     }
+}
+
+// A picture is read by the format its name gives first; one that is not what its name says
+// is still read by its contents.
+TEST_F(ViewerTest, AMisnamedPictureIsReadByItsContents)
+{
+    vesk& w = startNote();
+    const QImage picture = QImage::fromData(kitFile("MESSWARN.BMP"));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    env.writeFile(QStringLiteral("C:\\PICS\\MESSWARN.BMP"), png);
+    MessageFields f = InfoFields();
+    f.typeCode = QStringLiteral("warn");
+    show(Record(f));
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+    EXPECT_EQ(w.form()->Posthead->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              picture.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(ViewerTest, PictureErrorComesAfterThePokeIsAnswered)
