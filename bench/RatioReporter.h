@@ -27,7 +27,8 @@ public:
     }
     // Benchmarks are named as Google Benchmark names them, "/iterations:N" and "/repeats:N"
     // included.
-    void ratio(const char* what, const std::string& ours, const std::string& bare, const char* aim) const
+    void ratio(const char* what, const std::string& ours, const std::string& bare,
+               const char* aim) const
     {
         const auto a = seconds.find(ours), b = seconds.find(bare);
         if (a == seconds.end() || b == seconds.end() || b->second <= 0) {
@@ -39,15 +40,16 @@ public:
     // One line of the ratio table, also for programs that measure without Google Benchmark.
     static void PrintRatio(const char* what, double ours, double bare, const char* aim)
     {
-        std::printf("%-22s %10.2f us, baseline %10.2f us, ratio %6.2f %s\n", what, ours * 1e6, bare * 1e6,
-                    ours / bare, aim);
+        std::printf("%-22s %10.2f us, baseline %10.2f us, ratio %6.2f %s\n", what, ours * 1e6,
+                    bare * 1e6, ours / bare, aim);
     }
 };
 
 // A benchmark program's main: runs the benchmarks the command line selects, then `ratios`.
 // Repetitions of different benchmarks take turns in a random order, so that a benchmark and
 // its baseline meet the same spells of other work on the machine.
-inline int RunWithRatios(int argc, char** argv, const std::function<void(const RatioReporter&)>& ratios)
+inline int RunWithRatios(int argc, char** argv,
+                         const std::function<void(const RatioReporter&)>& ratios)
 {
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";

@@ -4,9 +4,11 @@
 #include <memory>
 
 class QWidget;
-namespace Ui { class MAboutBox; }
+namespace Ui {
+class MAboutBox;
+}
 
-void ShowAboutBox(QWidget* owner);          // MAboutBox, modal
+void ShowAboutBox(QWidget* owner);  // MAboutBox, modal
 
 // The two label texts of the system facts, one line each ("\n" between lines).
 QString SystemInfoCaptions();
@@ -18,6 +20,7 @@ public:
     explicit MAboutBox(QWidget* owner);
     ~MAboutBox() override;
     void ShowSystemInfo();
+
 private:
     std::unique_ptr<Ui::MAboutBox> ui;
 };

@@ -17,9 +17,8 @@ using namespace platform;
 namespace {
 const QString ProgramTitle = QStringLiteral("Kivora");
 const QString DefaultDrive = QStringLiteral("C:");
-const QString ConsultAndExit =
-    CR + QStringLiteral("Please consult your system Administrator") + CR
-    + QStringLiteral("Exit Application.");
+const QString ConsultAndExit = CR + QStringLiteral("Please consult your system Administrator") + CR
+                               + QStringLiteral("Exit Application.");
 
 QString WorkstationConfigPath(const ClientSettings& settings)
 {
@@ -71,10 +70,7 @@ UserListLoad LoadClientUserList(ClientState& state)
 const char* const GetMessagesCommand = "get-messages";
 const char* const CommandAccepted = "ok";
 
-void ReadUserNameArgument(ClientSettings& settings)
-{
-    settings.UserName = Command();
-}
+void ReadUserNameArgument(ClientSettings& settings) { settings.UserName = Command(); }
 
 bool ReadProgramDir(ClientSettings& settings)
 {
@@ -99,8 +95,8 @@ bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
     const bool valid = IsValidPath(serverDir, DefaultDrive);
     const bool listed = FileExists(serverDir + checkFile);
     if (!valid || !listed) {
-        ShowStartFailure(QStringLiteral("Invalid server path ") + serverDir
-                         + QStringLiteral(" in ") + checkFile);
+        ShowStartFailure(QStringLiteral("Invalid server path ") + serverDir + QStringLiteral(" in ")
+                         + checkFile);
         return false;
     }
     if (settings.UserName.isEmpty())

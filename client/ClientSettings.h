@@ -30,6 +30,6 @@ bool SaveDisplayConfig(const ClientSettings& settings);
 void ShowUnknownOwnUser(const ClientState& state);
 
 // The command another process of the session sends to have the running client fetch now.
-extern const char* const GetMessagesCommand;      // "get-messages"
+extern const char* const GetMessagesCommand;  // "get-messages"
 // The running client's answer to a command from another process: CommandAccepted, or why not.
-extern const char* const CommandAccepted;         // "ok"
+extern const char* const CommandAccepted;  // "ok"

@@ -25,18 +25,18 @@ struct NotesInHand {
     // Entries whose read count may not have been written back yet: only a fetch cut short
     // leaves them, so they are few.
     QList<NoteEntry> Pending;
-    QStringList Undelivered;         // entries of this run that no viewer took
-    QString JustJournalled;          // the entry of the message of the running pass
+    QStringList Undelivered;  // entries of this run that no viewer took
+    QString JustJournalled;   // the entry of the message of the running pass
 };
 
 struct ClientState {
     ClientSettings settings;
     KnownUserList users;
-    FarByteLock OwnLiveness;         // held while the own status is 4
+    FarByteLock OwnLiveness;  // held while the own status is 4
 
     int16_t MinutesSincePoll = 0;
-    int16_t ListedUserKeys = 0;      // the "VMShare.ini" keys taken in so far
-    int16_t ViewerCounter = 0;       // the number of the last note handed to a viewer
+    int16_t ListedUserKeys = 0;  // the "VMShare.ini" keys taken in so far
+    int16_t ViewerCounter = 0;   // the number of the last note handed to a viewer
     bool FetchRunning = false;
     DamagedSlot ReportedSlot;
     NotesInHand notes;

@@ -53,10 +53,7 @@ bool LoadWorkstation(ClientState& state)
     return ReadClientSettings(state) && LoadClientUserList(state) == UserListLoad::Loaded;
 }
 
-QString ComparableName(const QString& name)
-{
-    return UCase(Trim(name));
-}
+QString ComparableName(const QString& name) { return UCase(Trim(name)); }
 
 // The receiver list's line of `name` (0 is the own user); -1 when no line has it, -2 when
 // several have.
@@ -88,16 +85,19 @@ QString ReadStandardInput()
 struct FieldRule {
     const char* option;
     const QString* value;
-    int limit;                                   // 0: no limit of its own
+    int limit;  // 0: no limit of its own
 };
 
 // The window takes only what its fields take (date, time and From filled in first): at most their lengths, only storable characters.
 QString FieldRefusal(const SendOptions& o, const QString& text)
 {
     const FieldRule rules[] = {
-        {"--from", &*o.from, FromFieldLength},       {"--tel", &o.telephone, TelFieldLength},
-        {"--ext", &o.extension, ExtFieldLength},    {"--date", &*o.date, DateFieldLength},
-        {"--time", &*o.time, TimeFieldLength},      {"--taken-by", &o.takenBy, TakenFieldLength},
+        {"--from", &*o.from, FromFieldLength},
+        {"--tel", &o.telephone, TelFieldLength},
+        {"--ext", &o.extension, ExtFieldLength},
+        {"--date", &*o.date, DateFieldLength},
+        {"--time", &*o.time, TimeFieldLength},
+        {"--taken-by", &o.takenBy, TakenFieldLength},
         {"the text", &text, 0},
     };
     for (const FieldRule& rule : rules) {
@@ -117,15 +117,15 @@ int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o
 {
     const int receiver = FindReceiver(state.users, receiverName);
     if (receiver < 0)
-        return Refuse(receiver == -2
-                          ? QStringLiteral("several users are called ") + receiverName
-                                + QStringLiteral("; the message was not sent to them.")
-                          : receiverName + QStringLiteral(" is not in the user list (or was "
-                                                          "deleted); kivora --users lists the "
-                                                          "receivers."));
+        return Refuse(receiver == -2 ? QStringLiteral("several users are called ") + receiverName
+                                           + QStringLiteral("; the message was not sent to them.")
+                                     : receiverName
+                                           + QStringLiteral(" is not in the user list (or was "
+                                                            "deleted); kivora --users lists the "
+                                                            "receivers."));
     MessageFields f;
     f.typeCode = o.typeCode;
-    f.to = state.users.KnownUsers[receiver].name;   // the list's line: 25 characters, padded
+    f.to = state.users.KnownUsers[receiver].name;  // the list's line: 25 characters, padded
     f.from = *o.from;
     f.telephone = o.telephone;
     f.extension = o.extension;
@@ -196,7 +196,8 @@ int AskForMessages()
         if (e.number() == RunErr::DdeNoResponse)
             return Refuse(QStringLiteral("no client runs in this session; start kivora first."));
         return Refuse(QStringLiteral("the running client did not take the request (it may "
-                                     "still be starting): ") + e.text());
+                                     "still be starting): ")
+                      + e.text());
     }
     if (answer != QLatin1String(CommandAccepted))
         return Refuse(QStringLiteral("the running client refused: ") + answer);
@@ -222,17 +223,18 @@ QStringList DistinctReceivers(const QStringList& names)
     return distinct;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int> ReadClientCommandLine(const QStringList& args, ClientCall& call)
 {
-    ProgramCommandLine line(
-        QStringLiteral("kivora"), QLatin1String(ClientUsage),
-        {QCommandLineOption(QStringLiteral("send")), QCommandLineOption(QStringLiteral("get-messages")),
-         QCommandLineOption(QStringLiteral("users")), ValueOption("to", "NAME"),
-         ValueOption("type", "TYPE"), ValueOption("from", "TEXT"), ValueOption("tel", "TEXT"),
-         ValueOption("ext", "TEXT"), ValueOption("taken-by", "TEXT"), ValueOption("date", "TEXT"),
-         ValueOption("time", "TEXT")});
+    ProgramCommandLine line(QStringLiteral("kivora"), QLatin1String(ClientUsage),
+                            {QCommandLineOption(QStringLiteral("send")),
+                             QCommandLineOption(QStringLiteral("get-messages")),
+                             QCommandLineOption(QStringLiteral("users")), ValueOption("to", "NAME"),
+                             ValueOption("type", "TYPE"), ValueOption("from", "TEXT"),
+                             ValueOption("tel", "TEXT"), ValueOption("ext", "TEXT"),
+                             ValueOption("taken-by", "TEXT"), ValueOption("date", "TEXT"),
+                             ValueOption("time", "TEXT")});
     if (const std::optional<int> status = line.parse(args))
         return status;
     call = ClientCall();
@@ -258,9 +260,10 @@ std::optional<int> ReadClientCommandLine(const QStringList& args, ClientCall& ca
                                       + QStringLiteral(" belongs to --send"));
         }
         if (call.action != ClientCall::Window && !line.words().isEmpty())
-            return line.malformed(QStringLiteral("--") + (call.action == ClientCall::Users
-                                                              ? QStringLiteral("users")
-                                                              : QStringLiteral("get-messages"))
+            return line.malformed(QStringLiteral("--")
+                                  + (call.action == ClientCall::Users
+                                         ? QStringLiteral("users")
+                                         : QStringLiteral("get-messages"))
                                   + QStringLiteral(" takes no words"));
         call.userName = line.words();
         return std::nullopt;
@@ -281,7 +284,8 @@ std::optional<int> ReadClientCommandLine(const QStringList& args, ClientCall& ca
     // A field given twice is a mistake in the call, not a choice of the last one.
     for (const QString& option : sendOptions.mid(1)) {
         if (line.values(option).size() > 1)
-            return line.malformed(QStringLiteral("--") + option + QStringLiteral(" is given twice"));
+            return line.malformed(QStringLiteral("--") + option
+                                  + QStringLiteral(" is given twice"));
     }
     if (line.isSet(QStringLiteral("from")))
         o.from = line.value(QStringLiteral("from"));
@@ -302,14 +306,10 @@ std::optional<int> ReadClientCommandLine(const QStringList& args, ClientCall& ca
 int RunClientAction(ClientState& state, const ClientCall& call)
 {
     switch (call.action) {
-    case ClientCall::Send:
-        return SendMessage(state, call.send);
-    case ClientCall::Users:
-        return ListUsers(state);
-    case ClientCall::GetMessages:
-        return AskForMessages();
-    case ClientCall::Window:
-        break;
+    case ClientCall::Send: return SendMessage(state, call.send);
+    case ClientCall::Users: return ListUsers(state);
+    case ClientCall::GetMessages: return AskForMessages();
+    case ClientCall::Window: break;
     }
     return Refused;
 }

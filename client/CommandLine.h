@@ -14,17 +14,17 @@
 #include <optional>
 
 struct SendOptions {
-    QStringList to;                              // each receiver once, in the order given
+    QStringList to;  // each receiver once, in the order given
     QString typeCode = QStringLiteral("info");
-    std::optional<QString> from;                 // the workstation's user name when not given
+    std::optional<QString> from;  // the workstation's user name when not given
     QString telephone, extension, takenBy;
-    std::optional<QString> date, time;           // now when not given
-    QStringList words;                           // the text, joined by blanks; "-" alone: stdin
+    std::optional<QString> date, time;  // now when not given
+    QStringList words;                  // the text, joined by blanks; "-" alone: stdin
 };
 
 struct ClientCall {
     enum Action { Window, Send, GetMessages, Users } action = Window;
-    QStringList userName;                        // the window's words, joined by blanks
+    QStringList userName;  // the window's words, joined by blanks
     SendOptions send;
 };
 

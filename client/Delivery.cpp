@@ -10,15 +10,13 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
-
 using namespace platform;
 
 namespace {
 
 // Runs one file step of a send, repeating it after a short pause while the error count stays
 // within MaxRetries. False once it is exceeded, with the message kept in `later`.
-template <class Step>
-bool SendStep(const ClientState& state, Step step, ErrorBoxes& later)
+template <class Step> bool SendStep(const ClientState& state, Step step, ErrorBoxes& later)
 {
     int error = 0;
     if (RetryStep(step, state.settings.MaxRetries, false, error))
@@ -31,7 +29,8 @@ bool SendStep(const ClientState& state, Step step, ErrorBoxes& later)
 int SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& later)
 {
     QByteArray bytes;
-    if (!SendStep(state, [&] { state.users.UserListFile.Get(n, bytes); }, later))
+    if (!SendStep(
+            state, [&] { state.users.UserListFile.Get(n, bytes); }, later))
         return SendFailed;
     UserRecord r = UserRecord::fromBytes(bytes);
     if (r.status < UserAssigned) {
@@ -58,8 +57,10 @@ int SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& lat
     }
     r.writeCount = count;
     const QByteArray updated = r.toBytes();
-    return SendStep(state, [&] { state.users.UserListFile.Put(n, updated); }, later) ? SendOk
-                                                                                     : SendFailed;
+    return SendStep(
+               state, [&] { state.users.UserListFile.Put(n, updated); }, later)
+               ? SendOk
+               : SendFailed;
 }
 }
 
@@ -77,11 +78,12 @@ bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames
     const int unsafe = UnsafeMessageField(f);
     if (unsafe < 0)
         return true;
-    const QString name = unsafe < fieldNames.size() ? fieldNames[unsafe]
-                                                    : QString::fromLatin1(MessageFieldNames[unsafe]);
+    const QString name = unsafe < fieldNames.size()
+                             ? fieldNames[unsafe]
+                             : QString::fromLatin1(MessageFieldNames[unsafe]);
     ShowErrorBox({QStringLiteral("The field \"") + name
-              + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
-              + QStringLiteral("The message was not sent.")});
+                  + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
+                  + QStringLiteral("The message was not sent.")});
     return false;
 }
 
@@ -94,12 +96,14 @@ int SendToUser(ClientState& state, int16_t receiver, const QString& record)
     int result = SendFailed;
     ErrorBoxes later;
     if (known.position != 0 && known.position != n) {
-        later.append({RecordDamage(known, known.position) + CR
-                          + QStringLiteral("The message was not sent."),
-                      true});
-    } else if (SendStep(state, [&] { state.users.UserListFile.Lock(n); }, later)) {
+        later.append(
+            {RecordDamage(known, known.position) + CR + QStringLiteral("The message was not sent."),
+             true});
+    } else if (SendStep(
+                   state, [&] { state.users.UserListFile.Lock(n); }, later)) {
         result = SendLocked(state, n, record, later);
-        if (!SendStep(state, [&] { state.users.UserListFile.Unlock(n); }, later))
+        if (!SendStep(
+                state, [&] { state.users.UserListFile.Unlock(n); }, later))
             result = SendFailed;
     }
     UserInterface().SetMousePointer(Pointer::Default);

@@ -12,4 +12,4 @@ struct ErrorBox {
 using ErrorBoxes = QVector<ErrorBox>;
 
 void ShowErrorBox(const ErrorBox& box);
-void ShowErrorBoxes(const ErrorBoxes& boxes);      // in the order they were kept
+void ShowErrorBoxes(const ErrorBoxes& boxes);  // in the order they were kept

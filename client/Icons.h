@@ -4,8 +4,8 @@
 
 #include <QPixmap>
 
-QPixmap NewNotePicture();            // a note pad with a page turning
-QPixmap PostPicture();               // an envelope in front of a note
-QPixmap VantaPicture();              // an IN / OUT board
-QPixmap DateTimePicture();           // a calendar page and a clock
-QPixmap DropDownPicture();           // the arrow of the receiver button
+QPixmap NewNotePicture();   // a note pad with a page turning
+QPixmap PostPicture();      // an envelope in front of a note
+QPixmap VantaPicture();     // an IN / OUT board
+QPixmap DateTimePicture();  // a calendar page and a clock
+QPixmap DropDownPicture();  // the arrow of the receiver button

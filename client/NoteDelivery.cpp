@@ -14,7 +14,6 @@
 
 using namespace platform;
 
-
 namespace {
 
 std::function<void(const char*)>& StepHook()
@@ -63,13 +62,14 @@ void Offer(ClientState& state, NoteEntry entry)
     try {
         Journal::Update(entry);
     } catch (const RunError& e) {
-        qCWarning(LogHandoff).noquote() << "note" << entry.name << "keeps its old viewer id:" << e.text();
+        qCWarning(LogHandoff).noquote()
+            << "note" << entry.name << "keeps its old viewer id:" << e.text();
     }
     if (!DeliverToViewer(viewer, entry.name, entry.record, nullptr))
         Undelivered.append(entry.name);
 }
 
-} // namespace
+}  // namespace
 
 NoteEntry NewNoteEntry(const ClientState& state, const StartedViewer& viewer, const QString& record,
                        const NoteSource& source)

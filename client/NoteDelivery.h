@@ -2,7 +2,7 @@
 // The client's side of the journal of open notes: a message goes into the journal before the
 // store lets it go, to the viewer this client started, and comes back at the next start while
 // no viewer holds it.
-#include "client/ClientSettings.h"   // NotifyOnReceipt
+#include "client/ClientSettings.h"  // NotifyOnReceipt
 #include "client/ErrorBoxes.h"
 #include "client/ViewerHandoff.h"
 #include "common/NoteJournal.h"
@@ -10,7 +10,9 @@
 #include <QString>
 #include <functional>
 
-namespace platform { class RunError; }
+namespace platform {
+class RunError;
+}
 struct ClientState;
 
 NoteEntry NewNoteEntry(const ClientState& state, const StartedViewer& viewer, const QString& record,
@@ -29,8 +31,8 @@ void OfferUndeliveredNotes(ClientState& state);
 // taken out of the store: journalled already by a fetch cut short (only moved on), or
 // journalled now and handed to `viewer` (which is used up) or to the tests' replaced hand-off.
 // False (after its box, in `later`) when it could not be journalled.
-bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source, StartedViewer& viewer,
-                       ErrorBoxes& later);
+bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source,
+                       StartedViewer& viewer, ErrorBoxes& later);
 // After the read count was written back: the entry of the last message is no longer pending.
 void SettleJournalledMessage(ClientState& state);
 // The own record's read count as last read: entries pending from before it are settled.

@@ -21,8 +21,8 @@ QString OpenNotesText(int count)
 }
 
 NoteTray::NoteTray(posend& w)
-    : QObject(&w), window_(w), icon_(new QSystemTrayIcon(w.windowIcon(), this)),
-      menu_(new QMenu), watcher_(new QFileSystemWatcher(this))
+    : QObject(&w), window_(w), icon_(new QSystemTrayIcon(w.windowIcon(), this)), menu_(new QMenu),
+      watcher_(new QFileSystemWatcher(this))
 {
     menu_->setObjectName(QStringLiteral("TrayMenu"));
     menu_->addAction(QStringLiteral("&Show All Notes"), this, [] { RaiseAllNotes(); });
@@ -35,15 +35,17 @@ NoteTray::NoteTray(posend& w)
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("E&xit"), this, [this] { window_.EndClient(); });
     icon_->setContextMenu(menu_);
-    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger)
-            RaiseAllNotes();
-    });
+    connect(icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::Trigger)
+                    RaiseAllNotes();
+            });
 
     // The journal's folder is there from now on, so it can be watched.
     try {
         if (!IsDirectory(Journal::Dir())) {
-            const QString parent = Journal::Dir().left(Journal::Dir().lastIndexOf(QLatin1Char('\\')));
+            const QString parent =
+                Journal::Dir().left(Journal::Dir().lastIndexOf(QLatin1Char('\\')));
             if (!IsDirectory(parent))
                 MkDir(parent);
             MkDir(Journal::Dir());
@@ -58,10 +60,7 @@ NoteTray::NoteTray(posend& w)
         icon_->show();
 }
 
-NoteTray::~NoteTray()
-{
-    delete menu_;
-}
+NoteTray::~NoteTray() { delete menu_; }
 
 QString NoteTray::ToolTip() const { return icon_->toolTip(); }
 

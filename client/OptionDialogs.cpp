@@ -44,6 +44,7 @@ public:
         box->setAcceptDrops(false);
         box->installEventFilter(this);
     }
+
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
@@ -61,6 +62,7 @@ protected:
         const qsizetype after = now - box_->selectedText().size() + added.size();
         return after > length_ && after > now;
     }
+
 private:
     int length_;
     QLineEdit* box_;
@@ -81,7 +83,7 @@ bool ToInterval(const QString& text, int16_t& value)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 OptRepMess::OptRepMess(QWidget* owner, ClientSettings& settings)
     : QDialog(owner, DialogFlags), ui(std::make_unique<Ui::OptRepMess>()), owner_(owner),

@@ -10,8 +10,8 @@ class OptChkMess;
 }
 struct ClientSettings;
 
-void ShowReceiptOptions(QWidget* owner, ClientSettings& settings);    // OptRepMess
-void ShowCheckInterval(QWidget* owner, ClientSettings& settings);     // OptChkMess
+void ShowReceiptOptions(QWidget* owner, ClientSettings& settings);  // OptRepMess
+void ShowCheckInterval(QWidget* owner, ClientSettings& settings);   // OptChkMess
 
 // The on-receipt options: BeepOnReceipt and DisplayOnReceipt for the rest of the run.
 class OptRepMess : public QDialog {
@@ -21,6 +21,7 @@ public:
     ~OptRepMess() override;
     void LoadReceiptOptions();
     void ApplyReceiptOptions();
+
 private:
     std::unique_ptr<Ui::OptRepMess> ui;
     QWidget* owner_;
@@ -35,6 +36,7 @@ public:
     ~OptChkMess() override;
     void LoadCheckInterval();
     void ApplyCheckInterval();
+
 private:
     std::unique_ptr<Ui::OptChkMess> ui;
     QWidget* owner_;

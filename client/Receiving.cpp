@@ -15,7 +15,6 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
-
 #include <algorithm>
 
 using namespace platform;
@@ -26,15 +25,15 @@ namespace {
 constexpr int ViewersAhead = 3;
 
 // One step on the own record, with the retries MaxRetries allows.
-template <class Step>
-bool WithRetries(const ClientState& state, Step step)
+template <class Step> bool WithRetries(const ClientState& state, Step step)
 {
     int error = 0;
     return RetryStep(step, state.settings.MaxRetries, false, error);
 }
 
 // Hands one message on under the lock; `source` says where in the store it lies.
-using Handoff = std::function<bool(const QString& text, const NoteSource& source, ErrorBoxes& later)>;
+using Handoff =
+    std::function<bool(const QString& text, const NoteSource& source, ErrorBoxes& later)>;
 // Runs before a pass, with the record free, when `waiting` messages wait; false ends the fetch.
 using Prepare = std::function<bool(int waiting, ErrorBoxes& later)>;
 
@@ -86,13 +85,13 @@ bool TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, cons
         state.ReportedSlot = {};
         later.append({QStringLiteral("The message in slot ") + QString::number(read)
                           + QStringLiteral(" could not be read and was taken out.") + CR
-                          + QStringLiteral("Its bytes are kept in ") + kept
-                          + QStringLiteral(" (") + HostPath(kept) + QStringLiteral(")."),
+                          + QStringLiteral("Its bytes are kept in ") + kept + QStringLiteral(" (")
+                          + HostPath(kept) + QStringLiteral(")."),
                       true});
         return true;
     } catch (const RunError& e) {
-        later.append({got.error + CR + QStringLiteral("Its bytes could not be kept: ") + e.text(),
-                      true});
+        later.append(
+            {got.error + CR + QStringLiteral("Its bytes could not be kept: ") + e.text(), true});
         return false;
     }
 }
@@ -155,7 +154,7 @@ int MessagesWaiting(ClientState& state, int n)
     try {
         state.users.UserListFile.Get(n, bytes);
     } catch (const RunError&) {
-        return 1;   // the pass finds out, with its retries
+        return 1;  // the pass finds out, with its retries
     }
     const UserRecord r = UserRecord::fromBytes(bytes);
     if (r.writeCount <= r.readCount || !CountsAreSound(r.writeCount, r.readCount))
@@ -197,7 +196,7 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
     }
 }
 
-} // namespace
+}  // namespace
 
 void FetchMessagesWith(ClientState& state, const std::function<bool(const QString& text)>& show,
                        const std::function<void()>& beforePass)
@@ -250,13 +249,13 @@ void FetchToJournal(ClientState& state)
                 else if (!LaunchViewer(state.settings, next, viewer, &later))
                     viewer = {};
                 if (!viewer.Started() || !AwaitViewer(viewer, &later)) {
-                    state.ViewerCounter = next;   // the number stays used
+                    state.ViewerCounter = next;  // the number stays used
                     return false;
                 }
             }
             while (ahead.size() < std::min(waiting - 1, ViewersAhead)) {
                 StartedViewer next;
-                ErrorBoxes untilNeeded;   // a failed start is reported when its turn comes
+                ErrorBoxes untilNeeded;  // a failed start is reported when its turn comes
                 const int16_t number = ahead.isEmpty() ? viewer.number : ahead.last().number;
                 if (!LaunchViewer(state.settings, int16_t(number + 1), next, &untilNeeded))
                     break;
@@ -287,7 +286,7 @@ void CountPollMinute(ClientState& state, const std::function<void()>& fetch)
 void PollNewUsersWith(ClientState& state, const std::function<void(const QString& line)>& addLine)
 {
     KnownUserList& users = state.users;
-    const ListedUsers shared(state.settings.ServerDir);   // one reading for the whole poll
+    const ListedUsers shared(state.settings.ServerDir);  // one reading for the whole poll
     const int listed = shared.count();
     for (int k = state.ListedUserKeys + 1; k <= listed; ++k) {
         QString name;

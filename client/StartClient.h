@@ -6,15 +6,17 @@
 #include <memory>
 
 class QWidget;
-namespace platform { class SingleInstance; }
+namespace platform {
+class SingleInstance;
+}
 class posend;
 struct ClientSettings;
 struct ClientState;
 
 enum class StartOutcome {
-    Running,         // the main window is shown
-    OtherInstance,   // another client runs; it was asked to come to the front
-    Ended,           // a start check failed after its message
+    Running,        // the main window is shown
+    OtherInstance,  // another client runs; it was asked to come to the front
+    Ended,          // a start check failed after its message
 };
 
 // `instance` holds the session's one-instance name for the whole run; `window` receives the
@@ -24,7 +26,6 @@ StartOutcome StartClient(ClientState& state, platform::SingleInstance& instance,
 
 // The running client's answer to a command from another process of the session.
 QString AnswerClientCommand(posend& w, const QString& command);
-
 
 void ShowHelpContents(QWidget* window, const QString& helpFile);
 // Removes Switch To... and both separators from the window's system menu.

@@ -65,8 +65,8 @@ void StorableTextEdit::insertFromMimeData(const QMimeData* source)
 
 QStringList ShownFieldNames(const posend& w)
 {
-    const QLabel* const labels[] = {w.form()->tolabel,  w.form()->fromlabel, w.form()->tellabel,
-                                    w.form()->extlabel, w.form()->Datelabel, w.form()->timelabel,
+    const QLabel* const labels[] = {w.form()->tolabel,    w.form()->fromlabel, w.form()->tellabel,
+                                    w.form()->extlabel,   w.form()->Datelabel, w.form()->timelabel,
                                     w.form()->takenlabel, w.form()->messlabel};
     QStringList names{QString::fromLatin1(MessageFieldNames[0])};
     for (const QLabel* label : labels)

@@ -72,7 +72,7 @@ void PokeItems(const QString& topic, const QList<std::pair<QString, QString>>& i
     }
 }
 
-} // namespace
+}  // namespace
 
 int ViewerWaitMs() { return std::max(ViewerAnswerWaitMs, DefaultLinkTimeoutMs()); }
 

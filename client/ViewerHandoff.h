@@ -15,7 +15,7 @@ struct ClientState;
 struct StartedViewer {
     long pid = 0;
     int16_t number = 0;
-    bool answering = false;      // its own topic answers: it can be handed a note
+    bool answering = false;  // its own topic answers: it can be handed a note
     bool Started() const { return pid > 0; }
     bool Ready() const { return pid > 0 && answering; }
 };

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         ExecBesideThisProgram("kivoraw", argv);
         return 1;
     }
-    WatchDrives(false);   // a few opens, then the end
+    WatchDrives(false);  // a few opens, then the end
     // No window and no one-instance check: a script's action beside the running client.
     QCoreApplication app(argc, argv);
     SetProgramIdentity(QStringLiteral("kivora"));

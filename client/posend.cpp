@@ -78,9 +78,8 @@ posend::~posend() = default;
 
 SSOption* posend::MessHeader(int index) const
 {
-    SSOption* const options[MessageTypeCount] = {ui->MessHeader_0, ui->MessHeader_1,
-                                                 ui->MessHeader_2, ui->MessHeader_3,
-                                                 ui->MessHeader_4};
+    SSOption* const options[MessageTypeCount] = {
+        ui->MessHeader_0, ui->MessHeader_1, ui->MessHeader_2, ui->MessHeader_3, ui->MessHeader_4};
     return index >= 0 && index < MessageTypeCount ? options[index] : nullptr;
 }
 
@@ -95,7 +94,10 @@ void posend::connectControls()
     for (int i = 0; i < MessageTypeCount; ++i)
         connect(MessHeader(i), &SSOption::Click, this, [this, i] { SetMessageType(i); });
 
-    auto newMessage = [this] { ClearStatus(); NewMessage(); };
+    auto newMessage = [this] {
+        ClearStatus();
+        NewMessage();
+    };
     auto send = [this] { SendComposedMessage(); };
     auto dateTime = [this] { SetDateTimeFields(); };
     auto vanta = [this] { StartVanta(); };
@@ -160,10 +162,7 @@ void posend::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void posend::ClearStatus()
-{
-    ui->statusPanel->setCaption(QString());
-}
+void posend::ClearStatus() { ui->statusPanel->setCaption(QString()); }
 
 bool posend::InitMainWindow()
 {
@@ -345,9 +344,9 @@ void posend::SendComposedMessage()
         return;
     }
     const int result = SendToUser(state_, SelectedUser, ComposedRecord);
-    ui->statusPanel->setCaption((result == SendOk ? QStringLiteral("Message Sent - ")
-                                                  : QStringLiteral("Send Error - "))
-                                + receiver);
+    ui->statusPanel->setCaption(
+        (result == SendOk ? QStringLiteral("Message Sent - ") : QStringLiteral("Send Error - "))
+        + receiver);
     if (result == SendUserGone) {
         QListWidget* list = ui->userlist;
         const QString line = list->item(SelectedUser)->text();
@@ -363,15 +362,9 @@ void posend::MessTimerTick()
     CountPollMinute(state_, [this] { FetchMessages(); });
 }
 
-void posend::FetchMessages()
-{
-    FetchToJournal(state_);
-}
+void posend::FetchMessages() { FetchToJournal(state_); }
 
-void posend::GetMessagesNow()
-{
-    ::GetMessagesNow(state_);
-}
+void posend::GetMessagesNow() { ::GetMessagesNow(state_); }
 
 void posend::PollNewUsers()
 {

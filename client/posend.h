@@ -9,9 +9,13 @@
 #include <cstdint>
 #include <memory>
 
-namespace Ui { class posend; }
+namespace Ui {
+class posend;
+}
 class QTimer;
-namespace platform { class SSOption; }
+namespace platform {
+class SSOption;
+}
 struct ClientState;
 
 class posend : public QMainWindow {
@@ -20,18 +24,18 @@ public:
     explicit posend(ClientState& state, QWidget* parent = nullptr);
     ~posend() override;
 
-    Ui::posend* form() const { return ui.get(); }   // the controls, under their names
-    QTimer* messtimer;               // 60 000 ms, enabled at the end of the load
+    Ui::posend* form() const { return ui.get(); }  // the controls, under their names
+    QTimer* messtimer;                             // 60 000 ms, enabled at the end of the load
 
     // The composing state.
     QString CurrentTypeCode = QStringLiteral("info");
-    int16_t SelectedUser = 0;        // index in KnownUsers and in userlist; 0 = the own user
-    bool StartFailed = false;        // the own user was not found at load
+    int16_t SelectedUser = 0;  // index in KnownUsers and in userlist; 0 = the own user
+    bool StartFailed = false;  // the own user was not found at load
 
     ClientState& state() const { return state_; }
 
     platform::SSOption* MessHeader(int index) const;  // the type options 0..4
-    void MenuHelpSelectionClick(int index);  // the Help menu's item array; only 1 exists
+    void MenuHelpSelectionClick(int index);           // the Help menu's item array; only 1 exists
 
     // Load: false when the client must end (the user list failed, or the own user is missing);
     // the user list file is then closed again.
@@ -43,7 +47,7 @@ public:
     void ClearStatus();
 
     void NewMessage();
-    void SetMessageType(int index);          // Click of MessHeader(index)
+    void SetMessageType(int index);  // Click of MessHeader(index)
     void SetDateTimeFields();
     // The composing fields as the record's fields (line breaks of the text as CR LF).
     MessageFields ComposedFields() const;
@@ -51,11 +55,11 @@ public:
     void ToggleReceiverList();
     void ChooseReceiver();
     void SendComposedMessage();
-    void StartVanta();                       // the sibling product for the own user
+    void StartVanta();  // the sibling product for the own user
 
-    void MessTimerTick();                    // messtimer's Timer event
+    void MessTimerTick();  // messtimer's Timer event
     void FetchMessages();
-    void GetMessagesNow();                   // menu Get Messages
+    void GetMessagesNow();  // menu Get Messages
     void PollNewUsers();
 
 protected:
@@ -69,4 +73,3 @@ private:
     bool closed_ = false;
     std::unique_ptr<Ui::posend> ui;
 };
-

@@ -24,15 +24,12 @@ int main(int argc, char** argv)
     SetCommandLine(call.userName);
     StartWindowServices();
     SingleInstance instance(QStringLiteral("Kivora"));
-    ClientState state;                  // outlives the window, which works on it
+    ClientState state;  // outlives the window, which works on it
     std::unique_ptr<posend> window;
     switch (StartClient(state, instance, window)) {
-    case StartOutcome::OtherInstance:
-        return 0;
-    case StartOutcome::Ended:
-        return 1;
-    case StartOutcome::Running:
-        break;
+    case StartOutcome::OtherInstance: return 0;
+    case StartOutcome::Ended: return 1;
+    case StartOutcome::Running: break;
     }
     return app.exec();
 }

@@ -38,17 +38,11 @@ QString ReadWinIniText(const QString& section, const QString& key)
     return StripTrailing(buffer);
 }
 
-int16_t ProfileNumber(const QString& text, int16_t fallback)
-{
-    return CIntOr(Val(text), fallback);
-}
+int16_t ProfileNumber(const QString& text, int16_t fallback) { return CIntOr(Val(text), fallback); }
 
 namespace {
 // The value of "NoUsers" as read into the 50-blank buffer.
-int16_t CountFrom(const QString& buffer)
-{
-    return ProfileNumber(Trim(StripTrailing(buffer)), 0);
-}
+int16_t CountFrom(const QString& buffer) { return ProfileNumber(Trim(StripTrailing(buffer)), 0); }
 }
 
 ListedUsers::ListedUsers(const QString& serverDir)
@@ -92,7 +86,7 @@ int16_t CountListedUsers(const QString& serverDir)
 {
     // The count leads the list: a client's start reads no further than it.
     QString buffer(SharedBufferSize, QLatin1Char(' '));
-    GetPrivateProfileKey(UsersListSection, QStringLiteral("NoUsers"), QString(), buffer, SharedBufferSize,
-                         serverDir + QLatin1String(SharedConfigFile));
+    GetPrivateProfileKey(UsersListSection, QStringLiteral("NoUsers"), QString(), buffer,
+                         SharedBufferSize, serverDir + QLatin1String(SharedConfigFile));
     return CountFrom(buffer);
 }

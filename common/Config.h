@@ -8,15 +8,15 @@
 
 // Loaded at the client's start; the option dialogs change the last three.
 struct ClientSettings {
-    QString ProgramDir;          // with drive and trailing "\"
-    QString ServerDir;           // with drive and trailing "\"
+    QString ProgramDir;  // with drive and trailing "\"
+    QString ServerDir;   // with drive and trailing "\"
     QString UserName;
     int16_t MaxRetries = DefaultMaxRetries;
     QString VantaProgram;
     int16_t BeepOnReceipt = False;
     int16_t DisplayOnReceipt = False;
     int16_t CheckInterval = 0;
-    bool NotifyOnReceipt = true;     // [MessDispConfig] notify: 0 turns notifications off
+    bool NotifyOnReceipt = true;  // [MessDispConfig] notify: 0 turns notifications off
 };
 
 // The client's reading rule: a buffer of 128 blanks, default "", StripTrailing.
@@ -42,8 +42,8 @@ private:
 };
 
 // Names of the files.
-extern const char* const WorkstationConfigFile;   // "VantaMsg.ini"
-extern const char* const SharedConfigFile;        // "VMShare.ini"
-extern const char* const UserListFileName;        // "LUMETA.LMF"
-extern const char* const VantaUserFileName;       // "VANTA.VTF"
-extern const char* const MessageDirName;          // "Message"
+extern const char* const WorkstationConfigFile;  // "VantaMsg.ini"
+extern const char* const SharedConfigFile;       // "VMShare.ini"
+extern const char* const UserListFileName;       // "LUMETA.LMF"
+extern const char* const VantaUserFileName;      // "VANTA.VTF"
+extern const char* const MessageDirName;         // "Message"

@@ -16,7 +16,7 @@ constexpr int IndexEntrySize = 8;
 constexpr int PositionDigits = 4;
 constexpr int DataStart = 401;
 constexpr int WrapFlag = 1000;
-constexpr int LastPosition = 9999;               // the highest position four digits can hold
+constexpr int LastPosition = 9999;  // the highest position four digits can hold
 
 // User status.
 constexpr int16_t UserDeleted = 0;

@@ -4,10 +4,10 @@ namespace {
 const QString Separator = QStringLiteral("@@");
 
 // The fields in record order, so that join, split and the safety test walk them alike.
-QString MessageFields::* const Fields[MessageFieldCount] = {
-    &MessageFields::typeCode, &MessageFields::to,      &MessageFields::from,
+QString MessageFields::*const Fields[MessageFieldCount] = {
+    &MessageFields::typeCode,  &MessageFields::to,        &MessageFields::from,
     &MessageFields::telephone, &MessageFields::extension, &MessageFields::date,
-    &MessageFields::time,     &MessageFields::takenBy, &MessageFields::text,
+    &MessageFields::time,      &MessageFields::takenBy,   &MessageFields::text,
 };
 }
 

@@ -8,7 +8,8 @@ struct MessageFields {
 };
 
 constexpr int MessageFieldCount = 9;
-extern const char* const MessageFieldNames[MessageFieldCount];  // "type code", "to", ... "message text"
+extern const char* const
+    MessageFieldNames[MessageFieldCount];  // "type code", "to", ... "message text"
 
 QString JoinMessageRecord(const MessageFields& f);
 // Splits at each "@@"; a record with fewer separators gives empty fields for what is missing,

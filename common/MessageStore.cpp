@@ -11,9 +11,9 @@
 using namespace platform;
 
 namespace {
-constexpr int InitialTableSize = 6;      // entries 0 to 5
+constexpr int InitialTableSize = 6;  // entries 0 to 5
 constexpr int TableGrowth = 5;
-constexpr int MaxTextLength = LastPosition - DataStart;   // 9598 bytes end at position 9999
+constexpr int MaxTextLength = LastPosition - DataStart;  // 9598 bytes end at position 9999
 
 // A fault of the message file's own content, reported in place of a run-time error text.
 struct StoreFault {
@@ -230,7 +230,7 @@ int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
     }
 
     const QString ownName = users.OwnUserTemplate.trimmedName();
-    const int records = int(list.size() / UserRecordSize);   // a cut-off last record is no record
+    const int records = int(list.size() / UserRecordSize);  // a cut-off last record is no record
     users.KnownUsers.clear();
     users.KnownUsers.reserve(records + InitialTableSize);
     users.KnownUsers.resize(InitialTableSize);
@@ -312,12 +312,14 @@ StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QSt
         }
         int start = DataStart;
         if (slot > 1) {
-            start = ParsePosition(file.Read(EntryPosition(slot - 1) + PositionDigits, PositionDigits));
+            start =
+                ParsePosition(file.Read(EntryPosition(slot - 1) + PositionDigits, PositionDigits));
             if (start < DataStart || start > LastPosition)
                 throw StoreFault{DamagedIndexText()};
             // The text would follow a gap of zeros that the readers take for message texts.
             if (start > file.Lof() + 1)
-                throw StoreFault{QStringLiteral("The message file is shorter than its index says.")};
+                throw StoreFault{
+                    QStringLiteral("The message file is shorter than its index says.")};
         }
         // Four digits end at 9999: a text that does not fit behind the last one starts the
         // file again at slot 1, and the slots after the last one read as empty.
@@ -326,8 +328,8 @@ StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QSt
             start = DataStart;
         const int end = start + int(text.size());
         if (receiver)
-            KeepUnreadTexts(file.Read(1, MaxMessages * IndexEntrySize), *receiver, slot,
-                            wrapEarly, start, end);
+            KeepUnreadTexts(file.Read(1, MaxMessages * IndexEntrySize), *receiver, slot, wrapEarly,
+                            start, end);
 
         file.Write(start, text);
         file.Write(EntryPosition(wrapEarly ? 1 : slot), IndexEntry(start, end));

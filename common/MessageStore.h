@@ -10,10 +10,10 @@
 
 // The user list as the client holds it for its run.
 struct KnownUserList {
-    QVector<UserRecord> KnownUsers;      // entry 0 is the own user (record number -1 until found)
+    QVector<UserRecord> KnownUsers;  // entry 0 is the own user (record number -1 until found)
     int16_t KnownUserCount = 0;
-    platform::RandomFile UserListFile;   // open from LoadKnownUsers until the client ends
-    UserRecord OwnUserTemplate;          // name field = UserName upper-cased, 25 characters
+    platform::RandomFile UserListFile;  // open from LoadKnownUsers until the client ends
+    UserRecord OwnUserTemplate;         // name field = UserName upper-cased, 25 characters
 };
 
 // Reads the user list of the settings' ServerDir into `users`. Returns KnownUserCount. On
@@ -32,11 +32,11 @@ struct ReceiverCounts {
 // What a store call gave. The store shows nothing: a failed call carries the text of its
 // message box (a heading, CR and the reason), which the caller shows once it holds no lock.
 struct StoreResult {
-    QString error;                 // empty when the call succeeded
-    bool damaged = false;          // the file's content is at fault, not the access to it
-    QByteArray raw;                // a damaged slot's index entry and the bytes it names
+    QString error;         // empty when the call succeeded
+    bool damaged = false;  // the file's content is at fault, not the access to it
+    QByteArray raw;        // a damaged slot's index entry and the bytes it names
     bool ok() const { return error.isEmpty(); }
-    operator bool() const { return ok(); }   // NOLINT(google-explicit-constructor): the old Boolean
+    operator bool() const { return ok(); }  // NOLINT(google-explicit-constructor): the old Boolean
 };
 
 // Counts that a writer of this suite can leave: read count 0 to 50, write count 0 to 50 at or

@@ -81,7 +81,7 @@ QString PutAside(const QString& fileName)
     return from;
 }
 
-} // namespace
+}  // namespace
 
 namespace Journal {
 
@@ -91,8 +91,14 @@ const char* const RaiseItem = "raise";
 QString ViewerTopic(long pid) { return QStringLiteral("note") + QString::number(pid); }
 
 QString Dir() { return JournalDir; }
-QString EntryPath(const QString& name) { return JournalDir + QLatin1Char('\\') + name + QStringLiteral(".NOT"); }
-QString LockPath(const QString& name) { return JournalDir + QLatin1Char('\\') + name + QStringLiteral(".LCK"); }
+QString EntryPath(const QString& name)
+{
+    return JournalDir + QLatin1Char('\\') + name + QStringLiteral(".NOT");
+}
+QString LockPath(const QString& name)
+{
+    return JournalDir + QLatin1Char('\\') + name + QStringLiteral(".LCK");
+}
 
 QByteArray Format(const NoteEntry& e)
 {
@@ -104,10 +110,9 @@ QByteArray Format(const NoteEntry& e)
     return Magic + Field("note", QByteArray::number(e.noteNumber))
            + Field("source", QByteArray::number(s.record) + '|' + s.messageFile.toUtf8() + '|'
                                  + QByteArray::number(s.slot) + '|'
-                                 + QByteArray::number(s.readBefore) + '|'
-                                 + (s.pending ? '1' : '0'))
-           + Field("notify", e.notify ? "1" : "0") + Field("viewer", QByteArray::number(qint64(e.viewer)))
-           + Field("alarm", alarm)
+                                 + QByteArray::number(s.readBefore) + '|' + (s.pending ? '1' : '0'))
+           + Field("notify", e.notify ? "1" : "0")
+           + Field("viewer", QByteArray::number(qint64(e.viewer))) + Field("alarm", alarm)
            + Field("record", QByteArray::number(record.size())) + record;
 }
 
@@ -229,7 +234,8 @@ JournalScan Scan()
 int Count()
 {
     try {
-        return IsDirectory(JournalDir) ? int(::Dir(JournalDir + QStringLiteral("\\*.NOT")).size()) : 0;
+        return IsDirectory(JournalDir) ? int(::Dir(JournalDir + QStringLiteral("\\*.NOT")).size())
+                                       : 0;
     } catch (const RunError&) {
         return 0;
     }
@@ -240,7 +246,7 @@ bool IsShown(const QString& name)
     return PathExists(LockPath(name)) && IsRangeLockedByOther(LockPath(name), 0, 1);
 }
 
-} // namespace Journal
+}  // namespace Journal
 
 void NoteHold::Take(const QString& name)
 {

@@ -18,7 +18,7 @@
 // the read count the record held when it was read. `pending` while the read count may not
 // have been written back yet; a journalled message found there again is only moved on.
 struct NoteSource {
-    int record = 0;              // 0: not from the store (a message sent to oneself)
+    int record = 0;  // 0: not from the store (a message sent to oneself)
     QString messageFile;
     int16_t slot = 0;
     int16_t readBefore = 0;
@@ -31,26 +31,26 @@ struct NoteSource {
 using NoteAlarmState = std::array<int16_t, 10>;
 
 struct NoteEntry {
-    QString name;                // the entry's file name without extension, "00000012"
+    QString name;  // the entry's file name without extension, "00000012"
     int16_t noteNumber = 0;
     QString record;
     NoteSource source;
-    bool notify = true;          // the viewer announces the note on the desktop
-    long viewer = 0;             // process id of the viewer it was handed to last
+    bool notify = true;  // the viewer announces the note on the desktop
+    long viewer = 0;     // process id of the viewer it was handed to last
     NoteAlarmState alarm{0, 0, 0, 0, 0, 15, 1, 0, 0, 0};
 };
 
 // Outcome of reading the journal: the sound entries, and the damaged files moved aside (each
 // reported once: once aside it is not read again).
 struct JournalScan {
-    QList<NoteEntry> entries;    // in the order of their names (oldest first)
-    QStringList keptAside;       // DOS paths of damaged files, now under NOTES\DAMAGED
+    QList<NoteEntry> entries;  // in the order of their names (oldest first)
+    QStringList keptAside;     // DOS paths of damaged files, now under NOTES\DAMAGED
 };
 
 namespace Journal {
-QString Dir();                                   // "C:\VANTAMSG\NOTES"
-QString EntryPath(const QString& name);          // ...\NNNNNNNN.NOT
-QString LockPath(const QString& name);           // ...\NNNNNNNN.LCK
+QString Dir();                           // "C:\VANTAMSG\NOTES"
+QString EntryPath(const QString& name);  // ...\NNNNNNNN.NOT
+QString LockPath(const QString& name);   // ...\NNNNNNNN.LCK
 
 // A new entry: a name no entry has, the file written in one step and synced. Throws RunError
 // (61 disk full, 75/76 an unwritable or missing folder); nothing is left behind then.
@@ -75,8 +75,8 @@ bool IsShown(const QString& name);
 // viewer and no other. Items: JournalItem takes the entry's name (before the record is poked
 // to "sendtext"), RaiseItem brings the note to the front.
 QString ViewerTopic(long pid);
-extern const char* const JournalItem;            // "journal"
-extern const char* const RaiseItem;              // "raise"
+extern const char* const JournalItem;  // "journal"
+extern const char* const RaiseItem;    // "raise"
 
 // The entry as stored, and back. Parse gives nothing for a cut, binary or unknown version.
 QByteArray Format(const NoteEntry& entry);

@@ -31,7 +31,7 @@ void FarByteLock::Unlock() noexcept
 {
     try {
         if (file_.IsOpen())
-            file_.Close();   // the lock goes with the open
+            file_.Close();  // the lock goes with the open
     } catch (const std::exception&) {
     }
 }
@@ -39,9 +39,8 @@ void FarByteLock::Unlock() noexcept
 bool HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int recordNumber)
 {
     int error = 0;
-    return RetryStep(
-        [&] { liveness.Lock(serverDir, FarLock::LivenessBase + recordNumber, true); }, 50,
-        true, error);
+    return RetryStep([&] { liveness.Lock(serverDir, FarLock::LivenessBase + recordNumber, true); },
+                     50, true, error);
 }
 
 bool UserIsLive(const QString& serverDir, int recordNumber)

@@ -14,9 +14,9 @@
 
 namespace FarLock {
 constexpr qint64 Base = qint64(1) << 30;
-constexpr qint64 AddGuard = Base;             // adds of users
-constexpr qint64 SharedListGuard = Base + 1;  // "VMShare.ini"
-constexpr qint64 LivenessBase = Base + 65536; // + record number
+constexpr qint64 AddGuard = Base;              // adds of users
+constexpr qint64 SharedListGuard = Base + 1;   // "VMShare.ini"
+constexpr qint64 LivenessBase = Base + 65536;  // + record number
 }
 
 // One far byte of serverDir's "LUMETA.LMF", locked until Unlock, destruction or the end of

@@ -5,28 +5,28 @@
 #include <cstdint>
 
 struct UserRecord {
-    QString name;                // 25 characters, blank-padded (as stored)
+    QString name;  // 25 characters, blank-padded (as stored)
     int16_t recordNumber = 0;
     int16_t writeCount = 0;
     int16_t readCount = 0;
     int16_t status = 0;
-    QString messageFile;         // 12 characters, blank-padded (as stored)
-    int16_t position = 0;        // not stored: the record's place in the file when read; 0 unknown
+    QString messageFile;   // 12 characters, blank-padded (as stored)
+    int16_t position = 0;  // not stored: the record's place in the file when read; 0 unknown
 
-    QByteArray toBytes() const;                       // exactly 45 bytes; RunError(64) if unstorable
-    static UserRecord fromBytes(const QByteArray& b); // short input is padded with blanks/zeros
-    QString trimmedName() const;                      // without trailing blanks
+    QByteArray toBytes() const;  // exactly 45 bytes; RunError(64) if unstorable
+    static UserRecord fromBytes(const QByteArray& b);  // short input is padded with blanks/zeros
+    QString trimmedName() const;                       // without trailing blanks
     QString trimmedMessageFile() const;
 };
 
 struct VantaUserRecord {
     int16_t recordNumber = 0;
-    QString userName;            // 25
-    int16_t value = 0;           // 0 when added
-    QString text;                // 128; "Out" when added
+    QString userName;   // 25
+    int16_t value = 0;  // 0 when added
+    QString text;       // 128; "Out" when added
     int16_t status = 0;
 
-    QByteArray toBytes() const;                       // exactly 159 bytes
+    QByteArray toBytes() const;  // exactly 159 bytes
     static VantaUserRecord fromBytes(const QByteArray& b);
 };
 

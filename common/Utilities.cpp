@@ -35,7 +35,7 @@ bool IsValidDirName(const QString& name)
             return false;
     }
     const qsizetype len = name.size();
-    const qsizetype dot = name.indexOf(QLatin1Char('.')) + 1;   // 1-based, 0 when none
+    const qsizetype dot = name.indexOf(QLatin1Char('.')) + 1;  // 1-based, 0 when none
     if (dot == 0)
         return len <= 8;
     if (dot > 9 || len > dot + 3)
@@ -179,8 +179,7 @@ void ShowShareMessage(const QString& title, const QString& file)
     MsgBox(QStringLiteral("You must run SHARE.EXE before running this application.")
                + QStringLiteral(" Please Exit the application and Exit Windows and run SHARE.EXE.")
                + QStringLiteral(" Do not shell to DOS and run SHARE.EXE or you may not be able")
-               + QStringLiteral(" to run other programs until you reboot.")
-               + LockSupportNote(file),
+               + QStringLiteral(" to run other programs until you reboot.") + LockSupportNote(file),
            MB::OK | MB::IconExclamation, title);
 }
 

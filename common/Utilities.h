@@ -17,13 +17,12 @@ void ShortPause();
 // ShortPause, since other workstations hold a record for microseconds; the last retry waits
 // what is left of `limit` ShortPauses, so a step gives up after as long as it always did.
 long RetryPauseMicros(int retry, int limit);
-void PauseBeforeRetry(int retry, int limit);   // does not run the window's events
+void PauseBeforeRetry(int retry, int limit);  // does not run the window's events
 
 // Runs `step` until it succeeds, with PauseBeforeRetry between tries; false once `limit`
 // retries have failed. With onlyLockErrors only error 70 is retried. The last error number
 // goes to `error`.
-template <class Step>
-bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
+template <class Step> bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
 {
     for (int tries = 0;; ++tries) {
         try {
@@ -33,10 +32,12 @@ bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
             error = e.number();
             if ((onlyLockErrors && error != platform::RunErr::PermissionDenied) || tries >= limit) {
                 if (error == platform::RunErr::PermissionDenied)
-                    qCWarning(platform::LogLock) << "a record stayed locked through" << limit << "retries; given up";
+                    qCWarning(platform::LogLock)
+                        << "a record stayed locked through" << limit << "retries; given up";
                 return false;
             }
-            qCDebug(platform::LogLock) << "error" << error << "; retry" << tries + 1 << "of" << limit;
+            qCDebug(platform::LogLock)
+                << "error" << error << "; retry" << tries + 1 << "of" << limit;
             PauseBeforeRetry(tries + 1, limit);
         }
     }

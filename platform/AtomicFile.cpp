@@ -25,7 +25,8 @@ int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat
     HostFd fd;
     for (int attempt = 0; attempt < 20 && fd.get() < 0; ++attempt) {
         temp = '.' + at.name + QStringLiteral(".%1.%2").arg(::getpid()).arg(counter++).toLatin1();
-        fd = HostFd(::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        fd = HostFd(::openat(dir, temp.constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.get() < 0 && errno != EEXIST)
             return Failed();
     }
@@ -63,14 +64,15 @@ int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat
     return 0;
 }
 
-
 void WriteFileAtomically(const QString& dosPath, const QByteArray& bytes)
 {
     const DosEntry at = LocateDos(dosPath);
     if (at.name.isEmpty() || (at.type != 0 && at.type != S_IFREG))
         throw RunError(RunErr::PathFileAccess, at.shown);
     struct stat old {};
-    const bool had = at.type != 0 && ::fstatat(at.dir.get(), at.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool had =
+        at.type != 0
+        && ::fstatat(at.dir.get(), at.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (const int error = ReplaceFileAt(at, bytes, had ? &old : nullptr, true))
         ThrowHostError(error, at.shown);
 }
@@ -87,4 +89,4 @@ void RenameFile(const QString& fromDos, const QString& toDos)
         ThrowHostError(errno, from.shown);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -24,4 +24,4 @@ void WriteFileAtomically(const QString& dosPath, const QByteArray& bytes);
 // RunError (75 when the new name exists, 53 when the file is missing).
 void RenameFile(const QString& fromDos, const QString& toDos);
 
-} // namespace platform
+}  // namespace platform

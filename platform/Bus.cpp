@@ -9,4 +9,4 @@ void ThrowCallError(const QDBusMessage& reply, const QString& detail)
     ThrowBusError(reply.errorName(), reply.errorMessage(), detail);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -14,8 +14,8 @@ QString BusNameElement(const QString& name);
 
 // A program instance on the bus: org.vantamsg.app.NAME, object /app, its interface.
 QString InstanceBusName(const QString& name);
-extern const char* const InstancePath;            // "/app"
-extern const char* const InstanceInterface;       // "org.vantamsg.app.Instance"
+extern const char* const InstancePath;       // "/app"
+extern const char* const InstanceInterface;  // "org.vantamsg.app.Instance"
 
 // The instances this process owns, by bus name: a command from the same process is answered
 // here, as a blocking call into our own thread could not be answered until it timed out.
@@ -33,4 +33,4 @@ QHash<QString, std::function<QString(const QString& command)>>& LocalInstances()
 QString CallSessionBus(const QString& destination, const QString& path, const QString& interface,
                        const QString& member, const QString& argument, int timeoutMs);
 
-} // namespace platform
+}  // namespace platform

@@ -8,15 +8,9 @@ namespace platform {
 const char* const InstancePath = "/app";
 const char* const InstanceInterface = "org.vantamsg.app.Instance";
 
-static bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+static bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-static bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+static bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 QString BusNameElement(const QString& name)
 {
@@ -32,7 +26,10 @@ QString BusNameElement(const QString& name)
         const QByteArray bytes = name.mid(i, len).toUtf8();
         i += len - 1;
         for (const char b : bytes)
-            out += u'_' + QString::number(static_cast<unsigned char>(b), 16).toUpper().rightJustified(2, u'0');
+            out += u'_'
+                   + QString::number(static_cast<unsigned char>(b), 16)
+                         .toUpper()
+                         .rightJustified(2, u'0');
     }
     // An element may not be empty.
     return out.isEmpty() ? QStringLiteral("_") : out;
@@ -64,4 +61,4 @@ void ThrowBusError(const QString& errorName, const QString& message, const QStri
     throw RunError(RunErr::DdeRefused, detail + QStringLiteral(": ") + message);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -32,4 +32,4 @@ void ResetClock()
     fixedClock.reset();
 }
 
-} // namespace platform
+}  // namespace platform

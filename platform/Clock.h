@@ -5,7 +5,7 @@
 namespace platform {
 
 QDateTime Now();
-void SetClock(const QDateTime& fixed);   // tests: Now() returns this from now on
-void ResetClock();                       // back to the real clock
+void SetClock(const QDateTime& fixed);  // tests: Now() returns this from now on
+void ResetClock();                      // back to the real clock
 
-} // namespace platform
+}  // namespace platform

@@ -11,10 +11,25 @@ namespace platform {
 namespace {
 
 // Qt's window options: those that take the next argument, and those that stand alone.
-const char* const WindowOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "name", "title", "icon",
-    "visual", "style", "stylesheet", "qmljsdebugger", "dialogs", "fontengine"};
+const char* const WindowOptionsWithValue[] = {"platform",
+                                              "platformpluginpath",
+                                              "platformtheme",
+                                              "plugin",
+                                              "qwindowgeometry",
+                                              "qwindowicon",
+                                              "qwindowtitle",
+                                              "session",
+                                              "display",
+                                              "geometry",
+                                              "name",
+                                              "title",
+                                              "icon",
+                                              "visual",
+                                              "style",
+                                              "stylesheet",
+                                              "qmljsdebugger",
+                                              "dialogs",
+                                              "fontengine"};
 const char* const WindowFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
 void Print(FILE* stream, const QString& text)
@@ -23,7 +38,7 @@ void Print(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
-} // namespace
+}  // namespace
 
 QStringList ProgramArguments(int argc, char** argv)
 {
@@ -38,13 +53,13 @@ QStringList WithoutWindowOptions(const QStringList& args)
     QStringList rest;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("--")) {                // the words after it are nobody's options
+        if (a == QLatin1String("--")) {  // the words after it are nobody's options
             rest << args.mid(i);
             break;
         }
         QString name = a.startsWith(QLatin1String("--")) ? a.mid(2)
-                       : a.startsWith(QLatin1Char('-')) ? a.mid(1)
-                                                        : QString();
+                       : a.startsWith(QLatin1Char('-'))  ? a.mid(1)
+                                                         : QString();
         const bool joinedValue = name.contains(QLatin1Char('='));
         name = name.section(QLatin1Char('='), 0, 0);
         bool taken = false;
@@ -63,10 +78,7 @@ QStringList WithoutWindowOptions(const QStringList& args)
     return rest;
 }
 
-QString SuiteVersion()
-{
-    return QStringLiteral(VANTAMSG_VERSION);
-}
+QString SuiteVersion() { return QStringLiteral(VANTAMSG_VERSION); }
 
 ProgramCommandLine::ProgramCommandLine(QString program, QString usage,
                                        const QList<QCommandLineOption>& options)
@@ -76,8 +88,8 @@ ProgramCommandLine::ProgramCommandLine(QString program, QString usage,
     parser_.addOptions(options);
     parser_.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                                          QStringLiteral("Shows this help.")));
-    parser_.addOption(QCommandLineOption(QStringLiteral("version"),
-                                         QStringLiteral("Shows the version.")));
+    parser_.addOption(
+        QCommandLineOption(QStringLiteral("version"), QStringLiteral("Shows the version.")));
 }
 
 std::optional<int> ProgramCommandLine::parse(const QStringList& args)
@@ -106,4 +118,4 @@ int ProgramCommandLine::malformed(const QString& why) const
     return ExitMalformed;
 }
 
-} // namespace platform
+}  // namespace platform

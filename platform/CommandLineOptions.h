@@ -47,4 +47,4 @@ private:
     QCommandLineParser parser_;
 };
 
-} // namespace platform
+}  // namespace platform

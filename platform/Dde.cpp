@@ -46,7 +46,7 @@ void splitLinkTopic(const QString& linkTopic, QString& application, QString& top
     topic = linkTopic.mid(bar + 1);
 }
 
-} // namespace
+}  // namespace
 
 QString DdeBusName(const QString& application, const QString& topic)
 {
@@ -126,7 +126,8 @@ bool DdeServer::Start()
 {
     if (registered_)
         return true;
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
     if (!bus.isConnected() || !bus.interface()) {
         QDBusConnection::disconnectFromBus(connectionName_);
         return false;
@@ -151,10 +152,7 @@ bool DdeServer::Start()
     return true;
 }
 
-QString DdeServer::Topic() const
-{
-    return topic_;
-}
+QString DdeServer::Topic() const { return topic_; }
 
 void DdeServer::SetTopic(const QString& topic)
 {
@@ -181,10 +179,7 @@ bool DdeServer::OwnsTopic() const
     return !owner.isEmpty() && owner == bus.baseService();
 }
 
-void DdeServer::SetItem(const QString& item, const QString& text)
-{
-    items_.insert(item, text);
-}
+void DdeServer::SetItem(const QString& item, const QString& text) { items_.insert(item, text); }
 
 QString DdeServer::Item(const QString& item) const
 {
@@ -292,7 +287,7 @@ QString callServer(const QString& linkTopic, int timeoutMs, const QString& metho
     ThrowCallError(reply, linkTopic);
 }
 
-} // namespace
+}  // namespace
 
 void DdeLink::LinkPoke(const QString& text)
 {
@@ -310,6 +305,6 @@ QString DdeLink::LinkRequest()
     return callServer(LinkTopic, LinkTimeoutMs, QStringLiteral("Request"), {LinkItem});
 }
 
-} // namespace platform
+}  // namespace platform
 
 #include "Dde.moc"

@@ -36,20 +36,20 @@ public:
               std::unique_ptr<DdeFormItems> form = nullptr, QObject* parent = nullptr);
     ~DdeServer() override;
 
-    bool Start();                                // false when there is no session bus
+    bool Start();  // false when there is no session bus
     QString Topic() const;
-    void SetTopic(const QString& topic);         // lets the old name go, queues for the new one;
-                                                 // the same topic again changes nothing
-    bool OwnsTopic() const;                      // this server is the one that answers now
+    void SetTopic(const QString& topic);  // lets the old name go, queues for the new one;
+                                          // the same topic again changes nothing
+    bool OwnsTopic() const;               // this server is the one that answers now
 
     void SetItem(const QString& item, const QString& text);
-    QString Item(const QString& item) const;     // explicit items first, then form controls
+    QString Item(const QString& item) const;  // explicit items first, then form controls
 
 signals:
     // After the item was set; `text` is exactly what was sent (a text box of several lines
     // folds CR LF to LF, a QLineEdit keeps it but refuses more than its maxLength).
     void Poked(const QString& item, const QString& text);
-    void TopicOwned(const QString& topic);                  // the queued name was granted
+    void TopicOwned(const QString& topic);  // the queued name was granted
 
 private:
     friend class DdeServerAdaptor;
@@ -93,4 +93,4 @@ private:
     int mode_ = 0;
 };
 
-} // namespace platform
+}  // namespace platform

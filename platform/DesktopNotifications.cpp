@@ -30,9 +30,9 @@ DesktopNotifications::DesktopNotifications(QObject* parent) : QObject(parent)
 
 void DesktopNotifications::Notify(const DesktopNotice& notice, std::function<void()> activated)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(Service),
-                                                       QString::fromLatin1(Path), Interface,
-                                                       QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(Service), QString::fromLatin1(Path),
+                                       Interface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"),
                  QVariant::fromValue(notice.critical ? CriticalUrgency : NormalUrgency));
@@ -42,7 +42,8 @@ void DesktopNotifications::Notify(const DesktopNotice& notice, std::function<voi
     call << QStringLiteral("VantaMsg") << uint(0) << notice.icon << notice.summary << notice.body
          << actions << hints << int(-1);
     // Asynchronous: a service that is slow or missing never holds up a note or a fetch.
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, activated = std::move(activated)](QDBusPendingCallWatcher* w) {
                 QDBusPendingReply<uint> reply = *w;
@@ -61,4 +62,4 @@ void DesktopNotifications::actionInvoked(uint id, const QString& action)
 
 void DesktopNotifications::closed(uint id, uint) { actions_.remove(id); }
 
-} // namespace platform
+}  // namespace platform

@@ -11,8 +11,8 @@ namespace platform {
 struct DesktopNotice {
     QString summary;
     QString body;
-    QString icon;                // an icon name of the theme or a file path
-    bool critical = false;       // urgency critical, else normal
+    QString icon;           // an icon name of the theme or a file path
+    bool critical = false;  // urgency critical, else normal
 };
 
 class DesktopNotifications : public QObject {
@@ -22,8 +22,8 @@ public:
     // Sends the notice; `activated` runs when the person takes its default action.
     void Notify(const DesktopNotice& notice, std::function<void()> activated = {});
 
-    static const char* const Service;        // "org.freedesktop.Notifications"
-    static const char* const Path;           // "/org/freedesktop/Notifications"
+    static const char* const Service;  // "org.freedesktop.Notifications"
+    static const char* const Path;     // "/org/freedesktop/Notifications"
 
 private slots:
     void actionInvoked(uint id, const QString& action);
@@ -33,4 +33,4 @@ private:
     QHash<uint, std::function<void()>> actions_;
 };
 
-} // namespace platform
+}  // namespace platform

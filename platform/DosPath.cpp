@@ -32,7 +32,7 @@ namespace {
 
 // A drive's directory, opened once per process and checked against its entry at each use.
 struct DriveDir {
-    int fd = -1;           // O_PATH
+    int fd = -1;  // O_PATH
     dev_t dev = 0;
     ino_t ino = 0;
     bool watched = false;  // else checked at every use
@@ -52,16 +52,17 @@ using DriveRef = std::shared_ptr<const DriveDir>;
 // that does not wait tells. (A directory above a drive's directory renamed is not seen.)
 class DriveWatch {
 public:
-    enum class Seen { Nothing, Change, Lost };   // Lost: the watch no longer sees everything
+    enum class Seen { Nothing, Change, Lost };  // Lost: the watch no longer sees everything
 
     explicit DriveWatch(const QByteArray& drivesDir)
     {
         notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         mounts_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-        drivesWd_ = notify_ < 0 ? -1
-                                : ::inotify_add_watch(notify_, drivesDir.constData(),
-                                                      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-                                                          | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        drivesWd_ = notify_ < 0
+                        ? -1
+                        : ::inotify_add_watch(notify_, drivesDir.constData(),
+                                              IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                                  | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
     }
     ~DriveWatch()
     {
@@ -77,7 +78,9 @@ public:
     // Before the directory is opened, so that a move in between is seen.
     bool watch(const QByteArray& dir)
     {
-        return ::inotify_add_watch(notify_, dir.constData(), IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) >= 0;
+        return ::inotify_add_watch(notify_, dir.constData(),
+                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR)
+               >= 0;
     }
     Seen look()
     {
@@ -115,7 +118,7 @@ struct Environment {
     bool ready = false;
     QString root;
     QChar curDrive = QLatin1Char('C');
-    QHash<QChar, QString> curDirs;   // "\" or "\SUB\DIR", folded DOS form
+    QHash<QChar, QString> curDirs;  // "\" or "\SUB\DIR", folded DOS form
     std::array<DriveRef, 26> drives;
     std::unique_ptr<DriveWatch> watch;
     unsigned changes = 1;                  // changes the watch saw (every use, without one)
@@ -164,14 +167,14 @@ constexpr std::uint64_t ResolveBeneath = 0x08;
 #define SYS_openat2 437
 #endif
 
-std::atomic<int> openat2State{-1};   // -1 not yet tried, 0 missing, 1 there
+std::atomic<int> openat2State{-1};  // -1 not yet tried, 0 missing, 1 there
 std::atomic<bool> nameWalkForced{false};
 
 // openat2 beneath `dir` through no link: -1 with errno ELOOP for a link met (or a way out).
 int OpenBeneath(int dir, const char* rel, int flags, mode_t mode)
 {
-    OpenHow how{std::uint64_t(unsigned(flags) | O_CLOEXEC), (flags & O_CREAT) ? std::uint64_t(mode) : 0,
-                ResolveBeneath | ResolveNoSymlinks};
+    OpenHow how{std::uint64_t(unsigned(flags) | O_CLOEXEC),
+                (flags & O_CREAT) ? std::uint64_t(mode) : 0, ResolveBeneath | ResolveNoSymlinks};
     for (;;) {
         const long fd = ::syscall(SYS_openat2, dir, rel, &how, sizeof how);
         if (fd >= 0)
@@ -199,10 +202,7 @@ bool HaveOpenat2()
     return state == 1;
 }
 
-bool IsDotName(const char* n)
-{
-    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
-}
+bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
 mode_t TypeOfDirent(int dir, const dirent* e)
 {
@@ -214,12 +214,12 @@ mode_t TypeOfDirent(int dir, const dirent* e)
         struct stat st;
         return ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? (st.st_mode & S_IFMT) : 0;
     }
-    default: return S_IFSOCK;   // fifos, devices: no file of ours
+    default: return S_IFSOCK;  // fifos, devices: no file of ours
     }
 }
 
 struct Match {
-    QByteArray name;       // empty when there is none
+    QByteArray name;  // empty when there is none
     mode_t type = 0;
 };
 
@@ -263,9 +263,10 @@ Match MatchName(int dir, const QString& name)
 int OpenChildDir(int dir, const char* name, int flags)
 {
     const int fd = ::openat(dir, name, flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOTDIR) {   // what O_PATH says of a link
+    if (fd < 0 && errno == ENOTDIR) {  // what O_PATH says of a link
         struct stat st;
-        const bool link = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        const bool link =
+            ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
         errno = link ? ELOOP : ENOTDIR;
     }
     return fd;
@@ -353,12 +354,14 @@ bool IsIllegalNameChar(char16_t u, bool wildcardsAllowed)
     if (u < 0x20)
         return true;
     switch (u) {
-    case '"': case '<': case '>': case '|': case ':':
-        return true;
-    case '*': case '?':
-        return !wildcardsAllowed;
-    default:
-        return false;
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case ':': return true;
+    case '*':
+    case '?': return !wildcardsAllowed;
+    default: return false;
     }
 }
 
@@ -369,8 +372,8 @@ QString CurDirLocked(QChar letter)
 }
 
 struct DosParts {
-    QChar drive;          // 'A'..'Z'
-    QStringList names;    // below the root, folded
+    QChar drive;        // 'A'..'Z'
+    QStringList names;  // below the root, folded
 };
 
 // Splits and folds a DOS path. Wildcards are allowed in the last name only when asked.
@@ -412,7 +415,7 @@ DosParts ParseDos(const QString& dosPath, bool wildcardsInLast)
                 parts.names.removeLast();
             continue;
         }
-        if (n.count(QLatin1Char('.')) == n.size())   // "...": no such name
+        if (n.count(QLatin1Char('.')) == n.size())  // "...": no such name
             throw RunError(RunErr::BadFileName, dosPath);
         // As on the old platform, blanks and dots at the end of a name are not part of it
         // ("USER1.MSG   " is USER1.MSG).
@@ -458,17 +461,15 @@ unsigned DriveChanges()
         return ++env.changes;
     if (env.watch) {
         switch (env.watch->look()) {
-        case DriveWatch::Seen::Nothing:
-            return env.changes;
-        case DriveWatch::Seen::Change:
-            return ++env.changes;
-        case DriveWatch::Seen::Lost:
-            break;
+        case DriveWatch::Seen::Nothing: return env.changes;
+        case DriveWatch::Seen::Change: return ++env.changes;
+        case DriveWatch::Seen::Lost: break;
         }
     }
     // A new watch knows no drive's directory: each is opened again.
     static std::once_flag atFork;
-    std::call_once(atFork, [] { ::pthread_atfork(nullptr, nullptr, [] { watchInherited = true; }); });
+    std::call_once(atFork,
+                   [] { ::pthread_atfork(nullptr, nullptr, [] { watchInherited = true; }); });
     for (DriveRef& d : env.drives)
         d.reset();
     env.watch = std::make_unique<DriveWatch>(Enc(DrivesDir(env.root)));
@@ -489,7 +490,8 @@ DriveRef OpenDrive(QChar letter)
     if (slot) {
         if (env.checkedAt[index] == changes)
             return slot;
-        if (::stat(slot->entry.constData(), &st) == 0 && st.st_dev == slot->dev && st.st_ino == slot->ino) {
+        if (::stat(slot->entry.constData(), &st) == 0 && st.st_dev == slot->dev
+            && st.st_ino == slot->ino) {
             env.checkedAt[index] = slot->watched ? changes : 0;
             return slot;
         }
@@ -612,8 +614,9 @@ DosEntry Locate(const DriveDir& drive, const DosParts& parts, const ShownPath& s
 HostFd OpenParts(const DosParts& parts, int oflags, mode_t mode, const ShownPath& shown)
 {
     const DriveRef drive = OpenDrive(parts.drive);
-    if (parts.names.isEmpty()) {   // a drive's root: a directory, never created
-        const int fd = ::openat(drive->fd, ".", (oflags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC);
+    if (parts.names.isEmpty()) {  // a drive's root: a directory, never created
+        const int fd =
+            ::openat(drive->fd, ".", (oflags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC);
         if (fd < 0)
             ThrowHostError(errno, shown);
         return HostFd(fd);
@@ -633,7 +636,7 @@ HostFd OpenParts(const DosParts& parts, int oflags, mode_t mode, const ShownPath
     HostFd fd(::openat(e.dir.get(), e.name.constData(), oflags | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd.get() < 0)
         ThrowHostError(errno, shown);
-    if (oflags & O_PATH) {   // O_PATH opens a link itself instead of refusing it
+    if (oflags & O_PATH) {  // O_PATH opens a link itself instead of refusing it
         struct stat st;
         if (::fstat(fd.get(), &st) != 0 || S_ISLNK(st.st_mode))
             throw RunError(RunErr::PathFileAccess, shown);
@@ -694,12 +697,9 @@ bool KindMatches(mode_t type, DirKind kind)
     return false;
 }
 
-} // namespace
+}  // namespace
 
-void WatchDrives(bool watch)
-{
-    watchWanted = watch;
-}
+void WatchDrives(bool watch) { watchWanted = watch; }
 
 QString EnvRoot()
 {
@@ -713,10 +713,7 @@ void ResetEnvironment()
     env = Environment();
 }
 
-bool DriveExists(QChar letter)
-{
-    return !DriveTarget(letter).isEmpty();
-}
+bool DriveExists(QChar letter) { return !DriveTarget(letter).isEmpty(); }
 
 QString DriveTarget(QChar letter)
 {
@@ -726,7 +723,7 @@ QString DriveTarget(QChar letter)
     QString root = EnvRoot();
     const QString dir = DrivesDir(root);
     QString target = EntryTarget(root, Join(dir, QString(l.toLower()) + QLatin1Char(':')));
-    if (target.isEmpty())   // an entry made by hand may be upper case
+    if (target.isEmpty())  // an entry made by hand may be upper case
         target = EntryTarget(root, Join(dir, QString(l) + QLatin1Char(':')));
     return target;
 }
@@ -743,7 +740,7 @@ void MapDrive(QChar letter, const QString& hostDir)
     QString entry = DriveEntry(root, l);
     struct stat st;
     if (::lstat(Enc(entry).constData(), &st) == 0 && !S_ISLNK(st.st_mode))
-        throw RunError(RunErr::PathFileAccess, entry);   // a real directory holds data: keep it
+        throw RunError(RunErr::PathFileAccess, entry);  // a real directory holds data: keep it
     // A new link under a temporary name, then renamed over the old one: never a moment without.
     QString temp = Join(DrivesDir(root), QStringLiteral(".%1.%2").arg(l.toLower()).arg(::getpid()));
     ::unlink(Enc(temp).constData());
@@ -902,7 +899,7 @@ QStringList Dir(const QString& dosPattern, DirKind kind)
         dir = OpenDirBeneath(*drive, parts, parts.names.size(), O_RDONLY, shown);
     } catch (const RunError& e) {
         if (e.number() == RunErr::PathNotFound)
-            return {};   // nothing matches in a directory that is not there
+            return {};  // nothing matches in a directory that is not there
         throw;
     }
     QStringList out;
@@ -978,7 +975,8 @@ void Kill(const QString& dosPath)
     // A link is refused before anything is deleted.
     for (const QByteArray& n : names) {
         struct stat st;
-        if (::fstatat(e.dir.get(), n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        if (::fstatat(e.dir.get(), n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(st.st_mode))
             throw RunError(RunErr::PathFileAccess, shown);
     }
     for (const QByteArray& n : names)
@@ -1003,7 +1001,7 @@ void FileCopy(const QString& fromDos, const QString& toDos)
         throw RunError(RunErr::PathFileAccess, toDos);
     if (::ftruncate(out.get(), 0) != 0)
         ThrowHostError(errno, toDos);
-    ::fchmod(out.get(), src.st_mode & 0777);   // a copied program stays executable
+    ::fchmod(out.get(), src.st_mode & 0777);  // a copied program stays executable
     QByteArray buf(1 << 16, Qt::Uninitialized);
     int err = 0;
     for (;;) {
@@ -1082,9 +1080,6 @@ HostFd OpenDos(const QString& dosPath, int oflags, mode_t mode)
     return OpenParts(parts, oflags, mode, ShownPath(parts));
 }
 
-void UseNameWalk(bool on)
-{
-    nameWalkForced.store(on, std::memory_order_relaxed);
-}
+void UseNameWalk(bool on) { nameWalkForced.store(on, std::memory_order_relaxed); }
 
-} // namespace platform
+}  // namespace platform

@@ -19,20 +19,20 @@ void WatchDrives(bool watch);
 
 // Drives: letters 'A'..'Z'.
 bool DriveExists(QChar letter);
-QString DriveTarget(QChar letter);               // host directory, "" when the drive does not exist
-void MapDrive(QChar letter, const QString& hostDir);   // RunError 76 if hostDir is no directory
+QString DriveTarget(QChar letter);  // host directory, "" when the drive does not exist
+void MapDrive(QChar letter, const QString& hostDir);  // RunError 76 if hostDir is no directory
 void UnmapDrive(QChar letter);
-QStringList ListDrives();                        // "a:", "c:", ... in letter order
-QString VolumeLabel(QChar letter);               // drives/<letter>.label; "" when there is none
+QStringList ListDrives();           // "a:", "c:", ... in letter order
+QString VolumeLabel(QChar letter);  // drives/<letter>.label; "" when there is none
 
-QString WindowsDir();                            // "C:\WINDOWS"
-QString SystemDir();                             // "C:\WINDOWS\SYSTEM"
+QString WindowsDir();  // "C:\WINDOWS"
+QString SystemDir();   // "C:\WINDOWS\SYSTEM"
 
 // Current drive and per-drive current directory (as "\" or "\SUB\DIR").
 QChar CurDrive();
-void ChDrive(const QString& drive);              // first letter counts; 68 when the drive is missing
+void ChDrive(const QString& drive);  // first letter counts; 68 when the drive is missing
 void ChDir(const QString& dosDir);
-QString CurDir(QChar drive = QChar());           // "C:\SUB" (no trailing backslash except the root)
+QString CurDir(QChar drive = QChar());  // "C:\SUB" (no trailing backslash except the root)
 
 // Full DOS form of a path: drive and current directory applied, "." and ".." folded (never
 // above the drive's root), "/" read as "\", blanks and dots at the end of a name dropped. Throws 64 for characters that cannot be stored or
@@ -44,7 +44,7 @@ QString FullDosPath(const QString& dosPath);
 // last name, 76 for a missing directory on the way); otherwise only the directories on the way
 // must exist (76).
 QString HostPath(const QString& dosPath, bool mustExist = true);
-bool PathExists(const QString& dosPath);         // never throws
+bool PathExists(const QString& dosPath);  // never throws
 
 // Directory services.
 enum class DirKind { Files, Directories, Any };
@@ -52,11 +52,11 @@ enum class DirKind { Files, Directories, Any };
 // case-insensitive) in the pattern's directory. A pattern naming a directory without wildcards
 // lists that entry itself. Throws for a malformed path or an unusable drive.
 QStringList Dir(const QString& dosPattern, DirKind kind = DirKind::Files);
-void MkDir(const QString& dosPath);              // 75 when it exists, 76 when the parent is missing
+void MkDir(const QString& dosPath);  // 75 when it exists, 76 when the parent is missing
 void RmDir(const QString& dosPath);
-void Kill(const QString& dosPath);               // delete a file
-void FileCopy(const QString& fromDos, const QString& toDos);   // keeps date and permissions
+void Kill(const QString& dosPath);                            // delete a file
+void FileCopy(const QString& fromDos, const QString& toDos);  // keeps date and permissions
 qint64 FileLen(const QString& dosPath);
-bool IsDirectory(const QString& dosPath);        // never throws
+bool IsDirectory(const QString& dosPath);  // never throws
 
-} // namespace platform
+}  // namespace platform

@@ -39,11 +39,11 @@ private:
 
 // The directory that holds a DOS path's last name.
 struct DosEntry {
-    HostFd dir;            // opened beneath the drive's directory (O_PATH)
-    QByteArray name;       // as stored when an entry of that name (any case) is there, else as
-                           // written; empty for a drive's root
-    mode_t type = 0;       // S_IFREG, S_IFDIR, S_IFLNK ... of that entry; 0 when there is none
-    QString shown;         // the path in full DOS form, for error details
+    HostFd dir;       // opened beneath the drive's directory (O_PATH)
+    QByteArray name;  // as stored when an entry of that name (any case) is there, else as
+                      // written; empty for a drive's root
+    mode_t type = 0;  // S_IFREG, S_IFDIR, S_IFLNK ... of that entry; 0 when there is none
+    QString shown;    // the path in full DOS form, for error details
 };
 
 // 76 when a directory on the way is missing, 75 for a link on the way.
@@ -56,4 +56,4 @@ HostFd OpenDos(const QString& dosPath, int oflags, mode_t mode = 0666);
 // Tests: resolve by the walk of single names that stands in where the kernel has no openat2.
 void UseNameWalk(bool on);
 
-} // namespace platform
+}  // namespace platform

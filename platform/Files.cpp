@@ -26,15 +26,14 @@ int OpenFlags(Access access)
 }
 
 // The open file of a file object; 52 when it is closed (or was moved from).
-template <class ImplPtr>
-HostFile& Opened(const ImplPtr& d)
+template <class ImplPtr> HostFile& Opened(const ImplPtr& d)
 {
     if (!d || !d->file.isOpen())
         throw RunError(RunErr::BadFileNameOrNumber);
     return d->file;
 }
 
-} // namespace
+}  // namespace
 
 // ---- RandomFile
 
@@ -183,7 +182,7 @@ struct SequentialFile::Impl {
     Mode mode = Input;
     QByteArray buffer;
     qsizetype pos = 0;
-    bool drained = false;   // the file has nothing more to read
+    bool drained = false;  // the file has nothing more to read
 
     // True when at least one byte is buffered.
     bool fill()
@@ -303,7 +302,7 @@ bool QueryLock(const QString& dosPath, qint64 offset, qint64 length, struct floc
         return false;
     }
 }
-} // namespace
+}  // namespace
 
 bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length)
 {
@@ -325,4 +324,4 @@ bool LocksUnsupported(const QString& dosPath)
            && (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS);
 }
 
-} // namespace platform
+}  // namespace platform

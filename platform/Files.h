@@ -27,25 +27,25 @@ public:
     RandomFile& operator=(RandomFile&&) noexcept;
 
     void Open(const QString& dosPath, int recordLength, Access access = Access::ReadWrite,
-              Share share = Share::Shared);   // creates the file when missing and writable
+              Share share = Share::Shared);  // creates the file when missing and writable
     bool IsOpen() const;
     void Close();
 
     // Reads record r (1-based). Returns false when the record lies at or beyond the end of the
     // file (nothing complete to read; `out` is then filled with what there was, padded with NULs).
     bool Get(int r, QByteArray& out);
-    void Put(int r, const QByteArray& record);   // padded with NULs / cut to the record length
-    bool Eof() const;                            // true once a Get reached the end
-    qint64 Lof() const;                          // length in bytes
+    void Put(int r, const QByteArray& record);  // padded with NULs / cut to the record length
+    bool Eof() const;                           // true once a Get reached the end
+    qint64 Lof() const;                         // length in bytes
     // Cuts (or extends) the file; undoing an append needs it, the run time had no such call.
     void SetLength(qint64 bytes);
     int RecordLength() const;
 
-    void Lock(int r);                            // the bytes of record r
+    void Lock(int r);  // the bytes of record r
     void Unlock(int r);
-    void Lock(int first, int last);              // records first..last
+    void Lock(int first, int last);  // records first..last
     void Unlock(int first, int last);
-    int Handle() const;                          // host descriptor (benchmarks and tests)
+    int Handle() const;  // host descriptor (benchmarks and tests)
 
 private:
     struct Impl;
@@ -59,7 +59,8 @@ public:
     BinaryFile(BinaryFile&&) noexcept;
     BinaryFile& operator=(BinaryFile&&) noexcept;
 
-    void Open(const QString& dosPath, Access access = Access::ReadWrite, Share share = Share::Shared);
+    void Open(const QString& dosPath, Access access = Access::ReadWrite,
+              Share share = Share::Shared);
     bool IsOpen() const;
     void Close();
     // Positions count from 1. A read past the end returns the bytes there are.
@@ -82,8 +83,8 @@ public:
     bool IsOpen() const;
     void Close();
     bool Eof() const;
-    QString LineInput();                         // one line without CR/LF, from the code page
-    void PrintLine(const QString& text);         // text + CR LF, to the code page (64 if unstorable)
+    QString LineInput();                  // one line without CR/LF, from the code page
+    void PrintLine(const QString& text);  // text + CR LF, to the code page (64 if unstorable)
     QByteArray ReadAll();
 
 private:
@@ -104,4 +105,4 @@ bool LocksUnsupported(const QString& dosPath);
 void SimulateLocklessFileSystem(bool on);
 bool LocklessFileSystemSimulated();
 
-} // namespace platform
+}  // namespace platform

@@ -11,10 +11,7 @@
 
 namespace platform {
 
-HostFile::~HostFile()
-{
-    close();
-}
+HostFile::~HostFile() { close(); }
 
 void HostFile::open(const QString& dosPath, int oflags, Share share, bool truncate)
 {
@@ -33,7 +30,8 @@ void HostFile::open(const QString& dosPath, int oflags, Share share, bool trunca
     }
     if (share != Share::Shared) {
         const bool denyWriteOnly = share == Share::LockWrite;
-        short type = denyWriteOnly ? (readable_ ? F_RDLCK : F_WRLCK) : (writable_ ? F_WRLCK : F_RDLCK);
+        short type =
+            denyWriteOnly ? (readable_ ? F_RDLCK : F_WRLCK) : (writable_ ? F_WRLCK : F_RDLCK);
         auto kind = denyWriteOnly ? LockTable::Kind::DenyWrite : LockTable::Kind::Exclusive;
         if (!LockTable::Claim(dev_, ino_, 0, LockTable::kToEnd, this, kind)) {
             close();
@@ -86,7 +84,7 @@ bool StatusOf(int fd, unsigned mask, struct statx& sx)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void HostFile::identify()
 {
@@ -110,7 +108,7 @@ void HostFile::close()
 {
     if (fd_ < 0)
         return;
-    ::close(fd_);   // the kernel drops this open file's locks with it
+    ::close(fd_);  // the kernel drops this open file's locks with it
     fd_ = -1;
     LockTable::ReleaseAll(this);
     shareType_ = kNoLock;
@@ -227,7 +225,7 @@ void HostFile::lockRange(qint64 start, qint64 length)
     if (!LockTable::Claim(dev_, ino_, start, start + length, this, LockTable::Kind::Record))
         throw RunError(RunErr::PermissionDenied, name_);
     if (shareType_ == F_WRLCK)
-        return;   // the whole file is this open's already
+        return;  // the whole file is this open's already
     int err = 0;
     if (!setLock(writable_ ? F_WRLCK : F_RDLCK, start, length, &err)) {
         LockTable::Release(dev_, ino_, start, start + length, this);
@@ -251,4 +249,4 @@ void HostFile::unlockRange(qint64 start, qint64 length)
         throw RunError(MapHostLockError(err), name_);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -30,14 +30,14 @@ public:
     const QString& name() const { return name_; }
 
     qint64 length() const;
-    qint64 readAt(qint64 offset, char* buf, qint64 count);        // bytes read (short at end)
+    qint64 readAt(qint64 offset, char* buf, qint64 count);  // bytes read (short at end)
     void writeAt(qint64 offset, const char* buf, qint64 count);
     void setLength(qint64 bytes);
-    qint64 readNext(char* buf, qint64 count);                     // sequential read
-    void writeNext(const char* buf, qint64 count);                // sequential write
+    qint64 readNext(char* buf, qint64 count);       // sequential read
+    void writeNext(const char* buf, qint64 count);  // sequential write
 
-    void lockRange(qint64 start, qint64 length);                  // 70 when refused
-    void unlockRange(qint64 start, qint64 length);                // 70 when not held
+    void lockRange(qint64 start, qint64 length);    // 70 when refused
+    void unlockRange(qint64 start, qint64 length);  // 70 when not held
 
 private:
     void identify();
@@ -49,10 +49,10 @@ private:
     bool identified_ = false;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
-    static constexpr short kNoLock = -1;   // F_RDLCK is 0
+    static constexpr short kNoLock = -1;  // F_RDLCK is 0
     static constexpr qint64 kShareProbe = qint64(1) << 62;
-    short shareType_ = kNoLock;            // kernel lock type of the whole-file share lock
+    short shareType_ = kNoLock;  // kernel lock type of the whole-file share lock
     QString name_;
 };
 
-} // namespace platform
+}  // namespace platform

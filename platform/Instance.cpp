@@ -17,7 +17,7 @@ namespace {
 const QString kAppPath = QLatin1String(InstancePath);
 const QString kAppInterface = QLatin1String(InstanceInterface);
 
-} // namespace
+}  // namespace
 
 // The bus face of a running instance: /app, org.vantamsg.app.Instance.
 class SingleInstanceAdaptor : public QDBusAbstractAdaptor {
@@ -37,9 +37,9 @@ public slots:
     {
         if (!instance_->handler_) {
             call.setDelayedReply(true);
-            QDBusConnection::sessionBus().send(call.createErrorReply(
-                QStringLiteral("org.vantamsg.app.Error.NoHandler"),
-                QStringLiteral("this program takes no commands")));
+            QDBusConnection::sessionBus().send(
+                call.createErrorReply(QStringLiteral("org.vantamsg.app.Error.NoHandler"),
+                                      QStringLiteral("this program takes no commands")));
             return {};
         }
         return instance_->call(text);
@@ -89,8 +89,8 @@ bool SingleInstance::PrevInstance()
         return false;
     }
     bus.unregisterObject(kAppPath);
-    QDBusMessage activate =
-        QDBusMessage::createMethodCall(busName, kAppPath, kAppInterface, QStringLiteral("Activate"));
+    QDBusMessage activate = QDBusMessage::createMethodCall(busName, kAppPath, kAppInterface,
+                                                           QStringLiteral("Activate"));
     bus.call(activate, QDBus::Block, 5000);
     return true;
 }
@@ -100,16 +100,13 @@ void SingleInstance::SetCommandHandler(std::function<QString(const QString&)> ha
     handler_ = std::move(handler);
 }
 
-void SingleInstance::activate()
-{
-    emit Activated();
-}
+void SingleInstance::activate() { emit Activated(); }
 
 QString SingleInstance::call(const QString& command)
 {
     return handler_ ? handler_(command) : QString();
 }
 
-} // namespace platform
+}  // namespace platform
 
 #include "Instance.moc"

@@ -20,7 +20,7 @@ struct Held {
 std::mutex tableMutex;
 std::vector<Held> table;
 
-} // namespace
+}  // namespace
 
 namespace LockTable {
 
@@ -31,7 +31,7 @@ bool Claim(dev_t dev, ino_t ino, int64_t start, int64_t end, const void* owner, 
         if (h.dev != dev || h.ino != ino || h.start >= end || start >= h.end)
             continue;
         if (h.owner == owner && (h.kind == Kind::Record) != (kind == Kind::Record))
-            continue;   // a record lock inside the owner's own whole-file lock
+            continue;  // a record lock inside the owner's own whole-file lock
         if (h.kind == Kind::DenyWrite && kind == Kind::DenyWrite)
             continue;
         return false;
@@ -56,11 +56,11 @@ bool Release(dev_t dev, ino_t ino, int64_t start, int64_t end, const void* owner
 void ReleaseAll(const void* owner)
 {
     std::lock_guard<std::mutex> lock(tableMutex);
-    table.erase(std::remove_if(table.begin(), table.end(),
-                               [&](const Held& h) { return h.owner == owner; }),
-                table.end());
+    table.erase(
+        std::remove_if(table.begin(), table.end(), [&](const Held& h) { return h.owner == owner; }),
+        table.end());
 }
 
-} // namespace LockTable
+}  // namespace LockTable
 
-} // namespace platform
+}  // namespace platform

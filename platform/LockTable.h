@@ -12,9 +12,9 @@ namespace LockTable {
 constexpr int64_t kToEnd = INT64_MAX;
 
 enum class Kind {
-    Record,       // a record lock: exclusive
-    DenyWrite,    // whole-file lock of an open that lets others read
-    Exclusive,    // whole-file lock of an open that lets nobody else in
+    Record,     // a record lock: exclusive
+    DenyWrite,  // whole-file lock of an open that lets others read
+    Exclusive,  // whole-file lock of an open that lets nobody else in
 };
 
 // Claims [start, end) of file (dev, ino) for owner. Fails when a held range overlaps, except
@@ -26,6 +26,6 @@ bool Release(dev_t dev, ino_t ino, int64_t start, int64_t end, const void* owner
 // Drops everything the owner holds (its file was closed).
 void ReleaseAll(const void* owner);
 
-} // namespace LockTable
+}  // namespace LockTable
 
-} // namespace platform
+}  // namespace platform

@@ -25,4 +25,4 @@ void SetProgramIdentity(const QString& program)
                                       "%{message}"));
 }
 
-} // namespace platform
+}  // namespace platform

@@ -6,14 +6,14 @@
 
 namespace platform {
 
-Q_DECLARE_LOGGING_CATEGORY(LogStore)      // vantamsg.store: message files, damaged records
-Q_DECLARE_LOGGING_CATEGORY(LogLock)       // vantamsg.lock: record locks waited for, given up
-Q_DECLARE_LOGGING_CATEGORY(LogSend)       // vantamsg.send: sends stored or refused
-Q_DECLARE_LOGGING_CATEGORY(LogReceive)    // vantamsg.receive: fetches
-Q_DECLARE_LOGGING_CATEGORY(LogHandoff)    // vantamsg.handoff: notes handed to the viewer
-Q_DECLARE_LOGGING_CATEGORY(LogSetup)      // vantamsg.setup: installations and users
+Q_DECLARE_LOGGING_CATEGORY(LogStore)    // vantamsg.store: message files, damaged records
+Q_DECLARE_LOGGING_CATEGORY(LogLock)     // vantamsg.lock: record locks waited for, given up
+Q_DECLARE_LOGGING_CATEGORY(LogSend)     // vantamsg.send: sends stored or refused
+Q_DECLARE_LOGGING_CATEGORY(LogReceive)  // vantamsg.receive: fetches
+Q_DECLARE_LOGGING_CATEGORY(LogHandoff)  // vantamsg.handoff: notes handed to the viewer
+Q_DECLARE_LOGGING_CATEGORY(LogSetup)    // vantamsg.setup: installations and users
 
 // Names the running program (kivora, lumeta, ...) for its windows, its log lines and --version.
 void SetProgramIdentity(const QString& program);
 
-} // namespace platform
+}  // namespace platform

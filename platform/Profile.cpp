@@ -67,8 +67,8 @@ enum class LineKind { Other, Section, Key };
 
 struct Parsed {
     LineKind kind = LineKind::Other;
-    QString name;     // section or key name
-    QByteArray value; // key lines: the value as stored, blanks around it removed
+    QString name;      // section or key name
+    QByteArray value;  // key lines: the value as stored, blanks around it removed
 };
 
 Parsed ParseLine(const QByteArray& bytes, const Line& l)
@@ -92,17 +92,14 @@ Parsed ParseLine(const QByteArray& bytes, const Line& l)
     return p;
 }
 
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Where a section and a key sit in the file; -1 when absent.
 struct Location {
-    qsizetype section = -1;      // header line
-    qsizetype sectionEnd = -1;   // first line after the section
+    qsizetype section = -1;     // header line
+    qsizetype sectionEnd = -1;  // first line after the section
     qsizetype key = -1;
-    qsizetype lastKey = -1;      // last key line of the section
+    qsizetype lastKey = -1;  // last key line of the section
 };
 
 Location Locate(const QByteArray& bytes, const QList<Line>& lines, const QString& section,
@@ -145,7 +142,7 @@ bool ReadRest(int fd, QByteArray& out)
     }
 }
 
-} // namespace
+}  // namespace
 
 // What a read needs of one file, parsed once: every section name in order, and of the first
 // section of each name (the only one a lookup finds) its keys in order, their values and
@@ -154,11 +151,11 @@ struct ParsedProfile {
     struct Section {
         QList<QString> keys;
         QList<QByteArray> values;
-        QHash<QString, qsizetype> firstKey;   // folded name -> index in keys
+        QHash<QString, qsizetype> firstKey;  // folded name -> index in keys
     };
     QList<QString> sectionNames;
     QList<Section> sections;
-    QHash<QString, qsizetype> firstSection;   // folded name -> index in sections
+    QHash<QString, qsizetype> firstSection;  // folded name -> index in sections
 };
 
 namespace {
@@ -206,7 +203,7 @@ struct CachedFile {
     off_t size = -1;
     struct timespec mtime {};
     struct timespec ctime {};
-    bool settled = false;   // changed before the tick it was read in began
+    bool settled = false;  // changed before the tick it was read in began
     QByteArray bytes;
     std::shared_ptr<const ParsedProfile> parsed;
 };
@@ -223,13 +220,13 @@ bool Before(const struct timespec& a, const struct timespec& b)
 
 constexpr qsizetype CachedFiles = 4;
 std::mutex cacheMutex;
-QList<CachedFile> cache;   // most recently used first
+QList<CachedFile> cache;  // most recently used first
 
 // The parse of an open file: null on a read error.
 std::shared_ptr<const ParsedProfile> ParsedContent(int fd)
 {
     struct timespec readAt {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);   // the clock file times are taken from
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);  // the clock file times are taken from
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return nullptr;
@@ -374,7 +371,7 @@ int CopyDefault(QString& buffer, int size, QString def)
     return CopyOut(buffer, size, def);
 }
 
-} // namespace
+}  // namespace
 
 ProfileReading::ProfileReading(const QString& dosFile) : parsed_(ReadParsed(dosFile)) {}
 
@@ -387,7 +384,8 @@ int ProfileReading::get(const QString& section, const QString& key, const QStrin
     if (section.isNull())
         return CopyNames(buffer, size, file.sectionNames);
     const auto s = file.firstSection.constFind(Folded(section));
-    const ParsedProfile::Section* found = s == file.firstSection.constEnd() ? nullptr : &file.sections[*s];
+    const ParsedProfile::Section* found =
+        s == file.firstSection.constEnd() ? nullptr : &file.sections[*s];
     if (key.isNull())
         return CopyNames(buffer, size, found ? found->keys : QList<QString>());
     if (found) {
@@ -412,7 +410,7 @@ int GetPrivateProfileKey(const QString& section, const QString& key, const QStri
     try {
         HostFd fd = OpenDos(ProfileDosPath(dosFile), O_RDONLY);
         if (!ReadRest(fd.get(), bytes))
-            bytes.clear();   // an unreadable file answers as an empty one
+            bytes.clear();  // an unreadable file answers as an empty one
     } catch (const RunError&) {
     }
     // As the parse: only the first section of the name counts, and in it the first such key.
@@ -446,8 +444,9 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         return false;
     if (!key.isNull() && (key.trimmed().isEmpty() || !ValidName(key, false)))
         return false;
-    if (!value.isNull() && (!IsStorable(value) || value.contains(QLatin1Char('\r'))
-                            || value.contains(QLatin1Char('\n')) || value.contains(QChar(0))))
+    if (!value.isNull()
+        && (!IsStorable(value) || value.contains(QLatin1Char('\r'))
+            || value.contains(QLatin1Char('\n')) || value.contains(QChar(0))))
         return false;
 
     DosEntry at;
@@ -457,7 +456,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         return false;
     }
     if (at.name.isEmpty() || (at.type != 0 && at.type != S_IFREG))
-        return false;   // a drive's root, a directory, a link
+        return false;  // a drive's root, a directory, a link
     QByteArray bytes;
     struct stat old;
     if (at.type != 0) {
@@ -471,34 +470,34 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     }
     const QList<Line> lines = SplitLines(bytes);
     const Location loc = Locate(bytes, lines, section, key);
-    const QByteArray eol = bytes.contains("\r\n") || !bytes.contains('\n') ? QByteArray("\r\n")
-                                                                            : QByteArray("\n");
-    const QByteArray newLine = key.isNull() || value.isNull()
-                                   ? QByteArray()
-                                   : ToStored(key) + '=' + ToStored(value);
+    const QByteArray eol =
+        bytes.contains("\r\n") || !bytes.contains('\n') ? QByteArray("\r\n") : QByteArray("\n");
+    const QByteArray newLine =
+        key.isNull() || value.isNull() ? QByteArray() : ToStored(key) + '=' + ToStored(value);
     QByteArray out;
-    if (key.isNull()) {                                   // remove the whole section
+    if (key.isNull()) {  // remove the whole section
         if (loc.section < 0)
             return true;
         const qsizetype from = lines[loc.section].start;
-        const qsizetype to = loc.sectionEnd < lines.size() ? lines[loc.sectionEnd].start : bytes.size();
+        const qsizetype to =
+            loc.sectionEnd < lines.size() ? lines[loc.sectionEnd].start : bytes.size();
         out = bytes.left(from) + bytes.mid(to);
-    } else if (value.isNull()) {                          // remove the key
+    } else if (value.isNull()) {  // remove the key
         if (loc.key < 0)
             return true;
         const Line& l = lines[loc.key];
         out = bytes.left(l.start) + bytes.mid(l.next);
-    } else if (loc.key >= 0) {                            // change that line only
+    } else if (loc.key >= 0) {  // change that line only
         const Line& l = lines[loc.key];
         if (bytes.mid(l.start, l.end - l.start) == newLine)
             return true;
         out = bytes.left(l.start) + newLine + bytes.mid(l.end);
-    } else if (loc.section >= 0) {                        // new key after the section's last key
+    } else if (loc.section >= 0) {  // new key after the section's last key
         const Line& after = lines[loc.lastKey >= 0 ? loc.lastKey : loc.section];
         QByteArray head = bytes.left(after.next);
-        EndLine(head, eol);                               // the file may end without a line break
+        EndLine(head, eol);  // the file may end without a line break
         out = head + newLine + eol + bytes.mid(after.next);
-    } else {                                              // new section at the end
+    } else {  // new section at the end
         out = bytes;
         if (!out.isEmpty())
             EndLine(out, eol);
@@ -509,7 +508,8 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
 
 bool WriteProfileString(const QString& section, const QString& key, const QString& value)
 {
-    return WritePrivateProfileString(section, key, value, WindowsDir() + QStringLiteral("\\WIN.INI"));
+    return WritePrivateProfileString(section, key, value,
+                                     WindowsDir() + QStringLiteral("\\WIN.INI"));
 }
 
-} // namespace platform
+}  // namespace platform

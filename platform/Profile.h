@@ -15,7 +15,7 @@ namespace platform {
 int GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                             QString& buffer, int size, const QString& dosFile);
 int GetProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                     QString& buffer, int size);   // on C:\WINDOWS\WIN.INI
+                     QString& buffer, int size);  // on C:\WINDOWS\WIN.INI
 
 // One reading of a profile file: `get` answers as GetPrivateProfileString did at the moment
 // of the reading, for as many keys as a caller asks without reading the file again. A file
@@ -44,4 +44,4 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
                                const QString& dosFile);
 bool WriteProfileString(const QString& section, const QString& key, const QString& value);
 
-} // namespace platform
+}  // namespace platform

@@ -29,7 +29,7 @@ std::optional<QStringList>& recordedArguments()
     return args;
 }
 
-} // namespace
+}  // namespace
 
 void SetCommandLine(int argc, char** argv)
 {
@@ -39,10 +39,7 @@ void SetCommandLine(int argc, char** argv)
     recordedArguments() = args;
 }
 
-void SetCommandLine(const QStringList& args)
-{
-    recordedArguments() = args;
-}
+void SetCommandLine(const QStringList& args) { recordedArguments() = args; }
 
 QString Command()
 {
@@ -110,5 +107,4 @@ long Shell(const QString& dosCommandLine, int windowStyle)
     return static_cast<long>(pid);
 }
 
-} // namespace platform
-
+}  // namespace platform

@@ -54,4 +54,4 @@ private:
     bool owner_ = false;
 };
 
-} // namespace platform
+}  // namespace platform

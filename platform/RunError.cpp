@@ -30,8 +30,10 @@ QString Error(int number)
     case 74: return QStringLiteral("Can't rename with different drive");
     case RunErr::PathFileAccess: return QStringLiteral("Path/File access error");
     case RunErr::PathNotFound: return QStringLiteral("Path not found");
-    case RunErr::DdeNoResponse: return QStringLiteral("No foreign application responded to a DDE initiate");
-    case RunErr::DdeRefused: return QStringLiteral("Foreign application won't perform DDE method or operation");
+    case RunErr::DdeNoResponse:
+        return QStringLiteral("No foreign application responded to a DDE initiate");
+    case RunErr::DdeRefused:
+        return QStringLiteral("Foreign application won't perform DDE method or operation");
     case RunErr::DdeTimeout: return QStringLiteral("Timeout while waiting for DDE response");
     default: return QStringLiteral("Application-defined or object-defined error");
     }
@@ -48,42 +50,34 @@ int MapHostError(int hostErrno, bool creatingDir)
     case ETXTBSY:
     case ENOTEMPTY:
     case EBUSY:
-    case ELOOP:   // a symbolic link met where none is followed
+    case ELOOP:  // a symbolic link met where none is followed
         return RunErr::PathFileAccess;
-    case EEXIST:
-        return creatingDir ? RunErr::PathFileAccess : 58;
+    case EEXIST: return creatingDir ? RunErr::PathFileAccess : 58;
     case EAGAIN:
     case ENOLCK:
-    case EDEADLK:
-        return RunErr::PermissionDenied;
+    case EDEADLK: return RunErr::PermissionDenied;
     case ENOENT: return RunErr::FileNotFound;
     case ENOTDIR: return RunErr::PathNotFound;
     case ENOSPC:
     case EFBIG:
-    case EDQUOT:
-        return RunErr::DiskFull;
+    case EDQUOT: return RunErr::DiskFull;
     case ENAMETOOLONG:
-    case EILSEQ:
-        return RunErr::BadFileName;
+    case EILSEQ: return RunErr::BadFileName;
     case EBADF: return RunErr::BadFileNameOrNumber;
     case EMFILE:
-    case ENFILE:
-        return 67;
+    case ENFILE: return 67;
     case ENOMEM: return RunErr::OutOfMemory;
     case ENXIO:
-    case ENODEV:
-        return RunErr::DeviceUnavailable;
+    case ENODEV: return RunErr::DeviceUnavailable;
     case ENOMEDIUM:
     case ESTALE:
     case ETIMEDOUT:
     case EHOSTDOWN:
     case EHOSTUNREACH:
-    case ENOTCONN:
-        return RunErr::DiskNotReady;
+    case ENOTCONN: return RunErr::DiskNotReady;
     case EXDEV: return 74;
     case EIO:
-    default:
-        return RunErr::DeviceIO;
+    default: return RunErr::DeviceIO;
     }
 }
 
@@ -94,10 +88,8 @@ int MapHostLockError(int hostErrno)
     case EACCES:
     case ENOLCK:
     case EDEADLK:
-    case EOPNOTSUPP:
-        return RunErr::PermissionDenied;
-    default:
-        return MapHostError(hostErrno);
+    case EOPNOTSUPP: return RunErr::PermissionDenied;
+    default: return MapHostError(hostErrno);
     }
 }
 
@@ -123,4 +115,4 @@ void ThrowHostError(int hostErrno, const QString& detail, bool creatingDir)
     throw RunError(MapHostError(hostErrno, creatingDir), detail);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -22,8 +22,8 @@ enum : int {
     PathFileAccess = 75,
     PathNotFound = 76,
     // DDE link errors of the run time
-    DdeNoResponse = 282,      // no application answered the link's topic
-    DdeRefused = 285,         // the application would not perform the operation
+    DdeNoResponse = 282,  // no application answered the link's topic
+    DdeRefused = 285,     // the application would not perform the operation
     DdeTimeout = 286,
 };
 }
@@ -41,9 +41,10 @@ class RunError : public std::exception {
 public:
     explicit RunError(int number, QString detail = {});
     int number() const noexcept { return number_; }
-    QString text() const { return Error(number_); }   // the run time's text for the number
+    QString text() const { return Error(number_); }  // the run time's text for the number
     const QString& detail() const noexcept { return detail_; }
     const char* what() const noexcept override;
+
 private:
     int number_;
     QString detail_;
@@ -51,6 +52,7 @@ private:
 };
 
 // Throws RunError(MapHostError(errno)) — for use right after a failed system call.
-[[noreturn]] void ThrowHostError(int hostErrno, const QString& detail = {}, bool creatingDir = false);
+[[noreturn]] void ThrowHostError(int hostErrno, const QString& detail = {},
+                                 bool creatingDir = false);
 
-} // namespace platform
+}  // namespace platform

@@ -36,10 +36,7 @@ struct Socket {
 };
 
 // "%2f" and the like in an address value.
-QByteArray Unescaped(const QByteArray& value)
-{
-    return QByteArray::fromPercentEncoding(value);
-}
+QByteArray Unescaped(const QByteArray& value) { return QByteArray::fromPercentEncoding(value); }
 
 // The first unix socket of the address list that accepts a connection; -1 when none does.
 int ConnectToAddress(const QByteArray& addresses)
@@ -53,9 +50,10 @@ int ConnectToAddress(const QByteArray& addresses)
         for (const QByteArray& pair : address.mid(5).split(',')) {
             const QByteArray key = pair.left(pair.indexOf('='));
             const QByteArray value = Unescaped(pair.mid(pair.indexOf('=') + 1));
-            if ((key != "path" && key != "abstract") || value.size() >= qsizetype(sizeof sa.sun_path))
+            if ((key != "path" && key != "abstract")
+                || value.size() >= qsizetype(sizeof sa.sun_path))
                 continue;
-            const int offset = key == "abstract" ? 1 : 0;   // an abstract name starts with NUL
+            const int offset = key == "abstract" ? 1 : 0;  // an abstract name starts with NUL
             std::memcpy(sa.sun_path + offset, value.constData(), size_t(value.size()));
             length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + value.size()
                                + (offset ? 0 : 1));
@@ -85,8 +83,8 @@ bool WriteAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done),
-                                 MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -235,7 +233,7 @@ bool TakeMessage(QByteArray& buffer, Received& out, bool& malformed)
     Reader head(buffer, big);
     head.seek(4);
     const uint32_t bodyLength = head.u32();
-    head.u32();                                  // its own serial
+    head.u32();  // its own serial
     const uint32_t fieldsLength = head.u32();
     const qsizetype headerEnd = ((16 + qsizetype(fieldsLength)) + 7) / 8 * 8;
     const qsizetype total = headerEnd + qsizetype(bodyLength);
@@ -270,7 +268,7 @@ bool TakeMessage(QByteArray& buffer, Received& out, bool& malformed)
             if (code == FieldSignature)
                 bodySignature = v;
         } else {
-            malformed = true;                    // no field the bus sends has another type
+            malformed = true;  // no field the bus sends has another type
             return false;
         }
     }
@@ -282,7 +280,7 @@ bool TakeMessage(QByteArray& buffer, Received& out, bool& malformed)
     return !malformed;
 }
 
-} // namespace
+}  // namespace
 
 QString CallSessionBus(const QString& destination, const QString& path, const QString& interface,
                        const QString& member, const QString& argument, int timeoutMs)
@@ -328,13 +326,14 @@ QString CallSessionBus(const QString& destination, const QString& path, const QS
             if (m.replySerial == 1 && m.type == ErrorReply)
                 throw RunError(RunErr::DdeNoResponse, destination);
             if (m.replySerial != 2)
-                continue;                        // the Hello's answer, NameAcquired
+                continue;  // the Hello's answer, NameAcquired
             if (m.type == MethodReturn)
                 return m.text;
             ThrowBusError(m.errorName, m.text, destination);
         }
         if (malformed)
-            throw RunError(RunErr::DdeRefused, destination + QStringLiteral(": a malformed answer"));
+            throw RunError(RunErr::DdeRefused,
+                           destination + QStringLiteral(": a malformed answer"));
         if (!ReadMore(bus.fd, buffer, deadline, timedOut))
             throw RunError(timedOut ? RunErr::DdeTimeout : RunErr::DdeNoResponse, destination);
     }
@@ -352,4 +351,4 @@ QString SingleInstance::SendCommand(const QString& name, const QString& command)
                           AnswerWaitMs);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -13,7 +13,10 @@ namespace platform {
 
 namespace {
 
-struct SystemFacts { uint32_t winFlags; uint64_t freeSpace; };
+struct SystemFacts {
+    uint32_t winFlags;
+    uint64_t freeSpace;
+};
 
 std::optional<SystemFacts>& fixedFacts()
 {
@@ -26,7 +29,7 @@ bool processorHasFpu()
 #if defined(__i386__) || defined(__x86_64__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx))
-        return (edx & 1u) != 0;   // CPUID.1:EDX bit 0, "fpu"
+        return (edx & 1u) != 0;  // CPUID.1:EDX bit 0, "fpu"
     return false;
 #elif defined(__SOFTFP__) || defined(__riscv_float_abi_soft) || defined(__mips_soft_float)
     return false;
@@ -53,7 +56,7 @@ std::optional<uint64_t> memAvailable()
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t GetWinFlags()
 {
@@ -81,9 +84,6 @@ void SetSystemFacts(uint32_t winFlags, uint64_t freeSpace)
     fixedFacts() = SystemFacts{winFlags, freeSpace};
 }
 
-void ClearSystemFacts()
-{
-    fixedFacts().reset();
-}
+void ClearSystemFacts() { fixedFacts().reset(); }
 
-} // namespace platform
+}  // namespace platform

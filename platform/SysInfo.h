@@ -5,8 +5,17 @@
 namespace platform {
 
 namespace WF {
-enum : uint32_t { PMODE = 0x1, CPU286 = 0x2, CPU386 = 0x4, CPU486 = 0x8, STANDARD = 0x10,
-                  ENHANCED = 0x20, CPU8086 = 0x40, CPU80186 = 0x80, WF80x87 = 0x400 };
+enum : uint32_t {
+    PMODE = 0x1,
+    CPU286 = 0x2,
+    CPU386 = 0x4,
+    CPU486 = 0x8,
+    STANDARD = 0x10,
+    ENHANCED = 0x20,
+    CPU8086 = 0x40,
+    CPU80186 = 0x80,
+    WF80x87 = 0x400
+};
 }
 
 // Enhanced mode always; the coprocessor flag when the processor reports a floating-point unit.
@@ -17,4 +26,4 @@ uint64_t GetFreeSpace(int flag);
 void SetSystemFacts(uint32_t winFlags, uint64_t freeSpace);
 void ClearSystemFacts();
 
-} // namespace platform
+}  // namespace platform

@@ -12,10 +12,9 @@ namespace {
 // Windows-1252 bytes 0x80..0x9F. The five bytes without a character map to the same code point,
 // so every byte survives a round trip.
 constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 // The byte for a character, or -1.
@@ -37,9 +36,12 @@ bool IsBlank(QChar c)
 int HexDigit(QChar c)
 {
     char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
     return -1;
 }
 
@@ -49,9 +51,14 @@ double RadixValue(const QString& t, qsizetype i)
 {
     int base = 0;
     QChar k = i < t.size() ? t[i].toUpper() : QChar();
-    if (k == QLatin1Char('H')) { base = 16; ++i; }
-    else if (k == QLatin1Char('O')) { base = 8; ++i; }
-    else base = 8;   // "&17" is octal too
+    if (k == QLatin1Char('H')) {
+        base = 16;
+        ++i;
+    } else if (k == QLatin1Char('O')) {
+        base = 8;
+        ++i;
+    } else
+        base = 8;  // "&17" is octal too
     quint64 v = 0;
     int digits = 0;
     for (; i < t.size(); ++i) {
@@ -71,14 +78,17 @@ double RadixValue(const QString& t, qsizetype i)
     return static_cast<double>(v);
 }
 
-} // namespace
+}  // namespace
 
 double Val(const QString& text)
 {
     // Blanks, tabs and line feeds are skipped anywhere, as the run time does ("1 2" is 12).
     qsizetype i = 0;
     const qsizetype n = text.size();
-    auto skip = [&] { while (i < n && IsBlank(text[i])) ++i; };
+    auto skip = [&] {
+        while (i < n && IsBlank(text[i]))
+            ++i;
+    };
     skip();
     if (i < n && text[i] == QLatin1Char('&'))
         return RadixValue(text, i + 1);
@@ -162,7 +172,7 @@ int16_t CInt(double value)
 {
     if (std::isnan(value))
         throw RunError(RunErr::Overflow);
-    double r = std::nearbyint(value);   // default rounding: halves to even
+    double r = std::nearbyint(value);  // default rounding: halves to even
     if (r < -32768.0 || r > 32767.0)
         throw RunError(RunErr::Overflow);
     return static_cast<int16_t>(r);
@@ -183,20 +193,14 @@ QString FormatDate(const QDate& d)
     return QString::asprintf("%02d-%02d-%04d", d.day(), d.month(), d.year());
 }
 
-QString FormatTime(const QTime& t)
-{
-    return QString::asprintf("%d:%02d", t.hour(), t.minute());
-}
+QString FormatTime(const QTime& t) { return QString::asprintf("%d:%02d", t.hour(), t.minute()); }
 
 QString FormatTimeHHMM(const QTime& t)
 {
     return QString::asprintf("%02d:%02d", t.hour(), t.minute());
 }
 
-bool IsStorable(QChar c)
-{
-    return StoredByte(c.unicode()) >= 0;
-}
+bool IsStorable(QChar c) { return StoredByte(c.unicode()) >= 0; }
 
 bool IsStorable(const QString& text)
 {
@@ -259,10 +263,7 @@ qsizetype RTrimLength(QStringView text)
     return n;
 }
 
-QString RTrim(const QString& text)
-{
-    return text.left(RTrimLength(text));
-}
+QString RTrim(const QString& text) { return text.left(RTrimLength(text)); }
 
 QString Trim(const QString& text)
 {
@@ -272,4 +273,4 @@ QString Trim(const QString& text)
     return RTrim(text.mid(start));
 }
 
-} // namespace platform
+}  // namespace platform

@@ -24,9 +24,9 @@ int16_t CInt(double value);
 int16_t CIntOr(double value, int16_t fallback);
 
 // Date and time in the forms the programs use.
-QString FormatDate(const QDate& d);              // "19-12-2026"  (dd-mm-yyyy)
-QString FormatTime(const QTime& t);              // "9:05", "14:30" (h:mm, 24-hour)
-QString FormatTimeHHMM(const QTime& t);          // "09:05"
+QString FormatDate(const QDate& d);      // "19-12-2026"  (dd-mm-yyyy)
+QString FormatTime(const QTime& t);      // "9:05", "14:30" (h:mm, 24-hour)
+QString FormatTimeHHMM(const QTime& t);  // "09:05"
 
 // Windows-1252. A text is storable when every character has a byte in the code page.
 bool IsStorable(const QString& text);
@@ -41,7 +41,7 @@ QString UCase(const QString& text);
 
 // The run time's RTrim and Trim: blanks only (not tabs or NULs).
 QString RTrim(const QString& text);
-qsizetype RTrimLength(QStringView text);          // the length RTrim would leave
+qsizetype RTrimLength(QStringView text);  // the length RTrim would leave
 QString Trim(const QString& text);
 
-} // namespace platform
+}  // namespace platform

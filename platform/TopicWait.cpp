@@ -50,7 +50,7 @@ bool WaitForTopic(const QString& application, const QString& topic, long pid, in
     return owned || bus.interface()->isServiceRegistered(name);
 }
 
-} // namespace platform
+}  // namespace platform
 
 namespace platform {
 void EndProgram(long pid)

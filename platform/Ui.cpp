@@ -20,7 +20,7 @@ std::shared_ptr<UiServices> defaultUi;
 
 int ButtonSet(int flags) { return flags & 7; }
 
-} // namespace
+}  // namespace
 
 QList<int> BoxAnswers(int flags)
 {
@@ -96,10 +96,7 @@ int MsgBox(const QString& text, int flags, const QString& title)
     return UserInterface().MessageBox(text, flags, title);
 }
 
-void Beep()
-{
-    UserInterface().Beep();
-}
+void Beep() { UserInterface().Beep(); }
 
 // ---- RecordingUi
 
@@ -144,11 +141,13 @@ int ConsoleUi::MessageBox(const QString& text, int flags, const QString& title)
     if (answers.size() == 1)
         return answers[0];
     if (yes_)
-        return answers.contains(ID::Yes) ? int(ID::Yes)
-               : answers.contains(ID::Retry) ? int(ID::Retry) : int(ID::OK);
+        return answers.contains(ID::Yes)     ? int(ID::Yes)
+               : answers.contains(ID::Retry) ? int(ID::Retry)
+                                             : int(ID::OK);
     // Without a terminal nobody can answer: the safe answer, which changes nothing.
     const int negative = answers.contains(ID::Cancel) ? int(ID::Cancel)
-                         : answers.contains(ID::No)   ? int(ID::No) : int(ID::Abort);
+                         : answers.contains(ID::No)   ? int(ID::No)
+                                                      : int(ID::Abort);
     if (!::isatty(STDIN_FILENO))
         return negative;
     QStringList choices;
@@ -183,10 +182,7 @@ QRect ConsoleUi::ScreenTwips() const { return QRect(0, 0, PixelsToTwips(640), Pi
 
 // ---- geometry
 
-int TwipsToPixels(int twips)
-{
-    return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15);
-}
+int TwipsToPixels(int twips) { return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15); }
 
 int PixelsToTwips(int pixels) { return pixels * 15; }
 
@@ -201,4 +197,4 @@ unsigned QBColorRgb(int index)
     return palette[index];
 }
 
-} // namespace platform
+}  // namespace platform

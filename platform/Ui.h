@@ -13,15 +13,26 @@ namespace platform {
 // Message box flags and answers, as the run time numbers them.
 namespace MB {
 enum : int {
-    OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
-    IconStop = 16, IconQuestion = 32, IconExclamation = 48, IconInformation = 64,
-    DefButton2 = 256, DefButton3 = 512,
+    OK = 0,
+    OKCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5,
+    IconStop = 16,
+    IconQuestion = 32,
+    IconExclamation = 48,
+    IconInformation = 64,
+    DefButton2 = 256,
+    DefButton3 = 512,
 };
 }
 namespace ID {
 enum : int { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 }
-namespace Pointer { enum : int { Default = 0, Hourglass = 11 }; }
+namespace Pointer {
+enum : int { Default = 0, Hourglass = 11 };
+}
 
 class UiServices {
 public:
@@ -31,7 +42,7 @@ public:
     virtual void Beep() = 0;
     virtual void SetMousePointer(int pointer) = 0;
     virtual int MousePointer() const = 0;
-    virtual QRect ScreenTwips() const = 0;       // the screen, in twips
+    virtual QRect ScreenTwips() const = 0;  // the screen, in twips
 };
 
 // The services in use: the one set, else the windows' default (StartWindowServices), else the
@@ -48,11 +59,16 @@ void Beep();
 // Keeps every box and beep; answers questions from a script (default: the box's first button).
 class RecordingUi : public UiServices {
 public:
-    struct Box { QString text; int flags; QString title; int answer; };
+    struct Box {
+        QString text;
+        int flags;
+        QString title;
+        int answer;
+    };
     QList<Box> boxes;
     int beeps = 0;
-    QList<int> answers;                          // taken from the front, one per box
-    QStringList events;                          // "beep" and "box:<title>" in order
+    QList<int> answers;  // taken from the front, one per box
+    QStringList events;  // "beep" and "box:<title>" in order
     QRect screen{0, 0, 640 * 15, 480 * 15};
 
     int MessageBox(const QString& text, int flags, const QString& title) override;
@@ -61,6 +77,7 @@ public:
     int MousePointer() const override;
     QRect ScreenTwips() const override;
     void clear();
+
 private:
     int pointer_ = Pointer::Default;
 };
@@ -75,6 +92,7 @@ public:
     void SetMousePointer(int pointer) override;
     int MousePointer() const override;
     QRect ScreenTwips() const override;
+
 private:
     bool yes_;
     int pointer_ = Pointer::Default;
@@ -94,6 +112,6 @@ int TwipsToPixels(int twips);
 int PixelsToTwips(int pixels);
 
 // The 16-colour palette (QBColor indices 0..15).
-unsigned QBColorRgb(int index);                  // 0xRRGGBB; RunError(5) outside 0..15
+unsigned QBColorRgb(int index);  // 0xRRGGBB; RunError(5) outside 0..15
 
-} // namespace platform
+}  // namespace platform

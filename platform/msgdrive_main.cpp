@@ -50,7 +50,8 @@ int Map(const QString& letterArg, const QString& dirArg)
 {
     QChar letter = DriveLetter(letterArg);
     if (letter.isNull()) {
-        Fail(QStringLiteral("'%1' is not a drive letter (use a letter a to z, for example h:)").arg(letterArg));
+        Fail(QStringLiteral("'%1' is not a drive letter (use a letter a to z, for example h:)")
+                 .arg(letterArg));
         return 2;
     }
     QFileInfo dir(dirArg);
@@ -72,7 +73,8 @@ int Unmap(const QString& letterArg)
 {
     QChar letter = DriveLetter(letterArg);
     if (letter.isNull()) {
-        Fail(QStringLiteral("'%1' is not a drive letter (use a letter a to z, for example h:)").arg(letterArg));
+        Fail(QStringLiteral("'%1' is not a drive letter (use a letter a to z, for example h:)")
+                 .arg(letterArg));
         return 2;
     }
     if (!DriveExists(letter)) {
@@ -83,7 +85,7 @@ int Unmap(const QString& letterArg)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -98,8 +100,9 @@ int main(int argc, char** argv)
             return Map(args[1], args[2]);
         if (args.size() == 2 && args[0] == QLatin1String("unmap"))
             return Unmap(args[1]);
-        return line.malformed(args.isEmpty() ? QStringLiteral("a command is needed")
-                                             : QStringLiteral("unknown command ") + args.join(u' '));
+        return line.malformed(args.isEmpty()
+                                  ? QStringLiteral("a command is needed")
+                                  : QStringLiteral("unknown command ") + args.join(u' '));
     } catch (const RunError& e) {
         if (e.number() == RunErr::PathFileAccess)
             Fail(QStringLiteral("%1 (the drive entry is a real directory, not a link: %2)")

@@ -39,7 +39,7 @@ void AdminForm::UserAddBut_Click()
     const int selected = ui->DeleteUserName->currentIndex();
     const auto outcome = admin.UserAddBut(ui->AddUserName->text());
     ShowOutcome(outcome);
-    ShowLists(selected);   // with the users added elsewhere meanwhile, also when this add failed
+    ShowLists(selected);  // with the users added elsewhere meanwhile, also when this add failed
     ui->AddUserName->setFocus();
     ui->AddUserName->selectAll();
 }
@@ -53,7 +53,4 @@ void AdminForm::UserDelBut_Click()
         ShowLists(-1);
 }
 
-void AdminForm::UserCloseBut_Click()
-{
-    accept();
-}
+void AdminForm::UserCloseBut_Click() { accept(); }

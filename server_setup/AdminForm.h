@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class AdminForm; }
+namespace Ui {
+class AdminForm;
+}
 
 class AdminForm : public QDialog {
     Q_OBJECT

@@ -22,12 +22,11 @@ namespace {
 
 enum Exit { Success = 0, Failed = 1, Usage = 2 };
 
-const char* const UsageText =
-    "usage: obrina --install DIR\n"
-    "       obrina --server DIR --add NAME\n"
-    "       obrina --server DIR --delete NAME [--yes]\n"
-    "       obrina --server DIR --list\n"
-    "DIR is a DOS directory with its drive, for example H:\\VANTAMSG.\n";
+const char* const UsageText = "usage: obrina --install DIR\n"
+                              "       obrina --server DIR --add NAME\n"
+                              "       obrina --server DIR --delete NAME [--yes]\n"
+                              "       obrina --server DIR --list\n"
+                              "DIR is a DOS directory with its drive, for example H:\\VANTAMSG.\n";
 
 QTextStream& Out()
 {
@@ -66,7 +65,6 @@ bool SplitDosDirectory(const QString& dir, QString& driveValue, QString& toDir)
         toDir = QStringLiteral("\\");
     return true;
 }
-
 
 int Report(const UserAdministration::Outcome& outcome, const QString& whenUnchanged)
 {
@@ -175,7 +173,8 @@ int Administer(SetupState& state, const Call& call)
 int RunCommandLine(const QStringList& args)
 {
     const auto valueOption = [](const char* name, const char* valueName) {
-        return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
+        return QCommandLineOption(QString::fromLatin1(name), QString(),
+                                  QString::fromLatin1(valueName));
     };
     ProgramCommandLine line(QStringLiteral("obrina"), QLatin1String(UsageText),
                             {valueOption("install", "DIR"), valueOption("server", "DIR"),
@@ -189,12 +188,16 @@ int RunCommandLine(const QStringList& args)
     Call call;
     for (const char* action : {"install", "add", "delete", "list"}) {
         const QString name = QString::fromLatin1(action);
-        call.actions += int(line.values(name).size()) + (name == QLatin1String("list") && line.isSet(name) ? 1 : 0);
+        call.actions += int(line.values(name).size())
+                        + (name == QLatin1String("list") && line.isSet(name) ? 1 : 0);
     }
-    call.install = line.isSet(QStringLiteral("install")) ? line.value(QStringLiteral("install")) : QString();
-    call.server = line.isSet(QStringLiteral("server")) ? line.value(QStringLiteral("server")) : QString();
+    call.install =
+        line.isSet(QStringLiteral("install")) ? line.value(QStringLiteral("install")) : QString();
+    call.server =
+        line.isSet(QStringLiteral("server")) ? line.value(QStringLiteral("server")) : QString();
     call.add = line.isSet(QStringLiteral("add")) ? line.value(QStringLiteral("add")) : QString();
-    call.remove = line.isSet(QStringLiteral("delete")) ? line.value(QStringLiteral("delete")) : QString();
+    call.remove =
+        line.isSet(QStringLiteral("delete")) ? line.value(QStringLiteral("delete")) : QString();
     call.list = line.isSet(QStringLiteral("list"));
     call.yes = line.isSet(QStringLiteral("yes"));
     if (call.actions != 1)

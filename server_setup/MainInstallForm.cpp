@@ -46,7 +46,4 @@ void MainInstallForm::AdminBut_Click()
     }
 }
 
-void MainInstallForm::ExitBut_Click()
-{
-    close();
-}
+void MainInstallForm::ExitBut_Click() { close(); }

@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui { class MainInstallForm; }
+namespace Ui {
+class MainInstallForm;
+}
 
 class MainInstallForm : public QWidget {
     Q_OBJECT

@@ -7,7 +7,6 @@ using namespace platform;
 
 namespace {
 
-
 // Legal name characters only; the dot too becomes "_", it would start a second extension.
 QChar NameCharacter(QChar c)
 {

@@ -38,10 +38,7 @@ void ServerPathDialog::InstallDirBut_Click()
         accept();
 }
 
-void ServerPathDialog::CancelBut_Click()
-{
-    reject();
-}
+void ServerPathDialog::CancelBut_Click() { reject(); }
 
 void ServerPathDialog::reject()
 {

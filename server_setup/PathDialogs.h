@@ -19,7 +19,7 @@ public:
     void DriveBox_Change();
     void InstallDirBut_Click();
     void CancelBut_Click();
-    void reject() override;      // closing the window is "&Exit SetUp"
+    void reject() override;  // closing the window is "&Exit SetUp"
 
     QLineEdit* toDir() const { return toDir_; }
     DriveListBox* driveBox() const { return driveBox_; }
@@ -32,7 +32,8 @@ protected:
     };
     ServerPathDialog(QWidget* mainWindow, SetupState& state, Rules rules);
     // Loading, once the form's controls exist.
-    void Load(QLineEdit* toDir, DriveListBox* driveBox, QPushButton* installDirBut, QPushButton* cancelBut);
+    void Load(QLineEdit* toDir, DriveListBox* driveBox, QPushButton* installDirBut,
+              QPushButton* cancelBut);
 
 private:
     Rules rules_;

@@ -12,8 +12,8 @@ bool CreateServerFiles(const QString& path);
 // The drive list rule of the path dialogs: a floppy drive (A or B) is refused with
 // `messageStart` + the letter (information icon, "Installation Error"). True when refused.
 bool RefuseFloppyDrive(const QString& newDrive, const QString& messageStart);
-extern const char* const FloppyInstallMessage;   // "Cannot Install Onto Floppy Drive - "
-extern const char* const FloppyAdminMessage;     // "Invalid drive specified "
+extern const char* const FloppyInstallMessage;  // "Cannot Install Onto Floppy Drive - "
+extern const char* const FloppyAdminMessage;    // "Invalid drive specified "
 
 // InstallForm's "&Continue": a first-time installation into `toDir` (without drive) on the
 // drive `driveValue` (as the drive list reports it). True when done: the dialog closes.

@@ -4,10 +4,10 @@
 #include <QString>
 
 struct SetupState {
-    QString SelectedDrive;    // the drive list's value last accepted ("c: [label]")
-    QString DriveLetter;      // its first two characters ("c:")
-    QString ServerDirName;    // the directory as typed, without drive ("\VantaMsg")
-    QString ServerPath;       // the server directory, drive-qualified, trailing backslash
+    QString SelectedDrive;  // the drive list's value last accepted ("c: [label]")
+    QString DriveLetter;    // its first two characters ("c:")
+    QString ServerDirName;  // the directory as typed, without drive ("\VantaMsg")
+    QString ServerPath;     // the server directory, drive-qualified, trailing backslash
     bool FirstInstallDone = false;
     bool PathAccepted = false;
 };

@@ -20,7 +20,6 @@ namespace {
 
 const QString InstallationError = QStringLiteral("Installation Error");
 
-
 // One record of a data file as it was before an add, so that a failed add can put the file
 // back: the record's old bytes and the file's old length.
 class RecordBackup {
@@ -64,7 +63,7 @@ QString StatusInWords(int status, bool live)
     case UserDeleted: return QStringLiteral("deleted");
     case UserAdded: return QStringLiteral("added");
     case UserAssigned: return QStringLiteral("assigned");
-    case UserInUse: return QStringLiteral("assigned");   // its client is no longer running
+    case UserInUse: return QStringLiteral("assigned");  // its client is no longer running
     default: return QStringLiteral("status ") + QString::number(status);
     }
 }
@@ -87,7 +86,8 @@ QString UserAdministration::NameRefusal(const QString& typedName)
             return QStringLiteral("User Name cannot contain control characters");
     }
     if (!IsStorable(typedName))
-        return QStringLiteral("User Name cannot contain characters outside the Windows character set");
+        return QStringLiteral(
+            "User Name cannot contain characters outside the Windows character set");
     return {};
 }
 
@@ -179,10 +179,7 @@ bool UserAdministration::UserNameFree(const QString& name) const
     return true;
 }
 
-bool UserAdministration::IsLive(int r) const
-{
-    return UserIsLive(serverDir, r);
-}
+bool UserAdministration::IsLive(int r) const { return UserIsLive(serverDir, r); }
 
 bool UserAdministration::AddUser(const QString& typedName)
 {

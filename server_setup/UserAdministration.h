@@ -25,7 +25,7 @@ public:
 
     // Reads the records from NextRecordNo to the end of the file into the table and the delete
     // list: all of them after Open, those added elsewhere since then before an add.
-    void LoadUsers();                              // throws RunError on a read error
+    void LoadUsers();  // throws RunError on a read error
     void FillUserLists(int first = 1);
     // Under the guard of all adds: the records added elsewhere meanwhile, the name test, then
     // the new user at the end of the file as it is now.
@@ -44,11 +44,11 @@ public:
     static QString NameRefusal(const QString& typedName);
 
     QString serverDir;
-    QList<UserRecord> UserTable;                   // index = record number; entry 0 unused
+    QList<UserRecord> UserTable;  // index = record number; entry 0 unused
     int TableCapacity = 10;
     int NextRecordNo = 1;
-    QStringList DeleteUserName;                    // the names of the delete list, as stored
-    QStringList ArrayPointers;                     // their record numbers, as Str() gives them
+    QStringList DeleteUserName;  // the names of the delete list, as stored
+    QStringList ArrayPointers;   // their record numbers, as Str() gives them
 
 private:
     static QString NameKey(const QString& name);
@@ -58,9 +58,9 @@ private:
     bool WriteNewUser(const QString& name, QString& current);
     QString MessagePath(const QString& fileName) const;
 
-    QList<QString> NameKeys;                       // UserTable's names as UserNameFree compares them
-    platform::RandomFile A;                        // "LUMETA.LMF"
-    platform::RandomFile B;                        // "VANTA.VTF"
+    QList<QString> NameKeys;  // UserTable's names as UserNameFree compares them
+    platform::RandomFile A;   // "LUMETA.LMF"
+    platform::RandomFile B;   // "VANTA.VTF"
 };
 
 // Status values in words, for the command line's list: a live client's user is "in use",

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         ExecBesideThisProgram("obrinaw", argv);
         return 1;
     }
-    WatchDrives(false);   // a few opens, then the end
+    WatchDrives(false);  // a few opens, then the end
     QCoreApplication app(argc, argv);
     SetProgramIdentity(QStringLiteral("obrina"));
     return RunCommandLine(args);

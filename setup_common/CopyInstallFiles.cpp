@@ -29,7 +29,7 @@ bool IsHiddenName(const QString& name) { return name.startsWith(QLatin1Char('.')
 bool IsSystemLibraryName(const QString& fileName)
 {
     return fileName.endsWith(QLatin1String(".DLL"), Qt::CaseInsensitive)
-        || fileName.endsWith(QLatin1String(".so"), Qt::CaseInsensitive);
+           || fileName.endsWith(QLatin1String(".so"), Qt::CaseInsensitive);
 }
 
 QString GetSystemDir()

@@ -13,8 +13,7 @@ using namespace platform;
 namespace {
 
 // Runs one file-service step; 0 on success, else its run-time error number.
-template <typename Step>
-int ErrorOf(Step step)
+template <typename Step> int ErrorOf(Step step)
 {
     try {
         step();

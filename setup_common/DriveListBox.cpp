@@ -15,10 +15,7 @@ DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent)
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit Change(); });
 }
 
-QString DriveListBox::drive() const
-{
-    return currentText();
-}
+QString DriveListBox::drive() const { return currentText(); }
 
 void DriveListBox::setDrive(const QString& drive)
 {

@@ -28,9 +28,8 @@ void PaintNow(QWidget* window)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     while (window->windowHandle() && !window->windowHandle()->isExposed()
            && mapping.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
-                                            | QEventLoop::WaitForMoreEvents,
-                                        20);
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
     window->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -55,10 +54,11 @@ private:
     StatusDlg dialog_;
 };
 
-} // namespace
+}  // namespace
 
 StatusDlg::StatusDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::StatusDlg>())
 {
     ui->setupUi(this);

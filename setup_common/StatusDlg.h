@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class StatusDlg; }
+namespace Ui {
+class StatusDlg;
+}
 
 class StatusDlg : public QDialog {
     Q_OBJECT

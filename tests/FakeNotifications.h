@@ -23,7 +23,8 @@ struct NotifyCall {
 class FakeNotifications : public QDBusVirtualObject {
 public:
     FakeNotifications()
-        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications")))
+        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                             QStringLiteral("fake-notifications")))
     {
         registered = bus_.registerVirtualObject(Path, this)
                      && bus_.registerService(QStringLiteral("org.freedesktop.Notifications"));
@@ -37,7 +38,8 @@ public:
     // The person takes the notification's default action.
     void invoke(uint id)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(Path, Interface, QStringLiteral("ActionInvoked"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(Path, Interface, QStringLiteral("ActionInvoked"));
         signal << id << QStringLiteral("default");
         bus_.send(signal);
     }

@@ -100,7 +100,8 @@ inline void ExpectEveryControlNamed(QWidget* form, const QMap<QString, QString>&
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             caption = g->title(), control = !caption.isEmpty();
         else if (auto* p = qobject_cast<platform::SSPanel*>(w))
-            caption = p->caption(), control = !caption.trimmed().isEmpty() || expected.contains(w->objectName());
+            caption = p->caption(),
+            control = !caption.trimmed().isEmpty() || expected.contains(w->objectName());
         else if (auto* l = qobject_cast<QLabel*>(w))
             caption = l->text(), control = !caption.isEmpty();
         else
@@ -138,12 +139,12 @@ inline void ExpectTextFits(const QLabel* label)
 // expected where a control's name is not its own caption.
 struct FormCase {
     const char* form;
-    std::function<std::unique_ptr<QWidget>()> make;   // nullptr, or returning it: `main` itself
+    std::function<std::unique_ptr<QWidget>()> make;  // nullptr, or returning it: `main` itself
     QStringList tabs;
     QMap<QString, QString> names;
-    QString title = {};                  // empty: not checked
-    QMap<QString, QString> texts = {};   // what each control shows, by object name
-    QSize size = {};                     // the window's fixed size in pixels; empty: not checked
+    QString title = {};                 // empty: not checked
+    QMap<QString, QString> texts = {};  // what each control shows, by object name
+    QSize size = {};                    // the window's fixed size in pixels; empty: not checked
 };
 
 // The text a person reads on a control: a button's or label's text, a frame's title, a panel's
@@ -163,8 +164,8 @@ inline QString ShownText(const QWidget* w)
     return QStringLiteral("<no text>");
 }
 
-inline void ExpectFormShows(const QWidget* form, const QString& title, const QMap<QString, QString>& texts,
-                            QSize size = {})
+inline void ExpectFormShows(const QWidget* form, const QString& title,
+                            const QMap<QString, QString>& texts, QSize size = {})
 {
     if (!title.isEmpty()) {
         EXPECT_EQ(form->windowTitle().toStdString(), title.toStdString());
@@ -176,7 +177,8 @@ inline void ExpectFormShows(const QWidget* form, const QString& title, const QMa
         const QWidget* w = form->findChild<QWidget*>(it.key());
         EXPECT_NE(w, nullptr) << it.key().toStdString();
         if (w) {
-            EXPECT_EQ(ShownText(w).toStdString(), it.value().toStdString()) << it.key().toStdString();
+            EXPECT_EQ(ShownText(w).toStdString(), it.value().toStdString())
+                << it.key().toStdString();
         }
     }
 }
@@ -195,6 +197,7 @@ inline void ExpectKeyboardAndNames(QWidget* main, const std::vector<FormCase>& c
         ExpectEveryControlNamed(form, c.names);
         ExpectFormShows(form, c.title, c.texts, c.size);
         if (!shots.isEmpty())
-            form->grab().save(shots + QLatin1Char('/') + QLatin1String(c.form) + QStringLiteral(".png"));
+            form->grab().save(shots + QLatin1Char('/') + QLatin1String(c.form)
+                              + QStringLiteral(".png"));
     }
 }

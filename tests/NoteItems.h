@@ -28,5 +28,5 @@ inline void ExpectNoteShows(const QString& topic, const QString& caption, const 
     EXPECT_EQ(RequestNoteItem(topic, QStringLiteral("DateField")), f.date);
     EXPECT_EQ(RequestNoteItem(topic, QStringLiteral("TimeField")), f.time);
     EXPECT_EQ(RequestNoteItem(topic, QStringLiteral("TakenField")), f.takenBy);
-    EXPECT_EQ(RequestNoteItem(topic, QStringLiteral("messbox")), f.text);   // line breaks kept
+    EXPECT_EQ(RequestNoteItem(topic, QStringLiteral("messbox")), f.text);  // line breaks kept
 }

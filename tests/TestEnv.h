@@ -27,7 +27,8 @@
 
 class TestEnv {
 public:
-    TestEnv() : ui_(std::make_shared<platform::RecordingUi>()) {
+    TestEnv() : ui_(std::make_shared<platform::RecordingUi>())
+    {
         if (!dir_.isValid())
             throw std::runtime_error("TestEnv: cannot create a temporary directory");
         if (const char* old = std::getenv("VANTAMSG_PREFIX"))
@@ -35,11 +36,12 @@ public:
         root_ = QDir(dir_.path()).filePath(QStringLiteral("env"));
         ::setenv("VANTAMSG_PREFIX", QFile::encodeName(root_).constData(), 1);
         platform::ResetEnvironment();
-        platform::EnvRoot();                         // creates drives/, C:, C:\WINDOWS\SYSTEM
+        platform::EnvRoot();  // creates drives/, C:, C:\WINDOWS\SYSTEM
         platform::SetUserInterface(ui_);
         platform::ResetClock();
     }
-    ~TestEnv() {
+    ~TestEnv()
+    {
         platform::SetUserInterface(nullptr);
         platform::ResetClock();
         if (oldPrefix_)
@@ -58,9 +60,11 @@ public:
 
     // Maps drive `letter` to hostDir (created when missing); without hostDir to a fresh
     // directory "<scratch>/drive_<letter>". Returns the host directory.
-    QString mapDrive(char letter, QString hostDir = {}) {
+    QString mapDrive(char letter, QString hostDir = {})
+    {
         if (hostDir.isEmpty())
-            hostDir = QDir(dir_.path()).filePath(QStringLiteral("drive_") + QChar(letter).toLower());
+            hostDir =
+                QDir(dir_.path()).filePath(QStringLiteral("drive_") + QChar(letter).toLower());
         QDir().mkpath(hostDir);
         platform::MapDrive(QChar(letter), hostDir);
         return hostDir;
@@ -71,7 +75,8 @@ public:
     QString hostPath(const QString& dosPath) const { return platform::HostPath(dosPath, false); }
 
     // Creates the DOS directory and all its parents.
-    void makeDir(const QString& dosDir) {
+    void makeDir(const QString& dosDir)
+    {
         QString full = platform::FullDosPath(dosDir);
         QString sofar = full.left(2);
         const QStringList names = full.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -82,7 +87,8 @@ public:
         }
     }
     // Writes raw bytes to a DOS file (its directory is created).
-    void writeFile(const QString& dosPath, const QByteArray& bytes) {
+    void writeFile(const QString& dosPath, const QByteArray& bytes)
+    {
         QString full = platform::FullDosPath(dosPath);
         int slash = full.lastIndexOf(QLatin1Char('\\'));
         if (slash > 2)
@@ -92,7 +98,8 @@ public:
             throw std::runtime_error("TestEnv: cannot write " + full.toStdString());
     }
     // Raw bytes of a DOS file; empty when it does not exist.
-    QByteArray readFile(const QString& dosPath) const {
+    QByteArray readFile(const QString& dosPath) const
+    {
         QFile f(platform::HostPath(dosPath, false));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

@@ -34,10 +34,10 @@ struct OfficeUser {
     }
     QString name;
     int16_t status;
-    QString messageFile;            // empty: User<n-1>.LMI, as the server setup names them
+    QString messageFile;  // empty: User<n-1>.LMI, as the server setup names them
     int16_t writeCount;
     int16_t readCount;
-    bool fileMissing;               // the record names a file that is not there
+    bool fileMissing;  // the record names a file that is not there
 };
 
 // VMShare.ini: none, as a new server has it (NoUsers -1), or listing every user in order.
@@ -45,7 +45,7 @@ enum class SharedList { None, New, Everyone };
 
 struct OfficeFiles {
     QString dir = QStringLiteral("S:\\OFFICE\\");
-    bool vanta = false;             // VANTA.VTF, one record per user
+    bool vanta = false;  // VANTA.VTF, one record per user
     SharedList shared = SharedList::None;
 };
 
@@ -85,20 +85,24 @@ public:
             env.writeFile(vantaPath(), vanta);
         if (files.shared == SharedList::New) {
             env.writeFile(sharedListPath(), QByteArray());
-            platform::WritePrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"),
-                                      QStringLiteral("-1"), sharedListPath());
+            platform::WritePrivateProfileString(QStringLiteral("Users List"),
+                                                QStringLiteral("NoUsers"), QStringLiteral("-1"),
+                                                sharedListPath());
         } else if (files.shared == SharedList::Everyone) {
             QByteArray lines = "NoUsers=" + QByteArray::number(users.size() - 1) + "\r\n";
             for (int n = 1; n <= users.size(); ++n)
-                lines += "User" + QByteArray::number(n - 1) + '=' + users[n - 1].name.toLatin1() + ','
-                         + QByteArray::number(n) + "\r\n";
+                lines += "User" + QByteArray::number(n - 1) + '=' + users[n - 1].name.toLatin1()
+                         + ',' + QByteArray::number(n) + "\r\n";
             writeSharedList(lines);
         }
     }
     // The office already on `dir`, to read and change.
     TestOffice(TestEnv& env, const QString& dir) : env_(env), dir_(dir) {}
 
-    static QString DefaultFileName(int n) { return QStringLiteral("User%1.LMI").arg(n - 1, 4, 10, QLatin1Char('0')); }
+    static QString DefaultFileName(int n)
+    {
+        return QStringLiteral("User%1.LMI").arg(n - 1, 4, 10, QLatin1Char('0'));
+    }
 
     QString dir() const { return dir_; }
     QString listPath() const { return dir_ + QStringLiteral("LUMETA.LMF"); }
@@ -109,7 +113,8 @@ public:
     // Record r as the file holds it now.
     UserRecord record(int r) const
     {
-        return UserRecord::fromBytes(env_.readFile(listPath()).mid((r - 1) * UserRecordSize, UserRecordSize));
+        return UserRecord::fromBytes(
+            env_.readFile(listPath()).mid((r - 1) * UserRecordSize, UserRecordSize));
     }
     VantaUserRecord vantaRecord(int r) const
     {
@@ -132,7 +137,10 @@ public:
     int unread(int r) const { return UnreadCount(record(r)); }
 
     // The raw text stored for message `slot` of user r.
-    QByteArray storedMessage(int r, int slot) const { return SlotText(env_.readFile(messagePath(r)), slot); }
+    QByteArray storedMessage(int r, int slot) const
+    {
+        return SlotText(env_.readFile(messagePath(r)), slot);
+    }
 
     QString sharedList() const { return QString::fromLatin1(env_.readFile(sharedListPath())); }
     // VMShare.ini with these lines of [Users List] and nothing else.
@@ -143,15 +151,20 @@ public:
 
     // Sends `record` to user r as the test's client does, through the client's own SendToUser:
     // the client must have loaded its known users from this office.
-    int deliver(ClientState& state, int r, const QString& record) const { return SendToRecord(state, r, record); }
+    int deliver(ClientState& state, int r, const QString& record) const
+    {
+        return SendToRecord(state, r, record);
+    }
     static int SendToRecord(ClientState& state, int r, const QString& record)
     {
         const KnownUserList& users = state.users;
-        for (int16_t k = 0; k <= users.KnownUserCount && k < users.KnownUsers.size(); ++k) {   // 0: the own user
+        for (int16_t k = 0; k <= users.KnownUserCount && k < users.KnownUsers.size();
+             ++k) {  // 0: the own user
             if (users.KnownUsers[k].recordNumber == r)
                 return SendToUser(state, k, record);
         }
-        throw std::logic_error("deliver: record " + std::to_string(r) + " is not among the client's known users");
+        throw std::logic_error("deliver: record " + std::to_string(r)
+                               + " is not among the client's known users");
     }
 
 private:

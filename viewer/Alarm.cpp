@@ -23,7 +23,7 @@ void ResetAlarm(vesk& note)
 
 void OpenAlarmDialog(vesk& note)
 {
-    note.PostTimer->stop();              // no ring while the settings change
+    note.PostTimer->stop();  // no ring while the settings change
     {
         SetAlarmDiag dialog(&note, note.NoteAlarm);
         dialog.exec();

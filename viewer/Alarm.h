@@ -4,9 +4,9 @@
 // a notification. Its settings and ring state are kept in the note's journal entry.
 class vesk;
 
-void ResetAlarm(vesk& note);         // the settings' start values, ring state 0, timer off
-void OpenAlarmDialog(vesk& note);    // `SetAlBut`: the dialog over the note, then ArmAlarm
+void ResetAlarm(vesk& note);       // the settings' start values, ring state 0, timer off
+void OpenAlarmDialog(vesk& note);  // `SetAlBut`: the dialog over the note, then ArmAlarm
 void ArmAlarm(vesk& note);
-void AlarmTick(vesk& note);          // CheckAlarm, then the ring state into the journal
-void CheckAlarm(vesk& note);         // reads the clock of the platform (Now)
+void AlarmTick(vesk& note);   // CheckAlarm, then the ring state into the journal
+void CheckAlarm(vesk& note);  // reads the clock of the platform (Now)
 void RingAlarm(vesk& note);

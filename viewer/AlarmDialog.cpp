@@ -25,10 +25,7 @@ void EnableAll(std::initializer_list<QWidget*> controls, bool enabled)
         c->setEnabled(enabled);
 }
 
-QString BoxText(int16_t value)
-{
-    return QString::number(value);
-}
+QString BoxText(int16_t value) { return QString::number(value); }
 
 // Reads a box into a field; false (after "Invalid Input") when the box holds no number.
 bool TakeBox(const QLineEdit* box, int16_t& field)
@@ -42,7 +39,7 @@ bool TakeBox(const QLineEdit* box, int16_t& field)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int16_t> BoxNumber(const QString& text)
 {
@@ -83,7 +80,8 @@ void LoadAlarmDialog(SetAlarmDiag& d, QWidget* note, const AlarmInfo& settings)
 void DisableAll(SetAlarmDiag& d)
 {
     Ui::SetAlarmDiag& form = *d.form();
-    EnableAll({form.FTframe, form.FTStUp, form.FtSTime, form.IntFrame, form.IntNone, form.IntInt}, false);
+    EnableAll({form.FTframe, form.FTStUp, form.FtSTime, form.IntFrame, form.IntNone, form.IntInt},
+              false);
     DisableFirstTime(d);
     DisableRepeat(d);
 }
@@ -91,7 +89,8 @@ void DisableAll(SetAlarmDiag& d)
 void EnableOptions(SetAlarmDiag& d)
 {
     Ui::SetAlarmDiag& form = *d.form();
-    EnableAll({form.FTframe, form.FTStUp, form.FtSTime, form.IntFrame, form.IntNone, form.IntInt}, true);
+    EnableAll({form.FTframe, form.FTStUp, form.FtSTime, form.IntFrame, form.IntNone, form.IntInt},
+              true);
 }
 
 void EnableFirstTime(SetAlarmDiag& d)
@@ -111,12 +110,13 @@ void EnableRepeat(SetAlarmDiag& d)
 
 void DisableRepeat(SetAlarmDiag& d)
 {
-    EnableAll({d.form()->IntNTimes, d.form()->IntMins, d.form()->IntLab1, d.form()->IntLab2}, false);
+    EnableAll({d.form()->IntNTimes, d.form()->IntMins, d.form()->IntLab1, d.form()->IntLab2},
+              false);
 }
 
 void NoAlarm_Click(SetAlarmDiag& d)
 {
-    d.form()->NoAlarm->setChecked(true);   // the frame's other option clears with it
+    d.form()->NoAlarm->setChecked(true);  // the frame's other option clears with it
     DisableAll(d);
 }
 
@@ -147,10 +147,7 @@ void IntInt_Click(SetAlarmDiag& d)
     EnableRepeat(d);
 }
 
-void IntNone_Click(SetAlarmDiag& d)
-{
-    DisableRepeat(d);
-}
+void IntNone_Click(SetAlarmDiag& d) { DisableRepeat(d); }
 
 void AlSetBut_Click(SetAlarmDiag& d)
 {

@@ -39,8 +39,10 @@ platform::DesktopNotifications& Notifications()
 NoteAlarmState AlarmState(const vesk& note)
 {
     const AlarmInfo& a = note.NoteAlarm;
-    return {a.AlarmOn, a.FirstRingOn, a.FirstHour, a.FirstMinute, a.RepeatOn, a.RepeatMinutes,
-            a.RepeatTimes, note.FirstRingDone, note.MinutesSinceRing, note.RepeatsDone};
+    return {a.AlarmOn,       a.FirstRingOn,      a.FirstHour,
+            a.FirstMinute,   a.RepeatOn,         a.RepeatMinutes,
+            a.RepeatTimes,   note.FirstRingDone, note.MinutesSinceRing,
+            note.RepeatsDone};
 }
 
 // The alarm as it stood when the entry was last written, running on where it stopped.
@@ -51,8 +53,8 @@ void RestoreAlarm(vesk& note, const NoteAlarmState& s)
     note.MinutesSinceRing = s[8];
     note.RepeatsDone = s[9];
     const AlarmInfo& a = note.NoteAlarm;
-    const bool ringsLeft = a.AlarmOn
-                           && (!note.FirstRingDone || (a.RepeatOn && note.RepeatsDone < a.RepeatTimes));
+    const bool ringsLeft =
+        a.AlarmOn && (!note.FirstRingDone || (a.RepeatOn && note.RepeatsDone < a.RepeatTimes));
     if (ringsLeft)
         note.PostTimer->start();
     else
@@ -67,15 +69,16 @@ void Poked(vesk& note, const QString& item, const QString& text)
         RaiseNote(note);
 }
 
-} // namespace
+}  // namespace
 
 void StartOwnTopic(vesk& note)
 {
     note.OwnDde = new DdeServer(QLatin1String(ViewerContract::Application),
                                 Journal::ViewerTopic(QCoreApplication::applicationPid()),
                                 FormItems(&note), &note);
-    QObject::connect(note.OwnDde, &DdeServer::Poked, &note,
-                     [&note](const QString& item, const QString& text) { Poked(note, item, text); });
+    QObject::connect(
+        note.OwnDde, &DdeServer::Poked, &note,
+        [&note](const QString& item, const QString& text) { Poked(note, item, text); });
     // Without a bus no client reaches the note at all; the "vesk" topic says so already.
     note.OwnDde->Start();
 }
@@ -162,8 +165,8 @@ void CloseNoteByPerson(vesk& note)
             Journal::Remove(note.JournalName);
         } catch (const RunError& e) {
             ShowViewerMessage(QStringLiteral("The note could not be taken out of ")
-                              + Journal::EntryPath(note.JournalName) + CR + e.text()
-                              + CR + QStringLiteral("It will be shown again."));
+                              + Journal::EntryPath(note.JournalName) + CR + e.text() + CR
+                              + QStringLiteral("It will be shown again."));
         }
     }
     note.Hold.Release();

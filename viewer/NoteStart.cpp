@@ -38,7 +38,7 @@ void StartDdeSource(vesk& note)
         ShowViewerMessage(QStringLiteral("Error in DDE conversation") + CR
                           + Error(RunErr::DdeNoResponse));
 }
-} // namespace
+}  // namespace
 
 bool LoadNote(vesk& note, const QString& commandLine)
 {
@@ -70,7 +70,4 @@ void ExitProgram()
         QCoreApplication::exit(0);
 }
 
-void SetExitProgramForTests(std::function<void()> exit)
-{
-    exitOverride() = std::move(exit);
-}
+void SetExitProgramForTests(std::function<void()> exit) { exitOverride() = std::move(exit); }

@@ -3,10 +3,10 @@
 #include <QString>
 
 struct NoteTokens {
-    QString PictureDir;          // directory of the type pictures, with its trailing backslash
-    QString NoteNumber;          // as text: caption and DDE topic use it unchanged
-    bool BeepOnOpen = false;     // token exactly "1"
-    bool OpenNormal = false;     // token exactly "0"; anything else opens minimised
+    QString PictureDir;       // directory of the type pictures, with its trailing backslash
+    QString NoteNumber;       // as text: caption and DDE topic use it unchanged
+    bool BeepOnOpen = false;  // token exactly "1"
+    bool OpenNormal = false;  // token exactly "0"; anything else opens minimised
 };
 
 // Splits the trimmed command line: tokens 1 to 3 end at the first, second and third blank,

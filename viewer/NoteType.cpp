@@ -10,7 +10,4 @@ const MessageType* NoteTypeByCode(const QString& code)
     return (type && code == QLatin1String(type->code)) ? type : nullptr;
 }
 
-QColor HeadingColour(const MessageType& type)
-{
-    return QColor::fromRgb(QBColorRgb(type.colour));
-}
+QColor HeadingColour(const MessageType& type) { return QColor::fromRgb(QBColorRgb(type.colour)); }

@@ -5,5 +5,5 @@
 #include <QColor>
 #include <QString>
 
-const MessageType* NoteTypeByCode(const QString& code);   // nullptr for a code not in the table
-QColor HeadingColour(const MessageType& type);            // its palette colour
+const MessageType* NoteTypeByCode(const QString& code);  // nullptr for a code not in the table
+QColor HeadingColour(const MessageType& type);           // its palette colour

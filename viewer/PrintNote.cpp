@@ -25,10 +25,20 @@ void PrintNote(vesk& note)
         p.NewLine();
         p.Print(form.tolab->text()).Print(form.ToField->text()).NewLine();
         p.Print(form.fromlab->text()).Print(form.FromField->text()).NewLine();
-        p.Print(form.tellab->text()).Print(form.InTel->text()).Comma().Tab(30)
-            .Print(form.extlab->text()).Print(form.inext->text()).NewLine();
-        p.Print(form.datelab->text()).Print(form.DateField->text()).Comma().Tab(30)
-            .Print(form.timelab->text()).Print(form.TimeField->text()).NewLine();
+        p.Print(form.tellab->text())
+            .Print(form.InTel->text())
+            .Comma()
+            .Tab(30)
+            .Print(form.extlab->text())
+            .Print(form.inext->text())
+            .NewLine();
+        p.Print(form.datelab->text())
+            .Print(form.DateField->text())
+            .Comma()
+            .Tab(30)
+            .Print(form.timelab->text())
+            .Print(form.TimeField->text())
+            .NewLine();
         if (!form.TakenField->text().isEmpty())
             p.Print(form.takenlab->text()).Print(form.TakenField->text()).NewLine();
         p.Print(form.messlab->text()).NewLine();

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class SetAlarmDiag; }
+namespace Ui {
+class SetAlarmDiag;
+}
 
 class SetAlarmDiag : public QDialog {
     Q_OBJECT
@@ -15,7 +17,7 @@ public:
     // showing `settings`. Once Set accepted them, DialogAlarm holds the new ones.
     explicit SetAlarmDiag(QWidget* note, const AlarmInfo& settings = AlarmInfo{});
     ~SetAlarmDiag() override;
-    Ui::SetAlarmDiag* form() const { return ui.get(); }   // the controls, under their names
+    Ui::SetAlarmDiag* form() const { return ui.get(); }  // the controls, under their names
 
     AlarmInfo DialogAlarm;
     bool DialogAccepted = false;

@@ -70,7 +70,7 @@ void SetHeading(vesk& note, const MessageType& type)
     note.form()->HeaderLabel->setPalette(palette);
 }
 
-} // namespace
+}  // namespace
 
 // Shown once the poke that brought the record has been answered: a box waiting for its OK inside
 // the poke would hold the client (busy with its own locked user record) until its link times
@@ -147,7 +147,8 @@ void ShowRecord(vesk& note)
     // stores more than a message file's data area, so anything longer is shown cut.
     QString text = f.text;
     if (!IsWholeRecord(record))
-        text = record.size() > LastPosition ? record.left(LastPosition) + QStringLiteral("...") : record;
+        text = record.size() > LastPosition ? record.left(LastPosition) + QStringLiteral("...")
+                                            : record;
     form.messbox->setPlainText(text);
     // The box keeps its lines apart with LF only; the item gives the text as it arrived.
     if (note.Dde)

@@ -121,7 +121,7 @@ void DrawSign(QPainter& p, const MessageType& type, int size)
     }
 }
 
-} // namespace
+}  // namespace
 
 QImage DrawTypePicture(const MessageType& type)
 {
@@ -141,12 +141,6 @@ QImage DrawTypeIcon(const MessageType& type)
     return image;
 }
 
-QImage DefaultNotePicture()
-{
-    return DrawTypePicture(MessageTypeByNumber(0));
-}
+QImage DefaultNotePicture() { return DrawTypePicture(MessageTypeByNumber(0)); }
 
-QImage DefaultNoteIcon()
-{
-    return DrawTypeIcon(MessageTypeByNumber(0));
-}
+QImage DefaultNoteIcon() { return DrawTypeIcon(MessageTypeByNumber(0)); }

@@ -10,7 +10,7 @@ struct MessageType;
 constexpr int TypePictureSize = 50;
 constexpr int TypeIconSize = 32;
 
-QImage DrawTypePicture(const MessageType& type);   // TypePictureSize square, opaque
-QImage DrawTypeIcon(const MessageType& type);      // TypeIconSize square, transparent ground
+QImage DrawTypePicture(const MessageType& type);  // TypePictureSize square, opaque
+QImage DrawTypeIcon(const MessageType& type);     // TypeIconSize square, transparent ground
 QImage DefaultNotePicture();
 QImage DefaultNoteIcon();

@@ -14,8 +14,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 
-vesk::vesk(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::vesk>())
+vesk::vesk(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::vesk>())
 {
     ui->setupUi(this);
 

@@ -11,28 +11,33 @@
 #include <cstdint>
 #include <memory>
 
-namespace platform { class DdeServer; }
+namespace platform {
+class DdeServer;
+}
 class QTimer;
-namespace Ui { class vesk; }
+namespace Ui {
+class vesk;
+}
 
 class vesk : public QWidget {
     Q_OBJECT
 public:
     explicit vesk(QWidget* parent = nullptr);
     ~vesk() override;
-    Ui::vesk* form() const { return ui.get(); }   // the controls, under their names
+    Ui::vesk* form() const { return ui.get(); }  // the controls, under their names
 
-    QTimer* PostTimer;           // the alarm's minute tick, disabled until an alarm is armed
+    QTimer* PostTimer;  // the alarm's minute tick, disabled until an alarm is armed
 
     NoteTokens Tokens;
     platform::DdeServer* Dde = nullptr;  // the DDE source, once the note has started
-    platform::DdeServer* OwnDde = nullptr; // its own topic "note" + process id, for the note's life
+    platform::DdeServer* OwnDde =
+        nullptr;  // its own topic "note" + process id, for the note's life
 
     // The note's entry in the workstation's journal; empty for a note no client named.
     QString JournalName;
     NoteHold Hold;
-    bool Notify = false;         // announce on the desktop (arrival and alarm)
-    bool AnnounceOnShow = false; // the next record shown is announced
+    bool Notify = false;          // announce on the desktop (arrival and alarm)
+    bool AnnounceOnShow = false;  // the next record shown is announced
 
     AlarmInfo NoteAlarm;
     int16_t FirstRingDone = 0;

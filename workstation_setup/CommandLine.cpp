@@ -29,9 +29,10 @@ bool ParseCommandLine(const ProgramCommandLine& line, CommandLineOptions& option
         error = QStringLiteral("unknown argument: ") + line.words().front();
         return false;
     }
-    const std::pair<const char*, QString*> fields[] = {
-        {"from", &options.from}, {"to", &options.to}, {"server", &options.server},
-        {"user", &options.user}};
+    const std::pair<const char*, QString*> fields[] = {{"from", &options.from},
+                                                       {"to", &options.to},
+                                                       {"server", &options.server},
+                                                       {"user", &options.user}};
     bool anyInstallOption = false;
     for (const auto& [name, field] : fields) {
         const QStringList values = line.values(QLatin1String(name));
@@ -53,9 +54,9 @@ bool ParseCommandLine(const ProgramCommandLine& line, CommandLineOptions& option
     return true;
 }
 
-void CommandLineDialogs::AskPath(const QString& caption, const QString&,
-                                 const QString& fieldLabel, const QString& defaultDrive,
-                                 const QString&, QString& path, QString& button)
+void CommandLineDialogs::AskPath(const QString& caption, const QString&, const QString& fieldLabel,
+                                 const QString& defaultDrive, const QString&, QString& path,
+                                 QString& button)
 {
     const bool source = fieldLabel == QLatin1String("Install From:");
     bool& asked = source ? sourceAsked_ : destinationAsked_;
@@ -105,7 +106,8 @@ void CommandLineDialogs::AskServerDir(InstallState& state)
 int RunCommandLine(const QStringList& args)
 {
     const auto valueOption = [](const char* name, const char* valueName) {
-        return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
+        return QCommandLineOption(QString::fromLatin1(name), QString(),
+                                  QString::fromLatin1(valueName));
     };
     ProgramCommandLine line(QStringLiteral("peluda"), QLatin1String(CommandLineUsage),
                             {valueOption("from", "DIR"), valueOption("to", "DIR"),

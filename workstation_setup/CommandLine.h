@@ -13,14 +13,17 @@ struct CommandLineOptions {
     QString to = QStringLiteral("C:\\VantaMsg");
     QString server;
     QString user;
-    bool install = true;                         // false: --autostart alone
+    bool install = true;  // false: --autostart alone
     bool autostart = false;
 };
 
-namespace platform { class ProgramCommandLine; }
+namespace platform {
+class ProgramCommandLine;
+}
 
 // The options of a read command line. False with the reason when they are not usable.
-bool ParseCommandLine(const platform::ProgramCommandLine& line, CommandLineOptions& options, QString& error);
+bool ParseCommandLine(const platform::ProgramCommandLine& line, CommandLineOptions& options,
+                      QString& error);
 extern const char* const CommandLineUsage;
 
 // Answers each question of the installation once from the options; a question asked again
@@ -33,6 +36,7 @@ public:
                  QString& button) override;
     void AskServerDir(InstallState& state) override;
     bool AskUserAgain(InstallState&) override { return false; }
+
 private:
     CommandLineOptions options_;
     bool sourceAsked_ = false;

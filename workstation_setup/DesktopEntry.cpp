@@ -33,18 +33,14 @@ QString EscapeString(const QString& text)
     return out;
 }
 
-QString AbsoluteHostPath(const QString& path)
-{
-    return QFileInfo(path).absoluteFilePath();
-}
+QString AbsoluteHostPath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 }
 
 // An XDG base directory: the variable when it holds an absolute path, else the home's default.
 static QString XdgBaseDir(const char* variable, const QString& homeDefault)
 {
     const QString value = qEnvironmentVariable(variable);
-    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value
-                                                           : QDir::homePath() + homeDefault;
+    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + homeDefault;
 }
 
 QString ApplicationsDir()
@@ -145,7 +141,7 @@ bool WriteEntry(const InstallState& state, const QString& entryPath, const QStri
     return written;
 }
 
-} // namespace
+}  // namespace
 
 bool WriteClientDesktopEntry(const InstallState& state)
 {

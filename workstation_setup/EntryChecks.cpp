@@ -34,8 +34,7 @@ bool ServerDriveAllowed(const QString& driveValue)
     if (letter != QLatin1String("A") && letter != QLatin1String("B"))
         return true;
     Beep();
-    MsgBox(QStringLiteral("Invalid drive specified ") + letter, MB::IconInformation,
-           ProgramTitle);
+    MsgBox(QStringLiteral("Invalid drive specified ") + letter, MB::IconInformation, ProgramTitle);
     return false;
 }
 

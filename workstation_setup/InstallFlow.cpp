@@ -52,7 +52,7 @@ bool InstallProgramFiles(InstallState& state, InstallDialogs& dialogs)
         if (SamePath(state.InstallPath, state.SourcePath))
             return true;
         if (!CreatePath(state.InstallPath))
-            continue;   // its message is shown; the destination is asked again
+            continue;  // its message is shown; the destination is asked again
         const std::unique_ptr<CopyProgress> progress = dialogs.CopyProgressWindow();
         return CopyInstallFiles(state.SourcePath, state.InstallPath, progress.get());
     }
@@ -74,10 +74,8 @@ int RunInstallation(InstallState& state, InstallDialogs& dialogs)
             if (!state.ServerAccepted || !state.UserChosen)
                 return Failure();
         }
-        const MarkResult marked =
-            MarkUserTaken(state, [&] {
-                return WriteWinIniEntry(state) && WriteWorkstationConfig(state);
-            });
+        const MarkResult marked = MarkUserTaken(
+            state, [&] { return WriteWinIniEntry(state) && WriteWorkstationConfig(state); });
         if (marked == MarkResult::Failed)
             return InstallFailed;
         if (marked == MarkResult::ConfigFailed)

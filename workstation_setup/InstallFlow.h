@@ -33,6 +33,6 @@ constexpr int InstallFailed = 1;
 int RunInstallation(InstallState& state, InstallDialogs& dialogs);
 
 // Texts of the path questions.
-extern const char* const PathCaption;           // "Application SetUp"
+extern const char* const PathCaption;  // "Application SetUp"
 extern const char* const SourcePrompt;
 extern const char* const DestinationPrompt;

@@ -9,15 +9,15 @@
 #include <cstdint>
 
 struct InstallState {
-    QString SourcePath;        // accepted installation source, trailing "\"
-    QString InstallPath;       // accepted local program directory, trailing "\"
-    QString SelectedDrive;     // ServDirForm's drive list value last accepted
-    QString DriveLetter;       // first two characters of SelectedDrive
-    QString ServerPath;        // server directory, normalised, trailing "\"
+    QString SourcePath;           // accepted installation source, trailing "\"
+    QString InstallPath;          // accepted local program directory, trailing "\"
+    QString SelectedDrive;        // ServDirForm's drive list value last accepted
+    QString DriveLetter;          // first two characters of SelectedDrive
+    QString ServerPath;           // server directory, normalised, trailing "\"
     bool ServerAccepted = false;  // the server directory was accepted and its user list read
 
     bool UserChosen = false;
-    QString ChosenUserName;    // the list entry as stored: blank-padded to 25 characters
+    QString ChosenUserName;        // the list entry as stored: blank-padded to 25 characters
     int16_t ChosenUserNumber = 0;  // the chosen user's record number
 
     // Set by a routine that has ended the installation after its own message (the old program
@@ -29,9 +29,9 @@ struct InstallState {
     // (entry 0 unused).
     platform::RandomFile UserListFile;
     QVector<UserRecord> UserTable;
-    int TableCapacity = 0;     // starts at 10, grows by 5
-    int UserCount = 0;         // entries 1..UserCount are filled
-    int NextRecordNo = 1;      // UserCount + 1
+    int TableCapacity = 0;  // starts at 10, grows by 5
+    int UserCount = 0;      // entries 1..UserCount are filled
+    int NextRecordNo = 1;   // UserCount + 1
 };
 
 // The program's title, used by the message boxes that carry it.

@@ -35,9 +35,15 @@ MarkResult SetUserListStatus(const InstallState& state, RetryCounter& retry, int
 {
     RandomFile file;
     const QString path = state.ServerPath + UserListFileName;
-    if (!retry.RunFresh([&] { file.Open(path, UserRecordSize); return true; }))
+    if (!retry.RunFresh([&] {
+            file.Open(path, UserRecordSize);
+            return true;
+        }))
         return MarkResult::Failed;
-    if (!retry.RunFresh([&] { file.Lock(state.ChosenUserNumber); return true; })) {
+    if (!retry.RunFresh([&] {
+            file.Lock(state.ChosenUserNumber);
+            return true;
+        })) {
         CloseQuietly(file);
         return MarkResult::Failed;
     }
@@ -54,12 +60,20 @@ MarkResult SetUserListStatus(const InstallState& state, RetryCounter& retry, int
         result = MarkResult::NameInUse;
     } else if (ok) {
         rec.status = to;
-        if (retry.RunFresh([&] { file.Put(rec.recordNumber, rec.toBytes()); return true; }))
+        if (retry.RunFresh([&] {
+                file.Put(rec.recordNumber, rec.toBytes());
+                return true;
+            }))
             result = MarkResult::Marked;
     }
     // Unlocking and closing go on with the counter of the last step.
-    const bool released = retry.Run([&] { file.Unlock(state.ChosenUserNumber); return true; })
-                          && retry.Run([&] { file.Close(); return true; });
+    const bool released = retry.Run([&] {
+        file.Unlock(state.ChosenUserNumber);
+        return true;
+    }) && retry.Run([&] {
+        file.Close();
+        return true;
+    });
     CloseQuietly(file);
     if (!released && result == MarkResult::Marked)
         result = MarkResult::Failed;
@@ -70,18 +84,25 @@ bool MarkVantaRecord(const InstallState& state, RetryCounter& retry, VantaUserRe
 {
     RandomFile file;
     const QString path = state.ServerPath + VantaUserFileName;
-    bool ok = retry.RunFresh([&] { file.Open(path, VantaUserRecordSize); return true; })
-              && retry.RunFresh([&] {
-                     QByteArray bytes;
-                     if (!file.Get(state.ChosenUserNumber, bytes))
-                         return false;
-                     rec = VantaUserRecord::fromBytes(bytes);
-                     return true;
-                 });
+    bool ok = retry.RunFresh([&] {
+        file.Open(path, VantaUserRecordSize);
+        return true;
+    }) && retry.RunFresh([&] {
+        QByteArray bytes;
+        if (!file.Get(state.ChosenUserNumber, bytes))
+            return false;
+        rec = VantaUserRecord::fromBytes(bytes);
+        return true;
+    });
     if (ok) {
         rec.status = UserAssigned;
-        ok = retry.RunFresh([&] { file.Put(rec.recordNumber, rec.toBytes()); return true; })
-             && retry.Run([&] { file.Close(); return true; });
+        ok = retry.RunFresh([&] {
+            file.Put(rec.recordNumber, rec.toBytes());
+            return true;
+        }) && retry.Run([&] {
+            file.Close();
+            return true;
+        });
     }
     CloseQuietly(file);
     return ok;
@@ -114,24 +135,22 @@ bool AppendListedUser(const QString& serverPath, RetryCounter& retry, const Vant
     const QString entry = rec.userName.trimmed() + QLatin1Char(',') + Str(int(rec.recordNumber));
     int16_t k = 0;
     return retry.Run([&] {
-               QString buffer(50, QChar(0));
-               GetPrivateProfileString(UsersSection, QStringLiteral("NoUsers"), QString(), buffer,
-                                       50, shared);
-               const int nul = buffer.indexOf(QChar(0));
-               k = CInt(Val(nul >= 0 ? buffer.left(nul) : buffer) + 1);
-               // A key beyond the count (left by a writer without the guard) is never overwritten.
-               while (KeyPresent(QStringLiteral("User") + QString::number(k), shared))
-                   k = CInt(k + 1);
-               return true;
-           })
-           && retry.Run([&] {
-                  return WritePrivateProfileString(UsersSection, QStringLiteral("NoUsers"),
-                                                   Str(int(k)), shared);
-              })
-           && retry.Run([&] {
-                  return WritePrivateProfileString(
-                      UsersSection, QStringLiteral("User") + QString::number(k), entry, shared);
-              });
+        QString buffer(50, QChar(0));
+        GetPrivateProfileString(UsersSection, QStringLiteral("NoUsers"), QString(), buffer, 50,
+                                shared);
+        const int nul = buffer.indexOf(QChar(0));
+        k = CInt(Val(nul >= 0 ? buffer.left(nul) : buffer) + 1);
+        // A key beyond the count (left by a writer without the guard) is never overwritten.
+        while (KeyPresent(QStringLiteral("User") + QString::number(k), shared))
+            k = CInt(k + 1);
+        return true;
+    }) && retry.Run([&] {
+        return WritePrivateProfileString(UsersSection, QStringLiteral("NoUsers"), Str(int(k)),
+                                         shared);
+    }) && retry.Run([&] {
+        return WritePrivateProfileString(UsersSection, QStringLiteral("User") + QString::number(k),
+                                         entry, shared);
+    });
 }
 }
 

@@ -10,8 +10,7 @@
 
 using namespace platform;
 
-PathDlg::PathDlg(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui::PathDlg>())
+PathDlg::PathDlg(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::PathDlg>())
 {
     ui->setupUi(this);
     // Fixed single border without a control box.
@@ -49,10 +48,7 @@ void PathDlg::Command2_Click()
     QDialog::reject();
 }
 
-void PathDlg::reject()
-{
-    Command2_Click();
-}
+void PathDlg::reject() { Command2_Click(); }
 
 void PreparePathDlg(PathDlg& dlg, const QString& caption, const QString& prompt,
                     const QString& fieldLabel, const QString& defaultDrive,

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class PathDlg; }
+namespace Ui {
+class PathDlg;
+}
 
 class PathDlg : public QDialog {
     Q_OBJECT
@@ -13,10 +15,10 @@ public:
     ~PathDlg() override;
     Ui::PathDlg* form() const { return ui.get(); }
 
-    void Command1_Click();   // Continue
-    void Command2_Click();   // Exit Setup
+    void Command1_Click();  // Continue
+    void Command2_Click();  // Exit Setup
 
-    void reject() override;   // Escape counts as Exit Setup
+    void reject() override;  // Escape counts as Exit Setup
 
 private:
     std::unique_ptr<Ui::PathDlg> ui;

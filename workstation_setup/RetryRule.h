@@ -14,8 +14,7 @@ public:
 
     // Runs step (returning true on success; a RunError counts as a failure) until it succeeds
     // or the counter reaches Limit. Continues with the counter as it stands.
-    template <class Step>
-    bool Run(Step&& step)
+    template <class Step> bool Run(Step&& step)
     {
         for (;;) {
             try {
@@ -25,13 +24,13 @@ public:
             }
             if (++count_ >= Limit)
                 return false;
-            qCDebug(platform::LogLock) << "a step on the shared files failed; attempt" << count_ << "of" << Limit - 1;
+            qCDebug(platform::LogLock)
+                << "a step on the shared files failed; attempt" << count_ << "of" << Limit - 1;
             ShortPause();
         }
     }
     // Restart, then Run.
-    template <class Step>
-    bool RunFresh(Step&& step)
+    template <class Step> bool RunFresh(Step&& step)
     {
         Restart();
         return Run(step);

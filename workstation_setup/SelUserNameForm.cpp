@@ -40,7 +40,4 @@ void SelUserNameForm::SelCancelBut_Click()
     QDialog::reject();
 }
 
-void SelUserNameForm::reject()
-{
-    SelCancelBut_Click();
-}
+void SelUserNameForm::reject() { SelCancelBut_Click(); }

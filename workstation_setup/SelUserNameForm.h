@@ -6,7 +6,9 @@
 #include <memory>
 
 class QComboBox;
-namespace Ui { class SelUserNameForm; }
+namespace Ui {
+class SelUserNameForm;
+}
 
 class SelUserNameForm : public QDialog {
     Q_OBJECT
@@ -19,7 +21,7 @@ public:
     void SelOkBut_Click();
     void SelCancelBut_Click();
 
-    void reject() override;   // Escape counts as Cancel
+    void reject() override;  // Escape counts as Cancel
 
 private:
     std::unique_ptr<Ui::SelUserNameForm> ui;

@@ -53,7 +53,4 @@ void ServDirForm::CancelBut_Click()
     QDialog::reject();
 }
 
-void ServDirForm::reject()
-{
-    CancelBut_Click();
-}
+void ServDirForm::reject() { CancelBut_Click(); }

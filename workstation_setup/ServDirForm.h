@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class ServDirForm; }
+namespace Ui {
+class ServDirForm;
+}
 
 class ServDirForm : public QDialog {
     Q_OBJECT
@@ -19,7 +21,7 @@ public:
     void InstallDirBut_Click();
     void CancelBut_Click();
 
-    void reject() override;   // Escape and the close box count as Exit SetUp
+    void reject() override;  // Escape and the close box count as Exit SetUp
 
 private:
     std::unique_ptr<Ui::ServDirForm> ui;

@@ -45,10 +45,7 @@ UserInstallForm::UserInstallForm(InstallState& state, QWidget* parent)
     ui->ExitBut->setFocus();
 }
 
-UserInstallForm::~UserInstallForm()
-{
-    CloseUserList(state_);
-}
+UserInstallForm::~UserInstallForm() { CloseUserList(state_); }
 
 void UserInstallForm::Form_Load()
 {
@@ -56,10 +53,7 @@ void UserInstallForm::Form_Load()
     ui->ExitBut->setFocus();
 }
 
-void UserInstallForm::ExitBut_Click()
-{
-    End(InstallSucceeded);
-}
+void UserInstallForm::ExitBut_Click() { End(InstallSucceeded); }
 
 void UserInstallForm::ContinueBut_Click()
 {
@@ -75,7 +69,4 @@ void UserInstallForm::End(int status)
     emit Finished(status);
 }
 
-std::unique_ptr<CopyProgress> WindowDialogs::CopyProgressWindow()
-{
-    return StatusWindow(owner_);
-}
+std::unique_ptr<CopyProgress> WindowDialogs::CopyProgressWindow() { return StatusWindow(owner_); }

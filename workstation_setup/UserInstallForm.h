@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui { class UserInstallForm; }
+namespace Ui {
+class UserInstallForm;
+}
 
 class UserInstallForm : public QWidget {
     Q_OBJECT
@@ -15,14 +17,14 @@ public:
     ~UserInstallForm() override;
     Ui::UserInstallForm* form() const { return ui.get(); }
 
-    void Form_Load();         // the title screen
+    void Form_Load();  // the title screen
     void ExitBut_Click();
     void ContinueBut_Click();
 
     int exitStatus() const { return exitStatus_; }
 
 signals:
-    void Finished(int status);   // the program ends with this status
+    void Finished(int status);  // the program ends with this status
 
 private:
     void End(int status);
@@ -41,6 +43,7 @@ public:
     void AskServerDir(InstallState& state) override;
     bool AskUserAgain(InstallState& state) override;
     std::unique_ptr<CopyProgress> CopyProgressWindow() override;
+
 private:
     QWidget* owner_;
 };

@@ -75,7 +75,10 @@ bool LoadUserList(InstallState& state)
         bool gotRecord = false;
         QByteArray bytes;
         // The end test goes on with the counter of the last read, as the read after it restarts.
-        bool ok = retry.Run([&] { atEnd = state.UserListFile.Eof(); return true; });
+        bool ok = retry.Run([&] {
+            atEnd = state.UserListFile.Eof();
+            return true;
+        });
         if (ok && !atEnd) {
             ok = retry.RunFresh([&] {
                 gotRecord = state.UserListFile.Get(r, bytes);

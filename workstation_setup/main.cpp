@@ -21,7 +21,7 @@ int main(int argc, char** argv)
         ExecBesideThisProgram("peludaw", argv);
         return 1;
     }
-    WatchDrives(false);   // a few opens, then the end
+    WatchDrives(false);  // a few opens, then the end
     // No windows: the copy runs without its progress window, messages go to the console.
     QCoreApplication app(argc, argv);
     SetProgramIdentity(QStringLiteral("peluda"));

@@ -35,8 +35,12 @@ QList<OfficeUser> Users(int users)
 {
     QList<OfficeUser> table;
     for (int r = 1; r <= users; ++r)
-        table << OfficeUser{r == 1 ? QStringLiteral("SMITH") : QStringLiteral("User %1").arg(r), UserAssigned,
-                            {}, 0, 0, true};
+        table << OfficeUser{r == 1 ? QStringLiteral("SMITH") : QStringLiteral("User %1").arg(r),
+                            UserAssigned,
+                            {},
+                            0,
+                            0,
+                            true};
     return table;
 }
 
@@ -54,7 +58,8 @@ struct Office {
     // time before the client reads it.
     void changeSharedFile(int n)
     {
-        const QByteArray host = QFile::encodeName(env.hostPath(Server + QLatin1String(SharedConfigFile)));
+        const QByteArray host =
+            QFile::encodeName(env.hostPath(Server + QLatin1String(SharedConfigFile)));
         struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000 - n, 0}};
         ::utimensat(AT_FDCWD, host.constData(), times, 0);
         QThread::msleep(10);
@@ -117,7 +122,7 @@ void BM_ClientStart(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        office.changeSharedFile(++n);   // read as a process that starts reads it: anew
+        office.changeSharedFile(++n);  // read as a process that starts reads it: anew
         state.ResumeTiming();
         auto w = std::make_unique<posend>(office.client);
         FirstPaint paint;
@@ -138,7 +143,12 @@ void BM_ClientStart(benchmark::State& state)
 }
 
 BENCHMARK(BM_PollNewUsers)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
-BENCHMARK(BM_ClientStart)->Arg(10)->Arg(LargeOffice)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.3);
+BENCHMARK(BM_ClientStart)
+    ->Arg(10)
+    ->Arg(LargeOffice)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->MinTime(0.3);
 BENCHMARK(BM_ReadSharedFile)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
 }  // namespace

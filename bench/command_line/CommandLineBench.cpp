@@ -23,7 +23,7 @@ struct Command {
     const char* what;
     QString program;
     QStringList args;
-    QString who;                                 // whose environment root it runs in
+    QString who;  // whose environment root it runs in
     std::vector<double> seconds;
 };
 
@@ -83,7 +83,7 @@ void MarkAllRead(const Office& office, int record)
     list.write(r.toBytes());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -93,10 +93,13 @@ int main(int argc, char** argv)
     // John's client runs (offscreen) for --get-messages; the sends go to Ann, whose client does
     // not run, so no note window starts during the rounds.
     office.startClient(QStringLiteral("john"));
-    const QString johnsClient = office.installed(QStringLiteral("john"), QStringLiteral("kivora.exe"));
-    const QString annsClient = office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe"));
+    const QString johnsClient =
+        office.installed(QStringLiteral("john"), QStringLiteral("kivora.exe"));
+    const QString annsClient =
+        office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe"));
     const QStringList getMessages{QStringLiteral("--get-messages")};
-    if (!WaitUntil([&] { return TimedRun(office, johnsClient, getMessages, "john") >= 0; }, 20000)) {
+    if (!WaitUntil([&] { return TimedRun(office, johnsClient, getMessages, "john") >= 0; },
+                   20000)) {
         std::fprintf(stderr, "bench_command_line: John's client did not answer; is there a "
                              "session bus (dbus-run-session)?\n");
         return 1;
@@ -104,13 +107,18 @@ int main(int argc, char** argv)
 
     const QString bin = QStringLiteral(VANTAMSG_BUILD_DIR);
     std::vector<Command> commands{
-        {"kivora --send", annsClient,
+        {"kivora --send",
+         annsClient,
          {"--send", "--to", "Ann Brown", "--from", "bench", "A note from the command line"},
-         "ann", {}},
+         "ann",
+         {}},
         {"kivora --users", annsClient, {"--users"}, "ann", {}},
         {"kivora --get-messages", johnsClient, getMessages, "john", {}},
-        {"obrina --list", bin + "/server_setup/obrina",
-         {"--server", "H:\\VANTAMSG", "--list"}, "admin", {}},
+        {"obrina --list",
+         bin + "/server_setup/obrina",
+         {"--server", "H:\\VANTAMSG", "--list"},
+         "admin",
+         {}},
         // An installation replaces the programs, so its rounds would measure the copy; the
         // start of its command-line form is what it shares with every other command.
         {"peluda --version", bin + "/workstation_setup/peluda", {"--version"}, "john", {}},

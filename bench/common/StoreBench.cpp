@@ -49,7 +49,10 @@ struct Office {
         settings.ServerDir = files.dir();
         users.OwnUserTemplate.name = FixedField(Receiver, UserNameWidth);
     }
-    std::string host(const QString& dosPath) const { return QFile::encodeName(env.hostPath(dosPath)).toStdString(); }
+    std::string host(const QString& dosPath) const
+    {
+        return QFile::encodeName(env.hostPath(dosPath)).toStdString();
+    }
 };
 
 const QString Text = QStringLiteral("tele@@SMITH                    @@Brown@@0171 555 0100@@214@@"
@@ -76,7 +79,8 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
         UserRecord r = UserRecord::fromBytes(bytes);
         int16_t count = NextWriteCount(r.writeCount);
         // With the receiver's counters, as a send gives them: the whole index is read.
-        Check(WriteMessageSlot(office.settings.ServerDir, count, r.messageFile, Text, ReceiverCounts{r.writeCount, r.readCount}),
+        Check(WriteMessageSlot(office.settings.ServerDir, count, r.messageFile, Text,
+                               ReceiverCounts{r.writeCount, r.readCount}),
               "write");
         r.writeCount = count;
         UserListFile.Put(ReceiverRecord, r.toBytes());
@@ -107,8 +111,10 @@ bool SetLock(int fd, short type, off_t start, off_t length)
 void BM_DeliveryAndFetch_Bare(benchmark::State& state)
 {
     Office office(10);
-    const std::string listPath = office.host(office.settings.ServerDir + QLatin1String(UserListFileName));
-    const std::string messagePath = office.host(office.settings.ServerDir + QStringLiteral("Message\\") + MessageFile);
+    const std::string listPath =
+        office.host(office.settings.ServerDir + QLatin1String(UserListFileName));
+    const std::string messagePath =
+        office.host(office.settings.ServerDir + QStringLiteral("Message\\") + MessageFile);
     const int list = open(listPath.c_str(), O_RDWR | O_CLOEXEC);
     Check(list >= 0, "open list");
     const QByteArray stored = Text.toLatin1();
@@ -124,12 +130,15 @@ void BM_DeliveryAndFetch_Bare(benchmark::State& state)
         int fd = open(messagePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         Check(fd >= 0 && SetLock(fd, F_WRLCK, 0, 0), "open message");
         if (slot > 1)
-            Check(pread(fd, index, PositionDigits, (slot - 2) * IndexEntrySize + PositionDigits) == PositionDigits, "index");
+            Check(pread(fd, index, PositionDigits, (slot - 2) * IndexEntrySize + PositionDigits)
+                      == PositionDigits,
+                  "index");
         Check(pread(fd, index, MaxMessages * IndexEntrySize, 0) >= 0, "whole index");
         position = slot == 1 ? DataStart : position;
         Check(pwrite(fd, stored.constData(), stored.size(), position - 1) == stored.size(), "text");
         std::snprintf(index, sizeof index, "%04d%04d", position, position + int(stored.size()));
-        Check(pwrite(fd, index, IndexEntrySize, (slot - 1) * IndexEntrySize) == IndexEntrySize, "entry");
+        Check(pwrite(fd, index, IndexEntrySize, (slot - 1) * IndexEntrySize) == IndexEntrySize,
+              "entry");
         close(fd);
         Check(pwrite(list, record, UserRecordSize, recordAt) == UserRecordSize, "put");
         Check(SetLock(list, F_UNLCK, recordAt, UserRecordSize), "unlock");
@@ -138,7 +147,8 @@ void BM_DeliveryAndFetch_Bare(benchmark::State& state)
         Check(pread(list, record, UserRecordSize, recordAt) == UserRecordSize, "get");
         fd = open(messagePath.c_str(), O_RDONLY | O_CLOEXEC);
         Check(fd >= 0 && SetLock(fd, F_RDLCK, 0, 0), "open message");
-        Check(pread(fd, index, IndexEntrySize, (slot - 1) * IndexEntrySize) == IndexEntrySize, "index");
+        Check(pread(fd, index, IndexEntrySize, (slot - 1) * IndexEntrySize) == IndexEntrySize,
+              "index");
         message.resize(stored.size());
         Check(pread(fd, message.data(), stored.size(), position - 1) == stored.size(), "text");
         close(fd);
@@ -162,7 +172,8 @@ void BM_LoadKnownUsers(benchmark::State& state)
 void BM_ReadWholeList_Bare(benchmark::State& state)
 {
     Office office(LargeListUsers);
-    const std::string listPath = office.host(office.settings.ServerDir + QLatin1String(UserListFileName));
+    const std::string listPath =
+        office.host(office.settings.ServerDir + QLatin1String(UserListFileName));
     std::string bytes;
     for (auto _ : state) {
         const int fd = open(listPath.c_str(), O_RDWR | O_CLOEXEC);

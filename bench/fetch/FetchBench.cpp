@@ -49,7 +49,8 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000)
 // One user, SMITH, on S:\OFFICE\; the kit (viewer and pictures) as the program directory.
 void SetUpOffice(TestEnv& env, ClientState& client)
 {
-    const TestOffice office(env, {{QStringLiteral("SMITH"), UserInUse, QStringLiteral("SMIT0001.LMI")}});
+    const TestOffice office(env,
+                            {{QStringLiteral("SMITH"), UserInUse, QStringLiteral("SMIT0001.LMI")}});
     env.mapDrive('K', QStringLiteral(VANTAMSG_KIT_DIR));
     ClientSettings& settings = client.settings;
     settings.ServerDir = office.dir();
@@ -86,7 +87,9 @@ void BM_FetchFiftyNotes(benchmark::State& state)
         state.PauseTiming();
         client.ViewerCounter = 0;
         for (int n = 1; n <= Notes; ++n)
-            SendToUser(client, 0, QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Note %1@@").arg(n));
+            SendToUser(
+                client, 0,
+                QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Note %1@@").arg(n));
         state.ResumeTiming();
         FetchToJournal(client);
         state.PauseTiming();
@@ -113,7 +116,8 @@ void BM_FiftyLabelWindows(benchmark::State& state)
             p->setArguments({QStringLiteral("text")});
             p->setStandardInputFile(QProcess::nullDevice());
             p->start();
-            shown = p->waitForStarted(10000) && p->waitForReadyRead(10000) && p->readLine().trimmed() == "shown";
+            shown = p->waitForStarted(10000) && p->waitForReadyRead(10000)
+                    && p->readLine().trimmed() == "shown";
             windows.push_back(std::move(p));
         }
         state.PauseTiming();
@@ -130,7 +134,7 @@ void BM_FiftyLabelWindows(benchmark::State& state)
 }
 BENCHMARK(BM_FiftyLabelWindows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -76,7 +76,8 @@ void BM_BarePwrite(benchmark::State& state)
     const QByteArray rec(RecordLength, 'w');
     int r = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(::pwrite(fd, rec.constData(), RecordLength, off_t(r % Records) * RecordLength));
+        benchmark::DoNotOptimize(
+            ::pwrite(fd, rec.constData(), RecordLength, off_t(r % Records) * RecordLength));
         ++r;
     }
     ::close(fd);
@@ -124,7 +125,7 @@ BENCHMARK(BM_HostPathExact);
 void BM_HostPathCaseFolded(benchmark::State& state)
 {
     ListFile f;
-    for (int i = 0; i < 50; ++i)   // a directory with some other entries to look through
+    for (int i = 0; i < 50; ++i)  // a directory with some other entries to look through
         f.env.writeFile(QStringLiteral("H:\\VANTAMSG\\F%1.DAT").arg(i), "x");
     const QString folded = QStringLiteral("h:\\vantamsg\\lumeta.lmf");
     for (auto _ : state)
@@ -132,6 +133,6 @@ void BM_HostPathCaseFolded(benchmark::State& state)
 }
 BENCHMARK(BM_HostPathCaseFolded);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

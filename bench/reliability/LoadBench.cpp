@@ -40,13 +40,15 @@ int main(int argc, char** argv)
         o.filler = 120;
         LoadOffice office(dir.path(), o.senders + o.listeners);
         const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
-        const bool intact = rep.clean() && office.heldLocks().isEmpty() && office.damagedIndexes().isEmpty();
+        const bool intact =
+            rep.clean() && office.heldLocks().isEmpty() && office.damagedIndexes().isEmpty();
         // A send that met the receiver's record locked tries again after 0.5 ms, then 1, 2 ...
         const auto waited = std::count_if(rep.sendMicros.begin(), rep.sendMicros.end(),
                                           [](int64_t us) { return us >= 500; });
         std::printf("%-13d %9d %13.0f %8.0f us %8.0f us %6.1f%%  %s\n", senders, rep.sends,
                     rep.deliveriesPerSecond(), double(rep.percentileMicros(50)),
-                    double(rep.percentileMicros(99)), 100.0 * double(waited) / double(qMax(1, rep.sends)),
+                    double(rep.percentileMicros(99)),
+                    100.0 * double(waited) / double(qMax(1, rep.sends)),
                     intact ? "all delivered once, in order" : "FAILED");
         if (!intact) {
             std::printf("%s\n", qPrintable(rep.summary()));
@@ -57,9 +59,10 @@ int main(int argc, char** argv)
     std::printf("\n");
     for (const auto& [senders, rep] : reports) {
         const QByteArray what = QStringLiteral("send p99, %1 ws").arg(senders).toLatin1();
-        RatioReporter::PrintRatio(what.constData(), double(rep.percentileMicros(99)) * 1e-6,
-                                  double(rep.percentileMicros(50)) * 1e-6,
-                                  "(against p50 of the same run; aim: at most 5, or p99 under 2 ms)");
+        RatioReporter::PrintRatio(
+            what.constData(), double(rep.percentileMicros(99)) * 1e-6,
+            double(rep.percentileMicros(50)) * 1e-6,
+            "(against p50 of the same run; aim: at most 5, or p99 under 2 ms)");
     }
     return status;
 }

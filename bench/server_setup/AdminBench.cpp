@@ -25,8 +25,12 @@ void AddUsers(benchmark::State& state, int existing)
         state.SkipWithError("no server directory");
     QList<OfficeUser> users;
     for (int r = 1; r <= existing; ++r)
-        users << OfficeUser{QStringLiteral("Existing %1").arg(r), UserAdded,
-                            QStringLiteral("Exis%1.LMI").arg(r - 1, 4, 10, QLatin1Char('0')), 0, 0, true};
+        users << OfficeUser{QStringLiteral("Existing %1").arg(r),
+                            UserAdded,
+                            QStringLiteral("Exis%1.LMI").arg(r - 1, 4, 10, QLatin1Char('0')),
+                            0,
+                            0,
+                            true};
     const TestOffice office(env, users, {Server});
     UserAdministration window;
     if (!window.Open(Server))
@@ -35,7 +39,7 @@ void AddUsers(benchmark::State& state, int existing)
     for (auto _ : state) {
         if (!window.UserAddBut(QStringLiteral("New %1").arg(++n)).done)
             state.SkipWithError("an add failed");
-        if (existing + n >= 32000) {   // record numbers are 16-bit
+        if (existing + n >= 32000) {  // record numbers are 16-bit
             state.PauseTiming();
             window.Close();
             const TestOffice again(env, users, {Server});
@@ -49,7 +53,6 @@ void BM_AddUser_LargeList(benchmark::State& state) { AddUsers(state, 10000); }
 void BM_AddUser_SmallList(benchmark::State& state) { AddUsers(state, 10); }
 BENCHMARK(BM_AddUser_LargeList)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_AddUser_SmallList)->Unit(benchmark::kMicrosecond)->Iterations(500);
-
 
 }  // namespace
 

@@ -16,10 +16,11 @@ protected:
         std::puts("shown");
         std::fflush(stdout);
     }
+
 private:
     bool said_ = false;
 };
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

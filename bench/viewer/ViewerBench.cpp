@@ -69,8 +69,10 @@ void AddSettledMemory(qint64 pid, Memory& total)
 
 void ReportMemory(benchmark::State& state, const Memory& total)
 {
-    state.counters["rss_KiB"] = benchmark::Counter(total.resident, benchmark::Counter::kAvgIterations);
-    state.counters["private_KiB"] = benchmark::Counter(total.unshared, benchmark::Counter::kAvgIterations);
+    state.counters["rss_KiB"] =
+        benchmark::Counter(total.resident, benchmark::Counter::kAvgIterations);
+    state.counters["private_KiB"] =
+        benchmark::Counter(total.unshared, benchmark::Counter::kAvgIterations);
 }
 
 QString TeleRecord()
@@ -97,7 +99,8 @@ void BM_ViewerShowsRecord(benchmark::State& state)
     Memory memory;
     for (auto _ : state) {
         const long pid = Shell(QStringLiteral("K:\\LUMETA.EXE K:\\ 1 0 0"));
-        const bool ready = WaitUntil([] { return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("vesk")); });
+        const bool ready = WaitUntil(
+            [] { return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("vesk")); });
         DdeLink link;
         link.LinkTopic = QStringLiteral("Lumeta|vesk");
         link.LinkItem = QStringLiteral("sendtext");
@@ -111,7 +114,8 @@ void BM_ViewerShowsRecord(benchmark::State& state)
                 link.LinkTopic = QStringLiteral("Lumeta|message1");
                 link.LinkItem = QStringLiteral("FromField");
                 shown = WaitUntil([&] {
-                    if (!DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("message1")))
+                    if (!DdeLink::TopicAnswers(QStringLiteral("Lumeta"),
+                                               QStringLiteral("message1")))
                         return false;
                     link.SetLinkMode(1);
                     return link.LinkRequest() == QLatin1String("Brown");
@@ -128,7 +132,11 @@ void BM_ViewerShowsRecord(benchmark::State& state)
             break;
         }
         // The next viewer is note 1 again.
-        WaitUntil([] { return !DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("message1")); }, 3000);
+        WaitUntil(
+            [] {
+                return !DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("message1"));
+            },
+            3000);
         state.ResumeTiming();
     }
     ReportMemory(state, memory);
@@ -161,9 +169,15 @@ void BM_BaselineWindowShown(benchmark::State& state)
     }
     ReportMemory(state, memory);
 }
-BENCHMARK(BM_BaselineWindowShown)->ArgName("text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(BM_BaselineWindowShown)
+    ->ArgName("text")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -176,8 +190,9 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     return RunWithRatios(argc, argv, [](const RatioReporter& reporter) {
-        reporter.ratio("note shown", "BM_ViewerShowsRecord/iterations:15/real_time",
-                       "BM_BaselineWindowShown/text:1/iterations:15/real_time",
-                       "(from the start, against a minimal Qt window with a label; aim: at most 1.2)");
+        reporter.ratio(
+            "note shown", "BM_ViewerShowsRecord/iterations:15/real_time",
+            "BM_BaselineWindowShown/text:1/iterations:15/real_time",
+            "(from the start, against a minimal Qt window with a label; aim: at most 1.2)");
     });
 }

@@ -7,8 +7,7 @@
 #include <QPixmap>
 
 // A picture drawn on a 32 x 32 grid by `draw(QPainter&)`, scaled to `size` pixels.
-template <class Draw>
-QPixmap DrawnPicture(int size, Draw draw)
+template <class Draw> QPixmap DrawnPicture(int size, Draw draw)
 {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);

@@ -29,7 +29,8 @@ struct ThemeSounds {
         if (!library)
             return;
         create = reinterpret_cast<decltype(create)>(::dlsym(library, "ca_context_create"));
-        changeProps = reinterpret_cast<decltype(changeProps)>(::dlsym(library, "ca_context_change_props"));
+        changeProps =
+            reinterpret_cast<decltype(changeProps)>(::dlsym(library, "ca_context_change_props"));
         play = reinterpret_cast<decltype(play)>(::dlsym(library, "ca_context_play"));
         if (!create || !changeProps || !play || create(&context) != CA_SUCCESS) {
             context = nullptr;
@@ -50,8 +51,7 @@ bool PlayThemeSound(const QString& eventId)
 #else
 bool PlayThemeSound(const QString&) { return false; }
 #endif
-} // namespace
-
+}  // namespace
 
 void PlayEventSound(const QString& eventId)
 {
@@ -64,4 +64,4 @@ void PlayEventSound(const QString& eventId)
 
 void RecordEventSoundsForTests(QStringList* into) { recorded = into; }
 
-} // namespace platform
+}  // namespace platform

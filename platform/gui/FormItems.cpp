@@ -92,11 +92,11 @@ private:
     QPointer<QWidget> form_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<DdeFormItems> FormItems(QWidget* form)
 {
     return std::make_unique<WidgetFormItems>(form);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -13,4 +13,4 @@ namespace platform {
 
 std::unique_ptr<DdeFormItems> FormItems(QWidget* form);
 
-} // namespace platform
+}  // namespace platform

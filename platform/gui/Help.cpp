@@ -77,7 +77,7 @@ QDialog* createHelpWindow(QWidget* owner)
     return window;
 }
 
-} // namespace
+}  // namespace
 
 bool WinHelp(QWidget* owner, const QString& dosHelpFile, int command, long data)
 {
@@ -113,4 +113,4 @@ bool WinHelp(QWidget* owner, const QString& dosHelpFile, int command, long data)
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -4,7 +4,9 @@ class QWidget;
 
 namespace platform {
 
-namespace HelpCmd { enum : int { Context = 1, Quit = 2, Contents = 3 }; }
+namespace HelpCmd {
+enum : int { Context = 1, Quit = 2, Contents = 3 };
+}
 
 // Opens the help file (HTML text) in a help window owned by `owner` (one per owner, not modal):
 // Contents and Context show it (Context at the anchor named `data`), Quit closes it. Returns
@@ -12,4 +14,4 @@ namespace HelpCmd { enum : int { Context = 1, Quit = 2, Contents = 3 }; }
 // line "<command> <dos path>" per call, and no window is opened (tests).
 bool WinHelp(QWidget* owner, const QString& dosHelpFile, int command, long data);
 
-} // namespace platform
+}  // namespace platform

@@ -48,7 +48,8 @@ QStringList wrapped(const QStringList& lines, int columns)
 void render(const QStringList& lines)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw RunError(RunErr::DeviceUnavailable, QStringLiteral("printing needs the window system"));
+        throw RunError(RunErr::DeviceUnavailable,
+                       QStringLiteral("printing needs the window system"));
 
     QPrinter printer(QPrinter::HighResolution);
     const QString file = qEnvironmentVariable("VANTAMSG_PRINT_FILE");
@@ -96,7 +97,7 @@ void render(const QStringList& lines)
         throw RunError(RunErr::DeviceIO, file);
 }
 
-} // namespace
+}  // namespace
 
 PrinterObject& PrinterObject::Print(const QString& item)
 {
@@ -136,10 +137,7 @@ void PrinterObject::EndDoc()
     render(last_);
 }
 
-void PrinterObject::KillDoc()
-{
-    lines_ = QStringList{QString()};
-}
+void PrinterObject::KillDoc() { lines_ = QStringList{QString()}; }
 
 QStringList PrinterObject::Lines() const
 {
@@ -150,10 +148,7 @@ QStringList PrinterObject::Lines() const
     return lines;
 }
 
-QStringList PrinterObject::LastDocument() const
-{
-    return last_;
-}
+QStringList PrinterObject::LastDocument() const { return last_; }
 
 PrinterObject& Printer()
 {
@@ -161,4 +156,4 @@ PrinterObject& Printer()
     return printer;
 }
 
-} // namespace platform
+}  // namespace platform

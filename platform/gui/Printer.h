@@ -9,18 +9,18 @@ namespace platform {
 
 class PrinterObject {
 public:
-    PrinterObject& Print(const QString& item);   // at the current column; a line break in the
-                                                 // item (CR LF, LF, CR) starts a new line
-    PrinterObject& Comma();                      // to the start of the next 14-column zone
-    PrinterObject& Tab(int column);              // to column (1-based); next line when past it
+    PrinterObject& Print(const QString& item);  // at the current column; a line break in the
+                                                // item (CR LF, LF, CR) starts a new line
+    PrinterObject& Comma();                     // to the start of the next 14-column zone
+    PrinterObject& Tab(int column);             // to column (1-based); next line when past it
     PrinterObject& NewLine();
     // Sends the page: throws RunError on failure (68 no printer or no window system, 75 the
     // print file cannot be written, 57 output failed). Clears the page either way.
     void EndDoc();
-    void KillDoc();                              // drops the page
+    void KillDoc();  // drops the page
     // The page so far: every finished line, plus the line in progress when it holds anything.
     QStringList Lines() const;
-    QStringList LastDocument() const;            // the lines of the last EndDoc (even a failed one)
+    QStringList LastDocument() const;  // the lines of the last EndDoc (even a failed one)
 private:
     QStringList lines_{QString()};
     QStringList last_;
@@ -28,4 +28,4 @@ private:
 
 PrinterObject& Printer();
 
-} // namespace platform
+}  // namespace platform

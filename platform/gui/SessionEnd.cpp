@@ -56,4 +56,4 @@ void SessionEnd::arrived(int signalNumber)
     emit Ended(signalNumber);
 }
 
-} // namespace platform
+}  // namespace platform

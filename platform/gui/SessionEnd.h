@@ -16,7 +16,7 @@ public:
     static bool Ending() { return ending_; }
 
 signals:
-    void Ended(int signalNumber);            // 0 for the desktop session's end
+    void Ended(int signalNumber);  // 0 for the desktop session's end
 
 private:
     SessionEnd();
@@ -24,4 +24,4 @@ private:
     static inline bool ending_ = false;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -12,8 +12,8 @@ namespace {
 
 const QStringList& standardMenu()
 {
-    static const QStringList items{"Restore", "Move", "Size", "Minimize", "Maximize", "-",
-                                   "Close", "-", "Switch To..."};
+    static const QStringList items{"Restore", "Move",  "Size", "Minimize",    "Maximize",
+                                   "-",       "Close", "-",    "Switch To..."};
     return items;
 }
 
@@ -23,7 +23,7 @@ std::map<QWidget*, std::unique_ptr<SystemMenu>>& menus()
     return byWindow;
 }
 
-} // namespace
+}  // namespace
 
 SystemMenu* GetSystemMenu(QWidget* window, bool revert)
 {
@@ -32,7 +32,8 @@ SystemMenu* GetSystemMenu(QWidget* window, bool revert)
     auto& byWindow = menus();
     auto it = byWindow.find(window);
     if (it == byWindow.end()) {
-        it = byWindow.emplace(window, std::make_unique<SystemMenu>(SystemMenu{standardMenu()})).first;
+        it = byWindow.emplace(window, std::make_unique<SystemMenu>(SystemMenu{standardMenu()}))
+                 .first;
         QObject::connect(window, &QObject::destroyed, [window] { menus().erase(window); });
     } else if (revert) {
         it->second->items = standardMenu();
@@ -51,4 +52,4 @@ bool RemoveMenu(SystemMenu* menu, int position, unsigned flags)
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

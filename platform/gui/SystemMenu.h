@@ -13,8 +13,10 @@ constexpr unsigned MF_BYPOSITION = 0x400;
 // One model per window, dropped when the window is destroyed; revert = true puts the standard
 // items back (and returns the model). RemoveMenu counts by position (0-based) with
 // MF_BYPOSITION only; an item that is not there gives false.
-struct SystemMenu { QStringList items; };
+struct SystemMenu {
+    QStringList items;
+};
 SystemMenu* GetSystemMenu(QWidget* window, bool revert);
 bool RemoveMenu(SystemMenu* menu, int position, unsigned flags);
 
-} // namespace platform
+}  // namespace platform

@@ -55,6 +55,7 @@ public:
             return panel()->caption().trimmed();
         return QAccessibleWidget::text(t);
     }
+
 private:
     SSPanel* panel() const { return static_cast<SSPanel*>(widget()); }
 };
@@ -88,12 +89,12 @@ void InstallThreeDAccessibility()
     Q_UNUSED(installed);
 }
 
-} // namespace
+}  // namespace
 
 SSPanel::SSPanel(QWidget* parent) : QFrame(parent)
 {
     InstallThreeDAccessibility();
-    setFrameShape(QFrame::NoFrame);   // the bevel is painted here
+    setFrameShape(QFrame::NoFrame);  // the bevel is painted here
 }
 
 QString SSPanel::caption() const { return caption_; }
@@ -168,8 +169,8 @@ namespace {
 class FrameCaptionStyle : public QProxyStyle {
 public:
     static constexpr int CaptionIndent = 9;
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                         SubControl part, const QWidget* widget) const override
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
     {
         QRect r = QProxyStyle::subControlRect(control, option, part, widget);
         if (control == CC_GroupBox && (part == SC_GroupBoxLabel || part == SC_GroupBoxCheckBox))
@@ -182,13 +183,13 @@ QStyle* FrameStyle()
 {
     static FrameCaptionStyle* style = [] {
         auto* s = new FrameCaptionStyle;
-        s->setParent(qApp);   // goes with the application
+        s->setParent(qApp);  // goes with the application
         return s;
     }();
     return style;
 }
 
-} // namespace
+}  // namespace
 
 SSFrame::SSFrame(QWidget* parent) : QGroupBox(parent)
 {
@@ -222,7 +223,7 @@ void SetGroupTabStops(QWidget* window)
     }
 }
 
-} // namespace
+}  // namespace
 
 SSOption::SSOption(QWidget* parent) : QRadioButton(parent)
 {
@@ -271,7 +272,7 @@ void SSCheck::setValue(bool v)
     if (v == isChecked())
         return;
     setChecked(v);
-    emit Click();   // the old check box reported every change of its value
+    emit Click();  // the old check box reported every change of its value
 }
 
-} // namespace platform
+}  // namespace platform

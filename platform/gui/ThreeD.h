@@ -38,8 +38,10 @@ public:
     // The caption as painted, on one line: the whole caption when it fits, else cut at its end.
     QString shownCaption() const;
     QRect captionRect() const;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
+
 private:
     QString caption_;
     int bevelOuter_ = Raised;
@@ -60,9 +62,10 @@ class SSOption : public QRadioButton {
 public:
     explicit SSOption(QWidget* parent = nullptr);
     bool value() const;
-    void setValue(bool v);                       // true emits Click
+    void setValue(bool v);  // true emits Click
 signals:
     void Click();
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
 };
@@ -78,4 +81,4 @@ signals:
     void Click();
 };
 
-} // namespace platform
+}  // namespace platform

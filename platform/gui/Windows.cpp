@@ -30,7 +30,7 @@ QRect ToTwips(const QRect& px)
                  PixelsToTwips(px.height()));
 }
 
-} // namespace
+}  // namespace
 
 int QtUi::MessageBox(const QString& text, int flags, const QString& title)
 {
@@ -61,15 +61,12 @@ int QtUi::MessageBox(const QString& text, int flags, const QString& title)
         box.setEscapeButton(buttons[0]);
     box.exec();
     qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
-    if (chosen < 0)   // closed without a button: as Escape, else the first button
+    if (chosen < 0)  // closed without a button: as Escape, else the first button
         return answers.contains(ID::Cancel) ? int(ID::Cancel) : answers[0];
     return answers[chosen];
 }
 
-void QtUi::Beep()
-{
-    QApplication::beep();
-}
+void QtUi::Beep() { QApplication::beep(); }
 
 void QtUi::SetMousePointer(int pointer)
 {
@@ -150,4 +147,4 @@ void RaiseOnActivation(SingleInstance& instance, QWidget* window)
                      });
 }
 
-} // namespace platform
+}  // namespace platform

@@ -18,6 +18,7 @@ public:
     void SetMousePointer(int pointer) override;
     int MousePointer() const override;
     QRect ScreenTwips() const override;
+
 private:
     int pointer_ = Pointer::Default;
 };
@@ -30,11 +31,11 @@ void StartWindowServices();
 void UseFormFonts();
 
 // Window geometry in twips. Top-level windows use their frame position.
-QRect WindowTwips(const QWidget* w);             // left, top, width, height in twips
+QRect WindowTwips(const QWidget* w);  // left, top, width, height in twips
 void MoveWindowTwips(QWidget* w, int left, int top);
 void SetWindowTwips(QWidget* w, const QRect& twips);
 
 // An activation request of a second start restores and raises `window`.
 void RaiseOnActivation(SingleInstance& instance, QWidget* window);
 
-} // namespace platform
+}  // namespace platform

@@ -16,13 +16,14 @@ static bool Write(const QImage& image, const QString& path, const char* format)
     QImageWriter writer(path, format);
     if (writer.write(image))
         return true;
-    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path),
+                 qPrintable(writer.errorString()));
     return false;
 }
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);   // fonts for the signs drawn with text
+    QGuiApplication app(argc, argv);  // fonts for the signs drawn with text
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr, "usage: %s <kit folder> [<icon theme folder>]\n", argv[0]);
         return 2;
@@ -32,11 +33,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < MessageTypeCount; ++i) {
         const MessageType& type = MessageTypeByNumber(i);
         const QString code = QString::fromLatin1(type.code);
-        ok = Write(DrawTypePicture(type), folder.filePath(QString::fromLatin1(type.picture)), "bmp") && ok;
+        ok = Write(DrawTypePicture(type), folder.filePath(QString::fromLatin1(type.picture)), "bmp")
+             && ok;
         ok = Write(DrawTypeIcon(type), folder.filePath(ViewerIconName(code)), "ico") && ok;
     }
     ok = Write(ProgramIconPixmap(128).toImage(), folder.filePath(QStringLiteral("VANTAMSG.PNG")),
-               "png") && ok;
+               "png")
+         && ok;
     if (argc == 3) {
         const QDir theme(QString::fromLocal8Bit(argv[2]));
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {

@@ -12,17 +12,28 @@ namespace {
 
 // What an installation holds, relative to its prefix.
 const char* const InstalledFiles[] = {
-    "bin/kivora", "bin/lumeta", "bin/obrina", "bin/peluda", "bin/msgdrive",
-    "share/vantamsg/kit/kivora.exe", "share/vantamsg/kit/lumeta.exe",
-    "share/vantamsg/kit/Message.hlp", "share/vantamsg/kit/MESSINFO.BMP",
-    "share/vantamsg/kit/POSTinfo.ICO", "share/vantamsg/kit/VANTAMSG.PNG",
+    "bin/kivora",
+    "bin/lumeta",
+    "bin/obrina",
+    "bin/peluda",
+    "bin/msgdrive",
+    "share/vantamsg/kit/kivora.exe",
+    "share/vantamsg/kit/lumeta.exe",
+    "share/vantamsg/kit/Message.hlp",
+    "share/vantamsg/kit/MESSINFO.BMP",
+    "share/vantamsg/kit/POSTinfo.ICO",
+    "share/vantamsg/kit/VANTAMSG.PNG",
     "share/applications/org.vantamsg.kivora.desktop",
     "share/applications/org.vantamsg.obrina.desktop",
     "share/applications/org.vantamsg.peluda.desktop",
-    "share/icons/hicolor/16x16/apps/vantamsg.png", "share/icons/hicolor/48x48/apps/vantamsg.png",
+    "share/icons/hicolor/16x16/apps/vantamsg.png",
+    "share/icons/hicolor/48x48/apps/vantamsg.png",
     "share/icons/hicolor/256x256/apps/vantamsg.png",
-    "share/man/man1/kivora.1", "share/man/man1/lumeta.1", "share/man/man1/obrina.1",
-    "share/man/man1/peluda.1", "share/man/man1/msgdrive.1",
+    "share/man/man1/kivora.1",
+    "share/man/man1/lumeta.1",
+    "share/man/man1/obrina.1",
+    "share/man/man1/peluda.1",
+    "share/man/man1/msgdrive.1",
 };
 
 struct ToolRun {
@@ -60,8 +71,8 @@ TEST(Install, IntoAPrefixHoldsEverythingAPackageShips)
 {
     QTemporaryDir prefix;
     const ToolRun r = RunTool(QStringLiteral(CMAKE_COMMAND),
-                          {QStringLiteral("--install"), QStringLiteral(VANTAMSG_BUILD_DIR),
-                           QStringLiteral("--prefix"), prefix.path()});
+                              {QStringLiteral("--install"), QStringLiteral(VANTAMSG_BUILD_DIR),
+                               QStringLiteral("--prefix"), prefix.path()});
     ASSERT_EQ(r.status, 0) << r.out.toStdString();
     const QDir root(prefix.path());
     for (const char* file : InstalledFiles)
@@ -78,8 +89,9 @@ TEST(Install, IntoAPrefixHoldsEverythingAPackageShips)
     // Every workstation copies the kit: its programs carry no debugging information.
     const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
     if (!readelf.isEmpty()) {
-        const ToolRun sections = RunTool(readelf, {QStringLiteral("-S"),
-                                               root.filePath(QStringLiteral("share/vantamsg/kit/kivora.exe"))});
+        const ToolRun sections =
+            RunTool(readelf, {QStringLiteral("-S"),
+                              root.filePath(QStringLiteral("share/vantamsg/kit/kivora.exe"))});
         ASSERT_EQ(sections.status, 0);
         EXPECT_FALSE(sections.out.contains(QStringLiteral(".debug_info")));
     }
@@ -88,13 +100,15 @@ TEST(Install, IntoAPrefixHoldsEverythingAPackageShips)
 TEST(Install, TheDebianPackageHoldsTheSameFilesAndNamesItsDependencies)
 {
     const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
-    if (dpkgDeb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
+    if (dpkgDeb.isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
         GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps (dpkg-dev) is not installed";
     QTemporaryDir out;
-    const ToolRun pack = RunTool(QStringLiteral(CPACK_COMMAND),
-                             {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                              QStringLiteral(VANTAMSG_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
-                              out.path()});
+    const ToolRun pack =
+        RunTool(QStringLiteral(CPACK_COMMAND),
+                {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                 QStringLiteral(VANTAMSG_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
+                 out.path()});
     ASSERT_EQ(pack.status, 0) << pack.out.toStdString();
     const QStringList debs = QDir(out.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
     ASSERT_EQ(debs.size(), 1) << pack.out.toStdString();
@@ -103,12 +117,14 @@ TEST(Install, TheDebianPackageHoldsTheSameFilesAndNamesItsDependencies)
     const ToolRun contents = RunTool(dpkgDeb, {QStringLiteral("-c"), deb});
     ASSERT_EQ(contents.status, 0) << contents.out.toStdString();
     for (const char* file : InstalledFiles)
-        EXPECT_TRUE(contents.out.contains(QStringLiteral(" ./usr/") + QLatin1String(file) + QLatin1Char('\n')))
+        EXPECT_TRUE(contents.out.contains(QStringLiteral(" ./usr/") + QLatin1String(file)
+                                          + QLatin1Char('\n')))
             << file;
-    const ToolRun depends = RunTool(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
+    const ToolRun depends =
+        RunTool(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
     ASSERT_EQ(depends.status, 0);
     for (const char* package : {"libqt6widgets6", "libqt6dbus6", "qt6-qpa-plugins"})
         EXPECT_TRUE(depends.out.contains(QLatin1String(package))) << depends.out.toStdString();
 }
 
-} // namespace
+}  // namespace

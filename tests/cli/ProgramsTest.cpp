@@ -10,7 +10,7 @@ namespace {
 
 struct Program {
     const char* name;
-    const char* path;                            // in the build
+    const char* path;  // in the build
 };
 
 const Program Programs[] = {
@@ -58,9 +58,10 @@ TEST(Programs, HelpVersionAndMistakesOpenNoWindow)
             EXPECT_TRUE(r.err.isEmpty()) << r;
         }
         // Qt's window options are Qt's, not mistakes.
-        for (const QStringList& args : {QStringList{QStringLiteral("--version")},
-                                        QStringList{QStringLiteral("-geometry"), QStringLiteral("+10+10"),
-                                                    QStringLiteral("--version")}}) {
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("--version")},
+              QStringList{QStringLiteral("-geometry"), QStringLiteral("+10+10"),
+                          QStringLiteral("--version")}}) {
             const ProgramRun r = RunWithoutDisplay(program, args, root.path());
             EXPECT_EQ(r.status, 0) << r;
             EXPECT_EQ(r.out, name + QStringLiteral(" (VantaMsg) " VANTAMSG_VERSION "\n")) << r;
@@ -88,9 +89,10 @@ protected:
 
 TEST_F(SeveralReceivers, EachGetsTheNoteAndItsLine)
 {
-    const ProgramRun r = office.kivora(
-        QStringLiteral("ann"), {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("John Smith"),
-                                QStringLiteral("--to"), QStringLiteral("ann brown"), QStringLiteral("Lunch?")});
+    const ProgramRun r = office.kivora(QStringLiteral("ann"),
+                                       {QStringLiteral("--send"), QStringLiteral("--to"),
+                                        QStringLiteral("John Smith"), QStringLiteral("--to"),
+                                        QStringLiteral("ann brown"), QStringLiteral("Lunch?")});
     ASSERT_EQ(r.status, 0) << r;
     EXPECT_EQ(r.out, QStringLiteral("Message Sent - John Smith\nMessage Sent - Ann Brown\n"));
     EXPECT_EQ(office.user(Office::John).writeCount, 1);
@@ -102,10 +104,11 @@ TEST_F(SeveralReceivers, EachGetsTheNoteAndItsLine)
 
 TEST_F(SeveralReceivers, OneUnknownReceiverFailsTheCallButNotTheOthers)
 {
-    const ProgramRun r = office.kivora(
-        QStringLiteral("ann"), {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("Nobody"),
-                                QStringLiteral("--to"), QStringLiteral("John Smith"), QStringLiteral("--from"),
-                                QStringLiteral("Monitoring"), QStringLiteral("Disk full")});
+    const ProgramRun r = office.kivora(QStringLiteral("ann"),
+                                       {QStringLiteral("--send"), QStringLiteral("--to"),
+                                        QStringLiteral("Nobody"), QStringLiteral("--to"),
+                                        QStringLiteral("John Smith"), QStringLiteral("--from"),
+                                        QStringLiteral("Monitoring"), QStringLiteral("Disk full")});
     EXPECT_EQ(r.status, 1) << r;
     EXPECT_EQ(r.out, QStringLiteral("Message Sent - John Smith\n"));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Nobody is not in the user list"))) << r;
@@ -122,7 +125,8 @@ TEST_F(SeveralReceivers, TheLogNamesRefusalsAndDamageAndDebugOnRequest)
         QProcess p;
         p.setProcessEnvironment(e);
         p.start(office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe")),
-                {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("John Smith"), QStringLiteral("Hi")});
+                {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("John Smith"),
+                 QStringLiteral("Hi")});
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
         return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
@@ -132,13 +136,14 @@ TEST_F(SeveralReceivers, TheLogNamesRefusalsAndDamageAndDebugOnRequest)
     EXPECT_FALSE(quietLog.contains(QStringLiteral("vantamsg."))) << quietLog.toStdString();
     const auto [verbose, verboseLog] = send(QStringLiteral("vantamsg.*.debug=true"));
     ASSERT_EQ(verbose, 0);
-    EXPECT_TRUE(verboseLog.contains(QRegularExpression(
-        QStringLiteral("^kivora\\[\\d+\\] vantamsg.send stored for John Smith$"),
-        QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(verboseLog.contains(
+        QRegularExpression(QStringLiteral("^kivora\\[\\d+\\] vantamsg.send stored for John Smith$"),
+                           QRegularExpression::MultilineOption)))
         << verboseLog.toStdString();
 
     // Message 2's end in the index made unreadable: the next send is refused, and logged.
-    const QString file = office.serverFile(QStringLiteral("Message/") + office.user(Office::John).trimmedMessageFile());
+    const QString file = office.serverFile(QStringLiteral("Message/")
+                                           + office.user(Office::John).trimmedMessageFile());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek(12));
@@ -146,11 +151,13 @@ TEST_F(SeveralReceivers, TheLogNamesRefusalsAndDamageAndDebugOnRequest)
     f.close();
     const auto [refused, refusedLog] = send(QString());
     EXPECT_EQ(refused, 1);
-    EXPECT_TRUE(refusedLog.contains(QStringLiteral("vantamsg.store warning: ")
-                                    + QStringLiteral("Error occcurred while trying to send message.")))
+    EXPECT_TRUE(
+        refusedLog.contains(QStringLiteral("vantamsg.store warning: ")
+                            + QStringLiteral("Error occcurred while trying to send message.")))
         << refusedLog.toStdString();
-    EXPECT_TRUE(refusedLog.contains(QStringLiteral("vantamsg.send warning: send to John Smith refused")))
+    EXPECT_TRUE(
+        refusedLog.contains(QStringLiteral("vantamsg.send warning: send to John Smith refused")))
         << refusedLog.toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -28,7 +28,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-
 class ClientOffice : public OfficeEnv, public TestOffice {
 public:
     const QString programDir = QStringLiteral("C:\\VANTAMSG\\");
@@ -41,7 +40,8 @@ public:
         env.makeDir(programDir);
         platform::WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"),
                                      QStringLiteral("C:\\VANTAMSG"));
-        setConfig(QStringLiteral("Config"), QStringLiteral("Directory"), QStringLiteral("H:\\MSGSRV"));
+        setConfig(QStringLiteral("Config"), QStringLiteral("Directory"),
+                  QStringLiteral("H:\\MSGSRV"));
         setConfig(QStringLiteral("Config"), QStringLiteral("UserId"), QStringLiteral("Brown"));
         if (pictures)
             writePictures();
@@ -76,7 +76,8 @@ public:
 
     void setConfig(const QString& section, const QString& key, const QString& value)
     {
-        platform::WritePrivateProfileString(section, key, value, programDir + QStringLiteral("VantaMsg.ini"));
+        platform::WritePrivateProfileString(section, key, value,
+                                            programDir + QStringLiteral("VantaMsg.ini"));
     }
 
     int deliver(int r, const QString& record) { return TestOffice::deliver(state, r, record); }
@@ -94,5 +95,5 @@ public:
         }
     }
 
-    ClientState state;               // after the office: its user list file closes before the root goes
+    ClientState state;  // after the office: its user list file closes before the root goes
 };

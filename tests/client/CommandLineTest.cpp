@@ -41,12 +41,13 @@ TEST(ClientCommandLine, MalformedCallsEndWithStatusTwo)
     const QStringList calls[] = {
         {QStringLiteral("-H")},
         {QStringLiteral("--bogus")},
-        {QStringLiteral("--send"), QStringLiteral("hi")},                              // no --to
-        {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("A")},       // no text
-        {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("A"), QStringLiteral("--type"),
-         QStringLiteral("memo"), QStringLiteral("hi")},
-        {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("A"), QStringLiteral("--from"),
-         QStringLiteral("x"), QStringLiteral("--from"), QStringLiteral("y"), QStringLiteral("hi")},
+        {QStringLiteral("--send"), QStringLiteral("hi")},                         // no --to
+        {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("A")},  // no text
+        {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("A"),
+         QStringLiteral("--type"), QStringLiteral("memo"), QStringLiteral("hi")},
+        {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("A"),
+         QStringLiteral("--from"), QStringLiteral("x"), QStringLiteral("--from"),
+         QStringLiteral("y"), QStringLiteral("hi")},
         {QStringLiteral("--users"), QStringLiteral("--to"), QStringLiteral("A")},
         {QStringLiteral("--users"), QStringLiteral("extra")},
         {QStringLiteral("--users"), QStringLiteral("--get-messages")},
@@ -87,18 +88,19 @@ TEST(ClientCommandLine, SendOptions)
     EXPECT_EQ(call.action, ClientCall::Send);
     // Each receiver once, in the order given.
     EXPECT_EQ(o.to, (QStringList{QStringLiteral("Smith"), QStringLiteral("Brown")}));
-    EXPECT_EQ(o.typeCode, QStringLiteral("urge"));          // the stored code, whatever the case
-    EXPECT_EQ(o.words, (QStringList{QStringLiteral("Call"), QStringLiteral("me"), QStringLiteral("--soon")}));
+    EXPECT_EQ(o.typeCode, QStringLiteral("urge"));  // the stored code, whatever the case
+    EXPECT_EQ(o.words, (QStringList{QStringLiteral("Call"), QStringLiteral("me"),
+                                    QStringLiteral("--soon")}));
     EXPECT_FALSE(o.date);
     EXPECT_FALSE(o.time);
-    EXPECT_FALSE(o.from);                                   // the workstation's user name
+    EXPECT_FALSE(o.from);  // the workstation's user name
 
     ClientCall empty;
     ASSERT_FALSE(Read({QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("Smith"),
                        QStringLiteral("--date"), QString(), QStringLiteral("--from"), QString(),
                        QStringLiteral("-")},
                       empty));
-    EXPECT_EQ(empty.send.date, QString());                  // given empty: stays empty
+    EXPECT_EQ(empty.send.date, QString());  // given empty: stays empty
     EXPECT_EQ(empty.send.from, QString());
     EXPECT_EQ(empty.send.typeCode, QStringLiteral("info"));
     EXPECT_EQ(empty.send.words, QStringList{QStringLiteral("-")});
@@ -118,8 +120,10 @@ TEST(ClientCommandLine, FieldLimitsAreTheForms)
 
 TEST(ClientCommandLine, RunningClientFetchesAfterAnsweringTheRequest)
 {
-    ClientOffice office({{QStringLiteral("BROWN"), UserAssigned, QStringLiteral("Brow0001.LMI"), 1, 0}});
-    office.env.writeFile(office.messagePath(1), QByteArray("04010406") + QByteArray(392, ' ') + "hello");
+    ClientOffice office(
+        {{QStringLiteral("BROWN"), UserAssigned, QStringLiteral("Brow0001.LMI"), 1, 0}});
+    office.env.writeFile(office.messagePath(1),
+                         QByteArray("04010406") + QByteArray(392, ' ') + "hello");
     auto w = office.openWindow();
     ASSERT_TRUE(w);
     QStringList handed;
@@ -129,8 +133,9 @@ TEST(ClientCommandLine, RunningClientFetchesAfterAnsweringTheRequest)
     };
     office.state.MinutesSincePoll = 3;
 
-    EXPECT_EQ(AnswerClientCommand(*w, QStringLiteral("get-messages")), QLatin1String(CommandAccepted));
-    EXPECT_TRUE(handed.isEmpty());                           // the caller is answered first
+    EXPECT_EQ(AnswerClientCommand(*w, QStringLiteral("get-messages")),
+              QLatin1String(CommandAccepted));
+    EXPECT_TRUE(handed.isEmpty());  // the caller is answered first
     QCoreApplication::processEvents();
     EXPECT_EQ(handed, QStringList{QStringLiteral("hello")});
     EXPECT_EQ(office.state.MinutesSincePoll, 0);
@@ -141,4 +146,4 @@ TEST(ClientCommandLine, RunningClientFetchesAfterAnsweringTheRequest)
     w->CloseMainWindow();
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,7 @@ namespace {
 
 class ClientForms : public testing::Test {
 protected:
-    ClientForms() { UseFormFonts(); }   // as the program starts
+    ClientForms() { UseFormFonts(); }  // as the program starts
     ClientOffice office;
     void TearDown() override { ClearSystemFacts(); }
 };
@@ -28,15 +28,23 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
 {
     auto w = office.openWindow();
     ASSERT_TRUE(w);
-    const QMap<QString, QString> noteNames = {
-        {"NewNote", "New Message"}, {"PostBut", "Send Message"}, {"vantastbut", "Activate Vanta"},
-        {"NewDateTimeBut", "Current Date/Time"}, {"tocombo", "To"}, {"fromfield", "From"},
-        {"intel", "Tel"}, {"inext", "Ext"}, {"datefield", "Date"}, {"timefield", "Time"},
-        {"messbox", "Message"}, {"toppanel", "Toolbar"}, {"Panel3D2", "Status bar"},
-        {"UserIdPanel", "Brown"}};
-    const QStringList noteTabs = {"NewNote", "PostBut", "vantastbut", "NewDateTimeBut", "",
-                                  "tocombo", "fromfield", "intel", "inext", "datefield",
-                                  "timefield", "messbox"};
+    const QMap<QString, QString> noteNames = {{"NewNote", "New Message"},
+                                              {"PostBut", "Send Message"},
+                                              {"vantastbut", "Activate Vanta"},
+                                              {"NewDateTimeBut", "Current Date/Time"},
+                                              {"tocombo", "To"},
+                                              {"fromfield", "From"},
+                                              {"intel", "Tel"},
+                                              {"inext", "Ext"},
+                                              {"datefield", "Date"},
+                                              {"timefield", "Time"},
+                                              {"messbox", "Message"},
+                                              {"toppanel", "Toolbar"},
+                                              {"Panel3D2", "Status bar"},
+                                              {"UserIdPanel", "Brown"}};
+    const QStringList noteTabs = {"NewNote", "PostBut",   "vantastbut", "NewDateTimeBut",
+                                  "",        "tocombo",   "fromfield",  "intel",
+                                  "inext",   "datefield", "timefield",  "messbox"};
     auto main = [&](int type) {
         return [&, type]() -> std::unique_ptr<QWidget> {
             w->MessHeader(type)->click();
@@ -56,21 +64,29 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
             return std::make_unique<OptRepMess>(nullptr, office.state.settings);
         };
     };
-    ExpectKeyboardAndNames(w.get(), {
-        {"posend, Information", main(0), withTab(noteTabs, 4, "MessHeader_0"), noteNames},
-        {"posend, Telephone", main(1), teleTabs, noteNames},
-        {"posend, Urgent", main(4), withTab(noteTabs, 4, "MessHeader_4"), noteNames},
-        {"OptRepMess, Display", receipt(True), {"ChkBeep", "RadDisp", "OkBut", "CanBut"}, {},
-         "Options - Receive Message", {{"Frame3D1", "On Receipt Of Message"}, {"OkBut", "&Set"}},
-         QSize(3585 / 15, 2535 / 15)},
-        {"OptRepMess, Iconise", receipt(False), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
-        {"OptChkMess",
-         [this] { return std::make_unique<OptChkMess>(nullptr, office.state.settings); },
-         {"UpdateTimeText", "SetBut", "CanBut"}, {{"UpdateTimeText", "Check Message Every"}},
-         "Options- Check Message", {{"Label1", "Check Message Every"}, {"Label2", "Mins"}},
-         QSize(3390 / 15, 1545 / 15)},
-        {"MAboutBox", [] { return std::make_unique<MAboutBox>(nullptr); }, {"Cmd_OK"}, {}},
-    });
+    ExpectKeyboardAndNames(
+        w.get(),
+        {
+            {"posend, Information", main(0), withTab(noteTabs, 4, "MessHeader_0"), noteNames},
+            {"posend, Telephone", main(1), teleTabs, noteNames},
+            {"posend, Urgent", main(4), withTab(noteTabs, 4, "MessHeader_4"), noteNames},
+            {"OptRepMess, Display",
+             receipt(True),
+             {"ChkBeep", "RadDisp", "OkBut", "CanBut"},
+             {},
+             "Options - Receive Message",
+             {{"Frame3D1", "On Receipt Of Message"}, {"OkBut", "&Set"}},
+             QSize(3585 / 15, 2535 / 15)},
+            {"OptRepMess, Iconise", receipt(False), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
+            {"OptChkMess",
+             [this] { return std::make_unique<OptChkMess>(nullptr, office.state.settings); },
+             {"UpdateTimeText", "SetBut", "CanBut"},
+             {{"UpdateTimeText", "Check Message Every"}},
+             "Options- Check Message",
+             {{"Label1", "Check Message Every"}, {"Label2", "Mins"}},
+             QSize(3390 / 15, 1545 / 15)},
+            {"MAboutBox", [] { return std::make_unique<MAboutBox>(nullptr); }, {"Cmd_OK"}, {}},
+        });
 }
 
 TEST_F(ClientForms, SpaceOnTheOptionTabReachesChangesNothing)
@@ -80,7 +96,7 @@ TEST_F(ClientForms, SpaceOnTheOptionTabReachesChangesNothing)
     ASSERT_TRUE(ShowActive(&dialog));
     auto* display = dialog.findChild<SSOption*>("RadDisp");
     auto* iconise = dialog.findChild<SSOption*>("RadIcon");
-    display->setFocus();                         // been there before: Qt would come back here
+    display->setFocus();  // been there before: Qt would come back here
     iconise->setValue(true);
     dialog.findChild<QWidget*>("ChkBeep")->setFocus();
     PressKey(Qt::Key_Tab);
@@ -105,7 +121,7 @@ TEST_F(ClientForms, ReceiverChosenWithEnterOrClickLeavesTheFocusInTheFromField)
         SCOPED_TRACE(byEnter ? "Enter" : "click");
         w->form()->tofield->clear();
         w->form()->tocombo->setFocus();
-        PressKey(Qt::Key_Space, QStringLiteral(" "));   // opens the list
+        PressKey(Qt::Key_Space, QStringLiteral(" "));  // opens the list
         ASSERT_TRUE(w->form()->userlist->isVisible());
         ASSERT_EQ(FocusName(), QStringLiteral("userlist"));
         w->form()->userlist->setCurrentRow(1);
@@ -165,10 +181,12 @@ TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
     OptChkMess interval(nullptr, office.state.settings);
     OptRepMess receipt(nullptr, office.state.settings);
     for (QWidget* dialog : {static_cast<QWidget*>(&interval), static_cast<QWidget*>(&receipt)}) {
-        dialog->show();   // fonts are resolved as the controls are polished
+        dialog->show();  // fonts are resolved as the controls are polished
         for (QWidget* control : dialog->findChildren<QWidget*>())
             EXPECT_EQ(QFontInfo(control->font()).family(), QFontInfo(w->font()).family())
-                << control->objectName().toStdString() << " " << control->font().toString().toStdString() << " main " << w->font().toString().toStdString();
+                << control->objectName().toStdString() << " "
+                << control->font().toString().toStdString() << " main "
+                << w->font().toString().toStdString();
         for (auto* button : dialog->findChildren<QAbstractButton*>())
             EXPECT_TRUE(QFontInfo(button->font()).bold()) << button->objectName().toStdString();
     }
@@ -181,7 +199,10 @@ TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
     ASSERT_TRUE(ShowActive(w.get()));
     SSPanel* status = w->form()->statusPanel;
     const QFontMetrics metrics(status->font());
-    const struct { QString name; bool whole; } names[] = {
+    const struct {
+        QString name;
+        bool whole;
+    } names[] = {
         {QStringLiteral("Smith").leftJustified(25), true},
         {QStringLiteral("Bartholomew Worthington X"), false},
     };
@@ -193,13 +214,14 @@ TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
         EXPECT_EQ(status->shownCaption() == status->caption().trimmed()
                       || status->shownCaption() == status->caption(),
                   n.whole);
-        const QList<int> rows = InkRows(status->grab().toImage(), status->palette().color(QPalette::WindowText));
+        const QList<int> rows =
+            InkRows(status->grab().toImage(), status->palette().color(QPalette::WindowText));
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_LE(rows.last() - rows.first() + 1, metrics.height());
-        EXPECT_EQ(rows.last() - rows.first() + 1, rows.size());   // one band: one line
+        EXPECT_EQ(rows.last() - rows.first() + 1, rows.size());  // one band: one line
         EXPECT_EQ(AccessibleName(status), status->caption().trimmed());
         EXPECT_EQ(AccessibleRole(status), QAccessible::StaticText);
     }
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,6 @@ using namespace platform;
 
 namespace {
 
-
 // A second client in a root of its own that does not exist yet: it must end without even
 // creating it (any settings read would, and the failed check would then wait on a message box).
 void ExpectSecondEndsUntouched(ClientOffice& office)

@@ -15,11 +15,15 @@
 
 #include <csignal>
 
-inline QString KitViewer() { return QStringLiteral(VANTAMSG_KIT_DIR) + QStringLiteral("/lumeta.exe"); }
+inline QString KitViewer()
+{
+    return QStringLiteral(VANTAMSG_KIT_DIR) + QStringLiteral("/lumeta.exe");
+}
 
 inline bool KitViewerBuilt()
 {
-    return QFileInfo::exists(KitViewer()) && QFileInfo::exists(QStringLiteral(VANTAMSG_KIT_DIR "/MESSTELE.BMP"));
+    return QFileInfo::exists(KitViewer())
+           && QFileInfo::exists(QStringLiteral(VANTAMSG_KIT_DIR "/MESSTELE.BMP"));
 }
 
 // Installs the kit's viewer, pictures and icons in ProgramDir.
@@ -27,7 +31,8 @@ inline void InstallKitViewer(StoreOffice& office)
 {
     const QDir kit(QStringLiteral(VANTAMSG_KIT_DIR));
     const QString target = office.env.hostPath(office.state.settings.ProgramDir);
-    const QStringList files = kit.entryList({"lumeta.exe", "*.BMP", "*.bmp", "*.ICO", "*.ico"}, QDir::Files);
+    const QStringList files =
+        kit.entryList({"lumeta.exe", "*.BMP", "*.bmp", "*.ICO", "*.ico"}, QDir::Files);
     for (const QString& f : files)
         QFile::copy(kit.filePath(f), QDir(target).filePath(f));
 }
@@ -46,8 +51,8 @@ inline QString RequestItem(const QString& topic, const QString& item)
 // Ends the viewer that answers `topic` (one this test started).
 inline void EndViewer(const QString& topic)
 {
-    const QDBusReply<uint> pid =
-        QDBusConnection::sessionBus().interface()->servicePid(platform::DdeBusName("Lumeta", topic));
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
+        platform::DdeBusName("Lumeta", topic));
     if (pid.isValid() && pid.value() > 0)
         ::kill(pid_t(pid.value()), SIGTERM);
 }
@@ -57,7 +62,8 @@ inline QStringList RunningViewerTopics()
 {
     const QString prefix = platform::DdeBusName(QStringLiteral("Lumeta"), QStringLiteral("note"));
     QStringList topics;
-    const QDBusReply<QStringList> names = QDBusConnection::sessionBus().interface()->registeredServiceNames();
+    const QDBusReply<QStringList> names =
+        QDBusConnection::sessionBus().interface()->registeredServiceNames();
     for (const QString& name : names.value())
         if (name.startsWith(prefix))
             topics << QStringLiteral("note") + name.mid(prefix.size());

@@ -35,8 +35,9 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     EXPECT_EQ(office.record(1).status, UserInUse);
     EXPECT_EQ(office.record(2).status, UserAssigned);
     EXPECT_EQ(office.state.users.KnownUserCount, 2);
-    EXPECT_EQ(Lines(w->form()->userlist),
-              QStringList({FixedField("BROWN", 25), FixedField("Smith", 25), FixedField("Jones", 25)}));
+    EXPECT_EQ(
+        Lines(w->form()->userlist),
+        QStringList({FixedField("BROWN", 25), FixedField("Smith", 25), FixedField("Jones", 25)}));
     EXPECT_FALSE(w->form()->userlist->isVisibleTo(w.get()));
     EXPECT_EQ(w->form()->UserIdPanel->caption(), QStringLiteral("Brown"));
     EXPECT_EQ(w->form()->datepanel->caption(), QStringLiteral("19 December 2026"));
@@ -80,8 +81,10 @@ TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
         posend w(office.state);
         EXPECT_FALSE(w.InitMainWindow());
         ASSERT_EQ(office.env.ui()->boxes.size(), 1);
-        EXPECT_EQ(office.env.ui()->boxes[0].text,
-                  QStringLiteral("Your User Name does not exist - BROWN\rPlease Consult your system Administrator"));
+        EXPECT_EQ(
+            office.env.ui()->boxes[0].text,
+            QStringLiteral(
+                "Your User Name does not exist - BROWN\rPlease Consult your system Administrator"));
         EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
         EXPECT_EQ(office.env.ui()->beeps, 1);
         EXPECT_TRUE(w.StartFailed);
@@ -109,11 +112,11 @@ TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
 {
     QList<OfficeUser> users = ClientOffice::DefaultUsers();
     users.append({QStringLiteral("Gone"), UserDeleted, QStringLiteral("Gone0004.LMI")});
-    users.append({QString(), UserAssigned, QString()});          // a blank name is no receiver
+    users.append({QString(), UserAssigned, QString()});  // a blank name is no receiver
     ClientOffice office(users);
     QByteArray bytes = office.env.readFile(office.listPath());
-    PutInt16(bytes, 3 * UserRecordSize + 31, int16_t(-7));       // a status no program writes
-    bytes += QByteArray("\x01\x02garbage", 9);                   // a cut-off last record
+    PutInt16(bytes, 3 * UserRecordSize + 31, int16_t(-7));  // a status no program writes
+    bytes += QByteArray("\x01\x02garbage", 9);              // a cut-off last record
     office.env.writeFile(office.listPath(), bytes);
 
     auto w = office.openWindow();
@@ -133,9 +136,15 @@ TEST(MainWindow, TypesSetHeadingColourPictureAndTakenBy)
     ClientOffice office;
     auto w = office.openWindow();
     ASSERT_TRUE(w);
-    const struct { int index; const char* heading; const char* code; int colour; bool taken; } types[] = {
-        {1, "Telephone", "tele", 8, true},  {2, "Warning", "warn", 10, false},
-        {3, "Reminder", "remi", 13, false}, {4, "Urgent", "urge", 12, false},
+    const struct {
+        int index;
+        const char* heading;
+        const char* code;
+        int colour;
+        bool taken;
+    } types[] = {
+        {1, "Telephone", "tele", 8, true},    {2, "Warning", "warn", 10, false},
+        {3, "Reminder", "remi", 13, false},   {4, "Urgent", "urge", 12, false},
         {0, "Information", "info", 9, false},
     };
     for (const auto& t : types) {
@@ -163,9 +172,10 @@ TEST(MainWindow, MissingTypePictureIsReportedAndTheWindowKeepsWorking)
         office.env.ui()->clear();
         w->MessHeader(index)->click();
         ASSERT_EQ(office.env.ui()->boxes.size(), 1);
-        EXPECT_EQ(office.env.ui()->boxes[0].text,
-                  QStringLiteral("Error loading header Bitmap file\rC:\\VANTAMSG\\")
-                      + (index == 1 ? QStringLiteral("MESSTELE.BMP") : QStringLiteral("MESSWARN.BMP")));
+        EXPECT_EQ(
+            office.env.ui()->boxes[0].text,
+            QStringLiteral("Error loading header Bitmap file\rC:\\VANTAMSG\\")
+                + (index == 1 ? QStringLiteral("MESSTELE.BMP") : QStringLiteral("MESSWARN.BMP")));
         EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
         EXPECT_TRUE(w->form()->PostHead->pixmap().isNull());
     }
@@ -181,7 +191,8 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
     const QString seen = office.env.scratch() + QStringLiteral("/vanta-args");
     office.env.writeFile(office.programDir + QStringLiteral("VANTA.EXE"),
                          ("#!/bin/sh\nprintf '%s|' \"$@\" > '" + seen + "'\n").toUtf8());
-    ::chmod(QFile::encodeName(office.env.hostPath(office.programDir + "VANTA.EXE")).constData(), 0755);
+    ::chmod(QFile::encodeName(office.env.hostPath(office.programDir + "VANTA.EXE")).constData(),
+            0755);
 
     office.state.settings.VantaProgram = QStringLiteral("vanta.exe");
     w->form()->ActVanta->trigger();

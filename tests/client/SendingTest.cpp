@@ -23,7 +23,7 @@ std::function<void()> HoldRecord(const QString& listPath, int r)
         held.Lock(r);
     };
 }
-} // namespace
+}  // namespace
 
 using namespace platform;
 
@@ -56,7 +56,7 @@ TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
 {
     w->MessHeader(1)->click();
     w->form()->takenfield->setText(QStringLiteral("Jones"));
-    w->MessHeader(0)->click();                   // the hidden taken-by text still goes along
+    w->MessHeader(0)->click();  // the hidden taken-by text still goes along
     choose(1);
     EXPECT_EQ(w->form()->tofield->text(), Smith);
     EXPECT_EQ(w->SelectedUser, 1);
@@ -65,8 +65,9 @@ TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
     w->form()->PostBut->click();
 
     EXPECT_TRUE(boxes().isEmpty());
-    const QString expected = QStringLiteral("info@@") + Smith
-                             + QStringLiteral("@@Brown@@@@@@19-12-2026@@9:05@@Jones@@Call me\r\nsoon@@");
+    const QString expected =
+        QStringLiteral("info@@") + Smith
+        + QStringLiteral("@@Brown@@@@@@19-12-2026@@9:05@@Jones@@Call me\r\nsoon@@");
     EXPECT_EQ(office.storedMessage(2, 1), expected.toLatin1());
     EXPECT_EQ(office.env.readFile(office.messagePath(2)).left(8), QByteArray("04010485"));
     EXPECT_EQ(office.record(2).writeCount, 1);
@@ -183,7 +184,8 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
     EXPECT_EQ(office.record(2).writeCount, 50);
     EXPECT_EQ(office.storedMessage(2, 1), QByteArray("note 01@@"));
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
+    EXPECT_TRUE(
+        boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
         << boxes()[0].text.toStdString();
 
     // Sent from the window, the same refusal shows in the status bar and changes nothing.
@@ -195,7 +197,8 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
     w->SendComposedMessage();
     EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
+    EXPECT_TRUE(
+        boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
         << boxes()[0].text.toStdString();
     EXPECT_EQ(office.env.readFile(office.listPath()), list);
     EXPECT_EQ(office.env.readFile(office.messagePath(2)), file);
@@ -211,7 +214,7 @@ TEST_F(Sending, LongTextThatNoLongerFitsStartsAgainAtSlotOne)
     EXPECT_EQ(office.storedMessage(2, 1), big.toLatin1());
 
     QByteArray list = office.env.readFile(office.listPath());
-    PutInt16(list, UserRecordSize + 29, 1);         // the receiver has read it
+    PutInt16(list, UserRecordSize + 29, 1);  // the receiver has read it
     office.env.writeFile(office.listPath(), list);
     ASSERT_EQ(SendToUser(office.state, 1, big + QLatin1Char('y')), SendOk);
     EXPECT_EQ(office.record(2).writeCount, 1001);
@@ -221,11 +224,12 @@ TEST_F(Sending, LongTextThatNoLongerFitsStartsAgainAtSlotOne)
 TEST_F(Sending, MessageFileThatCannotBeWrittenLeavesTheCounts)
 {
     Kill(office.messagePath(2));
-    MkDir(office.messagePath(2));               // a directory where the file should be
+    MkDir(office.messagePath(2));  // a directory where the file should be
     choose(1);
     w->SendComposedMessage();
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("Error occcurred while trying to send message.\r")));
+    EXPECT_TRUE(boxes()[0].text.startsWith(
+        QStringLiteral("Error occcurred while trying to send message.\r")));
     EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
     EXPECT_EQ(office.record(2).writeCount, 0);
     EXPECT_FALSE(IsRangeLockedByOther(office.listPath(), UserRecordSize, UserRecordSize));
@@ -233,7 +237,11 @@ TEST_F(Sending, MessageFileThatCannotBeWrittenLeavesTheCounts)
 
 TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
 {
-    struct Case { QLineEdit* edit; const char* text; const char* field; };
+    struct Case {
+        QLineEdit* edit;
+        const char* text;
+        const char* field;
+    };
     const QList<Case> cases = {
         // Named as the window's labels name them.
         {w->form()->fromfield, "Br@@own", "From"},
@@ -283,10 +291,13 @@ void Type(QWidget* w, const QString& text)
 
 TEST_F(Sending, FieldsTakeOnlyStorableCharactersUpToTheirLimits)
 {
-    struct Case { QLineEdit* edit; int limit; };
-    const QList<Case> cases = {{w->form()->fromfield, 25}, {w->form()->intel, 15}, {w->form()->inext, 8},
-                               {w->form()->datefield, 15}, {w->form()->timefield, 8},
-                               {w->form()->takenfield, 25}};
+    struct Case {
+        QLineEdit* edit;
+        int limit;
+    };
+    const QList<Case> cases = {{w->form()->fromfield, 25}, {w->form()->intel, 15},
+                               {w->form()->inext, 8},      {w->form()->datefield, 15},
+                               {w->form()->timefield, 8},  {w->form()->takenfield, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit->objectName().toStdString());
         c.edit->clear();
@@ -296,7 +307,7 @@ TEST_F(Sending, FieldsTakeOnlyStorableCharactersUpToTheirLimits)
         Type(c.edit, QString(40, QLatin1Char('a')));
         EXPECT_EQ(c.edit->text().size(), c.limit);
         c.edit->clear();
-        c.edit->insert(QStringLiteral("ok\u2713"));      // a paste with one bad character
+        c.edit->insert(QStringLiteral("ok\u2713"));  // a paste with one bad character
         EXPECT_TRUE(c.edit->text().isEmpty());
     }
     w->form()->messbox->clear();
@@ -339,7 +350,6 @@ TEST_F(Sending, ReceiverListOpensAndClosesFromButtonAndNameField)
     EXPECT_FALSE(list->isVisibleTo(w.get()));
 }
 
-
 // A receiver's record or file that cannot be trusted: the send is refused with a message that
 // says why, after the record is free again, and no file changes.
 TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
@@ -374,14 +384,14 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
          },
          "shorter than its index"},
         {"message file missing",
-         [](ClientOffice& o) { QFile::remove(o.env.hostPath(o.messagePath(2))); },
-         "is missing"},
+         [](ClientOffice& o) { QFile::remove(o.env.hostPath(o.messagePath(2))); }, "is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClientOffice office;
         c.damage(office);
-        auto ui = std::make_shared<LockWatchingUi>(office.listPath(), UserRecordSize, UserRecordSize);
+        auto ui =
+            std::make_shared<LockWatchingUi>(office.listPath(), UserRecordSize, UserRecordSize);
         SetUserInterface(ui);
         auto w = office.openWindow();
         ASSERT_TRUE(w);
@@ -392,7 +402,8 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
 
         EXPECT_EQ(SendToUser(office.state, 1, QStringLiteral("info@@x@@")), SendFailed);
         ASSERT_EQ(ui->boxes.size(), 1);
-        EXPECT_TRUE(ui->boxes[0].text.contains(QString::fromLatin1(c.says))) << ui->boxes[0].text.toStdString();
+        EXPECT_TRUE(ui->boxes[0].text.contains(QString::fromLatin1(c.says)))
+            << ui->boxes[0].text.toStdString();
         EXPECT_EQ(ui->lockedAtBox, QList<bool>{false});
         EXPECT_EQ(office.env.readFile(office.listPath()), list);
         EXPECT_EQ(office.env.exists(office.messagePath(2)), hadFile);

@@ -11,7 +11,8 @@ using namespace platform;
 
 namespace {
 
-const QString Consult = QStringLiteral("\rPlease consult your system Administrator\rExit Application.");
+const QString Consult =
+    QStringLiteral("\rPlease consult your system Administrator\rExit Application.");
 
 // Starts with a name of its own on the bus, so that tests running side by side never see each
 // other as the running client.
@@ -33,7 +34,7 @@ void SetArguments(std::initializer_list<const char*> args)
 struct StartCase {
     const char* what;
     std::function<void(ClientOffice&)> arrange;
-    QString message;             // "" when the start goes through
+    QString message;  // "" when the start goes through
 };
 
 TEST(StartClient, ChecksBothDirectoriesWithTheNormalisedPathInTheMessage)
@@ -128,21 +129,31 @@ TEST(StartClient, CommandLineWinsOverUserId)
 TEST(StartClient, SettingsAndTheirDefaults)
 {
     struct Case {
-        QList<std::pair<QString, QString>> keys;   // "Section/key" = value
+        QList<std::pair<QString, QString>> keys;  // "Section/key" = value
         int16_t maxRetries, beep, display, checkInterval;
         QString vanta;
     };
     const QList<Case> cases = {
         {{}, 50, 0, 0, 0, QString()},
-        {{{"Config/MaxRetries", "7"}, {"MessDispConfig/beep", "-1"},
-          {"MessDispConfig/display", "-1"}, {"MessDispConfig/CheckMessage", "5"},
+        {{{"Config/MaxRetries", "7"},
+          {"MessDispConfig/beep", "-1"},
+          {"MessDispConfig/display", "-1"},
+          {"MessDispConfig/CheckMessage", "5"},
           {"ExeNames/VantaExe", "VANTA.EXE"}},
-         7, -1, -1, 5, QStringLiteral("VANTA.EXE")},
+         7,
+         -1,
+         -1,
+         5,
+         QStringLiteral("VANTA.EXE")},
         {{{"Config/MaxRetries", "0"}, {"MessDispConfig/beep", "1"}}, 50, 1, 0, 0, QString()},
         {{{"Config/MaxRetries", "-3"}}, 50, 0, 0, 0, QString()},
         {{{"Config/MaxRetries", "abc"}}, 50, 0, 0, 0, QString()},
         // Out of the 16-bit range reads like a missing key.
-        {{{"Config/MaxRetries", "99999"}, {"MessDispConfig/CheckMessage", "99999"}}, 50, 0, 0, 0,
+        {{{"Config/MaxRetries", "99999"}, {"MessDispConfig/CheckMessage", "99999"}},
+         50,
+         0,
+         0,
+         0,
          QString()},
     };
     for (const Case& c : cases) {

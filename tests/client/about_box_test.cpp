@@ -26,18 +26,28 @@ protected:
     TestEnv env;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AboutTest, SystemFactsStandBesideTheirCaptions)
 {
-    struct Case { uint32_t flags; uint64_t free; QStringList info, values; };
+    struct Case {
+        uint32_t flags;
+        uint64_t free;
+        QStringList info, values;
+    };
     const Case cases[] = {
-        {WF::ENHANCED | WF::CPU386, 3145728,
-         {"386 Enhanced Mode", "Free Memory:", "Math Co-processor:"}, {"", "3072 KB", "None"}},
-        {WF::STANDARD | WF::WF80x87, 3145728 + 1023,
-         {"Standard Mode", "Free Memory:", "Math Co-processor:"}, {"", "3072 KB", "Present"}},
-        {WF::ENHANCED | WF::WF80x87, 17179869184ull,
-         {"386 Enhanced Mode", "Free Memory:", "Math Co-processor:"}, {"", "16777216 KB", "Present"}},
+        {WF::ENHANCED | WF::CPU386,
+         3145728,
+         {"386 Enhanced Mode", "Free Memory:", "Math Co-processor:"},
+         {"", "3072 KB", "None"}},
+        {WF::STANDARD | WF::WF80x87,
+         3145728 + 1023,
+         {"Standard Mode", "Free Memory:", "Math Co-processor:"},
+         {"", "3072 KB", "Present"}},
+        {WF::ENHANCED | WF::WF80x87,
+         17179869184ull,
+         {"386 Enhanced Mode", "Free Memory:", "Math Co-processor:"},
+         {"", "16777216 KB", "Present"}},
     };
     for (const Case& c : cases) {
         SetSystemFacts(c.flags, c.free);

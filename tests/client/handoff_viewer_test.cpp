@@ -28,24 +28,23 @@ using namespace platform;
 
 namespace {
 
-const QString Record = QStringLiteral(
-    "tele@@SMITH                    @@Brown@@0171@@22@@19-12-2026@@18:18@@Jones@@Call back\r\nsoon@@");
+const QString Record =
+    QStringLiteral("tele@@SMITH                    "
+                   "@@Brown@@0171@@22@@19-12-2026@@18:18@@Jones@@Call back\r\nsoon@@");
 
-bool HasSessionBus()
-{
-    return QDBusConnection::sessionBus().isConnected();
-}
-
+bool HasSessionBus() { return QDBusConnection::sessionBus().isConnected(); }
 
 // ProgramDir's "lumeta.exe" as a script that writes its process id and its one argument to
 // `argsFile`, then runs `then`.
 void InstallStandInViewer(StoreOffice& office, const QString& argsFile, const QByteArray& then = {})
 {
     const QString exe = office.state.settings.ProgramDir + QStringLiteral("lumeta.exe");
-    office.env.writeFile(exe, "#!/bin/sh\nprintf '%s %s' $$ \"$1\" > '" + QFile::encodeName(argsFile)
-                                  + ".new' && mv '" + QFile::encodeName(argsFile) + ".new' '"
+    office.env.writeFile(exe, "#!/bin/sh\nprintf '%s %s' $$ \"$1\" > '"
+                                  + QFile::encodeName(argsFile) + ".new' && mv '"
+                                  + QFile::encodeName(argsFile) + ".new' '"
                                   + QFile::encodeName(argsFile) + "'\n" + then + "\n");
-    QFile::setPermissions(office.env.hostPath(exe), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(office.env.hostPath(exe),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // A viewer waiting on "vesk", served in this process.
@@ -54,9 +53,10 @@ struct WaitingViewer {
     QStringList pokes;
     WaitingViewer()
     {
-        QObject::connect(&server, &DdeServer::Poked, [this](const QString& item, const QString& text) {
-            pokes << item + QLatin1Char('=') + text;
-        });
+        QObject::connect(&server, &DdeServer::Poked,
+                         [this](const QString& item, const QString& text) {
+                             pokes << item + QLatin1Char('=') + text;
+                         });
     }
 };
 
@@ -78,10 +78,12 @@ struct OwnTopicViewer {
             look.stop();
             pid = line.left(line.indexOf(' ')).toLong();
             arguments = line.mid(line.indexOf(' ') + 1);
-            server = std::make_unique<DdeServer>(QStringLiteral("Lumeta"), Journal::ViewerTopic(pid));
-            QObject::connect(server.get(), &DdeServer::Poked, [this](const QString& item, const QString& text) {
-                pokes << item + QLatin1Char('=') + text;
-            });
+            server =
+                std::make_unique<DdeServer>(QStringLiteral("Lumeta"), Journal::ViewerTopic(pid));
+            QObject::connect(server.get(), &DdeServer::Poked,
+                             [this](const QString& item, const QString& text) {
+                                 pokes << item + QLatin1Char('=') + text;
+                             });
             server->Start();
         });
         look.start();
@@ -93,16 +95,19 @@ struct OwnTopicViewer {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(HandoffCommandLine, FourTokensFromTheSettings)
 {
     StoreOffice office;
-    struct Case { int16_t beep, display; const char* tokens; };
+    struct Case {
+        int16_t beep, display;
+        const char* tokens;
+    };
     const Case cases[] = {
-        {-1, -1, "1 0"},   // beep, normal window
-        {0, 0, "0 1"},     // no beep, minimised
-        {1, 1, "0 1"},     // only -1 switches either on
+        {-1, -1, "1 0"},  // beep, normal window
+        {0, 0, "0 1"},    // no beep, minimised
+        {1, 1, "0 1"},    // only -1 switches either on
         {-1, 0, "1 1"},
     };
     for (const Case& c : cases) {
@@ -118,14 +123,15 @@ TEST(HandoffViewer, ViewerThatCannotStartIsReportedAndTheMessageStaysUnread)
     StoreOffice office;
     ASSERT_EQ(office.deliver(1, Record), SendOk);
 
-    FetchMessagesWith(office.state,
-                      [&office](const QString& text) { return ShowMessageInViewer(office.state, text); });
+    FetchMessagesWith(office.state, [&office](const QString& text) {
+        return ShowMessageInViewer(office.state, text);
+    });
 
-    EXPECT_EQ(office.state.ViewerCounter, 1);   // the counter stays increased
+    EXPECT_EQ(office.state.ViewerCounter, 1);  // the counter stays increased
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
-    EXPECT_EQ(office.env.ui()->boxes[0].text,
-              "While trying to display a message\r" + Error(RunErr::FileNotFound)
-                  + " encountered.\rC:\\VANTAMSG\\lumeta.exe");
+    EXPECT_EQ(office.env.ui()->boxes[0].text, "While trying to display a message\r"
+                                                  + Error(RunErr::FileNotFound)
+                                                  + " encountered.\rC:\\VANTAMSG\\lumeta.exe");
     EXPECT_EQ(office.env.ui()->boxes[0].title, "Message Error");
     EXPECT_EQ(office.record(1).readCount, 0);
 }
@@ -201,7 +207,8 @@ TEST(HandoffViewer, RefusedPokeIsReported)
 
     EXPECT_FALSE(PokeRecord(Record));
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
-    EXPECT_EQ(office.env.ui()->boxes[0].text, "Error in DDE conversation\r" + Error(RunErr::DdeRefused));
+    EXPECT_EQ(office.env.ui()->boxes[0].text,
+              "Error in DDE conversation\r" + Error(RunErr::DdeRefused));
 }
 
 TEST(HandoffViewer, HugeRecordIsPokedWhole)
@@ -222,13 +229,13 @@ TEST(HandoffViewer, HugeRecordIsPokedWhole)
 
 // ---- with the real viewer, when the build has it
 
-
 TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
 {
     EnsureApplication();
     if (!HasSessionBus())
         GTEST_SKIP() << "no session bus";
-    if (!QFileInfo::exists(KitViewer()) || !QFileInfo::exists(QStringLiteral(VANTAMSG_KIT_DIR "/MESSTELE.BMP")))
+    if (!QFileInfo::exists(KitViewer())
+        || !QFileInfo::exists(QStringLiteral(VANTAMSG_KIT_DIR "/MESSTELE.BMP")))
         GTEST_SKIP() << "the viewer or its pictures are not built";
     StoreOffice office;
     InstallKitViewer(office);
@@ -236,7 +243,8 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
     ASSERT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk")) << "another viewer waits already";
 
     EXPECT_TRUE(ShowMessageInViewer(office.state, Record));
-    EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty())
+        << office.env.ui()->boxes.value(0).text.toStdString();
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message1"); }));
     EXPECT_EQ(RequestItem("message1", "ToField"), "SMITH                    ");
     EXPECT_EQ(RequestItem("message1", "FromField"), "Brown");
@@ -244,7 +252,8 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
     // A multi-line box may hold its line breaks in its own form.
     EXPECT_EQ(RequestItem("message1", "messbox").replace("\r\n", "\n"), "Call back\nsoon");
 
-    EXPECT_TRUE(ShowMessageInViewer(office.state, "info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@"));
+    EXPECT_TRUE(
+        ShowMessageInViewer(office.state, "info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@"));
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message2"); }));
     EXPECT_EQ(RequestItem("message2", "FromField"), "White");
     EXPECT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk"));

@@ -10,8 +10,9 @@
 
 namespace {
 
-const QString Message = QStringLiteral(
-    "tele@@SMITH                    @@Brown@@0171@@22@@19-12-2026@@18:18@@Jones@@Ring Brown at six@@");
+const QString Message =
+    QStringLiteral("tele@@SMITH                    "
+                   "@@Brown@@0171@@22@@19-12-2026@@18:18@@Jones@@Ring Brown at six@@");
 const QString Shown = QStringLiteral("Ring Brown at six");
 
 // The client's start: notes of the journal again, then a fetch.
@@ -27,8 +28,9 @@ std::string Debug()
     for (const NoteEntry& e : Journal::Scan().entries) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(e.viewer));
         stat.open(QIODevice::ReadOnly);
-        out += " entry " + e.name.toStdString() + " shown " + std::to_string(Journal::IsShown(e.name))
-               + " viewer " + std::to_string(e.viewer) + " " + stat.readAll().left(40).toStdString();
+        out += " entry " + e.name.toStdString() + " shown "
+               + std::to_string(Journal::IsShown(e.name)) + " viewer " + std::to_string(e.viewer)
+               + " " + stat.readAll().left(40).toStdString();
     }
     return out;
 }
@@ -40,8 +42,8 @@ bool ShownOnce(const QString& text)
 
 struct KillPoint {
     const char* name;
-    const char* clientStep;    // the client ends itself here ("": it finishes)
-    const char* viewerStep;    // its new viewer is killed here ("": it lives)
+    const char* clientStep;  // the client ends itself here ("": it finishes)
+    const char* viewerStep;  // its new viewer is killed here ("": it lives)
 };
 
 class JournalKillTest : public ::testing::TestWithParam<KillPoint> {};
@@ -62,13 +64,15 @@ TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
                             {QLatin1String(k.clientStep), QLatin1String(k.viewerStep)});
     ASSERT_TRUE(child->waitForFinished(60000));
     const QByteArray said = child->readAllStandardOutput();
-    EXPECT_TRUE(said.contains(*k.clientStep ? "at " + QByteArray(k.clientStep) : QByteArray("done")))
+    EXPECT_TRUE(
+        said.contains(*k.clientStep ? "at " + QByteArray(k.clientStep) : QByteArray("done")))
         << k.name << ": " << said.toStdString();
 
     StartClientAgain(office.state);
-    EXPECT_TRUE(ShownOnce(Shown)) << k.name << ": " << ShownTexts().join('|').toStdString() << " boxes "
-                                  << office.env.ui()->boxes.value(0).text.toStdString() << " child "
-                                  << child->readAllStandardError().toStdString() << Debug();
+    EXPECT_TRUE(ShownOnce(Shown)) << k.name << ": " << ShownTexts().join('|').toStdString()
+                                  << " boxes " << office.env.ui()->boxes.value(0).text.toStdString()
+                                  << " child " << child->readAllStandardError().toStdString()
+                                  << Debug();
     EXPECT_EQ(office.record(1).readCount, office.record(1).writeCount) << "taken out of the store";
     const QList<NoteEntry> entries = Journal::Scan().entries;
     ASSERT_EQ(entries.size(), 1) << k.name;
@@ -91,14 +95,15 @@ TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
 
 INSTANTIATE_TEST_SUITE_P(
     KillPoints, JournalKillTest,
-    ::testing::Values(KillPoint{"nothing cut short", "", ""},
-                      KillPoint{"viewer killed before its poke", "", "journal-after"},
-                      KillPoint{"viewer killed after its poke", "", "deliver-after"},
-                      KillPoint{"client killed before the journal write", "journal-before", ""},
-                      KillPoint{"client killed after the journal write", "journal-after", ""},
-                      KillPoint{"client killed before the read count write-back", "writeback-before", ""},
-                      KillPoint{"client killed after the read count write-back", "writeback-after", ""},
-                      KillPoint{"both killed", "writeback-before", "writeback-before"}),
+    ::testing::Values(
+        KillPoint{"nothing cut short", "", ""},
+        KillPoint{"viewer killed before its poke", "", "journal-after"},
+        KillPoint{"viewer killed after its poke", "", "deliver-after"},
+        KillPoint{"client killed before the journal write", "journal-before", ""},
+        KillPoint{"client killed after the journal write", "journal-after", ""},
+        KillPoint{"client killed before the read count write-back", "writeback-before", ""},
+        KillPoint{"client killed after the read count write-back", "writeback-after", ""},
+        KillPoint{"both killed", "writeback-before", "writeback-before"}),
     [](const ::testing::TestParamInfo<KillPoint>& info) {
         std::string name;
         for (const char* c = info.param.name; *c; ++c)
@@ -107,4 +112,4 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-} // namespace
+}  // namespace

@@ -38,7 +38,8 @@ TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
     SetFetchStepHookForTests({});
 
     EXPECT_EQ(handoff.shown, QStringList({Record, "m2"}));
-    EXPECT_EQ(atWriteBack, QStringList({Record, Record, "m2"})) << "in the journal before each write-back";
+    EXPECT_EQ(atWriteBack, QStringList({Record, Record, "m2"}))
+        << "in the journal before each write-back";
     const QList<NoteEntry> entries = Journal::Scan().entries;
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].source, (NoteSource{1, "SMIT0001.LMI", 1, 0, false}));
@@ -64,7 +65,8 @@ TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOn
         EXPECT_EQ(office.record(1).readCount, 0) << "nothing taken out that is not journalled";
         ASSERT_EQ(office.env.ui()->boxes.size(), fetch) << "one box per fetch";
         EXPECT_TRUE(office.env.ui()->boxes.last().text.startsWith(
-            "The message could not be kept on this workstation (C:\\VANTAMSG\\NOTES) and stays on the server.\r"))
+            "The message could not be kept on this workstation (C:\\VANTAMSG\\NOTES) and stays on "
+            "the server.\r"))
             << office.env.ui()->boxes.last().text.toStdString();
     }
     QFile::remove(office.env.hostPath(Journal::Dir()));
@@ -93,7 +95,8 @@ TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesO
     EXPECT_EQ(handoff.shown, QStringList{Record}) << "the held one has its viewer";
     EXPECT_EQ(office.state.ViewerCounter, 7) << "new notes number on after the highest";
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
-    EXPECT_TRUE(office.env.ui()->boxes[0].text.contains("C:\\VANTAMSG\\NOTES\\DAMAGED\\00000099.000"))
+    EXPECT_TRUE(
+        office.env.ui()->boxes[0].text.contains("C:\\VANTAMSG\\NOTES\\DAMAGED\\00000099.000"))
         << office.env.ui()->boxes[0].text.toStdString();
 
     // The damaged file is aside: the next start says nothing of it, and fetches still work.
@@ -116,7 +119,8 @@ TEST(NotesInTheJournal, TheTrayCountsTheOpenNotesAsTheyOpenAndClose)
     a.noteNumber = 1;
     b.noteNumber = 2;
     Journal::Add(a);
-    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 1 open note"; })) << tray.ToolTip().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 1 open note"; }))
+        << tray.ToolTip().toStdString();
     Journal::Add(b);
     EXPECT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 2 open notes"; }));
     Journal::Remove(a.name);
@@ -134,8 +138,10 @@ TEST(NotesInTheJournal, OptionsSetHoldAtTheNextStart)
     EnsureApplication();
     StoreOffice office;
     const QString ini = office.state.settings.ProgramDir + QStringLiteral("VantaMsg.ini");
-    office.env.writeFile(ini, "[Config]\r\nDirectory=S:\\OFFICE\\\r\n[MessDispConfig]\r\nnotify=0\r\n");
-    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt = office.state.settings.CheckInterval = 0;
+    office.env.writeFile(ini,
+                         "[Config]\r\nDirectory=S:\\OFFICE\\\r\n[MessDispConfig]\r\nnotify=0\r\n");
+    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt =
+        office.state.settings.CheckInterval = 0;
     {
         OptRepMess dialog(nullptr, office.state.settings);
         dialog.findChild<SSCheck*>("ChkBeep")->setValue(true);
@@ -148,7 +154,8 @@ TEST(NotesInTheJournal, OptionsSetHoldAtTheNextStart)
         dialog.findChild<SSCommand*>("SetBut")->click();
     }
     // The next start reads what Set wrote.
-    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt = office.state.settings.CheckInterval = 0;
+    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt =
+        office.state.settings.CheckInterval = 0;
     office.state.settings.NotifyOnReceipt = true;
     ReadDisplayConfig(office.state.settings);
     EXPECT_EQ(office.state.settings.BeepOnReceipt, -1);
@@ -163,4 +170,4 @@ TEST(NotesInTheJournal, OptionsSetHoldAtTheNextStart)
     EXPECT_TRUE(office.state.settings.NotifyOnReceipt) << "on unless turned off";
 }
 
-} // namespace
+}  // namespace

@@ -18,8 +18,7 @@ namespace {
 class OptionsTest : public testing::Test {
 protected:
     void SetUp() override { EnsureApplication(); }
-    template <class T>
-    static T* control(QWidget& dialog, const char* name)
+    template <class T> static T* control(QWidget& dialog, const char* name)
     {
         T* c = dialog.findChild<T*>(name);
         EXPECT_NE(c, nullptr) << name;
@@ -35,7 +34,7 @@ protected:
         }
     }
     TestEnv env;
-    ClientSettings settings;         // no [MessDispConfig] keys: all three read as 0
+    ClientSettings settings;  // no [MessDispConfig] keys: all three read as 0
 };
 
 // The controls that Tab visits, from `first` on.
@@ -50,11 +49,14 @@ QStringList TabChain(QWidget* first, int length)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(OptionsTest, ReceiptOptionsOpenFromTheSettings)
 {
-    struct Case { int16_t beep, display; bool ticked, displaySelected; };
+    struct Case {
+        int16_t beep, display;
+        bool ticked, displaySelected;
+    };
     const Case cases[] = {{0, 0, false, false}, {-1, -1, true, true}, {1, 1, true, false}};
     for (const Case& c : cases) {
         settings.BeepOnReceipt = c.beep;
@@ -68,7 +70,7 @@ TEST_F(OptionsTest, ReceiptOptionsOpenFromTheSettings)
 
 TEST_F(OptionsTest, SetStoresOnlyTrueOrFalse)
 {
-    settings.BeepOnReceipt = 1;       // as a file may give it
+    settings.BeepOnReceipt = 1;  // as a file may give it
     settings.DisplayOnReceipt = 5;
     OptRepMess dialog(nullptr, settings);
     control<SSCommand>(dialog, "OkBut")->click();
@@ -79,7 +81,7 @@ TEST_F(OptionsTest, SetStoresOnlyTrueOrFalse)
     OptRepMess again(nullptr, settings);
     control<SSCheck>(again, "ChkBeep")->setValue(false);
     control<SSOption>(again, "RadDisp")->setValue(true);
-    EXPECT_FALSE(control<SSOption>(again, "RadIcon")->value());   // one group
+    EXPECT_FALSE(control<SSOption>(again, "RadIcon")->value());  // one group
     control<SSCommand>(again, "OkBut")->click();
     EXPECT_EQ(settings.BeepOnReceipt, 0);
     EXPECT_EQ(settings.DisplayOnReceipt, -1);
@@ -110,7 +112,10 @@ TEST_F(OptionsTest, CancelKeepsAllThreeSettings)
 
 TEST_F(OptionsTest, CheckIntervalShowsTheNumberAsTheRunTimeWritesIt)
 {
-    struct Case { int16_t interval; const char* shown; };
+    struct Case {
+        int16_t interval;
+        const char* shown;
+    };
     const Case cases[] = {{0, " 0"}, {5, " 5"}, {10, " 10"}, {-5, "-5"}};
     for (const Case& c : cases) {
         settings.CheckInterval = c.interval;
@@ -121,19 +126,19 @@ TEST_F(OptionsTest, CheckIntervalShowsTheNumberAsTheRunTimeWritesIt)
 
 TEST_F(OptionsTest, CheckIntervalInput)
 {
-    struct Case { const char* text; bool accepted; int16_t interval; };
-    const Case cases[] = {
-        {" 0", false, 3},   // as loaded without keys
-        {"", false, 3},
-        {"5a", false, 3},
-        {"0", false, 3},
-        {"-5", true, -5},   // accepted: then a check every minute
-        {" 7 ", true, 7},
-        {"12", true, 12},
-        {"+2", true, 2},
-        {"1.5", false, 3},
-        {"99999", false, 3},
+    struct Case {
+        const char* text;
+        bool accepted;
+        int16_t interval;
     };
+    const Case cases[] =
+        {
+            {" 0", false, 3},  // as loaded without keys
+            {"", false, 3},    {"5a", false, 3},    {"0", false, 3},
+            {"-5", true, -5},  // accepted: then a check every minute
+            {" 7 ", true, 7},  {"12", true, 12},    {"+2", true, 2},
+            {"1.5", false, 3}, {"99999", false, 3},
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         settings.CheckInterval = 3;
@@ -146,7 +151,7 @@ TEST_F(OptionsTest, CheckIntervalInput)
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_TRUE(env.ui()->boxes.isEmpty());
         } else {
-            EXPECT_NE(dialog.result(), QDialog::Accepted);   // stays open
+            EXPECT_NE(dialog.result(), QDialog::Accepted);  // stays open
             ASSERT_EQ(env.ui()->boxes.size(), 1);
             EXPECT_EQ(env.ui()->boxes[0].text, "Invalid Input");
             EXPECT_EQ(env.ui()->boxes[0].title, "Message Error");

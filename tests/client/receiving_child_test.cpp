@@ -24,7 +24,7 @@ namespace {
 // never letting 40 or more wait unread.
 int RunSender(int count, int r)
 {
-    SetUserInterface(std::make_shared<RecordingUi>());   // a refusal's box is kept, not waited on
+    SetUserInterface(std::make_shared<RecordingUi>());  // a refusal's box is kept, not waited on
     ClientState state;
     state.settings.ServerDir = OfficeDir;
     state.settings.UserName = QStringLiteral("Brown");
@@ -64,7 +64,7 @@ void KillNewestViewer()
         return;
     const pid_t pid = pid_t(entries.last().viewer);
     if (pid <= 0)
-        return;   // never the whole process group
+        return;  // never the whole process group
     ::kill(pid, SIGKILL);
     const QString name = entries.last().name;
     WaitUntil([&] { return !Journal::IsShown(name); });
@@ -99,7 +99,7 @@ int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ReceivingChildProcess, Run)
 {

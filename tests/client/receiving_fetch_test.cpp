@@ -8,7 +8,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int Own = 1;   // SMITH's record
+constexpr int Own = 1;  // SMITH's record
 
 QStringList Numbered(const QString& prefix, int first, int last)
 {
@@ -38,12 +38,13 @@ bool OwnRecordFree()
     return !IsRangeLockedByOther(OfficeDir + QStringLiteral("LUMETA.LMF"), 0, UserRecordSize);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
 {
     StoreOffice office;
-    const QString withBreaks = QStringLiteral("tele@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Line 1\r\nLine 2@@");
+    const QString withBreaks =
+        QStringLiteral("tele@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Line 1\r\nLine 2@@");
     ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
     ASSERT_EQ(office.deliver(Own, withBreaks), SendOk);
     ASSERT_EQ(office.deliver(Own, QStringLiteral("m3")), SendOk);
@@ -91,7 +92,8 @@ TEST(ReceivingFetch, FiftyOneWritesWithoutAFetchRefuseTheLast)
         ASSERT_EQ(office.deliver(Own, text), SendOk);
     EXPECT_EQ(office.deliver(Own, QStringLiteral("m51")), SendFailed);
     ASSERT_FALSE(office.env.ui()->boxes.isEmpty());
-    EXPECT_TRUE(office.env.ui()->boxes.last().text.contains(QStringLiteral("full until the waiting messages are read")))
+    EXPECT_TRUE(office.env.ui()->boxes.last().text.contains(
+        QStringLiteral("full until the waiting messages are read")))
         << office.env.ui()->boxes.last().text.toStdString();
     office.env.ui()->clear();
     EXPECT_EQ(office.record(Own).writeCount, 50);
@@ -177,7 +179,7 @@ TEST(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
     RecordedHandoff handoff;
     FetchMessagesWith(office.state, handoff.fn());
     ASSERT_EQ(office.deliver(Own, long2), SendOk);
-    EXPECT_EQ(office.deliver(Own, long3), SendFailed);   // long2 still unread
+    EXPECT_EQ(office.deliver(Own, long3), SendFailed);  // long2 still unread
     ASSERT_FALSE(office.env.ui()->boxes.isEmpty());
     EXPECT_TRUE(office.env.ui()->boxes.last().text.contains(QStringLiteral("Please try later")))
         << office.env.ui()->boxes.last().text.toStdString();
@@ -192,7 +194,9 @@ TEST(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
 
 TEST(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
 {
-    struct Case { int16_t write, read; };
+    struct Case {
+        int16_t write, read;
+    };
     // Read count above the write count; a write count past slot 50 without the wrap flag (the
     // reader would go round the file for ever); a flag the writer never sets; a negative read.
     const Case cases[] = {{5, 10}, {60, 49}, {2003, 1}, {1003, -1}, {1060, 10}};
@@ -243,7 +247,8 @@ TEST(ReceivingFetch, DeliveryRacingTheFetchFromAnotherProcessLosesAndDoublesNoth
 {
     StoreOffice office;
     constexpr int Count = 150;
-    auto sender = StartChild(QStringLiteral("sender"), {QString::number(Count), QString::number(Own)});
+    auto sender =
+        StartChild(QStringLiteral("sender"), {QString::number(Count), QString::number(Own)});
     ASSERT_TRUE(sender->waitForStarted(10000));
 
     RecordedHandoff handoff;

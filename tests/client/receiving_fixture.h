@@ -37,7 +37,6 @@
     *os << '"' << s.toStdString() << '"';
 }
 
-
 inline const QString OfficeDir = QStringLiteral("S:\\OFFICE\\");
 
 // The own user SMITH (record 1) and two others.
@@ -69,7 +68,7 @@ public:
 
     int deliver(int r, const QString& record) { return TestOffice::deliver(state, r, record); }
 
-    ClientState state;               // after the office: its user list file closes before the root goes
+    ClientState state;  // after the office: its user list file closes before the root goes
 };
 
 // Records the hand-offs instead of starting viewers.
@@ -106,7 +105,8 @@ inline bool WaitForChildLine(QProcess& child, const QByteArray& line)
     QElapsedTimer t;
     t.start();
     while (!out.contains(line)) {
-        if (t.elapsed() > 10000 || (child.state() == QProcess::NotRunning && !child.bytesAvailable()))
+        if (t.elapsed() > 10000
+            || (child.state() == QProcess::NotRunning && !child.bytesAvailable()))
             return false;
         child.waitForReadyRead(200);
         out += child.readAllStandardOutput();

@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int Own = 1;   // SMITH's record, entry 0 of the table: the sends go to the own user
+constexpr int Own = 1;  // SMITH's record, entry 0 of the table: the sends go to the own user
 const QString FullText = QStringLiteral("full until the waiting messages are read");
 
 // One step: a send of a text of `length`, or a fetch that takes at most `take` (-1: all).
@@ -33,8 +33,8 @@ public:
     bool send(int length)
     {
         const QString tag = QStringLiteral("#%1 ").arg(++sent_, 5, 10, QLatin1Char('0'));
-        const QString text = tag + QString(std::max<qsizetype>(0, length - tag.size()),
-                                           QChar(u'a' + sent_ % 26));
+        const QString text =
+            tag + QString(std::max<qsizetype>(0, length - tag.size()), QChar(u'a' + sent_ % 26));
         const qsizetype waiting = model_.size();
         office_.env.ui()->clear();
         const bool ok = office_.deliver(Own, text) == SendOk;
@@ -66,7 +66,8 @@ public:
             return true;
         });
         QStringList expected;
-        const qsizetype n = take < 0 ? qsizetype(model_.size()) : std::min<qsizetype>(take, model_.size());
+        const qsizetype n =
+            take < 0 ? qsizetype(model_.size()) : std::min<qsizetype>(take, model_.size());
         for (qsizetype i = 0; i < n; ++i) {
             expected << model_.front();
             model_.pop_front();
@@ -82,7 +83,10 @@ public:
     void run(const std::vector<Step>& steps)
     {
         const auto failures = [] {
-            return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            return ::testing::UnitTest::GetInstance()
+                ->current_test_info()
+                ->result()
+                ->total_part_count();
         };
         const int before = failures();
         for (const Step& s : steps) {
@@ -103,7 +107,8 @@ private:
     void checkCounts()
     {
         const UserRecord r = office_.record(Own);
-        EXPECT_TRUE(CountsAreSound(r.writeCount, r.readCount)) << r.writeCount << "/" << r.readCount;
+        EXPECT_TRUE(CountsAreSound(r.writeCount, r.readCount))
+            << r.writeCount << "/" << r.readCount;
         const qsizetype unread = UnreadCount(r);
         EXPECT_GE(unread, qsizetype(model_.size()));
         EXPECT_LE(unread, MaxMessages);
@@ -145,7 +150,7 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
     return a;
 }
 
-} // namespace
+}  // namespace
 
 TEST(StorePromise, RandomSendsAndFetchesShowEachReportedMessageOnceInOrder)
 {
@@ -156,8 +161,8 @@ TEST(StorePromise, RandomSendsAndFetchesShowEachReportedMessageOnceInOrder)
         seeds = 1;
     }
     for (quint32 seed = first; seed < first + quint32(seeds); ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed << " (VANTAMSG_MODEL_SEED=" << seed
-                                        << " repeats it)");
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << " (VANTAMSG_MODEL_SEED=" << seed << " repeats it)");
         StoreOffice office;
         Mailbox box(office);
         box.run(RandomSteps(seed, 300));
@@ -178,7 +183,8 @@ TEST(StorePromise, LapsOfTheWriterAroundTheReader)
         std::vector<Step> steps;
         int refused;
     } cases[] = {
-        {"75 of one length while the receiver is away", Repeat({Step::Send, 100}, 75) + std::vector{whole}, 25},
+        {"75 of one length while the receiver is away",
+         Repeat({Step::Send, 100}, 75) + std::vector{whole}, 25},
         {"50 read, then 51 before the next fetch",
          Repeat({Step::Send, 100}, 50) + std::vector{whole} + Repeat({Step::Send, 100}, 51)
              + std::vector{whole},
@@ -187,7 +193,8 @@ TEST(StorePromise, LapsOfTheWriterAroundTheReader)
          Repeat({Step::Send, 100}, 50) + std::vector<Step>{{Step::Fetch, 49}}
              + Repeat({Step::Send, 100}, 50) + std::vector{whole},
          1},
-        {"51st of short texts with 50 waiting", Repeat({Step::Send, 10}, 51) + std::vector{whole}, 1},
+        {"51st of short texts with 50 waiting", Repeat({Step::Send, 10}, 51) + std::vector{whole},
+         1},
         // Six fit; after three are read the next starts again at 401 early, two follow it, and
         // the fourth would take the slot of one still unread.
         {"long texts fill the data area before the slots",
@@ -239,7 +246,8 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
 
 static std::shared_ptr<LockWatchingUi> WatchOwnRecord()
 {
-    auto ui = std::make_shared<LockWatchingUi>(OfficeDir + QStringLiteral("LUMETA.LMF"), 0, UserRecordSize);
+    auto ui = std::make_shared<LockWatchingUi>(OfficeDir + QStringLiteral("LUMETA.LMF"), 0,
+                                               UserRecordSize);
     SetUserInterface(ui);
     return ui;
 }
@@ -255,7 +263,7 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     const QString file = OfficeDir + QStringLiteral("Message\\SMIT0001.LMI");
     QByteArray bytes = office.env.readFile(file);
     const QByteArray damagedEntry = "04x50406";
-    bytes.replace(8, 8, damagedEntry);          // slot 2
+    bytes.replace(8, 8, damagedEntry);  // slot 2
     office.env.writeFile(file, bytes);
 
     RecordedHandoff handoff;
@@ -290,7 +298,7 @@ TEST(StorePromise, ViewerStartErrorIsShownWithTheRecordFree)
     StoreOffice office;
     auto ui = WatchOwnRecord();
     ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
-    posend w(office.state);                     // no lumeta.exe in the program directory
+    posend w(office.state);  // no lumeta.exe in the program directory
     w.FetchMessages();
     ASSERT_EQ(ui->boxes.size(), 1);
     EXPECT_TRUE(ui->boxes[0].text.startsWith(QStringLiteral("While trying to display a message")))

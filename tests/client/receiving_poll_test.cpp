@@ -21,10 +21,13 @@ const QByteArray ThreeKeys = "User0=SMITH,1\r\nUser1=BROWN,2\r\nUser2=JONES,3\r\
 struct Poll {
     ClientState& state;
     QStringList lines = {};
-    void operator()() { PollNewUsersWith(state, [this](const QString& l) { lines << l; }); }
+    void operator()()
+    {
+        PollNewUsersWith(state, [this](const QString& l) { lines << l; });
+    }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ReceivingPoll, NothingNewDoesNothing)
 {
@@ -45,7 +48,8 @@ TEST(ReceivingPoll, NewKeysAddTheirRecordsUncheckedEvenADeletedUser)
     StoreOffice office(FiveUsers());
     office.writeSharedList("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
     office.state.ListedUserKeys = 2;
-    const int16_t known = office.state.users.KnownUserCount;   // BROWN, JONES and WHITE from the load
+    const int16_t known =
+        office.state.users.KnownUserCount;  // BROWN, JONES and WHITE from the load
 
     Poll poll{office.state};
     poll();
@@ -53,7 +57,8 @@ TEST(ReceivingPoll, NewKeysAddTheirRecordsUncheckedEvenADeletedUser)
     EXPECT_EQ(office.state.ListedUserKeys, 4);
     ASSERT_EQ(office.state.users.KnownUserCount, known + 2);
     EXPECT_EQ(office.state.users.KnownUsers[known + 1].recordNumber, 4);
-    EXPECT_EQ(office.state.users.KnownUsers[known + 1].position, 4) << "where it was read, for the send's check";
+    EXPECT_EQ(office.state.users.KnownUsers[known + 1].position, 4)
+        << "where it was read, for the send's check";
     EXPECT_EQ(office.state.users.KnownUsers[known + 1].status, UserDeleted);
     EXPECT_EQ(office.state.users.KnownUsers[known + 2].name, FixedField("WHITE", 25));
 
@@ -64,7 +69,8 @@ TEST(ReceivingPoll, NewKeysAddTheirRecordsUncheckedEvenADeletedUser)
 TEST(ReceivingPoll, KeyBeyondTheEndOfTheUserListStopsQuietly)
 {
     StoreOffice office(FiveUsers());
-    office.writeSharedList("NoUsers=5\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=GHOST,9\r\nUser5=WHITE,5\r\n");
+    office.writeSharedList("NoUsers=5\r\n" + ThreeKeys
+                           + "User3=GREEN,4\r\nUser4=GHOST,9\r\nUser5=WHITE,5\r\n");
     office.state.ListedUserKeys = 2;
 
     Poll poll{office.state};
@@ -79,7 +85,8 @@ TEST(ReceivingPoll, KeysWithoutARecordArePassedOverOnceALaterKeyIsTaken)
     StoreOffice office(FiveUsers());
     // User3 missing, User4 empty, User6 without a comma; User7 not written yet (the writer
     // raises "NoUsers" first).
-    office.writeSharedList("NoUsers=7\r\n" + ThreeKeys + "User4=\r\nUser5=WHITE,5\r\nUser6=NOCOMMA\r\n");
+    office.writeSharedList("NoUsers=7\r\n" + ThreeKeys
+                           + "User4=\r\nUser5=WHITE,5\r\nUser6=NOCOMMA\r\n");
     office.state.ListedUserKeys = 2;
 
     Poll poll{office.state};
@@ -87,7 +94,8 @@ TEST(ReceivingPoll, KeysWithoutARecordArePassedOverOnceALaterKeyIsTaken)
     EXPECT_EQ(poll.lines, QStringList{FixedField("WHITE", 25)});
     EXPECT_EQ(office.state.ListedUserKeys, 5);
 
-    office.writeSharedList("NoUsers=7\r\n" + ThreeKeys + "User5=WHITE,5\r\nUser6=NOCOMMA\r\nUser7=GREEN,4\r\n");
+    office.writeSharedList("NoUsers=7\r\n" + ThreeKeys
+                           + "User5=WHITE,5\r\nUser6=NOCOMMA\r\nUser7=GREEN,4\r\n");
     poll();
     EXPECT_EQ(poll.lines, (QStringList{FixedField("WHITE", 25), FixedField("GREEN", 25)}));
     EXPECT_EQ(office.state.ListedUserKeys, 7);

@@ -11,9 +11,12 @@ using namespace platform;
 
 TEST(ReceivingTick, FetchRunsWhenCheckIntervalMinutesHavePassed)
 {
-    struct Case { int16_t interval; QList<int> fetchTicks; };
+    struct Case {
+        int16_t interval;
+        QList<int> fetchTicks;
+    };
     const Case cases[] = {
-        {0, {1, 2, 3, 4, 5, 6}},   // missing or 0: every minute (the count is 1 at the first tick)
+        {0, {1, 2, 3, 4, 5, 6}},  // missing or 0: every minute (the count is 1 at the first tick)
         {1, {1, 2, 3, 4, 5, 6}},
         {3, {3, 6}},
         {-5, {1, 2, 3, 4, 5, 6}},
@@ -86,7 +89,8 @@ TEST(ReceivingTick, PollNewUsersAppendsToTheReceiverList)
     auto* list = w.findChild<QListWidget*>("userlist");
     ASSERT_NE(list, nullptr);
     const int before = list->count();
-    office.writeSharedList("NoUsers=3\r\nUser0=SMITH,1\r\nUser1=BROWN,2\r\nUser2=JONES,3\r\nUser3=JONES,3\r\n");
+    office.writeSharedList(
+        "NoUsers=3\r\nUser0=SMITH,1\r\nUser1=BROWN,2\r\nUser2=JONES,3\r\nUser3=JONES,3\r\n");
     office.state.ListedUserKeys = 2;
 
     w.PollNewUsers();

@@ -27,9 +27,9 @@ TEST(ProfileNumber, SixteenBitOrFallback)
         int16_t fallback;
         int16_t value;
     } cases[] = {
-        {"", 50, 0}, {"12", 0, 12}, {"  7", 0, 7}, {"abc", 9, 0}, {"12abc", 0, 12},
-        {"-1", 0, -1}, {"2.5", 0, 2}, {"32767", 0, 32767}, {"-32768", 0, -32768},
-        {"32768", 50, 50}, {"-40000", 3, 3}, {"1e9", 0, 0},
+        {"", 50, 0},           {"12", 0, 12},     {"  7", 0, 7},    {"abc", 9, 0},
+        {"12abc", 0, 12},      {"-1", 0, -1},     {"2.5", 0, 2},    {"32767", 0, 32767},
+        {"-32768", 0, -32768}, {"32768", 50, 50}, {"-40000", 3, 3}, {"1e9", 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProfileNumber(QString::fromLatin1(c.text), c.fallback), c.value) << c.text;
@@ -44,17 +44,23 @@ TEST(ReadProfileText, CutsTheBufferAndDefaultsToEmpty)
     const QString f = QStringLiteral("C:\\VANTAMSG\\VantaMsg.ini");
     EXPECT_EQ(ReadProfileText(f, QStringLiteral("config"), QStringLiteral("directory")),
               QStringLiteral("H:\\VANTAMSG\\"));
-    EXPECT_EQ(ReadProfileText(f, QStringLiteral("Config"), QStringLiteral("UserId")), QStringLiteral("Smith"));
-    EXPECT_EQ(ReadProfileText(f, QStringLiteral("Config"), QStringLiteral("MaxRetries")), QString());
-    EXPECT_EQ(ReadProfileText(QStringLiteral("C:\\NONE.INI"), QStringLiteral("Config"), QStringLiteral("UserId")),
+    EXPECT_EQ(ReadProfileText(f, QStringLiteral("Config"), QStringLiteral("UserId")),
+              QStringLiteral("Smith"));
+    EXPECT_EQ(ReadProfileText(f, QStringLiteral("Config"), QStringLiteral("MaxRetries")),
               QString());
-    EXPECT_EQ(ProfileNumber(ReadProfileText(f, QStringLiteral("MessDispConfig"), QStringLiteral("beep"))), -1);
+    EXPECT_EQ(ReadProfileText(QStringLiteral("C:\\NONE.INI"), QStringLiteral("Config"),
+                              QStringLiteral("UserId")),
+              QString());
+    EXPECT_EQ(
+        ProfileNumber(ReadProfileText(f, QStringLiteral("MessDispConfig"), QStringLiteral("beep"))),
+        -1);
 }
 
 TEST(ReadWinIniText, ReadsTheProgramDirectory)
 {
     TestEnv env;
-    env.writeFile(QStringLiteral("C:\\WINDOWS\\WIN.INI"), "[VantaMessage]\r\nDirectory=C:\\VANTAMSG\\\r\n");
+    env.writeFile(QStringLiteral("C:\\WINDOWS\\WIN.INI"),
+                  "[VantaMessage]\r\nDirectory=C:\\VANTAMSG\\\r\n");
     EXPECT_EQ(ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Directory")),
               QStringLiteral("C:\\VANTAMSG\\"));
     EXPECT_EQ(ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Other")), QString());
@@ -66,8 +72,11 @@ TEST_F(SharedList, CountListedUsers)
     const struct {
         QByteArray body;
         int16_t count;
-    } cases[] = {{"NoUsers=-1\r\n", -1}, {"NoUsers= 4\r\n", 4}, {"NoUsers=\r\n", 0},
-                 {"NoUsers=99999\r\n", 0}, {"Other=1\r\n", 0}};
+    } cases[] = {{"NoUsers=-1\r\n", -1},
+                 {"NoUsers= 4\r\n", 4},
+                 {"NoUsers=\r\n", 0},
+                 {"NoUsers=99999\r\n", 0},
+                 {"Other=1\r\n", 0}};
     for (const auto& c : cases) {
         writeList(c.body);
         EXPECT_EQ(CountListedUsers(ServerDir), c.count) << c.body.constData();

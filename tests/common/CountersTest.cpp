@@ -73,10 +73,9 @@ TEST(Counters, DamagedRecordsAreNamed)
         int16_t w, r;
         bool sound;
     } counts[] = {
-        {0, 0, true},      {3, 3, true},      {50, 2, true},     {1001, 1, true},
-        {1050, 50, true},  {1003, 49, true},  {2, 3, false},     {0, 51, false},
-        {1000, 5, false},  {1051, 50, false}, {51, 0, false},    {-1, 0, false},
-        {0, -1, false},    {30000, 4, false},
+        {0, 0, true},     {3, 3, true},   {50, 2, true},  {1001, 1, true},   {1050, 50, true},
+        {1003, 49, true}, {2, 3, false},  {0, 51, false}, {1000, 5, false},  {1051, 50, false},
+        {51, 0, false},   {-1, 0, false}, {0, -1, false}, {30000, 4, false},
     };
     for (const auto& c : counts) {
         EXPECT_EQ(CountsAreSound(c.w, c.r), c.sound) << c.w << "/" << c.r;
@@ -95,7 +94,8 @@ TEST(Counters, DamagedRecordsAreNamed)
     moved.name = QStringLiteral("JONES");
     moved.recordNumber = 3;
     const QString damage = RecordDamage(moved, 5);
-    EXPECT_TRUE(damage.contains(QStringLiteral("JONES")) && damage.contains(QStringLiteral("damaged")))
+    EXPECT_TRUE(damage.contains(QStringLiteral("JONES"))
+                && damage.contains(QStringLiteral("damaged")))
         << damage.toStdString();
 }
 

@@ -49,14 +49,17 @@ protected:
     }
     StoreResult last;
     TestEnv env;
-    TestOffice office{env, {{QStringLiteral("SMITH"), UserAssigned, MessageFile}}, {QStringLiteral("H:\\VANTAMSG\\")}};
+    TestOffice office{env,
+                      {{QStringLiteral("SMITH"), UserAssigned, MessageFile}},
+                      {QStringLiteral("H:\\VANTAMSG\\")}};
     ClientSettings settings;
-    KnownUserList users;             // after env: its user list file closes before the root goes
+    KnownUserList users;  // after env: its user list file closes before the root goes
 };
 
 QByteArray Entry(int start, int end)
 {
-    return QByteArray::number(start).rightJustified(4, '0') + QByteArray::number(end).rightJustified(4, '0');
+    return QByteArray::number(start).rightJustified(4, '0')
+           + QByteArray::number(end).rightJustified(4, '0');
 }
 
 TEST_F(Store, FiftyMessagesRoundTrip)
@@ -67,7 +70,9 @@ TEST_F(Store, FiftyMessagesRoundTrip)
                      + QStringLiteral("\r\nline@@");
     for (int k = 1; k <= 50; ++k) {
         int16_t count = int16_t(k);
-        ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile + QStringLiteral("   "), texts[k - 1])) << k;
+        ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile + QStringLiteral("   "),
+                                     texts[k - 1]))
+            << k;
         EXPECT_EQ(count, k);
     }
     const QByteArray disk = onDisk();
@@ -93,7 +98,8 @@ TEST_F(Store, FiftyMessagesRoundTrip)
 TEST_F(Store, FreshFileHasNoSlotTwo)
 {
     int16_t count = 2;
-    expectError(WriteMessageSlot(settings.ServerDir, count, MessageFile, QStringLiteral("text")), SendError);
+    expectError(WriteMessageSlot(settings.ServerDir, count, MessageFile, QStringLiteral("text")),
+                SendError);
     EXPECT_EQ(count, 2);
     EXPECT_TRUE(onDisk().isEmpty());
 }
@@ -101,7 +107,8 @@ TEST_F(Store, FreshFileHasNoSlotTwo)
 TEST_F(Store, MessageLongerThanTheDataAreaIsRefused)
 {
     int16_t count = 1;
-    const StoreResult result = WriteMessageSlot(settings.ServerDir, count, MessageFile, QString(9599, QLatin1Char('x')));
+    const StoreResult result =
+        WriteMessageSlot(settings.ServerDir, count, MessageFile, QString(9599, QLatin1Char('x')));
     expectError(result, SendError);
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(result.error.contains(QStringLiteral("too long")));
@@ -176,19 +183,25 @@ TEST_F(Store, BadFileNamesAndMissingFiles)
     for (const char* name : {"..\\LUMETA.LMF", "C:X.LMI", "", "a/b"}) {
         env.ui()->clear();
         int16_t count = 1;
-        expectError(WriteMessageSlot(settings.ServerDir, count, QString::fromLatin1(name), QStringLiteral("x")), SendError);
+        expectError(WriteMessageSlot(settings.ServerDir, count, QString::fromLatin1(name),
+                                     QStringLiteral("x")),
+                    SendError);
         QString text;
-        expectError(ReadMessageSlot(settings.ServerDir, 1, QString::fromLatin1(name), text), ReadError);
+        expectError(ReadMessageSlot(settings.ServerDir, 1, QString::fromLatin1(name), text),
+                    ReadError);
     }
     EXPECT_EQ(env.readFile(listPath()), QByteArray(45, 'L'));
 
     // A missing file is named as missing and not created by the writer.
     QString text;
-    expectError(ReadMessageSlot(settings.ServerDir, 1, QStringLiteral("None0002.LMI"), text), ReadError);
+    expectError(ReadMessageSlot(settings.ServerDir, 1, QStringLiteral("None0002.LMI"), text),
+                ReadError);
     int16_t count = 1;
-    const StoreResult written = WriteMessageSlot(settings.ServerDir, count, QStringLiteral("None0002.LMI"), QStringLiteral("x"));
+    const StoreResult written = WriteMessageSlot(
+        settings.ServerDir, count, QStringLiteral("None0002.LMI"), QStringLiteral("x"));
     expectError(written, SendError);
-    EXPECT_TRUE(written.error.contains(QStringLiteral("is missing"))) << written.error.toStdString();
+    EXPECT_TRUE(written.error.contains(QStringLiteral("is missing")))
+        << written.error.toStdString();
     EXPECT_FALSE(env.exists(settings.ServerDir + QStringLiteral("Message\\None0002.LMI")));
 }
 
@@ -213,7 +226,8 @@ TEST_F(Store, MessageFileHeldByAnotherProcess)
         held.Open(messagePath(), Access::ReadWrite, Share::LockReadWrite);
     });
     ASSERT_TRUE(holder.ok());
-    EXPECT_EQ(write(2, QStringLiteral("second")).error, SendError + Error(RunErr::PermissionDenied));
+    EXPECT_EQ(write(2, QStringLiteral("second")).error,
+              SendError + Error(RunErr::PermissionDenied));
     EXPECT_EQ(read(1), QStringLiteral("<none>"));
     EXPECT_EQ(last.error, ReadError + Error(RunErr::PermissionDenied));
     EXPECT_FALSE(last.damaged) << "a refused access is no damage";
@@ -244,7 +258,10 @@ protected:
             list += UserBytes(u.first, ++n, u.second);
         env.writeFile(listPath(), list + tail);
     }
-    void setOwnName(const QString& upperName) { users.OwnUserTemplate.name = FixedField(upperName, 25); }
+    void setOwnName(const QString& upperName)
+    {
+        users.OwnUserTemplate.name = FixedField(upperName, 25);
+    }
     int16_t statusOnDisk(int r) const
     {
         return UserRecord::fromBytes(env.readFile(listPath()).mid((r - 1) * 45, 45)).status;
@@ -275,8 +292,9 @@ TEST_F(UserList, LoadsExistingUsersAndFindsTheOwn)
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
     EXPECT_EQ(users.KnownUsers[0].recordNumber, 6) << "the last existing record of the own name";
     const QStringList expected{QStringLiteral("Alice"), QStringLiteral("M\u00fcller"),
-                               QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("U3"),
-                               QStringLiteral("U4"), QStringLiteral("U5"), QStringLiteral("U6")};
+                               QStringLiteral("U1"),    QStringLiteral("U2"),
+                               QStringLiteral("U3"),    QStringLiteral("U4"),
+                               QStringLiteral("U5"),    QStringLiteral("U6")};
     ASSERT_GE(users.KnownUsers.size(), 9);
     for (int i = 1; i <= 8; ++i)
         EXPECT_EQ(users.KnownUsers[i].trimmedName(), expected[i - 1]) << i;
@@ -296,7 +314,7 @@ TEST_F(UserList, OwnUserMissingOrBlank)
     ASSERT_EQ(LoadKnownUsers(users, settings), 1);
     EXPECT_EQ(users.KnownUsers[0].recordNumber, -1);
     EXPECT_EQ(users.KnownUsers.size(), 6);
-    SetOwnStatus(users, settings.MaxRetries, UserInUse);   // nothing to set
+    SetOwnStatus(users, settings.MaxRetries, UserInUse);  // nothing to set
     EXPECT_EQ(statusOnDisk(1), UserAssigned);
 }
 
@@ -309,7 +327,8 @@ TEST_F(UserList, DamagedOwnRecordEndsTheStart)
     setOwnName(QStringLiteral("SMITH"));
     EXPECT_EQ(LoadKnownUsers(users, settings), -1);
     ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_TRUE(env.ui()->boxes[0].text.contains(QStringLiteral("Smith in the user list is damaged")))
+    EXPECT_TRUE(
+        env.ui()->boxes[0].text.contains(QStringLiteral("Smith in the user list is damaged")))
         << env.ui()->boxes[0].text.toStdString();
     EXPECT_FALSE(users.UserListFile.IsOpen());
     EXPECT_EQ(env.readFile(listPath()), list);

@@ -17,7 +17,8 @@ NoteEntry Sample()
 {
     NoteEntry e;
     e.noteNumber = 7;
-    e.record = QStringLiteral("tele@@BROWN@@SMITH@@0123@@45@@19 December 2026@@18:18@@Ann@@Call back\r\nsoon ä@@");
+    e.record = QStringLiteral(
+        "tele@@BROWN@@SMITH@@0123@@45@@19 December 2026@@18:18@@Ann@@Call back\r\nsoon ä@@");
     e.source = {1, QStringLiteral("SMIT0001.LMI"), 5, 4, true};
     e.notify = false;
     e.viewer = 4711;
@@ -58,7 +59,7 @@ TEST_F(JournalTest, EntriesKeepEveryFieldAndGetNamesNoEntryHas)
     Journal::Update(a);
     ExpectSame(*Journal::Read(a.name), a);
     Journal::Remove(a.name);
-    Journal::Remove(a.name);   // gone already: no error
+    Journal::Remove(a.name);  // gone already: no error
     ASSERT_EQ(Journal::Scan().entries.size(), 1);
     // Leftovers of a replaced entry never stay beside it.
     EXPECT_EQ(QDir(hostDir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -74,10 +75,10 @@ TEST_F(JournalTest, DamagedFilesAreKeptAsideOnceAndTheRestStillReads)
         QByteArray bytes;
     } damaged[] = {
         {"00000101", whole.left(whole.size() - 3)},                       // cut
-        {"00000102", QByteArray("\x00\xff\x13\x37 binary", 11)},            // binary
-        {"00000103", QByteArray(whole).replace("note 1\n", "note 9\n")},    // other version
-        {"00000104", QByteArray()},                                         // empty
-        {"00000105", QByteArray(whole).replace("note=7", "note=x")},        // bad field
+        {"00000102", QByteArray("\x00\xff\x13\x37 binary", 11)},          // binary
+        {"00000103", QByteArray(whole).replace("note 1\n", "note 9\n")},  // other version
+        {"00000104", QByteArray()},                                       // empty
+        {"00000105", QByteArray(whole).replace("note=7", "note=x")},      // bad field
     };
     for (const auto& d : damaged)
         env.writeFile(Journal::EntryPath(QString::fromLatin1(d.name)), d.bytes);
@@ -127,7 +128,8 @@ TEST(AtomicFileTest, ReplacesWholeFilesAndRefusesLinksAndFolders)
     platform::WriteFileAtomically(QStringLiteral("C:\\T\\A.TXT"), "one");
     platform::WriteFileAtomically(QStringLiteral("c:\\t\\a.txt"), "two");
     EXPECT_EQ(env.readFile(QStringLiteral("C:\\T\\A.TXT")), QByteArray("two"));
-    QFile::link(env.scratch() + QStringLiteral("/outside"), env.hostPath(QStringLiteral("C:\\T\\L.TXT")));
+    QFile::link(env.scratch() + QStringLiteral("/outside"),
+                env.hostPath(QStringLiteral("C:\\T\\L.TXT")));
     EXPECT_THROW(platform::WriteFileAtomically(QStringLiteral("C:\\T\\L.TXT"), "x"), RunError);
     EXPECT_FALSE(QFile::exists(env.scratch() + QStringLiteral("/outside")));
     EXPECT_THROW(platform::WriteFileAtomically(QStringLiteral("C:\\T"), "x"), RunError);
@@ -140,9 +142,11 @@ TEST(AtomicFileTest, ReplacesWholeFilesAndRefusesLinksAndFolders)
     platform::RenameFile(QStringLiteral("C:\\T\\A.TXT"), QStringLiteral("C:\\T\\B.TXT"));
     EXPECT_EQ(env.readFile(QStringLiteral("C:\\T\\B.TXT")), QByteArray("two"));
     platform::WriteFileAtomically(QStringLiteral("C:\\T\\A.TXT"), "new");
-    EXPECT_THROW(platform::RenameFile(QStringLiteral("C:\\T\\A.TXT"), QStringLiteral("C:\\T\\B.TXT")), RunError)
+    EXPECT_THROW(
+        platform::RenameFile(QStringLiteral("C:\\T\\A.TXT"), QStringLiteral("C:\\T\\B.TXT")),
+        RunError)
         << "replaces none";
     EXPECT_EQ(env.readFile(QStringLiteral("C:\\T\\B.TXT")), QByteArray("two"));
 }
 
-} // namespace
+}  // namespace

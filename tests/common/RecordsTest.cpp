@@ -20,9 +20,10 @@ TEST(UserRecord, FortyFiveBytesLittleEndian)
     r.status = UserInUse;
     r.messageFile = QStringLiteral("Smit0007.LMI");
     const QByteArray b = r.toBytes();
-    const QByteArray expected = QByteArray("Smith") + QByteArray(20, ' ') + QByteArray("\x07\x00", 2)
-                                + QByteArray("\xe9\x03", 2) + QByteArray("\xff\xff", 2)
-                                + QByteArray("\x04\x00", 2) + QByteArray("Smit0007.LMI");
+    const QByteArray expected = QByteArray("Smith") + QByteArray(20, ' ')
+                                + QByteArray("\x07\x00", 2) + QByteArray("\xe9\x03", 2)
+                                + QByteArray("\xff\xff", 2) + QByteArray("\x04\x00", 2)
+                                + QByteArray("Smit0007.LMI");
     ASSERT_EQ(b.size(), UserRecordSize);
     EXPECT_EQ(b, expected);
 
@@ -132,10 +133,8 @@ TEST(MessageRecord, UnsafeFields)
         const char* value;
         int unsafe;
     } cases[] = {
-        {&MessageFields::from, "a@@b", 2},
-        {&MessageFields::telephone, "x@", 3},
-        {&MessageFields::text, "mail me @", 8},
-        {&MessageFields::text, "a @ b", -1},
+        {&MessageFields::from, "a@@b", 2},      {&MessageFields::telephone, "x@", 3},
+        {&MessageFields::text, "mail me @", 8}, {&MessageFields::text, "a @ b", -1},
         {&MessageFields::to, "@start", -1},
     };
     for (const auto& c : cases) {
@@ -156,9 +155,11 @@ TEST(MessageTypes, LookupsAndTheKitsPictures)
         const QString code = QString::fromLatin1(t.code);
         EXPECT_EQ(t.number, i);
         EXPECT_EQ(MessageTypeByCode(code), &t);
-        EXPECT_EQ(MessageTypeByCode(code.toUpper()), &t) << "codes are matched without regard to case";
+        EXPECT_EQ(MessageTypeByCode(code.toUpper()), &t)
+            << "codes are matched without regard to case";
         // The kit holds MESS<CODE>.BMP; the viewer's name for it must find it as DOS paths match.
-        EXPECT_EQ(ViewerPictureName(code).toUpper(), QString::fromLatin1(t.picture).toUpper()) << t.code;
+        EXPECT_EQ(ViewerPictureName(code).toUpper(), QString::fromLatin1(t.picture).toUpper())
+            << t.code;
         EXPECT_EQ(ViewerIconName(code), QStringLiteral("POST") + code + QStringLiteral(".ICO"));
     }
     EXPECT_EQ(MessageTypeByNumber(7).number, 0);

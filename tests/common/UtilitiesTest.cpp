@@ -21,7 +21,7 @@ struct PathCase {
     const char* path;
     const char* drive;
     bool valid;
-    const char* result;   // the path as the call leaves it (valid cases)
+    const char* result;  // the path as the call leaves it (valid cases)
 };
 
 // A step that fails `failures` times with `error` and then succeeds: RetryStep tries it once and
@@ -32,7 +32,7 @@ TEST(RetryStep, TriesOnceAndThenAtMostTheLimitMore)
         int limit;
         bool onlyLockErrors;
         int error;
-        int failures;      // before the step succeeds; 1000: never
+        int failures;  // before the step succeeds; 1000: never
         bool succeeds;
         int calls;
     };
@@ -43,20 +43,23 @@ TEST(RetryStep, TriesOnceAndThenAtMostTheLimitMore)
         {50, false, RunErr::PermissionDenied, 1000, false, 51},
         {3, false, 53, 1000, false, 4},
         {3, true, RunErr::PermissionDenied, 1000, false, 4},
-        {3, true, 53, 1000, false, 1},                        // only locks are waited for
+        {3, true, 53, 1000, false, 1},  // only locks are waited for
         {3, false, RunErr::PermissionDenied, 0, true, 1},
-        {3, false, RunErr::PermissionDenied, 3, true, 4},      // the last retry succeeds
+        {3, false, RunErr::PermissionDenied, 3, true, 4},  // the last retry succeeds
         {0, false, RunErr::PermissionDenied, 1, false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "limit " << c.limit << (c.onlyLockErrors ? ", locks only" : "")
-                                        << ", error " << c.error << ", failures " << c.failures);
+        SCOPED_TRACE(testing::Message()
+                     << "limit " << c.limit << (c.onlyLockErrors ? ", locks only" : "")
+                     << ", error " << c.error << ", failures " << c.failures);
         int calls = 0;
         int error = 0;
-        const bool done = RetryStep([&] {
-            if (++calls <= c.failures)
-                throw RunError(c.error, QStringLiteral("X"));
-        }, c.limit, c.onlyLockErrors, error);
+        const bool done = RetryStep(
+            [&] {
+                if (++calls <= c.failures)
+                    throw RunError(c.error, QStringLiteral("X"));
+            },
+            c.limit, c.onlyLockErrors, error);
         EXPECT_EQ(done, c.succeeds);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(error, c.failures > 0 ? c.error : 0);
@@ -165,10 +168,12 @@ TEST(MessageRoutines, FileErrorAddsTheNameForPathErrorsOnly)
         ShowFileErrorMessage(n, file, QStringLiteral("Message Error"));
         const bool withName = n != 70 && n != 61;
         ASSERT_EQ(env.ui()->boxes.size(), 1);
-        EXPECT_EQ(env.ui()->boxes[0].text, withName ? Error(n) + QStringLiteral("\r") + file : Error(n));
+        EXPECT_EQ(env.ui()->boxes[0].text,
+                  withName ? Error(n) + QStringLiteral("\r") + file : Error(n));
         EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
         EXPECT_EQ(env.ui()->boxes[0].flags & MB::IconExclamation, MB::IconExclamation);
-        EXPECT_EQ(env.ui()->events, QStringList({QStringLiteral("beep"), QStringLiteral("box:Message Error")}));
+        EXPECT_EQ(env.ui()->events,
+                  QStringList({QStringLiteral("beep"), QStringLiteral("box:Message Error")}));
     }
 }
 
@@ -195,15 +200,20 @@ TEST(MessageRoutines, StartErrorAdvisesOrNamesTheProgram)
         QString tail;
     } cases[] = {
         {7, QStringLiteral("Please close one or more applications.")},
-        {53, prog}, {52, prog}, {64, prog}, {76, prog},
-        {75, QString()}, {70, QString()},
+        {53, prog},
+        {52, prog},
+        {64, prog},
+        {76, prog},
+        {75, QString()},
+        {70, QString()},
     };
     for (const auto& c : cases) {
         env.ui()->clear();
         ShowStartErrorMessage(c.n, prog, QStringLiteral("Message Error"));
         ASSERT_EQ(env.ui()->boxes.size(), 1);
-        EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("While trying to display a message\r") + Error(c.n)
-                                               + QStringLiteral(" encountered.\r") + c.tail);
+        EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("While trying to display a message\r")
+                                               + Error(c.n) + QStringLiteral(" encountered.\r")
+                                               + c.tail);
         EXPECT_EQ(env.ui()->beeps, 1);
     }
 }
@@ -251,7 +261,7 @@ TEST(RetryPauses, StartShortDoubleAndKeepTheWholePatience)
 {
     const struct {
         int limit;
-        std::vector<long> pauses;   // microseconds before retry 1, 2, ...
+        std::vector<long> pauses;  // microseconds before retry 1, 2, ...
     } cases[] = {
         {1, {20000}},
         {2, {500, 39500}},

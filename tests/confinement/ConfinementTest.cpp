@@ -30,13 +30,13 @@ enum class Op { Send, Fetch, AddUser, InstallWorkstation };
 struct Plant {
     const char* name;
     std::function<QString(const Office&)> where;
-    bool inKit = false;      // the office's own copy of the kit stands in for the shared one
+    bool inKit = false;  // the office's own copy of the kit stands in for the shared one
 };
 
 struct LinkCase {
     Plant plant;
     Op op;
-    const char* shows;       // in the program's usual message for a file it cannot use
+    const char* shows;  // in the program's usual message for a file it cannot use
 };
 
 std::ostream& operator<<(std::ostream& os, const LinkCase& c)
@@ -51,10 +51,12 @@ QMap<QString, QByteArray> Contents(const QString& hostPath)
     QMap<QString, QByteArray> out;
     auto add = [&](const QString& p) {
         QFile f(p);
-        out[p.mid(hostPath.size())] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<dir>");
+        out[p.mid(hostPath.size())] =
+            f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<dir>");
     };
     add(hostPath);
-    QDirIterator it(hostPath, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(hostPath, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         add(it.next());
     return out;
@@ -63,16 +65,26 @@ QMap<QString, QByteArray> Contents(const QString& hostPath)
 QString Kit(const Office& o) { return o.base() + QStringLiteral("/kit"); }
 
 const Plant MessageFile{"message file", [](const Office& o) {
-    return o.serverFile(QStringLiteral("Message/") + o.user(Office::John).trimmedMessageFile()); }};
-const Plant MessageFolder{"Message folder", [](const Office& o) { return o.serverFile(QStringLiteral("Message")); }};
-const Plant UserList{"user list LUMETA.LMF", [](const Office& o) { return o.serverFile(QStringLiteral("LUMETA.LMF")); }};
-const Plant VantaFile{"user file VANTA.VTF", [](const Office& o) { return o.serverFile(QStringLiteral("VANTA.VTF")); }};
-const Plant SharedList{"VMShare.ini", [](const Office& o) { return o.serverFile(QStringLiteral("VMShare.ini")); }};
+                            return o.serverFile(QStringLiteral("Message/")
+                                                + o.user(Office::John).trimmedMessageFile());
+                        }};
+const Plant MessageFolder{"Message folder",
+                          [](const Office& o) { return o.serverFile(QStringLiteral("Message")); }};
+const Plant UserList{"user list LUMETA.LMF",
+                     [](const Office& o) { return o.serverFile(QStringLiteral("LUMETA.LMF")); }};
+const Plant VantaFile{"user file VANTA.VTF",
+                      [](const Office& o) { return o.serverFile(QStringLiteral("VANTA.VTF")); }};
+const Plant SharedList{"VMShare.ini",
+                       [](const Office& o) { return o.serverFile(QStringLiteral("VMShare.ini")); }};
 // A picture: the copy meets it, not the check for the programs that comes before.
-const Plant KitFile{"file inside the kit", [](const Office& o) { return Kit(o) + QStringLiteral("/MESSTELE.BMP"); }, true};
-const Plant ServerFolder{"server folder on the way", [](const Office& o) { return o.share() + QStringLiteral("/VANTAMSG"); }};
+const Plant KitFile{"file inside the kit",
+                    [](const Office& o) { return Kit(o) + QStringLiteral("/MESSTELE.BMP"); }, true};
+const Plant ServerFolder{"server folder on the way",
+                         [](const Office& o) { return o.share() + QStringLiteral("/VANTAMSG"); }};
 const Plant ProgramFolder{"workstation's program folder", [](const Office& o) {
-    return o.root(QStringLiteral("dan")) + QStringLiteral("/drive_c/VANTAMSG"); }};
+                              return o.root(QStringLiteral("dan"))
+                                     + QStringLiteral("/drive_c/VANTAMSG");
+                          }};
 
 class Confinement : public ::testing::TestWithParam<LinkCase> {
 protected:
@@ -80,8 +92,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(office.createAll());
         // A third user for the workstation to be installed, a message waiting for John.
-        const ProgramRun add = office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
-                                              QStringLiteral("--add"), QStringLiteral("Dan Four")});
+        const ProgramRun add =
+            office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                           QStringLiteral("--add"), QStringLiteral("Dan Four")});
         ASSERT_EQ(add.status, 0) << add;
         ASSERT_EQ(send().status, 0);
         ASSERT_TRUE(QDir().mkpath(Kit(office)));
@@ -91,22 +104,26 @@ protected:
 
     ProgramRun send() const
     {
-        return office.kivora(QStringLiteral("ann"), {QStringLiteral("--send"), QStringLiteral("--to"), JohnSmith,
-                                                     QStringLiteral("Hello")});
+        return office.kivora(
+            QStringLiteral("ann"),
+            {QStringLiteral("--send"), QStringLiteral("--to"), JohnSmith, QStringLiteral("Hello")});
     }
 
     // Moves what is at `host` out of the office's reach and leaves a link to it in its place
     // (a missing folder is created outside first). Returns the outside path.
     QString plantLink(const QString& host) const
     {
-        const QString outside = office.base() + QStringLiteral("/outside/") + QFileInfo(host).fileName();
+        const QString outside =
+            office.base() + QStringLiteral("/outside/") + QFileInfo(host).fileName();
         EXPECT_TRUE(QDir().mkpath(QFileInfo(outside).path()));
         EXPECT_TRUE(QDir().mkpath(QFileInfo(host).path()));
         if (QFileInfo::exists(host))
             EXPECT_TRUE(QDir().rename(host, outside)) << host.toStdString();
         else
             EXPECT_TRUE(QDir().mkpath(outside));
-        EXPECT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(host).constData()), 0);
+        EXPECT_EQ(
+            ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(host).constData()),
+            0);
         return outside;
     }
 
@@ -157,19 +174,22 @@ TEST_P(Confinement, ALinkIsRefusedAndWhatItPointsAtIsKept)
         break;
     }
     case Op::AddUser: {
-        const ProgramRun r = office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
-                                            QStringLiteral("--add"), QStringLiteral("Eve Five")});
+        const ProgramRun r =
+            office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                           QStringLiteral("--add"), QStringLiteral("Eve Five")});
         EXPECT_NE(r.status, 0) << r;
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.shows))) << r;
         break;
     }
     case Op::InstallWorkstation: {
-        const ProgramRun r = office.peluda(QStringLiteral("dan"), QStringLiteral("Dan Four"),
-                                           c.plant.inKit ? Kit(office) : QStringLiteral(VANTAMSG_KIT_DIR));
+        const ProgramRun r =
+            office.peluda(QStringLiteral("dan"), QStringLiteral("Dan Four"),
+                          c.plant.inKit ? Kit(office) : QStringLiteral(VANTAMSG_KIT_DIR));
         EXPECT_NE(r.status, 0) << r;
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.shows))) << r;
-        if (c.plant.inKit) {   // what the link points at is not copied either
-            EXPECT_FALSE(QFileInfo::exists(office.installed(QStringLiteral("dan"), QStringLiteral("MESSTELE.BMP"))));
+        if (c.plant.inKit) {  // what the link points at is not copied either
+            EXPECT_FALSE(QFileInfo::exists(
+                office.installed(QStringLiteral("dan"), QStringLiteral("MESSTELE.BMP"))));
         }
         break;
     }
@@ -197,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{ServerFolder, Op::Fetch, "Invalid server path"},
         LinkCase{ServerFolder, Op::AddUser, "Invalid Path"},
         LinkCase{ServerFolder, Op::InstallWorkstation, "Error in specified Server path"},
-        LinkCase{ProgramFolder, Op::InstallWorkstation, "Error While Attempting to Create Directories"}),
+        LinkCase{ProgramFolder, Op::InstallWorkstation,
+                 "Error While Attempting to Create Directories"}),
     [](const ::testing::TestParamInfo<LinkCase>& i) {
         std::ostringstream name;
         name << i.param;
@@ -208,4 +229,4 @@ INSTANTIATE_TEST_SUITE_P(
         return s;
     });
 
-} // namespace
+}  // namespace

@@ -19,16 +19,19 @@ const QString JohnSmith = QStringLiteral("John Smith");
 bool SignedOn(const Office& office, const QProcess& client)
 {
     return WaitUntil([&] {
-        return office.user(Office::John).status == UserInUse || client.state() == QProcess::NotRunning;
-    }) && client.state() == QProcess::Running;
+               return office.user(Office::John).status == UserInUse
+                      || client.state() == QProcess::NotRunning;
+           })
+           && client.state() == QProcess::Running;
 }
 
 ProgramRun Send(const Office& office, const QString& text)
 {
     return office.kivora(QStringLiteral("ann"),
                          {QStringLiteral("--send"), QStringLiteral("--to"), JohnSmith,
-                          QStringLiteral("--date"), QStringLiteral("19-12-2026"), QStringLiteral("--time"),
-                          QStringLiteral("9:05"), QStringLiteral("--"), text});
+                          QStringLiteral("--date"), QStringLiteral("19-12-2026"),
+                          QStringLiteral("--time"), QStringLiteral("9:05"), QStringLiteral("--"),
+                          text});
 }
 
 ProgramRun FetchNow(const Office& office)
@@ -43,7 +46,8 @@ ProgramRun FetchNow(const Office& office)
 
 QStringList JournalEntries(const Office& office)
 {
-    return QDir(office.installed(QStringLiteral("john"), QStringLiteral("NOTES"))).entryList({"*.NOT"}, QDir::Files);
+    return QDir(office.installed(QStringLiteral("john"), QStringLiteral("NOTES")))
+        .entryList({"*.NOT"}, QDir::Files);
 }
 
 bool NoteShows(const QString& topic, const QString& text)
@@ -60,12 +64,12 @@ bool NoteShows(const QString& topic, const QString& text)
 
 pid_t ViewerOf(const QString& topic)
 {
-    const QDBusReply<uint> pid =
-        QDBusConnection::sessionBus().interface()->servicePid(DdeBusName(QStringLiteral("Lumeta"), topic));
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
+        DdeBusName(QStringLiteral("Lumeta"), topic));
     return pid.isValid() ? pid_t(pid.value()) : 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(OfficeNotes, ATerminatedClientSignsOffAndItsNotesComeBackAfterTheSession)
 {
@@ -89,14 +93,17 @@ TEST(OfficeNotes, ATerminatedClientSignsOffAndItsNotesComeBackAfterTheSession)
     const pid_t viewer = ViewerOf(QStringLiteral("message1"));
     ASSERT_GT(viewer, 0);
     ::kill(viewer, SIGTERM);
-    ASSERT_TRUE(WaitUntil([] { return !DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("message1")); }));
+    ASSERT_TRUE(WaitUntil([] {
+        return !DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("message1"));
+    }));
     EXPECT_EQ(JournalEntries(office).size(), 1) << "notes that close with the session are kept";
 
     // The next session's client shows the note again, under its number, once.
     QProcess& again = office.startClient(QStringLiteral("john"));
     ASSERT_TRUE(SignedOn(office, again));
     EXPECT_TRUE(NoteShows(QStringLiteral("message1"), QStringLiteral("Lunch at one?")));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")), QStringLiteral("Ann Brown"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")),
+              QStringLiteral("Ann Brown"));
     EXPECT_EQ(office.user(Office::John).readCount, 1);
     EXPECT_EQ(JournalEntries(office).size(), 1);
 }
@@ -113,8 +120,9 @@ TEST(OfficeNotes, ALateViewerGetsItsOwnNoteAndAnOlderEmptyOneNone)
     ASSERT_TRUE(QFile::rename(exe, real));
     QFile script(exe);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nif mkdir '" + QFile::encodeName(first) + "' 2>/dev/null; then sleep 3; fi\nexec '"
-                 + QFile::encodeName(real) + "' \"$@\"\n");
+    script.write("#!/bin/sh\nif mkdir '" + QFile::encodeName(first)
+                 + "' 2>/dev/null; then sleep 3; fi\nexec '" + QFile::encodeName(real)
+                 + "' \"$@\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -122,7 +130,8 @@ TEST(OfficeNotes, ALateViewerGetsItsOwnNoteAndAnOlderEmptyOneNone)
     QProcess older;
     older.setProcessEnvironment(office.environment(QStringLiteral("john")));
     older.start(real, {QStringLiteral("C:\\VANTAMSG\\ 9 0 0")});
-    ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("vesk")); }));
+    ASSERT_TRUE(WaitUntil(
+        [] { return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("vesk")); }));
 
     QProcess& client = office.startClient(QStringLiteral("john"));
     ASSERT_TRUE(SignedOn(office, client));

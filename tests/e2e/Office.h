@@ -48,7 +48,6 @@ inline void EnsureCoreApplication()
     new QCoreApplication(argc, argv);
 }
 
-
 // This process works in another environment root for a while.
 class InRoot {
 public:
@@ -73,7 +72,7 @@ private:
 };
 
 struct ProgramRun {
-    int status = -1;                             // -1: did not end normally
+    int status = -1;  // -1: did not end normally
     QString out, err;
 };
 
@@ -85,7 +84,7 @@ inline std::ostream& operator<<(std::ostream& os, const ProgramRun& r)
 
 class Office {
 public:
-    static constexpr int Ann = 1;                // record numbers in the user list
+    static constexpr int Ann = 1;  // record numbers in the user list
     static constexpr int John = 2;
 
     Office()
@@ -122,7 +121,7 @@ public:
 
     // Runs a program in the environment root of `who` and waits for it.
     ProgramRun run(const QString& program, const QStringList& args, const QString& who,
-            const QByteArray& input = {}) const
+                   const QByteArray& input = {}) const
     {
         QProcess p;
         p.setProcessEnvironment(environment(who));
@@ -152,7 +151,8 @@ public:
         return built(QStringLiteral("server_setup/obrina"), args, QStringLiteral("admin"));
     }
     // The workstation's installed client, without its window.
-    ProgramRun kivora(const QString& who, const QStringList& args, const QByteArray& input = {}) const
+    ProgramRun kivora(const QString& who, const QStringList& args,
+                      const QByteArray& input = {}) const
     {
         return run(installed(who, QStringLiteral("kivora.exe")), args, who, input);
     }
@@ -161,11 +161,13 @@ public:
     void createServer() const
     {
         mapDrive(QStringLiteral("admin"), QStringLiteral("h:"), share());
-        const ProgramRun install = obrina({QStringLiteral("--install"), QStringLiteral("H:\\VANTAMSG")});
+        const ProgramRun install =
+            obrina({QStringLiteral("--install"), QStringLiteral("H:\\VANTAMSG")});
         ASSERT_EQ(install.status, 0) << install;
         for (const char* name : {"Ann Brown", "John Smith"}) {
-            const ProgramRun add = obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
-                                    QStringLiteral("--add"), QString::fromLatin1(name)});
+            const ProgramRun add =
+                obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                        QStringLiteral("--add"), QString::fromLatin1(name)});
             ASSERT_EQ(add.status, 0) << add;
         }
     }
@@ -190,8 +192,10 @@ public:
     void createAll() const
     {
         ASSERT_NO_FATAL_FAILURE(createServer());
-        ASSERT_NO_FATAL_FAILURE(installWorkstation(QStringLiteral("ann"), QStringLiteral("Ann Brown")));
-        ASSERT_NO_FATAL_FAILURE(installWorkstation(QStringLiteral("john"), QStringLiteral("John Smith")));
+        ASSERT_NO_FATAL_FAILURE(
+            installWorkstation(QStringLiteral("ann"), QStringLiteral("Ann Brown")));
+        ASSERT_NO_FATAL_FAILURE(
+            installWorkstation(QStringLiteral("john"), QStringLiteral("John Smith")));
     }
 
     // The installed client of `who` with its window (offscreen), on the test's own bus.
@@ -216,10 +220,7 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QByteArray userList() const { return read(serverFile(QStringLiteral("LUMETA.LMF"))); }
-    UserRecord user(int r) const
-    {
-        return UserRecord::fromBytes(userList().mid((r - 1) * 45, 45));
-    }
+    UserRecord user(int r) const { return UserRecord::fromBytes(userList().mid((r - 1) * 45, 45)); }
     QByteArray messageFile(int r) const
     {
         return read(serverFile(QStringLiteral("Message/") + user(r).trimmedMessageFile()));
@@ -240,9 +241,11 @@ public:
     {
         auto bus = std::make_unique<QProcess>();
         bus->start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address")});
         ASSERT_TRUE(bus->waitForStarted(10000));
-        ASSERT_TRUE(WaitUntil([&] { return bus->canReadLine() || bus->state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return bus->canReadLine() || bus->state() == QProcess::NotRunning; }));
         const QString address = QString::fromLocal8Bit(bus->readLine()).trimmed();
         ASSERT_FALSE(address.isEmpty());
         busAddress_[who] = address;
@@ -250,18 +253,20 @@ public:
     }
     // What item `item` of the note viewer on `topic` shows on the desktop of `who`; nullopt
     // while no viewer answers the topic.
-    std::optional<QString> viewerItem(const QString& who, const QString& topic, const QString& item) const
+    std::optional<QString> viewerItem(const QString& who, const QString& topic,
+                                      const QString& item) const
     {
         const auto own = busAddress_.find(who);
-        QDBusConnection bus = own == busAddress_.end()
-                                  ? QDBusConnection::sessionBus()
-                                  : QDBusConnection::connectToBus(own->second, QStringLiteral("office-") + who);
+        QDBusConnection bus =
+            own == busAddress_.end()
+                ? QDBusConnection::sessionBus()
+                : QDBusConnection::connectToBus(own->second, QStringLiteral("office-") + who);
         const QString name = platform::DdeBusName(QStringLiteral("Lumeta"), topic);
         if (!bus.interface() || !bus.interface()->isServiceRegistered(name))
             return std::nullopt;
-        QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/dde"),
-                                                           QStringLiteral("org.vantamsg.dde.Server"),
-                                                           QStringLiteral("Request"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            name, QStringLiteral("/dde"), QStringLiteral("org.vantamsg.dde.Server"),
+            QStringLiteral("Request"));
         call.setArguments({item});
         const QDBusMessage reply = bus.call(call, QDBus::Block, platform::DefaultLinkTimeoutMs());
         if (reply.type() != QDBusMessage::ReplyMessage)
@@ -289,7 +294,7 @@ private:
     void mapDrive(const QString& who, const QString& drive, const QString& hostDir) const
     {
         const ProgramRun r = built(QStringLiteral("platform/msgdrive"),
-                            {QStringLiteral("map"), drive, hostDir}, who);
+                                   {QStringLiteral("map"), drive, hostDir}, who);
         ASSERT_EQ(r.status, 0) << r;
     }
 

@@ -30,8 +30,9 @@ const QString JohnSmith = QStringLiteral("John Smith");
 bool SignedOn(const Office& office, const QProcess& client, int r)
 {
     return WaitUntil([&] {
-        return office.user(r).status == UserInUse || client.state() == QProcess::NotRunning;
-    }) && client.state() == QProcess::Running;
+               return office.user(r).status == UserInUse || client.state() == QProcess::NotRunning;
+           })
+           && client.state() == QProcess::Running;
 }
 
 // Asks the running client of `who` to fetch now; it takes requests a moment after it set its
@@ -47,11 +48,13 @@ ProgramRun FetchNow(const Office& office, const QString& who)
 }
 
 // `who` sends `text` to `to` from the command line, dated 19-12-2026 9:05.
-ProgramRun SendByScript(const Office& office, const QString& who, const QString& to, const QString& text)
+ProgramRun SendByScript(const Office& office, const QString& who, const QString& to,
+                        const QString& text)
 {
     return office.kivora(who, {QStringLiteral("--send"), QStringLiteral("--to"), to,
                                QStringLiteral("--date"), QStringLiteral("19-12-2026"),
-                               QStringLiteral("--time"), QStringLiteral("9:05"), QStringLiteral("--"), text});
+                               QStringLiteral("--time"), QStringLiteral("9:05"),
+                               QStringLiteral("--"), text});
 }
 
 TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
@@ -61,8 +64,8 @@ TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
 
     // Qt's own window options are taken out before the command line is read as the user
     // name; the configured user starts.
-    QProcess& client = office.startClient(QStringLiteral("john"),
-                                          {QStringLiteral("-qwindowgeometry"), QStringLiteral("+10+20")});
+    QProcess& client = office.startClient(
+        QStringLiteral("john"), {QStringLiteral("-qwindowgeometry"), QStringLiteral("+10+20")});
     ASSERT_TRUE(SignedOn(office, client, Office::John));
 
     const ProgramRun users = office.kivora(QStringLiteral("ann"), {QStringLiteral("--users")});
@@ -83,10 +86,10 @@ TEST(WholeOffice, TelephoneMessageSentByScriptOpensInTheReceiversViewer)
         QStringLiteral("ann"),
         {QStringLiteral("--send"), QStringLiteral("--to"), JohnSmith, QStringLiteral("--type"),
          QStringLiteral("tele"), QStringLiteral("--from"), f.from, QStringLiteral("--tel"),
-         f.telephone, QStringLiteral("--ext"), f.extension, QStringLiteral("--taken-by"),
-         f.takenBy, QStringLiteral("--date"), f.date, QStringLiteral("--time"), f.time,
-         QStringLiteral("-")},
-        QStringLiteral("Please call back about the invoice of \u20ac12.\nHe is in until 5.\n").toUtf8());
+         f.telephone, QStringLiteral("--ext"), f.extension, QStringLiteral("--taken-by"), f.takenBy,
+         QStringLiteral("--date"), f.date, QStringLiteral("--time"), f.time, QStringLiteral("-")},
+        QStringLiteral("Please call back about the invoice of \u20ac12.\nHe is in until 5.\n")
+            .toUtf8());
     ASSERT_EQ(sent.status, 0) << sent;
     EXPECT_EQ(sent.out, QStringLiteral("Message Sent - John Smith\n"));
     EXPECT_EQ(office.storedMessage(Office::John, 1), ToStored(JoinMessageRecord(f)));
@@ -113,7 +116,9 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     ASSERT_NO_FATAL_FAILURE(office.createAll());
     // The file holds fifty waiting messages; the 51st and later are refused and say so.
     auto text = [](int n) { return QStringLiteral("Message %1").arg(n, 2, 10, QLatin1Char('0')); };
-    auto send = [&](int n) { return SendByScript(office, QStringLiteral("ann"), JohnSmith, text(n)); };
+    auto send = [&](int n) {
+        return SendByScript(office, QStringLiteral("ann"), JohnSmith, text(n));
+    };
     for (int n = 1; n <= 60; ++n) {
         const ProgramRun r = send(n);
         ASSERT_EQ(r.status, n <= 50 ? 0 : 1) << "message " << n << ": " << r;
@@ -156,7 +161,7 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     fetch();
     EXPECT_EQ(shown, QStringList{text(61)});
     EXPECT_EQ(office.user(Office::John).readCount, 1);
-    EXPECT_EQ(office.user(Office::John).writeCount, 1);   // both wrapped
+    EXPECT_EQ(office.user(Office::John).writeCount, 1);  // both wrapped
 
     state.users.UserListFile.Close();
     EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.front().text.toStdString();
@@ -180,10 +185,12 @@ TEST(WholeOffice, ANoteToTheOwnUserIsStoredAndFetchedLikeAnyOther)
     const ProgramRun fetch = FetchNow(office, QStringLiteral("ann"));
     ASSERT_EQ(fetch.status, 0) << fetch;
     ASSERT_TRUE(WaitUntil([&] {
-        return office.viewerItem(QStringLiteral("ann"), QStringLiteral("message1"), QStringLiteral("messbox"))
+        return office.viewerItem(QStringLiteral("ann"), QStringLiteral("message1"),
+                                 QStringLiteral("messbox"))
                == QStringLiteral("Call the printer service");
     }));
-    EXPECT_EQ(office.viewerItem(QStringLiteral("ann"), QStringLiteral("message1"), QStringLiteral("ToField")),
+    EXPECT_EQ(office.viewerItem(QStringLiteral("ann"), QStringLiteral("message1"),
+                                QStringLiteral("ToField")),
               FixedField(QStringLiteral("Ann Brown"), UserNameWidth));
     ASSERT_TRUE(WaitUntil([&] { return office.user(Office::Ann).readCount == 1; }));
     EXPECT_EQ(client.state(), QProcess::Running);
@@ -215,8 +222,9 @@ TEST(WholeOffice, TwoRunningClientsExchangeMessages)
     for (const Leg& l : legs) {
         SCOPED_TRACE(l.text);
         const QString to = QString::fromLatin1(l.to);
-        const ProgramRun sent = SendByScript(office, QString::fromLatin1(l.from), QString::fromLatin1(l.toName),
-                                             QString::fromLatin1(l.text));
+        const ProgramRun sent =
+            SendByScript(office, QString::fromLatin1(l.from), QString::fromLatin1(l.toName),
+                         QString::fromLatin1(l.text));
         ASSERT_EQ(sent.status, 0) << sent;
         const ProgramRun fetch = FetchNow(office, to);
         ASSERT_EQ(fetch.status, 0) << fetch;
@@ -230,9 +238,11 @@ TEST(WholeOffice, TwoRunningClientsExchangeMessages)
         EXPECT_EQ(office.user(l.toRecord).writeCount, 1);
     }
     // Each message reached only its own receiver's desktop.
-    EXPECT_EQ(office.viewerItem(QStringLiteral("john"), QStringLiteral("message2"), QStringLiteral("messbox")),
+    EXPECT_EQ(office.viewerItem(QStringLiteral("john"), QStringLiteral("message2"),
+                                QStringLiteral("messbox")),
               std::nullopt);
-    EXPECT_EQ(office.viewerItem(QStringLiteral("ann"), QStringLiteral("message2"), QStringLiteral("messbox")),
+    EXPECT_EQ(office.viewerItem(QStringLiteral("ann"), QStringLiteral("message2"),
+                                QStringLiteral("messbox")),
               std::nullopt);
     EXPECT_EQ(ann.state(), QProcess::Running);
     EXPECT_EQ(john.state(), QProcess::Running);
@@ -240,11 +250,11 @@ TEST(WholeOffice, TwoRunningClientsExchangeMessages)
 
 struct BadSend {
     const char* what;
-    QStringList args;                            // after --send
+    QStringList args;  // after --send
     QByteArray input;
     const char* who;
     int status;
-    const char* says;                            // on standard error
+    const char* says;  // on standard error
 };
 
 TEST(WholeOffice, BadSendsAreRefusedAndStoreNothing)
@@ -254,39 +264,85 @@ TEST(WholeOffice, BadSendsAreRefusedAndStoreNothing)
     const QString to = QStringLiteral("--to");
     const QStringList toJohn = {to, JohnSmith};
     const BadSend cases[] = {
-        {"receiver not listed", {to, QStringLiteral("Mary Jones"), QStringLiteral("Hello")}, {},
-         "ann", 1, "Mary Jones is not in the user list"},
-        {"\"@@\" in a field", toJohn + QStringList{QStringLiteral("--from"), QStringLiteral("Ann@@Brown"), QStringLiteral("Hi")},
-         {}, "ann", 1, "The field \"from\" contains \"@@\""},
-        {"a field ending in \"@\"", toJohn + QStringList{QStringLiteral("--tel"), QStringLiteral("0800@"), QStringLiteral("Hi")},
-         {}, "ann", 1, "The field \"telephone\" contains \"@@\" or ends in \"@\""},
-        {"\"@@\" in the text", toJohn + QStringList{QStringLiteral("see@@here")}, {}, "ann", 1,
+        {"receiver not listed",
+         {to, QStringLiteral("Mary Jones"), QStringLiteral("Hello")},
+         {},
+         "ann",
+         1,
+         "Mary Jones is not in the user list"},
+        {"\"@@\" in a field",
+         toJohn
+             + QStringList{QStringLiteral("--from"), QStringLiteral("Ann@@Brown"),
+                           QStringLiteral("Hi")},
+         {},
+         "ann",
+         1,
+         "The field \"from\" contains \"@@\""},
+        {"a field ending in \"@\"",
+         toJohn
+             + QStringList{QStringLiteral("--tel"), QStringLiteral("0800@"), QStringLiteral("Hi")},
+         {},
+         "ann",
+         1,
+         "The field \"telephone\" contains \"@@\" or ends in \"@\""},
+        {"\"@@\" in the text",
+         toJohn + QStringList{QStringLiteral("see@@here")},
+         {},
+         "ann",
+         1,
          "The field \"message text\""},
         {"text longer than the store takes", toJohn + QStringList{QStringLiteral("-")},
          QByteArray(LastPosition - DataStart, 'x'), "ann", 1, "The message is too long"},
-        {"field over its length", toJohn + QStringList{QStringLiteral("--ext"), QStringLiteral("123456789"), QStringLiteral("Hi")},
-         {}, "ann", 1, "--ext is longer than the 8 characters"},
-        {"character the store cannot keep", toJohn + QStringList{QStringLiteral("\u03a9mega")}, {},
-         "ann", 1, "cannot keep"},
-        {"no configured workstation", toJohn + QStringList{QStringLiteral("Hi")}, {}, "nobody", 1,
+        {"field over its length",
+         toJohn
+             + QStringList{QStringLiteral("--ext"), QStringLiteral("123456789"),
+                           QStringLiteral("Hi")},
+         {},
+         "ann",
+         1,
+         "--ext is longer than the 8 characters"},
+        {"character the store cannot keep",
+         toJohn + QStringList{QStringLiteral("\u03a9mega")},
+         {},
+         "ann",
+         1,
+         "cannot keep"},
+        {"no configured workstation",
+         toJohn + QStringList{QStringLiteral("Hi")},
+         {},
+         "nobody",
+         1,
          "Invalid path  in Win.ini"},
-        {"unknown type", toJohn + QStringList{QStringLiteral("--type"), QStringLiteral("memo"), QStringLiteral("Hi")},
-         {}, "ann", 2, "unknown message type memo"},
+        {"unknown type",
+         toJohn
+             + QStringList{QStringLiteral("--type"), QStringLiteral("memo"), QStringLiteral("Hi")},
+         {},
+         "ann",
+         2,
+         "unknown message type memo"},
         {"no receiver", {QStringLiteral("Hi")}, {}, "ann", 2, "--to NAME is needed"},
         {"no text", toJohn, {}, "ann", 2, "the message text is missing"},
-        {"unknown option", toJohn + QStringList{QStringLiteral("--urgent"), QStringLiteral("Hi")}, {},
-         "ann", 2, "Unknown option 'urgent'"},
-        {"option without its value", toJohn + QStringList{QStringLiteral("Hi"), QStringLiteral("--from")},
-         {}, "ann", 2, "Missing value after '--from'"},
+        {"unknown option",
+         toJohn + QStringList{QStringLiteral("--urgent"), QStringLiteral("Hi")},
+         {},
+         "ann",
+         2,
+         "Unknown option 'urgent'"},
+        {"option without its value",
+         toJohn + QStringList{QStringLiteral("Hi"), QStringLiteral("--from")},
+         {},
+         "ann",
+         2,
+         "Missing value after '--from'"},
     };
     auto expectRefused = [&](const BadSend& c) {
         const QByteArray list = office.userList();
         const QByteArray johns = office.messageFile(Office::John);
         const QByteArray anns = office.messageFile(Office::Ann);
         // Ann's installed client, in the environment root of `who`.
-        const ProgramRun r = office.run(office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe")),
-                                 QStringList{QStringLiteral("--send")} + c.args,
-                                 QString::fromLatin1(c.who), c.input);
+        const ProgramRun r = office.run(
+            office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe")),
+            QStringList{QStringLiteral("--send")} + c.args, QString::fromLatin1(c.who), c.input);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.what << ": " << r;
         EXPECT_TRUE(r.out.isEmpty()) << c.what << ": " << r;
@@ -298,17 +354,23 @@ TEST(WholeOffice, BadSendsAreRefusedAndStoreNothing)
         expectRefused(c);
 
     // A receiver deleted by the administrator is no receiver any more.
-    const ProgramRun deleted = office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
-                                       QStringLiteral("--delete"), JohnSmith, QStringLiteral("--yes")});
+    const ProgramRun deleted =
+        office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                       QStringLiteral("--delete"), JohnSmith, QStringLiteral("--yes")});
     ASSERT_EQ(deleted.status, 0) << deleted;
     ASSERT_EQ(office.user(Office::John).status, UserDeleted);
-    expectRefused({"deleted receiver", toJohn + QStringList{QStringLiteral("Hi")}, {}, "ann", 1,
+    expectRefused({"deleted receiver",
+                   toJohn + QStringList{QStringLiteral("Hi")},
+                   {},
+                   "ann",
+                   1,
                    "John Smith is not in the user list (or was deleted)"});
 
     // Nobody to fetch: no client runs on this bus.
-    const ProgramRun fetch = office.kivora(QStringLiteral("ann"), {QStringLiteral("--get-messages")});
+    const ProgramRun fetch =
+        office.kivora(QStringLiteral("ann"), {QStringLiteral("--get-messages")});
     EXPECT_EQ(fetch.status, 1) << fetch;
     EXPECT_TRUE(fetch.err.contains(QStringLiteral("no client runs in this session"))) << fetch;
 }
 
-} // namespace
+}  // namespace

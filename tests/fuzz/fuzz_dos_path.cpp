@@ -15,13 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MkDir(QStringLiteral("C:\\SUB"));
         return QDir(DriveTarget(QLatin1Char('C'))).canonicalPath();
     }();
-    const QString path = FromStored(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString path =
+        FromStored(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     try {
         const QString full = FullDosPath(path);
         const QString host = HostPath(full, false);
         if (full.startsWith(QLatin1Char('C'), Qt::CaseInsensitive)) {
             const QString clean = QDir::cleanPath(host);
-            if (!clean.startsWith(driveC) && !clean.startsWith(QDir::cleanPath(DriveTarget(QLatin1Char('C')))))
+            if (!clean.startsWith(driveC)
+                && !clean.startsWith(QDir::cleanPath(DriveTarget(QLatin1Char('C')))))
                 __builtin_trap();
         }
     } catch (const RunError&) {

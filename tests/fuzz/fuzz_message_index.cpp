@@ -23,7 +23,8 @@ bool HoldsUnread(int slot, const ReceiverCounts& counts)
 {
     const int lapped = counts.writeCount >= WrapFlag ? MaxMessages : 0;
     const int waiting = counts.writeCount % WrapFlag + lapped - counts.readCount;
-    const int behindReader = ((slot - counts.readCount - 1) % MaxMessages + MaxMessages) % MaxMessages;
+    const int behindReader =
+        ((slot - counts.readCount - 1) % MaxMessages + MaxMessages) % MaxMessages;
     return behindReader < waiting;
 }
 
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int w = data[0] % 101;
     const ReceiverCounts counts{int16_t(w <= MaxMessages ? w : WrapFlag + w - MaxMessages),
                                 int16_t(data[1] % (MaxMessages + 1))};
-    const QString record = QStringLiteral("info@@") + QString(data[2] * 40, QLatin1Char('t'))
-                           + QStringLiteral("@@");
+    const QString record =
+        QStringLiteral("info@@") + QString(data[2] * 40, QLatin1Char('t')) + QStringLiteral("@@");
     data += 3;
     size -= 3;
 
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int16_t slot = 1; slot <= MaxMessages; ++slot) {
         readable[slot] = ReadMessageSlot(ServerDir, slot, FileName, before[slot]);
         if (readable[slot] && before[slot].size() > length)
-            __builtin_trap();   // a text can never be longer than the file
+            __builtin_trap();  // a text can never be longer than the file
     }
 
     // A write either fails and changes nothing, or leaves its text readable in its slot and
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         for (int slot = 1; slot <= MaxMessages; ++slot) {
             if (slot != written && HoldsUnread(slot, counts) && readable[slot]
-                    && (!ReadMessageSlot(ServerDir, int16_t(slot), FileName, back) || back != before[slot]))
+                && (!ReadMessageSlot(ServerDir, int16_t(slot), FileName, back)
+                    || back != before[slot]))
                 __builtin_trap();
         }
     }

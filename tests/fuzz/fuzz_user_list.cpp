@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (qsizetype i = 0; i < qsizetype(size / 45); ++i) {
         const QByteArray raw(reinterpret_cast<const char*>(data) + i * 45, 45);
         if (UserRecord::fromBytes(raw).toBytes() != raw)
-            __builtin_trap();   // every stored record reads back byte for byte
+            __builtin_trap();  // every stored record reads back byte for byte
     }
     users.UserListFile.Close();
     FuzzUi->clear();

@@ -24,7 +24,6 @@ void Touch(const QString& hostPath, const QByteArray& bytes = "x")
     f.write(bytes);
 }
 
-
 class DosPathTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,7 +32,7 @@ protected:
         Touch(h + "/VantaMsg/LUMETA.LMF");
         Touch(h + "/VantaMsg/Message/USER1.MSG");
         Touch(h + "/Mixed/file.txt");
-        Touch(env.scratch() + "/secret.txt");   // beside H:'s directory, never reachable from it
+        Touch(env.scratch() + "/secret.txt");  // beside H:'s directory, never reachable from it
     }
     TestEnv env;
     QString h;
@@ -55,28 +54,29 @@ TEST_F(DosPathTest, EnvironmentRootIsCreatedWithDriveCAndWindowsDirectories)
 struct ResolveCase {
     const char* dos;
     bool mustExist;
-    const char* host;   // below H:'s directory; nullptr when an error is expected
+    const char* host;  // below H:'s directory; nullptr when an error is expected
     int error;
 };
 
 TEST_F(DosPathTest, ResolutionTable)
 {
     const ResolveCase cases[] = {
-        {"H:\\VantaMsg\\LUMETA.LMF", true, "VantaMsg/LUMETA.LMF", 0},         // exact
-        {"h:\\vantamsg\\lumeta.lmf", true, "VantaMsg/LUMETA.LMF", 0},         // case folded
+        {"H:\\VantaMsg\\LUMETA.LMF", true, "VantaMsg/LUMETA.LMF", 0},  // exact
+        {"h:\\vantamsg\\lumeta.lmf", true, "VantaMsg/LUMETA.LMF", 0},  // case folded
         {"H:/VANTAMSG/message/User1.Msg", true, "VantaMsg/Message/USER1.MSG", 0},
         {"H:\\VantaMsg\\.\\Message\\..\\LUMETA.LMF", true, "VantaMsg/LUMETA.LMF", 0},
-        {"H:\\VantaMsg\\New File.Txt", false, "VantaMsg/New File.Txt", 0},    // new: as written
+        {"H:\\VantaMsg\\New File.Txt", false, "VantaMsg/New File.Txt", 0},  // new: as written
         {"H:\\VANTAMSG\\Message\\NEW.MSG", false, "VantaMsg/Message/NEW.MSG", 0},
         {"H:\\VantaMsg\\\\Message\\", true, "VantaMsg/Message", 0},
         {"H:\\VantaMsg\\Message\\USER1.MSG   ", true, "VantaMsg/Message/USER1.MSG", 0},  // padded
         {"H:\\VantaMsg.\\LUMETA.LMF.", true, "VantaMsg/LUMETA.LMF", 0},
-        {"H:\\Caf\xc3\xa9 \xe2\x82\xac.txt", false, "Caf\xc3\xa9 \xe2\x82\xac.txt", 0},  // code page
+        {"H:\\Caf\xc3\xa9 \xe2\x82\xac.txt", false, "Caf\xc3\xa9 \xe2\x82\xac.txt",
+         0},  // code page
         {"H:\\VantaMsg\\New.Txt", true, nullptr, RunErr::FileNotFound},
-        {"H:\\Nope\\X.TXT", false, nullptr, RunErr::PathNotFound},            // directory on the way
+        {"H:\\Nope\\X.TXT", false, nullptr, RunErr::PathNotFound},  // directory on the way
         {"H:\\Nope\\X.TXT", true, nullptr, RunErr::PathNotFound},
         {"H:\\VantaMsg\\LUMETA.LMF\\X", false, nullptr, RunErr::PathNotFound},  // a file on the way
-        {"Q:\\X.TXT", false, nullptr, RunErr::DeviceUnavailable},              // no such drive
+        {"Q:\\X.TXT", false, nullptr, RunErr::DeviceUnavailable},               // no such drive
         // ".." and "/" stay inside the drive
         {"H:\\..\\..\\VantaMsg\\LUMETA.LMF", true, "VantaMsg/LUMETA.LMF", 0},
         {"H:\\VantaMsg\\..\\..\\..\\Mixed\\FILE.TXT", true, "Mixed/file.txt", 0},
@@ -116,7 +116,7 @@ TEST_F(DosPathTest, NewNameKeepsItsWrittenFormAndThenMatchesAnyCase)
     EXPECT_TRUE(IsDirectory("h:\\VANTAMSG\\newdir"));
     EXPECT_EQ(ErrorOf([] { MkDir("H:\\vantamsg\\NEWDIR"); }), RunErr::PathFileAccess);
     EXPECT_EQ(ErrorOf([] { MkDir("H:\\Nope\\Sub"); }), RunErr::PathNotFound);
-    EXPECT_EQ(ErrorOf([] { RmDir("H:\\VantaMsg"); }), RunErr::PathFileAccess);   // not empty
+    EXPECT_EQ(ErrorOf([] { RmDir("H:\\VantaMsg"); }), RunErr::PathFileAccess);  // not empty
     RmDir("h:\\vantamsg\\newdir");
     EXPECT_FALSE(QFileInfo::exists(h + "/VantaMsg/NewDir"));
     EXPECT_EQ(ErrorOf([] { RmDir("H:\\VantaMsg\\NewDir"); }), RunErr::PathNotFound);
@@ -126,12 +126,12 @@ TEST_F(DosPathTest, FullDosPathAppliesCurrentDriveAndDirectory)
 {
     EXPECT_EQ(CurDrive(), QChar('C'));
     EXPECT_EQ(CurDir(), "C:\\");
-    ChDir("h:\\vantamsg\\MESSAGE");            // another drive's directory: current drive stays
+    ChDir("h:\\vantamsg\\MESSAGE");  // another drive's directory: current drive stays
     EXPECT_EQ(CurDrive(), QChar('C'));
     EXPECT_EQ(CurDir('H'), "H:\\vantamsg\\MESSAGE");
     EXPECT_EQ(FullDosPath("H:USER1.MSG"), "H:\\vantamsg\\MESSAGE\\USER1.MSG");
     EXPECT_EQ(FullDosPath("H:..\\LUMETA.LMF"), "H:\\vantamsg\\LUMETA.LMF");
-    ChDrive("h: [SERVER]");                    // only the first letter counts
+    ChDrive("h: [SERVER]");  // only the first letter counts
     EXPECT_EQ(CurDrive(), QChar('H'));
     EXPECT_EQ(FullDosPath("user1.msg"), "H:\\vantamsg\\MESSAGE\\user1.msg");
     EXPECT_EQ(FullDosPath("\\Mixed/./x"), "H:\\Mixed\\x");
@@ -145,7 +145,7 @@ TEST_F(DosPathTest, FullDosPathAppliesCurrentDriveAndDirectory)
     EXPECT_EQ(ErrorOf([] { FullDosPath("Q:\\X"); }), RunErr::DeviceUnavailable);
     EXPECT_EQ(CurDrive(), QChar('H'));
 
-    ResetEnvironment();                        // a fresh start forgets drive and directories
+    ResetEnvironment();  // a fresh start forgets drive and directories
     EXPECT_EQ(CurDrive(), QChar('C'));
     EXPECT_EQ(CurDir('H'), "H:\\");
 }
@@ -170,13 +170,13 @@ TEST_F(DosPathTest, MapAndUnmap)
     EXPECT_EQ(ErrorOf([&] { MapDrive('K', h + "/VantaMsg/LUMETA.LMF"); }), RunErr::PathNotFound);
     MapDrive('k', h + "/VantaMsg");
     EXPECT_TRUE(PathExists("K:\\lumeta.lmf"));
-    MapDrive('K', h + "/Mixed");               // remapping replaces the link
+    MapDrive('K', h + "/Mixed");  // remapping replaces the link
     EXPECT_TRUE(PathExists("K:\\FILE.TXT"));
     EXPECT_FALSE(PathExists("K:\\LUMETA.LMF"));
     UnmapDrive('K');
     EXPECT_FALSE(DriveExists('K'));
     EXPECT_EQ(ErrorOf([] { UnmapDrive('K'); }), RunErr::DeviceUnavailable);
-    EXPECT_TRUE(QFileInfo(h + "/Mixed/file.txt").exists());   // unmapping never touches the files
+    EXPECT_TRUE(QFileInfo(h + "/Mixed/file.txt").exists());  // unmapping never touches the files
 }
 
 // Exit status of `f` run in a forked child, which starts with this process's drives known.
@@ -186,7 +186,8 @@ int InChild(const std::function<bool()>& f)
     if (pid == 0)
         ::_exit(f() ? 0 : 1);
     int status = -1;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status)
+                                                                             : -1;
 }
 
 // Changes another process makes to drive K: (mapped to h/VantaMsg here), each seen by the next use.
@@ -195,25 +196,29 @@ void ExpectChangesElsewhereSeen(const QString& h, const QString& root)
     MapDrive('K', h + "/VantaMsg");
     ASSERT_TRUE(PathExists("K:\\LUMETA.LMF"));
     ASSERT_EQ(InChild([&] {
-        MapDrive('K', h + "/Mixed");
-        return true;
-    }), 0);
+                  MapDrive('K', h + "/Mixed");
+                  return true;
+              }),
+              0);
     EXPECT_TRUE(PathExists("K:\\FILE.TXT"));
     EXPECT_FALSE(PathExists("K:\\LUMETA.LMF"));
 
     // The drive's directory moved away and another made in its place, as a share mounted there.
     ASSERT_EQ(InChild([&] {
-        return QDir().rename(h + "/Mixed", h + "/Mixed.old") && QDir().mkdir(h + "/Mixed")
-               && QFile(h + "/Mixed/NEW.TXT").open(QIODevice::WriteOnly);
-    }), 0);
+                  return QDir().rename(h + "/Mixed", h + "/Mixed.old") && QDir().mkdir(h + "/Mixed")
+                         && QFile(h + "/Mixed/NEW.TXT").open(QIODevice::WriteOnly);
+              }),
+              0);
     EXPECT_TRUE(PathExists("K:\\NEW.TXT"));
     EXPECT_FALSE(PathExists("K:\\FILE.TXT"));
 
     // The entry replaced by a directory of its own.
     ASSERT_EQ(InChild([&] {
-        const QString entry = root + "/drives/k:";
-        return QFile::remove(entry) && QDir().mkdir(entry) && QFile(entry + "/OWN.TXT").open(QIODevice::WriteOnly);
-    }), 0);
+                  const QString entry = root + "/drives/k:";
+                  return QFile::remove(entry) && QDir().mkdir(entry)
+                         && QFile(entry + "/OWN.TXT").open(QIODevice::WriteOnly);
+              }),
+              0);
     EXPECT_TRUE(PathExists("K:\\OWN.TXT"));
     EXPECT_FALSE(PathExists("K:\\NEW.TXT"));
 }
@@ -248,9 +253,10 @@ TEST_F(DosPathTest, ADriveChangedElsewhereIsSeenAtOnce)
     for (int fd : {ready[0], ready[1], go[0], go[1]})
         ::close(fd);
     ASSERT_EQ(InChild([&] {
-        MapDrive('K', h + "/VantaMsg");
-        return true;
-    }), 0);
+                  MapDrive('K', h + "/VantaMsg");
+                  return true;
+              }),
+              0);
     EXPECT_TRUE(PathExists("K:\\LUMETA.LMF"));
 }
 
@@ -276,10 +282,10 @@ TEST_F(DosPathTest, DirListsByPatternAndKind)
     EXPECT_EQ(Dir("H:\\vantamsg", DirKind::Directories), QStringList({"VantaMsg"}));
     EXPECT_EQ(Dir("H:\\vantamsg", DirKind::Files), QStringList());
     EXPECT_EQ(Dir("H:\\VantaMsg\\lumeta.lmf"), QStringList({"LUMETA.LMF"}));
-    EXPECT_EQ(Dir("H:\\Nope\\*.*"), QStringList());            // missing directory: nothing
+    EXPECT_EQ(Dir("H:\\Nope\\*.*"), QStringList());  // missing directory: nothing
     EXPECT_EQ(ErrorOf([] { Dir("Q:\\*.*"); }), RunErr::DeviceUnavailable);
     EXPECT_EQ(ErrorOf([] { Dir("H:\\a|b\\*.*"); }), RunErr::BadFileName);
-    EXPECT_EQ(ErrorOf([] { Dir("H:\\*\\X"); }), RunErr::BadFileName);   // wildcards only at the end
+    EXPECT_EQ(ErrorOf([] { Dir("H:\\*\\X"); }), RunErr::BadFileName);  // wildcards only at the end
 }
 
 TEST_F(DosPathTest, KillCopyAndLength)
@@ -292,16 +298,18 @@ TEST_F(DosPathTest, KillCopyAndLength)
     EXPECT_EQ(QFileInfo(h + "/VantaMsg/Copy.Tmp").lastModified(),
               QFileInfo(h + "/Mixed/a.tmp").lastModified());
     Touch(h + "/Mixed/run.sh", "#!/bin/sh\n");
-    QFile::setPermissions(h + "/Mixed/run.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    FileCopy("H:\\Mixed\\RUN.SH", "H:\\VantaMsg\\run.sh");   // a program stays executable
-    EXPECT_EQ(QFileInfo(h + "/VantaMsg/run.sh").permissions() & 0x7077,   // owner and others
+    QFile::setPermissions(h + "/Mixed/run.sh",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FileCopy("H:\\Mixed\\RUN.SH", "H:\\VantaMsg\\run.sh");  // a program stays executable
+    EXPECT_EQ(QFileInfo(h + "/VantaMsg/run.sh").permissions() & 0x7077,  // owner and others
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Kill("H:\\Mixed\\RUN.SH");
     Touch(h + "/Mixed/a.tmp", "abc");
-    FileCopy("H:\\Mixed\\a.tmp", "H:\\VantaMsg\\copy.tmp");   // onto the existing name, any case
+    FileCopy("H:\\Mixed\\a.tmp", "H:\\VantaMsg\\copy.tmp");  // onto the existing name, any case
     EXPECT_EQ(env.readFile("H:\\VantaMsg\\Copy.Tmp"), QByteArray("abc"));
     EXPECT_FALSE(QFileInfo::exists(h + "/VantaMsg/copy.tmp"));
-    EXPECT_EQ(ErrorOf([] { FileCopy("H:\\Mixed\\A.TMP", "h:\\mixed\\a.tmp"); }), RunErr::PathFileAccess);
+    EXPECT_EQ(ErrorOf([] { FileCopy("H:\\Mixed\\A.TMP", "h:\\mixed\\a.tmp"); }),
+              RunErr::PathFileAccess);
     EXPECT_EQ(env.readFile("H:\\Mixed\\a.tmp"), QByteArray("abc"));
     EXPECT_EQ(ErrorOf([] { FileCopy("H:\\Mixed\\none", "H:\\x"); }), RunErr::FileNotFound);
     EXPECT_EQ(ErrorOf([] { FileCopy("H:\\Mixed\\a.tmp", "H:\\Nope\\x"); }), RunErr::PathNotFound);
@@ -309,7 +317,7 @@ TEST_F(DosPathTest, KillCopyAndLength)
     Kill("H:\\MIXED\\*.TMP");
     EXPECT_EQ(Dir("H:\\Mixed\\*.*"), QStringList({"file.txt"}));
     EXPECT_EQ(ErrorOf([] { Kill("H:\\Mixed\\a.tmp"); }), RunErr::FileNotFound);
-    EXPECT_EQ(ErrorOf([] { Kill("H:\\Mixed"); }), RunErr::FileNotFound);      // a directory
+    EXPECT_EQ(ErrorOf([] { Kill("H:\\Mixed"); }), RunErr::FileNotFound);  // a directory
     EXPECT_EQ(ErrorOf([] { Kill("H:\\Nope\\a.tmp"); }), RunErr::PathNotFound);
     EXPECT_EQ(ErrorOf([] { FileLen("H:\\Mixed\\a.tmp"); }), RunErr::FileNotFound);
 }
@@ -339,15 +347,18 @@ TEST(MsgDriveCommand, MapsListsUnmapsAndExplainsMistakes)
         p.setProcessEnvironment(e);
         p.start(exe, args);
         p.waitForFinished(20000);
-        if (err) *err = QString::fromLocal8Bit(p.readAllStandardError());
-        if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        if (err)
+            *err = QString::fromLocal8Bit(p.readAllStandardError());
+        if (out)
+            *out = QString::fromLocal8Bit(p.readAllStandardOutput());
         return p.exitCode();
     };
     const QString office = env.scratch() + "/office";
     QDir().mkpath(office);
     QString err, out;
     EXPECT_EQ(run({"map", "h:", office}), 0);
-    EXPECT_EQ(QFileInfo(DriveTarget('H')).canonicalFilePath(), QFileInfo(office).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(DriveTarget('H')).canonicalFilePath(),
+              QFileInfo(office).canonicalFilePath());
     EXPECT_EQ(run({"list"}, nullptr, &out), 0);
     EXPECT_TRUE(out.contains("h:")) << out.toStdString();
     EXPECT_TRUE(out.contains("c:")) << out.toStdString();
@@ -366,4 +377,4 @@ TEST(MsgDriveCommand, MapsListsUnmapsAndExplainsMistakes)
     EXPECT_TRUE(err.contains("usage")) << err.toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,7 @@ protected:
 TEST_F(FilesTest, RecordLockOfAnotherProcessIsRefusedAtOnceAndGoesWhenItIsKilled)
 {
     LockHolder other([&] {
-        auto* f = new RandomFile;   // kept open until the process dies
+        auto* f = new RandomFile;  // kept open until the process dies
         f->Open(users, 45);
         f->Lock(2);
     });
@@ -46,10 +46,10 @@ TEST_F(FilesTest, RecordLockOfAnotherProcessIsRefusedAtOnceAndGoesWhenItIsKilled
     EXPECT_EQ(ErrorOf([&] { f.Lock(1, 3); }), RunErr::PermissionDenied);
     EXPECT_TRUE(IsRangeLockedByOther(users, 45, 45));
     EXPECT_FALSE(IsRangeLockedByOther(users, 0, 45));
-    f.Lock(1);                                   // neighbours are free
+    f.Lock(1);  // neighbours are free
     f.Lock(3);
     QByteArray rec;
-    EXPECT_TRUE(f.Get(2, rec));                  // locks guard the protocol, reads still work
+    EXPECT_TRUE(f.Get(2, rec));  // locks guard the protocol, reads still work
 
     other.crash();
     EXPECT_FALSE(IsRangeLockedByOther(users, 45, 45));
@@ -72,12 +72,12 @@ TEST_F(FilesTest, SecondLockOnHeldBytesIsRefusedInsideOneProcess)
     b.Open("H:\\VANTAMSG\\lumeta.LMF", 45);
     EXPECT_EQ(ErrorOf([&] { b.Lock(2); }), RunErr::PermissionDenied);
     EXPECT_EQ(ErrorOf([&] { b.Lock(3); }), 0);
-    EXPECT_EQ(ErrorOf([&] { b.Unlock(2); }), RunErr::PermissionDenied);   // not b's lock
+    EXPECT_EQ(ErrorOf([&] { b.Unlock(2); }), RunErr::PermissionDenied);  // not b's lock
     a.Unlock(2);
-    EXPECT_EQ(ErrorOf([&] { a.Unlock(2); }), RunErr::PermissionDenied);   // no longer held
+    EXPECT_EQ(ErrorOf([&] { a.Unlock(2); }), RunErr::PermissionDenied);  // no longer held
     EXPECT_EQ(ErrorOf([&] { b.Lock(2); }), 0);
     EXPECT_EQ(ErrorOf([&] { a.Lock(2); }), RunErr::PermissionDenied);
-    b.Close();                                    // closing lets go of everything b held
+    b.Close();  // closing lets go of everything b held
     a.Lock(2);
     a.Lock(3);
     EXPECT_FALSE(IsRangeLockedByOther(users, 200, 10));
@@ -91,8 +91,11 @@ TEST_F(FilesTest, ExclusiveOpenIsRefusedWhileAnotherProcessHoldsTheFile)
     });
     ASSERT_TRUE(other.ok());
     BinaryFile f;
-    EXPECT_EQ(ErrorOf([&] { f.Open("h:\\vantamsg\\message\\user1.msg", Access::ReadWrite,
-                                   Share::LockReadWrite); }), RunErr::PermissionDenied);
+    EXPECT_EQ(ErrorOf([&] {
+                  f.Open("h:\\vantamsg\\message\\user1.msg", Access::ReadWrite,
+                         Share::LockReadWrite);
+              }),
+              RunErr::PermissionDenied);
     EXPECT_FALSE(f.IsOpen());
     // A refused open for output must not have emptied the file.
     SequentialFile out;
@@ -150,7 +153,7 @@ TEST_F(FilesTest, RandomRecordsAndTheEnd)
     EXPECT_TRUE(f.Get(2, rec));
     EXPECT_EQ(rec, QByteArray("BBBBB"));
     EXPECT_FALSE(f.Eof());
-    EXPECT_FALSE(f.Get(3, rec));                   // only part of record 3 is there
+    EXPECT_FALSE(f.Get(3, rec));  // only part of record 3 is there
     EXPECT_EQ(rec, QByteArray("CC\0\0\0", 5));
     EXPECT_TRUE(f.Eof());
     EXPECT_FALSE(f.Get(9, rec));
@@ -158,12 +161,14 @@ TEST_F(FilesTest, RandomRecordsAndTheEnd)
     EXPECT_TRUE(f.Get(1, rec));
     EXPECT_FALSE(f.Eof());
 
-    f.Put(3, "xy");                                // padded with NULs
-    f.Put(4, "1234567");                           // cut to the record length
-    EXPECT_EQ(env.readFile("H:\\R.DAT"), QByteArray("AAAAABBBBBxy\0\0\0" "12345", 20));
+    f.Put(3, "xy");       // padded with NULs
+    f.Put(4, "1234567");  // cut to the record length
+    EXPECT_EQ(env.readFile("H:\\R.DAT"), QByteArray("AAAAABBBBBxy\0\0\0"
+                                                    "12345",
+                                                    20));
     EXPECT_EQ(f.Lof(), 20);
     EXPECT_EQ(ErrorOf([&] { f.Get(0, rec); }), 63);
-    EXPECT_EQ(ErrorOf([&] { f.Open("H:\\r.dat", 5); }), 55);   // already open
+    EXPECT_EQ(ErrorOf([&] { f.Open("H:\\r.dat", 5); }), 55);  // already open
     f.Close();
     EXPECT_EQ(ErrorOf([&] { f.Get(1, rec); }), RunErr::BadFileNameOrNumber);
 
@@ -172,7 +177,7 @@ TEST_F(FilesTest, RandomRecordsAndTheEnd)
     EXPECT_EQ(ErrorOf([&] { ro.Put(1, "zzzzz"); }), RunErr::PathFileAccess);
     EXPECT_EQ(ErrorOf([&] { RandomFile().Open("H:\\R.DAT", 0); }), 59);
 
-    RandomFile created;                            // a writable open creates the file
+    RandomFile created;  // a writable open creates the file
     created.Open("H:\\New.Dat", 45);
     EXPECT_TRUE(QFileInfo::exists(env.hostPath("H:\\New.Dat")));
     EXPECT_EQ(created.Lof(), 0);
@@ -183,12 +188,13 @@ TEST_F(FilesTest, RandomRecordsAndTheEnd)
 
 TEST_F(FilesTest, OpenErrors)
 {
-    EXPECT_EQ(ErrorOf([] { RandomFile().Open("H:\\none.dat", 5, Access::Read); }), RunErr::FileNotFound);
+    EXPECT_EQ(ErrorOf([] { RandomFile().Open("H:\\none.dat", 5, Access::Read); }),
+              RunErr::FileNotFound);
     EXPECT_EQ(ErrorOf([] { RandomFile().Open("H:\\Nope\\x.dat", 5); }), RunErr::PathNotFound);
     EXPECT_EQ(ErrorOf([] { RandomFile().Open("Q:\\x.dat", 5); }), RunErr::DeviceUnavailable);
     EXPECT_EQ(ErrorOf([] { RandomFile().Open("H:\\x*.dat", 5); }), RunErr::BadFileName);
     EXPECT_EQ(ErrorOf([] { SequentialFile().Open("H:\\VantaMsg", SequentialFile::Input); }),
-              RunErr::PathFileAccess);            // a directory is no file
+              RunErr::PathFileAccess);  // a directory is no file
     EXPECT_EQ(ErrorOf([] { BinaryFile().Open("H:\\VantaMsg", Access::ReadWrite); }),
               RunErr::PathFileAccess);
     if (::geteuid() != 0) {
@@ -207,9 +213,9 @@ TEST_F(FilesTest, BinaryPositionsCountFromOne)
     f.Open("H:\\B.BIN");
     EXPECT_EQ(f.Read(1, 4), QByteArray("0001"));
     EXPECT_EQ(f.Read(5, 4), QByteArray("0009"));
-    EXPECT_EQ(f.Read(9, 10), QByteArray("00"));     // past the end: what there is
+    EXPECT_EQ(f.Read(9, 10), QByteArray("00"));  // past the end: what there is
     EXPECT_EQ(f.Read(50, 4), QByteArray());
-    f.Write(401, "tele@@");                          // beyond the end: the gap reads as NULs
+    f.Write(401, "tele@@");  // beyond the end: the gap reads as NULs
     EXPECT_EQ(f.Lof(), 406);
     EXPECT_EQ(f.Read(11, 2), QByteArray(2, '\0'));
     f.Write(1, "0401");
@@ -266,4 +272,4 @@ TEST_F(FilesTest, SequentialLinesInTheCodePage)
     EXPECT_EQ(env.readFile("H:\\LINES.TXT"), QByteArray());
 }
 
-} // namespace
+}  // namespace

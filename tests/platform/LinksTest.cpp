@@ -40,7 +40,8 @@ QMap<QString, QByteArray> Tree(const QString& dir)
     while (it.hasNext()) {
         const QString p = it.next();
         QFile f(p);
-        out[p.mid(dir.size())] = QFileInfo(p).isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        out[p.mid(dir.size())] =
+            QFileInfo(p).isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     return out;
 }
@@ -78,7 +79,9 @@ protected:
 
     void Plant(const QString& target, const QString& name)
     {
-        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(h + "/" + name).constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                            QFile::encodeName(h + "/" + name).constData()),
+                  0);
     }
 
     TestEnv env;
@@ -88,39 +91,61 @@ protected:
 
 struct LinkCase {
     const char* what;
-    std::function<void()> step;   // throws the operation's error
+    std::function<void()> step;  // throws the operation's error
 };
 
 TEST_P(LinksTest, EveryOperationRefusesALinkAndLeavesItsTargetAlone)
 {
     const auto openRandom = [](const char* dos, Access access) {
-        return [=] { RandomFile f; f.Open(QString::fromLatin1(dos), 45, access); f.Put(1, "written"); };
+        return [=] {
+            RandomFile f;
+            f.Open(QString::fromLatin1(dos), 45, access);
+            f.Put(1, "written");
+        };
     };
     const LinkCase cases[] = {
         {"record file that is a link", openRandom("H:\\SHARE\\LINK.LMF", Access::ReadWrite)},
         {"found in another case", openRandom("h:\\share\\link.lmf", Access::ReadWrite)},
-        {"read of a link", [] { BinaryFile f; f.Open("H:\\SHARE\\LINK.LMF", Access::Read); }},
-        {"link to another file of the share", openRandom("H:\\SHARE\\ALIAS.LMF", Access::ReadWrite)},
+        {"read of a link",
+         [] {
+             BinaryFile f;
+             f.Open("H:\\SHARE\\LINK.LMF", Access::Read);
+         }},
+        {"link to another file of the share",
+         openRandom("H:\\SHARE\\ALIAS.LMF", Access::ReadWrite)},
         {"relative link out of the share", openRandom("H:\\SHARE\\UP.INI", Access::Write)},
-        {"file in a linked directory", openRandom("H:\\SHARE\\LINKDIR\\FILE.LMI", Access::ReadWrite)},
-        {"new file in a linked directory", openRandom("H:\\SHARE\\LinkDir\\NEW.LMI", Access::ReadWrite)},
+        {"file in a linked directory",
+         openRandom("H:\\SHARE\\LINKDIR\\FILE.LMI", Access::ReadWrite)},
+        {"new file in a linked directory",
+         openRandom("H:\\SHARE\\LinkDir\\NEW.LMI", Access::ReadWrite)},
         {"new file through a dangling link", openRandom("H:\\SHARE\\DANGLE.INI", Access::Write)},
-        {"sequential output (empties)", [] { SequentialFile f; f.Open("H:\\SHARE\\LINK.LMF", SequentialFile::Output); }},
-        {"sequential append", [] { SequentialFile f; f.Open("H:\\SHARE\\DANGLE.INI", SequentialFile::Append); }},
+        {"sequential output (empties)",
+         [] {
+             SequentialFile f;
+             f.Open("H:\\SHARE\\LINK.LMF", SequentialFile::Output);
+         }},
+        {"sequential append",
+         [] {
+             SequentialFile f;
+             f.Open("H:\\SHARE\\DANGLE.INI", SequentialFile::Append);
+         }},
         {"directory in a linked directory", [] { MkDir("H:\\SHARE\\LINKDIR\\SUB"); }},
         {"listing of a linked directory", [] { Dir("H:\\SHARE\\LINKDIR\\*.*"); }},
         {"change into a linked directory", [] { ChDir("H:\\SHARE\\LINKDIR"); }},
         {"removal of a linked directory", [] { RmDir("H:\\SHARE\\LINKDIR"); }},
         {"copy from a link", [] { FileCopy("H:\\SHARE\\LINK.LMF", "H:\\SHARE\\COPY.LMF"); }},
         {"copy onto a link", [] { FileCopy("H:\\SHARE\\REAL.LMF", "H:\\SHARE\\LINK.LMF"); }},
-        {"copy through a dangling link", [] { FileCopy("H:\\SHARE\\REAL.LMF", "H:\\SHARE\\DANGLE.INI"); }},
-        {"copy into a linked directory", [] { FileCopy("H:\\SHARE\\REAL.LMF", "H:\\SHARE\\LINKDIR\\FILE.LMI"); }},
+        {"copy through a dangling link",
+         [] { FileCopy("H:\\SHARE\\REAL.LMF", "H:\\SHARE\\DANGLE.INI"); }},
+        {"copy into a linked directory",
+         [] { FileCopy("H:\\SHARE\\REAL.LMF", "H:\\SHARE\\LINKDIR\\FILE.LMI"); }},
         {"delete of a link", [] { Kill("H:\\SHARE\\LINK.LMF"); }},
         {"delete in a linked directory", [] { Kill("H:\\SHARE\\LINKDIR\\FILE.LMI"); }},
         {"delete by pattern meeting a link", [] { Kill("H:\\SHARE\\*.LMF"); }},
         {"length of a link", [] { FileLen("H:\\SHARE\\LINK.LMF"); }},
         {"host path of a link", [] { HostPath("H:\\SHARE\\LINK.LMF"); }},
-        {"host path through a linked directory", [] { HostPath("H:\\SHARE\\LINKDIR\\NEW.LMI", false); }},
+        {"host path through a linked directory",
+         [] { HostPath("H:\\SHARE\\LINKDIR\\NEW.LMI", false); }},
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,7 +167,8 @@ TEST_P(LinksTest, TestsAndListingsNeverLookThroughALink)
     EXPECT_FALSE(IsDirectory("H:\\SHARE\\LINKDIR"));
     // A listing names a link without following it, so the copy or delete that uses the name
     // refuses it instead of leaving it out unnoticed; a linked directory is no directory.
-    EXPECT_EQ(Dir("H:\\SHARE\\*.LMF"), QStringList({"ALIAS.LMF", "LINK.LMF", "OTHER.LMF", "REAL.LMF"}));
+    EXPECT_EQ(Dir("H:\\SHARE\\*.LMF"),
+              QStringList({"ALIAS.LMF", "LINK.LMF", "OTHER.LMF", "REAL.LMF"}));
     EXPECT_EQ(Dir("H:\\SHARE\\*", DirKind::Directories), QStringList());
     EXPECT_TRUE(PathExists("H:\\SHARE\\REAL.LMF"));
 }
@@ -153,12 +179,14 @@ TEST_P(LinksTest, ProfilesNeitherReadNorWriteThroughALink)
                             "H:\\SHARE\\LINKDIR\\VMShare.ini"}) {
         SCOPED_TRACE(ini);
         QString buffer(64, QLatin1Char(' '));
-        const int n = GetPrivateProfileString("Config", "UserId", "none", buffer, 64, QString::fromLatin1(ini));
+        const int n = GetPrivateProfileString("Config", "UserId", "none", buffer, 64,
+                                              QString::fromLatin1(ini));
         EXPECT_EQ(buffer.left(n), "none");
-        EXPECT_FALSE(WritePrivateProfileString("Config", "UserId", "Mallory", QString::fromLatin1(ini)));
+        EXPECT_FALSE(
+            WritePrivateProfileString("Config", "UserId", "Mallory", QString::fromLatin1(ini)));
         EXPECT_EQ(Tree(outside), before);
     }
-    EXPECT_EQ(Tree(h + "/SHARE").size(), 7);   // no temporary file left behind
+    EXPECT_EQ(Tree(h + "/SHARE").size(), 7);  // no temporary file left behind
 }
 
 TEST_P(LinksTest, TheDrivesOwnLinkIsFollowedAndCaseStillFolds)
@@ -177,7 +205,9 @@ TEST_P(LinksTest, TheDrivesOwnLinkIsFollowedAndCaseStillFolds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolution, LinksTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "NameWalk" : "Openat2"; });
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "NameWalk" : "Openat2";
+                         });
 
 TEST(ReadOnlyProfile, AWriteIsRefusedAndTheFileKeptAsItWas)
 {
@@ -188,18 +218,24 @@ TEST(ReadOnlyProfile, AWriteIsRefusedAndTheFileKeptAsItWas)
     const QString host = h + "/VANTAMSG/VMShare.ini";
     ASSERT_EQ(::chmod(QFile::encodeName(host).constData(), 0444), 0);
     // Refused even for root, whom the permission alone would not stop.
-    EXPECT_FALSE(WritePrivateProfileString("Users List", "NoUsers", "1", "H:\\VANTAMSG\\VMShare.ini"));
-    EXPECT_FALSE(WritePrivateProfileString("Users List", "User1", "John Smith,2", "H:\\VANTAMSG\\VMShare.ini"));
+    EXPECT_FALSE(
+        WritePrivateProfileString("Users List", "NoUsers", "1", "H:\\VANTAMSG\\VMShare.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("Users List", "User1", "John Smith,2",
+                                           "H:\\VANTAMSG\\VMShare.ini"));
     EXPECT_EQ(env.readFile("H:\\VANTAMSG\\VMShare.ini"), shared);
     EXPECT_EQ(Mode(host), 0444u);
-    EXPECT_EQ(QDir(h + "/VANTAMSG").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"VMShare.ini"}));
+    EXPECT_EQ(
+        QDir(h + "/VANTAMSG").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"VMShare.ini"}));
     // Once it may be written again, the write goes through.
     ASSERT_EQ(::chmod(QFile::encodeName(host).constData(), 0644), 0);
-    EXPECT_TRUE(WritePrivateProfileString("Users List", "NoUsers", "1", "H:\\VANTAMSG\\VMShare.ini"));
+    EXPECT_TRUE(
+        WritePrivateProfileString("Users List", "NoUsers", "1", "H:\\VANTAMSG\\VMShare.ini"));
     QString buffer(16, QLatin1Char(' '));
-    EXPECT_EQ(buffer.left(GetPrivateProfileString("Users List", "NoUsers", "", buffer, 16, "H:\\VANTAMSG\\VMShare.ini")), "1");
-    EXPECT_EQ(Mode(host), 0644u);   // the new file keeps the old one's permissions
+    EXPECT_EQ(buffer.left(GetPrivateProfileString("Users List", "NoUsers", "", buffer, 16,
+                                                  "H:\\VANTAMSG\\VMShare.ini")),
+              "1");
+    EXPECT_EQ(Mode(host), 0644u);  // the new file keeps the old one's permissions
 }
 
-} // namespace
+}  // namespace

@@ -13,19 +13,18 @@ using namespace platform;
 
 namespace {
 
-const QByteArray kIni =
-    "; written by hand\r\n"
-    "\r\n"
-    "[Config]\r\n"
-    "UserId=John Smith               \r\n"
-    "  ServerDir =  H:\\VANTAMSG\\  \r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Empty=\r\n"
-    "Inline=value ; not a comment\r\n"
-    "\r\n"
-    "[Users List]\r\n"
-    "NoUsers= 0\r\n"
-    "User0=John Smith, 1\r\n";
+const QByteArray kIni = "; written by hand\r\n"
+                        "\r\n"
+                        "[Config]\r\n"
+                        "UserId=John Smith               \r\n"
+                        "  ServerDir =  H:\\VANTAMSG\\  \r\n"
+                        "Quoted=\"  spaced  \"\r\n"
+                        "Empty=\r\n"
+                        "Inline=value ; not a comment\r\n"
+                        "\r\n"
+                        "[Users List]\r\n"
+                        "NoUsers= 0\r\n"
+                        "User0=John Smith, 1\r\n";
 
 QString Get(const QString& section, const QString& key, const QString& def, int size,
             const QString& file, int* count = nullptr)
@@ -63,18 +62,18 @@ struct ReadCase {
 TEST_F(ProfileTest, ReadTable)
 {
     const ReadCase cases[] = {
-        {"Config", "UserId", "", 128, "John Smith"},             // trailing blanks go
-        {"CONFIG", "userid", "", 128, "John Smith"},             // names without case
-        {"config", "ServerDir", "", 128, "H:\\VANTAMSG\\"},       // blanks around key and value
-        {"Config", "Quoted", "", 128, "  spaced  "},             // one pair of quotes removed
-        {"Config", "Empty", "dflt", 128, ""},                    // present and empty: not the default
+        {"Config", "UserId", "", 128, "John Smith"},         // trailing blanks go
+        {"CONFIG", "userid", "", 128, "John Smith"},         // names without case
+        {"config", "ServerDir", "", 128, "H:\\VANTAMSG\\"},  // blanks around key and value
+        {"Config", "Quoted", "", 128, "  spaced  "},         // one pair of quotes removed
+        {"Config", "Empty", "dflt", 128, ""},                // present and empty: not the default
         {"Config", "Inline", "", 128, "value ; not a comment"},
         {"Config", "Missing", "dflt", 128, "dflt"},
-        {"Config", "Missing", "dflt   ", 128, "dflt"},           // default without trailing blanks
+        {"Config", "Missing", "dflt   ", 128, "dflt"},  // default without trailing blanks
         {"Nowhere", "UserId", "d", 128, "d"},
         {"Users List", "NoUsers", "", 50, "0"},
         {"users list", "USER0", "", 50, "John Smith, 1"},
-        {"Config", "UserId", "", 5, "John"},                     // cut to size - 1
+        {"Config", "UserId", "", 5, "John"},  // cut to size - 1
         {"Config", "Missing", "default", 4, "def"},
         {"Config", "UserId", "", 1, ""},
     };
@@ -85,7 +84,7 @@ TEST_F(ProfileTest, ReadTable)
         EXPECT_EQ(v, QString(c.value));
         EXPECT_EQ(count, int(strlen(c.value)));
     }
-    EXPECT_EQ(Get("Config", "UserId", "dflt", 128, "H:\\VANTAMSG\\NONE.INI"), "dflt");   // no file
+    EXPECT_EQ(Get("Config", "UserId", "dflt", 128, "H:\\VANTAMSG\\NONE.INI"), "dflt");  // no file
     EXPECT_EQ(Get("Config", "UserId", "dflt", 128, "Q:\\X.INI"), "dflt");               // no drive
 }
 
@@ -135,10 +134,10 @@ TEST_F(ProfileTest, ReadSeesEveryChangeAtOnce)
 {
     for (int i = 0; i < 300; ++i) {
         const QByteArray value = QByteArray::number(100 + i % 2);
-        env.writeFile(ini, "[Config]\r\nN=" + value + "\r\n");   // in place, same size
+        env.writeFile(ini, "[Config]\r\nN=" + value + "\r\n");  // in place, same size
         ASSERT_EQ(Get("Config", "N", "", 128, ini), QString(value)) << i;
     }
-    ASSERT_TRUE(WritePrivateProfileString("Config", "N", "x", ini));   // a new file in its place
+    ASSERT_TRUE(WritePrivateProfileString("Config", "N", "x", ini));  // a new file in its place
     EXPECT_EQ(Get("Config", "N", "", 128, ini), "x");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -186,20 +185,22 @@ TEST_F(ProfileTest, WriteCreatesRemovesAndKeepsLineEnds)
     ASSERT_TRUE(WritePrivateProfileString("Users List", "NoUsers", "-1", fresh));
     EXPECT_EQ(env.readFile(fresh), QByteArray("[Users List]\r\nNoUsers=-1\r\n"));
     ASSERT_TRUE(WritePrivateProfileString("Users List", "User0", "Ann Lee, 2", fresh));
-    EXPECT_EQ(env.readFile(fresh), QByteArray("[Users List]\r\nNoUsers=-1\r\nUser0=Ann Lee, 2\r\n"));
+    EXPECT_EQ(env.readFile(fresh),
+              QByteArray("[Users List]\r\nNoUsers=-1\r\nUser0=Ann Lee, 2\r\n"));
 
     const QString lf = "H:\\LF.INI";
-    env.writeFile(lf, "[a]\nx=1\n[b]\ny=2");           // LF lines, no final line break
+    env.writeFile(lf, "[a]\nx=1\n[b]\ny=2");  // LF lines, no final line break
     ASSERT_TRUE(WritePrivateProfileString("b", "z", "3", lf));
     ASSERT_TRUE(WritePrivateProfileString("a", "x", "9", lf));
     EXPECT_EQ(env.readFile(lf), QByteArray("[a]\nx=9\n[b]\ny=2\nz=3\n"));
-    ASSERT_TRUE(WritePrivateProfileString("a", "x", QString(), lf));      // null value: key goes
+    ASSERT_TRUE(WritePrivateProfileString("a", "x", QString(), lf));  // null value: key goes
     EXPECT_EQ(env.readFile(lf), QByteArray("[a]\n[b]\ny=2\nz=3\n"));
-    ASSERT_TRUE(WritePrivateProfileString("B", QString(), QString(), lf)); // null key: section goes
+    ASSERT_TRUE(
+        WritePrivateProfileString("B", QString(), QString(), lf));  // null key: section goes
     EXPECT_EQ(env.readFile(lf), QByteArray("[a]\n"));
 
     const QString cr = "H:\\CR.INI";
-    env.writeFile(cr, "[a]\r\nx=1\r");                // the last line ends in a lone CR
+    env.writeFile(cr, "[a]\r\nx=1\r");  // the last line ends in a lone CR
     ASSERT_TRUE(WritePrivateProfileString("a", "y", "2", cr));
     ASSERT_TRUE(WritePrivateProfileString("b", "z", "3", cr));
     EXPECT_EQ(env.readFile(cr), QByteArray("[a]\r\nx=1\r\ny=2\r\n[b]\r\nz=3\r\n"));
@@ -210,7 +211,8 @@ TEST_F(ProfileTest, WriteCreatesRemovesAndKeepsLineEnds)
     QString buffer(128, QLatin1Char(' '));
     int n = GetProfileString("vantamessage", "programdir", "", buffer, 128);
     EXPECT_EQ(buffer.left(n), "C:\\VANTAMSG\\");
-    EXPECT_EQ(env.readFile("C:\\WINDOWS\\WIN.INI"), QByteArray("[VantaMessage]\r\nProgramDir=C:\\VANTAMSG\\\r\n"));
+    EXPECT_EQ(env.readFile("C:\\WINDOWS\\WIN.INI"),
+              QByteArray("[VantaMessage]\r\nProgramDir=C:\\VANTAMSG\\\r\n"));
     EXPECT_EQ(Get("VantaMessage", "ProgramDir", "", 128, "win.ini"), "C:\\VANTAMSG\\");
 }
 
@@ -220,8 +222,8 @@ TEST_F(ProfileTest, WritesThatCannotBeStoredFailAndKeepTheFile)
     EXPECT_FALSE(WritePrivateProfileString("Config", "UserId", "a\r\nb=c", ini));
     EXPECT_FALSE(WritePrivateProfileString("Con]fig", "UserId", "x", ini));
     EXPECT_FALSE(WritePrivateProfileString("Config", "a=b", "x", ini));
-    EXPECT_FALSE(WritePrivateProfileString("Config", "x", "y", "H:\\NOPE\\A.INI"));   // no directory
-    EXPECT_FALSE(WritePrivateProfileString("Config", "x", "y", "Q:\\A.INI"));         // no drive
+    EXPECT_FALSE(WritePrivateProfileString("Config", "x", "y", "H:\\NOPE\\A.INI"));  // no directory
+    EXPECT_FALSE(WritePrivateProfileString("Config", "x", "y", "Q:\\A.INI"));        // no drive
     EXPECT_EQ(env.readFile(ini), kIni);
 }
 
@@ -243,7 +245,7 @@ TEST_F(ProfileTest, WriteIntoReadOnlyDirectoryFailsAndKeepsTheOldFile)
             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                 _exit(3);
             if (Get("Config", "UserId", "", 128, ini) != "John Smith")
-                _exit(4);                                  // the file must still be readable
+                _exit(4);  // the file must still be readable
             _exit(WritePrivateProfileString("Config", "UserId", "Ann", ini) ? 1 : 0);
         }
         int status = -1;
@@ -258,16 +260,16 @@ TEST_F(ProfileTest, WriteIntoReadOnlyDirectoryFailsAndKeepsTheOldFile)
 TEST_F(ProfileTest, MalformedFilesReadWithoutCrashing)
 {
     QByteArray junk = "Orphan=before any section\r\n";
-    junk += QByteArray(1 << 20, 'x') + "\r\n";                 // a very long line
+    junk += QByteArray(1 << 20, 'x') + "\r\n";  // a very long line
     for (int i = 0; i < 256; ++i)
-        junk += char(i);                                      // every byte value, NULs included
+        junk += char(i);  // every byte value, NULs included
     static const char tail[] = "\r\n[\0bin]\r\n=\r\n[\r\n]]]\r\n[Good]\r\nKey= v\xe9\0rest \r\n";
     junk += QByteArray(tail, sizeof tail - 1);
     const QString bad = "H:\\BAD.INI";
     env.writeFile(bad, junk);
     EXPECT_EQ(Get("", "Orphan", "dflt", 128, bad), "dflt");
     EXPECT_EQ(Get("Config", "Orphan", "dflt", 128, bad), "dflt");
-    EXPECT_EQ(Get("Good", "Key", "", 128, bad), QString::fromUtf8("v\xc3\xa9"));   // up to the NUL
+    EXPECT_EQ(Get("Good", "Key", "", 128, bad), QString::fromUtf8("v\xc3\xa9"));  // up to the NUL
     EXPECT_EQ(Get("Good", "Nokey", "d", 128, bad), "d");
     EXPECT_TRUE(WritePrivateProfileString("Good", "Key", "w", bad));
     EXPECT_EQ(Get("Good", "Key", "", 128, bad), "w");
@@ -276,8 +278,8 @@ TEST_F(ProfileTest, MalformedFilesReadWithoutCrashing)
     env.writeFile("H:\\EMPTY.INI", "");
     EXPECT_EQ(Get("a", "b", "dflt", 128, "H:\\EMPTY.INI"), "dflt");
     env.makeDir("H:\\DIR.INI");
-    EXPECT_EQ(Get("a", "b", "dflt", 128, "H:\\DIR.INI"), "dflt");          // a directory
+    EXPECT_EQ(Get("a", "b", "dflt", 128, "H:\\DIR.INI"), "dflt");  // a directory
     EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", "H:\\DIR.INI"));
 }
 
-} // namespace
+}  // namespace

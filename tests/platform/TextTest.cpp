@@ -14,12 +14,14 @@ namespace {
 
 TEST(Text, ValTable)
 {
-    const struct { const char* text; double value; } cases[] = {
-        {"12abc", 12}, {"", 0}, {" -1", -1}, {"abc", 0}, {"  42  ", 42}, {"0401", 401},
-        {"3.75x", 3.75}, {".5", 0.5}, {"-", 0}, {"+7", 7}, {"1 2", 12}, {"\t9", 9},
-        {"1e3", 1000}, {"2E-1", 0.2}, {"5e", 5}, {"1,5", 1}, {"1.2.3", 1.2},
-        {"&H1F", 31}, {"&hff", 255}, {"&HFFFF", -1}, {"&O17", 15}, {"&Hzz", 0},
-        {" 1, John", 1},
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"12abc", 12},   {"", 0},        {" -1", -1},  {"abc", 0},  {"  42  ", 42},  {"0401", 401},
+        {"3.75x", 3.75}, {".5", 0.5},    {"-", 0},     {"+7", 7},   {"1 2", 12},     {"\t9", 9},
+        {"1e3", 1000},   {"2E-1", 0.2},  {"5e", 5},    {"1,5", 1},  {"1.2.3", 1.2},  {"&H1F", 31},
+        {"&hff", 255},   {"&HFFFF", -1}, {"&O17", 15}, {"&Hzz", 0}, {" 1, John", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -45,17 +47,20 @@ TEST(Text, StrPutsABlankBeforeNonNegativeNumbers)
 
 TEST(Text, CIntRoundsHalvesToEvenAndOverflows)
 {
-    const struct { double in; int out; } cases[] = {
-        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.4, 2}, {2.6, 3}, {0.5, 0}, {-0.5, 0},
-        {32767.4, 32767}, {-32768.0, -32768}, {-32768.5, -32768}, {1001, 1001},
+    const struct {
+        double in;
+        int out;
+    } cases[] = {
+        {2.5, 2}, {3.5, 4},  {-2.5, -2},       {-3.5, -4},         {2.4, 2},           {2.6, 3},
+        {0.5, 0}, {-0.5, 0}, {32767.4, 32767}, {-32768.0, -32768}, {-32768.5, -32768}, {1001, 1001},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(CInt(c.in), c.out);
     }
-    for (double bad : {32767.5, 32768.0, -32769.0, -32768.6, 1e10,
-                       std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {32767.5, 32768.0, -32769.0, -32768.6, 1e10, std::numeric_limits<double>::quiet_NaN(),
+          std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(bad);
         try {
             CInt(bad);
@@ -87,10 +92,10 @@ TEST(Text, CodePageRoundTripsEveryByte)
     ASSERT_EQ(text.size(), 256);
     EXPECT_TRUE(IsStorable(text));
     EXPECT_EQ(ToStored(text), all);
-    EXPECT_EQ(text[0x80], QChar(0x20AC));   // euro sign
+    EXPECT_EQ(text[0x80], QChar(0x20AC));  // euro sign
     EXPECT_EQ(text[0x92], QChar(0x2019));
     EXPECT_EQ(text[0x9F], QChar(0x0178));
-    EXPECT_EQ(text[0x81], QChar(0x0081));   // a byte without a character keeps its value
+    EXPECT_EQ(text[0x81], QChar(0x0081));  // a byte without a character keeps its value
     EXPECT_EQ(text[0xE9], QChar(0x00E9));
 }
 
@@ -112,9 +117,11 @@ TEST(Text, CharactersOutsideTheCodePageAreRefused)
 
 TEST(Text, UCaseOnCodePageLetters)
 {
-    EXPECT_EQ(UCase(QString::fromUtf8("john smith, caf\xc3\xa9 \xc3\xbf \xc5\xa1\xc5\x93 \xc3\x9f 1")),
-              QString::fromUtf8("JOHN SMITH, CAF\xc3\x89 \xc5\xb8 \xc5\xa0\xc5\x92 \xc3\x9f 1"));
-    EXPECT_EQ(UCase(QString::fromUtf8("\xc3\xb7")), QString::fromUtf8("\xc3\xb7"));   // division sign
+    EXPECT_EQ(
+        UCase(QString::fromUtf8("john smith, caf\xc3\xa9 \xc3\xbf \xc5\xa1\xc5\x93 \xc3\x9f 1")),
+        QString::fromUtf8("JOHN SMITH, CAF\xc3\x89 \xc5\xb8 \xc5\xa0\xc5\x92 \xc3\x9f 1"));
+    EXPECT_EQ(UCase(QString::fromUtf8("\xc3\xb7")),
+              QString::fromUtf8("\xc3\xb7"));  // division sign
 }
 
 TEST(RunErrors, TextsAndHostMapping)
@@ -130,10 +137,14 @@ TEST(RunErrors, TextsAndHostMapping)
     EXPECT_EQ(Error(76), "Path not found");
     EXPECT_FALSE(Error(9999).isEmpty());
 
-    const struct { int host; bool mkdir; int number; } map[] = {
-        {EACCES, false, 75}, {EPERM, false, 75}, {EROFS, false, 75}, {ENOLCK, false, 70},
+    const struct {
+        int host;
+        bool mkdir;
+        int number;
+    } map[] = {
+        {EACCES, false, 75}, {EPERM, false, 75},  {EROFS, false, 75},   {ENOLCK, false, 70},
         {EAGAIN, false, 70}, {ENOENT, false, 53}, {ENOTDIR, false, 76}, {EEXIST, true, 75},
-        {ENOSPC, false, 61}, {EFBIG, false, 61}, {EIO, false, 57},
+        {ENOSPC, false, 61}, {EFBIG, false, 61},  {EIO, false, 57},
     };
     for (const auto& m : map) {
         SCOPED_TRACE(m.host);
@@ -165,4 +176,4 @@ TEST(Trim, OnlyBlanks)
     EXPECT_EQ(RTrim(QStringLiteral(" a ")), QStringLiteral(" a"));
 }
 
-} // namespace
+}  // namespace

@@ -20,17 +20,22 @@ namespace {
 struct Spy {
     int n = 0;
     int count() const { return n; }
-    template <class Obj, class Sig>
-    Spy(Obj* o, Sig sig) { QObject::connect(o, sig, [this] { ++n; }); }
+    template <class Obj, class Sig> Spy(Obj* o, Sig sig)
+    {
+        QObject::connect(o, sig, [this] { ++n; });
+    }
 };
 
 TEST(RecordingUiTest, DefaultAnswerIsTheFirstButtonAndScriptedAnswersComeInOrder)
 {
     TestEnv env;
     auto ui = env.ui();
-    const struct { int flags; int answer; } defaults[] = {
-        {MB::OK | MB::IconExclamation, ID::OK}, {MB::OKCancel, ID::OK},
-        {MB::AbortRetryIgnore, ID::Abort}, {MB::YesNoCancel | MB::DefButton2, ID::Yes},
+    const struct {
+        int flags;
+        int answer;
+    } defaults[] = {
+        {MB::OK | MB::IconExclamation, ID::OK},  {MB::OKCancel, ID::OK},
+        {MB::AbortRetryIgnore, ID::Abort},       {MB::YesNoCancel | MB::DefButton2, ID::Yes},
         {MB::YesNo | MB::IconQuestion, ID::Yes}, {MB::RetryCancel, ID::Retry},
     };
     for (const auto& d : defaults)
@@ -39,7 +44,11 @@ TEST(RecordingUiTest, DefaultAnswerIsTheFirstButtonAndScriptedAnswersComeInOrder
     ui->answers << ID::No << ID::Cancel;
     Beep();
     EXPECT_EQ(MsgBox("Delete?", MB::YesNo, "Setup Users"), ID::No);
-    EXPECT_EQ(MsgBox("Go on?" "\r" "Really", MB::OKCancel, "Message Error"), ID::Cancel);
+    EXPECT_EQ(MsgBox("Go on?"
+                     "\r"
+                     "Really",
+                     MB::OKCancel, "Message Error"),
+              ID::Cancel);
     EXPECT_EQ(MsgBox("Done"), ID::OK);
     ASSERT_EQ(ui->boxes.size(), 3);
     EXPECT_EQ(ui->boxes[1].text, "Go on?\rReally");
@@ -109,8 +118,8 @@ TEST(QtUiTest, MessageBoxShowsIconButtonsTitleAndLineBreaks)
                     b->click();
         }
     });
-    int answer = ui.MessageBox("First line\rSecond line", MB::YesNoCancel | MB::IconQuestion | MB::DefButton2,
-                               "Setup Users");
+    int answer = ui.MessageBox("First line\rSecond line",
+                               MB::YesNoCancel | MB::IconQuestion | MB::DefButton2, "Setup Users");
     EXPECT_EQ(answer, ID::No);
     EXPECT_EQ(seenText, "First line\nSecond line");
     EXPECT_EQ(seenTitle, "Setup Users");
@@ -132,10 +141,10 @@ TEST(ThreeD, OptionValueAndClicksEmitClick)
     QWidget form;
     SSOption a(&form), b(&form);
     Spy clickA(&a, &SSOption::Click), clickB(&b, &SSOption::Click);
-    a.setValue(true);                          // the program selecting it
+    a.setValue(true);  // the program selecting it
     EXPECT_TRUE(a.value());
     EXPECT_EQ(clickA.count(), 1);
-    b.click();                                 // the user selecting the other
+    b.click();  // the user selecting the other
     EXPECT_TRUE(b.value());
     EXPECT_FALSE(a.value());
     EXPECT_EQ(clickB.count(), 1);
@@ -196,4 +205,4 @@ TEST(ThreeD, PanelPaintsItsBevelAndCaption)
     EXPECT_EQ(button.iconSize(), QSize(16, 16));
 }
 
-} // namespace
+}  // namespace

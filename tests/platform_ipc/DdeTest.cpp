@@ -37,7 +37,6 @@ void poke(const QString& linkTopic, const QString& item, const QString& text,
     link.SetLinkMode(0);
 }
 
-
 using DdeAcrossProcesses = BusTest;
 
 TEST_F(DdeAcrossProcesses, PokeReachesTheFirstQueuedServerAndTheNextTakesOver)
@@ -68,7 +67,7 @@ TEST_F(DdeAcrossProcesses, RequestServesTheFormsControlsByName)
     const QString topic = app + "|vesk";
     EXPECT_EQ(request(topic, "ToField"), "To 7");
     EXPECT_EQ(request(topic, "tofield"), "To 7");
-    EXPECT_EQ(request(topic, "vesk"), "Note 7");          // the form itself: its caption
+    EXPECT_EQ(request(topic, "vesk"), "Note 7");  // the form itself: its caption
     EXPECT_EQ(request(topic, "sendtext"), "");
     EXPECT_EQ(ErrorOf([&] { request(topic, "NoSuchItem"); }), RunErr::DdeRefused);
 }
@@ -142,7 +141,7 @@ TEST_F(DdeInProcess, ServersOfOneProcessQueueLikeSeparateOnes)
     EXPECT_EQ(second.Item("sendtext"), "for the second");
     EXPECT_EQ(first.Item("sendtext"), "");
 
-    first.SetTopic("message1");   // the same topic again: no release, no new queue place
+    first.SetTopic("message1");  // the same topic again: no release, no new queue place
     EXPECT_TRUE(first.OwnsTopic());
 }
 
@@ -202,4 +201,4 @@ TEST(DdeBusName, EscapesWhatABusNameCannotHold)
     EXPECT_EQ(DdeBusName("a_20b", ""), "org.vantamsg.dde.a_5F20b._");
 }
 
-} // namespace
+}  // namespace

@@ -11,7 +11,8 @@ using namespace platform;
 
 namespace {
 
-const QByteArray kHelp = "<html><body><h1>Message</h1><p>Sending a message \xe2\x82\xac</p></body></html>";
+const QByteArray kHelp =
+    "<html><body><h1>Message</h1><p>Sending a message \xe2\x82\xac</p></body></html>";
 
 TEST(WinHelp, OpensAHelpWindowOwnedByTheWindowAndQuitClosesIt)
 {
@@ -29,7 +30,8 @@ TEST(WinHelp, OpensAHelpWindowOwnedByTheWindowAndQuitClosesIt)
     EXPECT_EQ(window->windowTitle(), "MESSAGE.HLP");
     auto* browser = window->findChild<QTextBrowser*>();
     ASSERT_NE(browser, nullptr);
-    EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8("Sending a message \xe2\x82\xac")));
+    EXPECT_TRUE(
+        browser->toPlainText().contains(QString::fromUtf8("Sending a message \xe2\x82\xac")));
 
     // A second call reuses the window.
     ASSERT_TRUE(WinHelp(&owner, "C:\\VANTAMSG\\Message.hlp", HelpCmd::Contents, 0));
@@ -57,8 +59,9 @@ TEST(WinHelp, LogRecordsEachCallWithoutAWindow)
     EXPECT_TRUE(owner.findChildren<QDialog*>().isEmpty());
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()),
-              "3 C:\\VANTAMSG\\Message.hlp\n3 C:\\NOWHERE\\Message.hlp\n2 C:\\VANTAMSG\\Message.hlp\n");
+    EXPECT_EQ(
+        QString::fromUtf8(file.readAll()),
+        "3 C:\\VANTAMSG\\Message.hlp\n3 C:\\NOWHERE\\Message.hlp\n2 C:\\VANTAMSG\\Message.hlp\n");
 }
 
-} // namespace
+}  // namespace

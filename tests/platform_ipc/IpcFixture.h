@@ -42,10 +42,12 @@ public:
     // Waits for the output line `line` (events keep running meanwhile).
     bool waitForLine(const QString& line, int ms = 10000)
     {
-        return WaitUntil([&] {
-            readLines();
-            return lines_.contains(line);
-        }, ms);
+        return WaitUntil(
+            [&] {
+                readLines();
+                return lines_.contains(line);
+            },
+            ms);
     }
     bool waitForExit(int ms = 10000)
     {
@@ -53,7 +55,11 @@ public:
         readLines();
         return ended;
     }
-    const QStringList& lines() { readLines(); return lines_; }
+    const QStringList& lines()
+    {
+        readLines();
+        return lines_;
+    }
 
 private:
     void readLines()
@@ -78,7 +84,8 @@ protected:
     {
         peers_.push_back(std::make_unique<Peer>(QStringList{"dde", application, topic, id}));
         Peer& peer = *peers_.back();
-        EXPECT_TRUE(peer.waitForLine(QStringLiteral("ready"))) << peer.lines().join(u'|').toStdString();
+        EXPECT_TRUE(peer.waitForLine(QStringLiteral("ready")))
+            << peer.lines().join(u'|').toStdString();
         return peer;
     }
     Peer& startPeer(const QStringList& args)

@@ -21,22 +21,35 @@ TEST(PrinterLines, ZonesTabsAndLineBreaks)
 {
     const QString pad14(14, u' ');
     const LinesCase cases[] = {
-        {"; joins", [](PrinterObject& p) { p.Print("To   : ").Print("B").NewLine(); }, {"To   : B"}},
-        {", to the next zone", [](PrinterObject& p) { p.Print("ab").Comma().Print("c"); },
+        {"; joins",
+         [](PrinterObject& p) { p.Print("To   : ").Print("B").NewLine(); },
+         {"To   : B"}},
+        {", to the next zone",
+         [](PrinterObject& p) { p.Print("ab").Comma().Print("c"); },
          {"ab" + QString(12, u' ') + "c"}},
-        {", at a zone start", [&](PrinterObject& p) { p.Comma().Print("x").NewLine().Print(pad14).Comma().Print("y"); },
+        {", at a zone start",
+         [&](PrinterObject& p) { p.Comma().Print("x").NewLine().Print(pad14).Comma().Print("y"); },
          {pad14 + "x", pad14 + pad14 + "y"}},
-        {"tab to a column", [](PrinterObject& p) { p.Tab(20).Print("Telephone"); },
+        {"tab to a column",
+         [](PrinterObject& p) { p.Tab(20).Print("Telephone"); },
          {QString(19, u' ') + "Telephone"}},
-        {"tab to the current column", [](PrinterObject& p) { p.Print("ab").Tab(3).Print("x"); }, {"abx"}},
-        {"tab behind the position", [](PrinterObject& p) { p.Print("abcdef").Tab(3).Print("x"); },
+        {"tab to the current column",
+         [](PrinterObject& p) { p.Print("ab").Tab(3).Print("x"); },
+         {"abx"}},
+        {"tab behind the position",
+         [](PrinterObject& p) { p.Print("abcdef").Tab(3).Print("x"); },
          {"abcdef", "  x"}},
         {"zone then tab (note line 8)",
-         [](PrinterObject& p) { p.Print("Tel  : ").Print("123").Comma().Tab(30).Print("Ext  : ").Print("45"); },
+         [](PrinterObject& p) {
+             p.Print("Tel  : ").Print("123").Comma().Tab(30).Print("Ext  : ").Print("45");
+         },
          {"Tel  : 123" + QString(19, u' ') + "Ext  : 45"}},
-        {"line breaks in an item", [](PrinterObject& p) { p.Print("one\r\ntwo\nthree\rfour").NewLine(); },
+        {"line breaks in an item",
+         [](PrinterObject& p) { p.Print("one\r\ntwo\nthree\rfour").NewLine(); },
          {"one", "two", "three", "four"}},
-        {"empty lines", [](PrinterObject& p) { p.NewLine().NewLine().Print("x").NewLine(); }, {"", "", "x"}},
+        {"empty lines",
+         [](PrinterObject& p) { p.NewLine().NewLine().Print("x").NewLine(); },
+         {"", "", "x"}},
     };
     for (const LinesCase& c : cases) {
         PrinterObject p;
@@ -136,4 +149,4 @@ TEST(PrinterLines, KillDocDropsThePage)
     EXPECT_TRUE(p.LastDocument().isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -49,7 +49,10 @@ TEST(Shell, ProgramGetsTheRestOfTheLineAsExactlyOneArgument)
     TestEnv env;
     const QString host = writeProgram(env, "C:\\BIN\\args.sh", kArgsScript, true);
     const QString out = QFileInfo(host).dir().filePath("args.out");
-    struct Case { QString line; QString expected; };
+    struct Case {
+        QString line;
+        QString expected;
+    };
     const Case cases[] = {
         // The rest is passed as it stands: blanks, quotes and shell characters included.
         {"c:\\bin\\ARGS.SH  C:\\MSG\\  3 1 0 ; echo $HOME `id` \"q\" 'r' *",
@@ -74,11 +77,13 @@ TEST(Shell, ProgramGetsNoneOfTheStartersPipesButItsLog)
 {
     App();
     TestEnv env;
-    const QString host = writeProgram(env, "C:\\BIN\\fds.sh",
+    const QString host = writeProgram(
+        env, "C:\\BIN\\fds.sh",
         "#!/bin/sh\n"
         "out=\"$(dirname \"$0\")/fds.out\"\n"
         "a=$(readlink /proc/$$/fd/0); b=$(readlink /proc/$$/fd/1); c=$(readlink /proc/$$/fd/2)\n"
-        "printf '%s\\n%s\\n%s\\n' \"$a\" \"$b\" \"$c\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n",
+        "printf '%s\\n%s\\n%s\\n' \"$a\" \"$b\" \"$c\" > \"$out.tmp\" && mv \"$out.tmp\" "
+        "\"$out\"\n",
         true);
     const QString out = QFileInfo(host).dir().filePath("fds.out");
     auto startedStreams = [&](int standardError) {
@@ -99,9 +104,11 @@ TEST(Shell, ProgramGetsNoneOfTheStartersPipesButItsLog)
     ::close(pipeEnds[1]);
 
     const QString log = env.scratch() + "/starter.log";
-    const int logFd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int logFd =
+        ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(logFd, 0);
-    EXPECT_EQ(startedStreams(logFd), "/dev/null\n/dev/null\n" + QFileInfo(log).canonicalFilePath() + "\n");
+    EXPECT_EQ(startedStreams(logFd),
+              "/dev/null\n/dev/null\n" + QFileInfo(log).canonicalFilePath() + "\n");
     ::close(logFd);
 }
 
@@ -110,7 +117,10 @@ TEST(Shell, ProgramThatCannotBeStartedGivesItsError)
     App();
     TestEnv env;
     writeProgram(env, "C:\\BIN\\PLAIN.TXT", "not a program\n", false);
-    struct Case { const char* line; int error; };
+    struct Case {
+        const char* line;
+        int error;
+    };
     const Case cases[] = {
         {"C:\\BIN\\MISSING.EXE 1 2", RunErr::FileNotFound},
         {"C:\\NODIR\\LUMETA.EXE", RunErr::PathNotFound},
@@ -145,7 +155,10 @@ TEST_F(SingleInstanceTest, SecondStartActivatesTheFirstAndGetsItsAnswer)
     SingleInstance first(name);
     RaiseOnActivation(first, &window);
     QStringList commands;
-    first.SetCommandHandler([&](const QString& c) { commands << c; return "done " + c; });
+    first.SetCommandHandler([&](const QString& c) {
+        commands << c;
+        return "done " + c;
+    });
     int activated = 0;
     QObject::connect(&first, &SingleInstance::Activated, [&] { ++activated; });
     ASSERT_FALSE(first.PrevInstance());
@@ -190,4 +203,4 @@ TEST_F(SingleInstanceTest, NoInstanceGives282AndTheNameIsFreeAgainAfterTheFirstE
     EXPECT_EQ(next.lines(), QStringList{"prev 0"});
 }
 
-} // namespace
+}  // namespace

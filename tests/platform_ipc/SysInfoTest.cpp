@@ -71,4 +71,4 @@ TEST(SystemFacts, EnhancedModeAndTheHostsMemory)
     EXPECT_EQ(GetWinFlags(), flags);
 }
 
-} // namespace
+}  // namespace

@@ -14,19 +14,22 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
     const int16_t victim = office.indexOf(VictimRecord);
     constexpr int Waiting = 12;
     for (int seq = 1; seq <= Waiting; ++seq)
-        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)), SendOk);
+        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)),
+                  SendOk);
 
     // The first viewer start lasts until the sender is done (or has given up).
     int sent[2];
     ASSERT_EQ(::pipe(sent), 0);
     Child receiver([sent, &office](int out) {
         office.state.users.UserListFile.Close();
-        office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
+        office.state.users.OwnUserTemplate.name =
+            FixedField(QStringLiteral("VICTIM"), UserNameWidth);
         if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
             return 2;
         WriteAll(out, "R");
         int starts = 0;
-        FetchMessagesWith(office.state, 
+        FetchMessagesWith(
+            office.state,
             [out](const QString& record) {
                 WriteAll(out, QByteArray::number(CrashSeq(record)) + '\n');
                 return true;
@@ -43,7 +46,8 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
     ASSERT_TRUE(receiver.waitReady());
     ASSERT_EQ(receiver.readLine(), "starting a viewer");
 
-    const int result = SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), Waiting + 1));
+    const int result =
+        SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), Waiting + 1));
     WriteAll(sent[1], "x");
     EXPECT_EQ(result, SendOk) << office.env.ui()->boxes.value(0).text.toStdString();
     ASSERT_EQ(receiver.wait(), 0);

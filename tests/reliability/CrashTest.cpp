@@ -17,7 +17,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int InFlight = 666;   // the message the killed sender was sending
+constexpr int InFlight = 666;  // the message the killed sender was sending
 
 // Shapes the victim's file as the sender: `read` messages of `readFiller` letters that the
 // victim has fetched, then the unread messages 101, 102, ... of 100 letters. The office is then
@@ -27,12 +27,15 @@ void ShapeVictimFile(CrashOffice& office, int read, int readFiller, int unread)
     office.become(QStringLiteral("Sender"));
     const int16_t victim = office.indexOf(VictimRecord);
     for (int seq = 1; seq <= read; ++seq)
-        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)), SendOk);
+        ASSERT_EQ(
+            SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)),
+            SendOk);
     office.become(QStringLiteral("Victim"));
     FetchMessagesWith(office.state, [](const QString&) { return true; });
     office.become(QStringLiteral("Sender"));
     for (int seq = 101; seq <= 100 + unread; ++seq)
-        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, 100)), SendOk);
+        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, 100)),
+                  SendOk);
 }
 
 // What the victim's fetch hands off, as crash seq numbers.
@@ -47,12 +50,13 @@ QList<int> FetchAsVictim(CrashOffice& office)
     return shown;
 }
 
-int StepReport = -1;   // the pipe of the sender child
-int StepsToGo = 0;     // the child dies before the change this counts down to; 0: never
+int StepReport = -1;  // the pipe of the sender child
+int StepsToGo = 0;    // the child dies before the change this counts down to; 0: never
 
 void ReportStep(const char* change, const QString& file)
 {
-    WriteAll(StepReport, QByteArray(change) + ' ' + file.section(QLatin1Char('\\'), -1).toUtf8() + '\n');
+    WriteAll(StepReport,
+             QByteArray(change) + ' ' + file.section(QLatin1Char('\\'), -1).toUtf8() + '\n');
     if (--StepsToGo == 0)
         ::raise(SIGKILL);
 }
@@ -70,7 +74,8 @@ int SendReportingChanges(int out, CrashOffice& office, int stopAt, int filler)
     StepsToGo = stopAt;
     BeforeFileChangeForTests = ReportStep;
     WriteAll(out, "R");
-    const int result = SendToUser(office.state, office.indexOf(VictimRecord), RecordFor(QStringLiteral("Victim"), InFlight, filler));
+    const int result = SendToUser(office.state, office.indexOf(VictimRecord),
+                                  RecordFor(QStringLiteral("Victim"), InFlight, filler));
     BeforeFileChangeForTests = nullptr;
     WriteAll(out, result == SendOk ? "sent\n" : "failed\n");
     return 0;
@@ -93,10 +98,10 @@ TEST(Crash, SendersKilledBeforeEachFileChangeOfSendToUserDamageNothing)
 {
     struct Case {
         const char* name;
-        int read;         // messages the victim has fetched already
-        int readFiller;   // their letters
-        int unread;       // messages 101, 102, ... waiting
-        int filler;       // letters of the message in flight
+        int read;        // messages the victim has fetched already
+        int readFiller;  // their letters
+        int unread;      // messages 101, 102, ... waiting
+        int filler;      // letters of the message in flight
     };
     const Case cases[] = {
         {"the first message of a fresh file", 0, 0, 0, 20},
@@ -125,17 +130,22 @@ TEST(Crash, SendersKilledBeforeEachFileChangeOfSendToUserDamageNothing)
         }
         const QString message = QStringLiteral("write ") + MessageFileOf(VictimRecord);
         const QString count = QStringLiteral("write LUMETA.LMF");
-        ASSERT_EQ(changes.mid(changes.size() - 2), (QStringList{count, QStringLiteral("unlock LUMETA.LMF")}))
+        ASSERT_EQ(changes.mid(changes.size() - 2),
+                  (QStringList{count, QStringLiteral("unlock LUMETA.LMF")}))
             << changes.join(u',').toStdString();
         ASSERT_GE(changes.count(message), 2) << "the text and its index entry";
         ASSERT_EQ(changes.count(message), changes.size() - 2);
 
         for (int stop = 1; stop <= changes.size(); ++stop) {
-            SCOPED_TRACE(QStringLiteral("killed before change %1, %2").arg(stop).arg(changes[stop - 1]).toStdString());
+            SCOPED_TRACE(QStringLiteral("killed before change %1, %2")
+                             .arg(stop)
+                             .arg(changes[stop - 1])
+                             .toStdString());
             CrashOffice office;
             ASSERT_NO_FATAL_FAILURE(ShapeVictimFile(office, c.read, c.readFiller, c.unread));
             const auto others = office.othersThan(VictimRecord);
-            Child sender([&](int out) { return SendReportingChanges(out, office, stop, c.filler); });
+            Child sender(
+                [&](int out) { return SendReportingChanges(out, office, stop, c.filler); });
             ASSERT_TRUE(sender.waitReady());
             ASSERT_EQ(sender.wait(), -SIGKILL);
             // It reported where it was: every change before, and the one it died at.
@@ -145,11 +155,15 @@ TEST(Crash, SendersKilledBeforeEachFileChangeOfSendToUserDamageNothing)
             EXPECT_EQ(office.othersThan(VictimRecord), others);
             EXPECT_EQ(office.damage(VictimRecord), QString());
             const bool counted = changes.mid(0, stop - 1).contains(count);
-            EXPECT_EQ(FetchAsVictim(office), waiting + (counted ? QList<int>{InFlight} : QList<int>{}));
-            EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
+            EXPECT_EQ(FetchAsVictim(office),
+                      waiting + (counted ? QList<int>{InFlight} : QList<int>{}));
+            EXPECT_TRUE(office.env.ui()->boxes.isEmpty())
+                << office.env.ui()->boxes.value(0).text.toStdString();
 
             office.become(QStringLiteral("Sender"));
-            ASSERT_EQ(SendToUser(office.state, office.indexOf(VictimRecord), RecordFor(QStringLiteral("Victim"), 667)), SendOk)
+            ASSERT_EQ(SendToUser(office.state, office.indexOf(VictimRecord),
+                                 RecordFor(QStringLiteral("Victim"), 667)),
+                      SendOk)
                 << office.env.ui()->boxes.value(0).text.toStdString();
             EXPECT_EQ(FetchAsVictim(office), QList<int>{667});
             EXPECT_EQ(office.damage(VictimRecord), QString());
@@ -166,17 +180,18 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
     std::mt19937 random(11);
     constexpr int Kills = 120;
 
-    QList<int> reported;          // seq numbers the killed senders had seen "sent"
-    QList<int> shown;             // what the victim's fetches handed off
+    QList<int> reported;  // seq numbers the killed senders had seen "sent"
+    QList<int> shown;     // what the victim's fetches handed off
     int nextSeq = 1;
-    int halfWritten = 0;          // kills that left the text in the file but not the count
-    int storedUnreported = 0;     // kills after the record was written, before the report
+    int halfWritten = 0;       // kills that left the text in the file but not the count
+    int storedUnreported = 0;  // kills after the record was written, before the report
     for (int kill = 0; kill < Kills; ++kill) {
         SCOPED_TRACE(testing::Message() << "kill " << kill);
         const int first = nextSeq;
         Child sender([first, &office](int out) {
             office.state.users.UserListFile.Close();
-            office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
+            office.state.users.OwnUserTemplate.name =
+                FixedField(QStringLiteral("SENDER"), UserNameWidth);
             if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
                 return 2;
             int16_t victim = -1;
@@ -192,10 +207,13 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
                 office.state.users.UserListFile.Get(VictimRecord, b);
                 if (UnreadCount(UserRecord::fromBytes(b)) >= 25)
                     ::pause();
-                const int result = SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq));
+                const int result =
+                    SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq));
                 if (result != SendOk) {
                     const auto& boxes = static_cast<RecordingUi&>(UserInterface()).boxes;
-                    WriteAll(out, "failed " + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8()) + '\n');
+                    WriteAll(out, "failed "
+                                      + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8())
+                                      + '\n');
                     ::pause();
                 }
                 WriteAll(out, QByteArray::number(seq) + '\n');
@@ -225,7 +243,8 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
             shown << CrashSeq(record);
             return true;
         });
-        ASSERT_TRUE(office.env.ui()->boxes.isEmpty()) << office.env.ui()->boxes.value(0).text.toStdString();
+        ASSERT_TRUE(office.env.ui()->boxes.isEmpty())
+            << office.env.ui()->boxes.value(0).text.toStdString();
         const UserRecord after = office.record(VictimRecord);
         ASSERT_EQ(after.readCount, after.writeCount % WrapFlag);
         const bool stored = shown.mid(before).contains(inFlight);
@@ -233,8 +252,8 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
         halfWritten += textWritten && !stored;
     }
     std::printf("%d kills: %d left a half-written message (never shown), %d a stored one not yet "
-                "reported sent, %d sends reported\n", Kills, halfWritten, storedUnreported,
-                int(reported.size()));
+                "reported sent, %d sends reported\n",
+                Kills, halfWritten, storedUnreported, int(reported.size()));
 
     ASSERT_FALSE(shown.contains(-1)) << "a fetch showed a damaged text";
     for (qsizetype i = 1; i < shown.size(); ++i)
@@ -247,12 +266,16 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
     // A sender that is not killed still gets everything through.
     Child last([&](int out) {
         office.state.users.UserListFile.Close();
-        office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
+        office.state.users.OwnUserTemplate.name =
+            FixedField(QStringLiteral("SENDER"), UserNameWidth);
         LoadKnownUsers(office.state.users, office.state.settings);
         WriteAll(out, "R");
         for (int16_t k = 1; k <= office.state.users.KnownUserCount; ++k) {
             if (office.state.users.KnownUsers[k].recordNumber == VictimRecord)
-                return SendToUser(office.state, k, RecordFor(QStringLiteral("Victim"), nextSeq)) == SendOk ? 0 : 3;
+                return SendToUser(office.state, k, RecordFor(QStringLiteral("Victim"), nextSeq))
+                               == SendOk
+                           ? 0
+                           : 3;
         }
         return 4;
     });
@@ -282,21 +305,24 @@ TEST(Crash, ReceiversKilledInsideFetchMessagesShowEveryMessageAtLeastOnce)
         SCOPED_TRACE(testing::Message() << "kill " << kill);
         // Kept well below a full file, so the overwrite rule never comes into it.
         for (int i = 0; i < PerRound && UnreadCount(office.record(VictimRecord)) < 20; ++i)
-            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), ++seq)), SendOk)
+            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), ++seq)),
+                      SendOk)
                 << office.env.ui()->boxes.value(0).text.toStdString();
 
         Child receiver([&log, &office](int out) {
             office.state.users.UserListFile.Close();
-            office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
+            office.state.users.OwnUserTemplate.name =
+                FixedField(QStringLiteral("VICTIM"), UserNameWidth);
             if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
                 return 2;
-            const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+            const int fd =
+                ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
             WriteAll(out, "R");
             for (;;) {
                 FetchMessagesWith(office.state, [fd](const QString& record) {
                     // One write per hand-off, so a kill never leaves half a line.
                     WriteAll(fd, QByteArray::number(CrashSeq(record)) + '\n');
-                    Pause(50);   // the viewer's start
+                    Pause(50);  // the viewer's start
                     return true;
                 });
                 Pause(20);
@@ -341,7 +367,8 @@ TEST(Crash, ReceiversKilledInsideFetchMessagesShowEveryMessageAtLeastOnce)
     EXPECT_EQ(firstTimes, all);
     EXPECT_LE(again, Kills);
     std::printf("%d kills: %d messages shown again after the receiver died between the hand-off "
-                "and writing back its read count\n", Kills, again);
+                "and writing back its read count\n",
+                Kills, again);
     const UserRecord after = office.record(VictimRecord);
     EXPECT_EQ(after.readCount, after.writeCount % WrapFlag);
 }
@@ -352,12 +379,12 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
 {
     struct Case {
         const char* name;
-        int earlier;     // messages in the victim's file before
-        int allowed;     // bytes the file may grow by
+        int earlier;  // messages in the victim's file before
+        int allowed;  // bytes the file may grow by
     };
     const Case cases[] = {
         {"fresh file, nothing may be written", 0, 0},
-        {"fresh file, the text stops after 10 bytes", 0, 410},   // the first text starts at 401
+        {"fresh file, the text stops after 10 bytes", 0, 410},  // the first text starts at 401
         {"third message stops half-way", 2, 20},
         {"third message, not one byte", 2, 0},
     };
@@ -367,18 +394,22 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         office.become(QStringLiteral("Sender"));
         const int16_t victim = office.indexOf(VictimRecord);
         for (int i = 1; i <= c.earlier; ++i)
-            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), i)), SendOk);
+            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), i)),
+                      SendOk);
         const QByteArray listBefore = CrashOffice::bytes(office.listHost());
         const QByteArray fileBefore = CrashOffice::bytes(office.fileHost(VictimRecord));
         const qint64 limit = c.earlier == 0 ? c.allowed : fileBefore.size() + c.allowed;
 
         Child sender([&](int out) {
-            struct rlimit lim {rlim_t(limit), rlim_t(limit)};
+            struct rlimit lim {
+                rlim_t(limit), rlim_t(limit)
+            };
             ::signal(SIGXFSZ, SIG_IGN);
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
                 return 2;
             WriteAll(out, "R");
-            const int result = SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500));
+            const int result =
+                SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500));
             const auto& boxes = static_cast<RecordingUi&>(UserInterface()).boxes;
             WriteAll(out, QByteArray::number(result) + '\n'
                               + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8()));
@@ -389,7 +420,8 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         const QByteArray out = sender.output();
 
         EXPECT_EQ(out.left(out.indexOf('\n')).toInt(), SendFailed);
-        EXPECT_TRUE(out.contains("\nError occcurred while trying to send message.\r")) << out.toStdString();
+        EXPECT_TRUE(out.contains("\nError occcurred while trying to send message.\r"))
+            << out.toStdString();
         EXPECT_EQ(CrashOffice::bytes(office.listHost()), listBefore);
         const QByteArray fileAfter = CrashOffice::bytes(office.fileHost(VictimRecord));
         EXPECT_EQ(IndexPart(fileAfter), IndexPart(fileBefore));
@@ -398,7 +430,8 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         EXPECT_EQ(office.damage(VictimRecord), QString());
 
         // Without the limit the same message goes through and the victim gets it, whole.
-        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500)), SendOk);
+        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500)),
+                  SendOk);
         office.become(QStringLiteral("Victim"));
         QList<int> shown;
         FetchMessagesWith(office.state, [&](const QString& record) {
@@ -422,7 +455,7 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
     enum Stage { TextOnly, TextAndEntry, WholeSlot };
     struct Case {
         const char* name;
-        bool early;      // the message starts the file again at slot 1
+        bool early;  // the message starts the file again at slot 1
         Stage stage;
     };
     const Case cases[] = {
@@ -443,12 +476,14 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
         const QByteArray halfDone = ToStored(RecordFor(QStringLiteral("Victim"), 666, 300));
         const QByteArray file = CrashOffice::bytes(office.fileHost(VictimRecord));
         const int slot = NextWriteCount(rec.writeCount) % WrapFlag;
-        const int behind = file.mid((slot - 2) * IndexEntrySize + PositionDigits, PositionDigits).toInt();
+        const int behind =
+            file.mid((slot - 2) * IndexEntrySize + PositionDigits, PositionDigits).toInt();
         ASSERT_EQ(behind + halfDone.size() > LastPosition, c.early);
         const int start = c.early ? DataStart : behind;
         if (c.stage == WholeSlot) {
             int16_t count = NextWriteCount(rec.writeCount);
-            ASSERT_TRUE(WriteMessageSlot(office.state.settings.ServerDir, count, rec.trimmedMessageFile(), FromStored(halfDone),
+            ASSERT_TRUE(WriteMessageSlot(office.state.settings.ServerDir, count,
+                                         rec.trimmedMessageFile(), FromStored(halfDone),
                                          ReceiverCounts{rec.writeCount, rec.readCount}));
         } else {
             QFile f(office.fileHost(VictimRecord));
@@ -464,7 +499,8 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
         ASSERT_EQ(office.record(VictimRecord).writeCount, rec.writeCount);
         ASSERT_EQ(office.damage(VictimRecord), QString());
 
-        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 103, 300)), SendOk)
+        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 103, 300)),
+                  SendOk)
             << office.env.ui()->boxes.value(0).text.toStdString();
         EXPECT_EQ(FetchAsVictim(office), (QList<int>{101, 102, 103}));
         EXPECT_TRUE(office.env.ui()->boxes.isEmpty());

@@ -39,7 +39,10 @@ inline const QString Office = QStringLiteral("S:\\OFFICE\\");
 inline const QStringList Users{"Victim", "Sender", "Other One", "Other Two", "Other Three"};
 constexpr int VictimRecord = 1;
 
-inline QString MessageFileOf(int r) { return QStringLiteral("CRSH%1.LMI").arg(r, 4, 10, QLatin1Char('0')); }
+inline QString MessageFileOf(int r)
+{
+    return QStringLiteral("CRSH%1.LMI").arg(r, 4, 10, QLatin1Char('0'));
+}
 
 // "crash#<seq> " and a filler of one letter; by default its length varies with seq, so the
 // writers also start again at slot 1 early now and then.
@@ -134,7 +137,10 @@ public:
 
     QString host(const QString& dos) const { return env.hostPath(dos); }
     QString listHost() const { return host(Office + QStringLiteral("LUMETA.LMF")); }
-    QString fileHost(int r) const { return host(Office + QStringLiteral("Message\\") + MessageFileOf(r)); }
+    QString fileHost(int r) const
+    {
+        return host(Office + QStringLiteral("Message\\") + MessageFileOf(r));
+    }
     static QByteArray bytes(const QString& hostPath)
     {
         QFile f(hostPath);
@@ -150,7 +156,8 @@ public:
         for (int k = 1; k <= Users.size(); ++k) {
             if (k == r)
                 continue;
-            m.insert(QStringLiteral("record %1").arg(k), list.mid((k - 1) * UserRecordSize, UserRecordSize));
+            m.insert(QStringLiteral("record %1").arg(k),
+                     list.mid((k - 1) * UserRecordSize, UserRecordSize));
             m.insert(MessageFileOf(k), bytes(fileHost(k)));
         }
         return m;
@@ -160,9 +167,11 @@ public:
     {
         QStringList held;
         for (int k = 1; k <= Users.size(); ++k) {
-            if (platform::IsRangeLockedByOther(Office + QStringLiteral("LUMETA.LMF"), (k - 1) * UserRecordSize, UserRecordSize))
+            if (platform::IsRangeLockedByOther(Office + QStringLiteral("LUMETA.LMF"),
+                                               (k - 1) * UserRecordSize, UserRecordSize))
                 held << QStringLiteral("record %1").arg(k);
-            if (platform::IsRangeLockedByOther(Office + QStringLiteral("Message\\") + MessageFileOf(k), 0, 0))
+            if (platform::IsRangeLockedByOther(
+                    Office + QStringLiteral("Message\\") + MessageFileOf(k), 0, 0))
                 held << MessageFileOf(k);
         }
         return held;
@@ -177,7 +186,8 @@ public:
         const QByteArray file = bytes(fileHost(r));
         for (int k = 1; k <= MaxMessages; ++k) {
             bool written = false;
-            if (!IndexEntryReadable(file.mid((k - 1) * IndexEntrySize, IndexEntrySize), file.size(), written))
+            if (!IndexEntryReadable(file.mid((k - 1) * IndexEntrySize, IndexEntrySize), file.size(),
+                                    written))
                 return QStringLiteral("index entry %1").arg(k);
         }
         return {};
@@ -185,14 +195,13 @@ public:
 
     TestEnv env;
     TestOffice files{env, Table(), {Office}};
-    ClientState state;               // after env: its user list file closes before the root goes
+    ClientState state;  // after env: its user list file closes before the root goes
 };
 
 // A forked child running `work` with a pipe to the test; `work` gets the pipe's write end.
 class Child {
 public:
-    template <class Work>
-    explicit Child(Work work)
+    template <class Work> explicit Child(Work work)
     {
         int fds[2];
         if (::pipe(fds) != 0)
@@ -277,4 +286,3 @@ inline QList<int> Numbers(const QByteArray& lines)
     }
     return l;
 }
-

@@ -1,6 +1,5 @@
 #include "LoadMessages.h"
 
-
 namespace {
 
 int FillerLength(const QString& sender, int seq, int fillerMax)
@@ -23,12 +22,12 @@ QString Filler(const QString& sender, int seq, int fillerMax)
     return f;
 }
 
-} // namespace
+}  // namespace
 
 QString LoadMessageText(const QString& sender, int seq, int fillerMax)
 {
-    return sender + QLatin1Char('#') + QStringLiteral("%1").arg(seq, 4, 10, QLatin1Char('0')) + QLatin1Char(' ')
-           + Filler(sender, seq, fillerMax);
+    return sender + QLatin1Char('#') + QStringLiteral("%1").arg(seq, 4, 10, QLatin1Char('0'))
+           + QLatin1Char(' ') + Filler(sender, seq, fillerMax);
 }
 
 bool ParseLoadMessage(const QString& text, int fillerMax, LoadTag& tag)

@@ -46,7 +46,8 @@ QStringList Lines(const QString& path)
     return lines;
 }
 
-bool WaitForFiles(const QDir& dir, const QStringList& names, const std::vector<pid_t>& pids, int timeoutMs)
+bool WaitForFiles(const QDir& dir, const QStringList& names, const std::vector<pid_t>& pids,
+                  int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
@@ -59,7 +60,9 @@ bool WaitForFiles(const QDir& dir, const QStringList& names, const std::vector<p
         // A driver that ended early will never write its file.
         for (pid_t p : pids) {
             siginfo_t info{};
-            if (p <= 0 || (::waitid(P_PID, id_t(p), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == p))
+            if (p <= 0
+                || (::waitid(P_PID, id_t(p), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+                    && info.si_pid == p))
                 return false;
         }
         if (t.elapsed() > timeoutMs)
@@ -106,7 +109,7 @@ bool LockedByOther(int fd, qint64 start, qint64 length)
     return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
-} // namespace
+}  // namespace
 
 int64_t LoadReport::percentileMicros(double p) const
 {
@@ -129,9 +132,18 @@ QString LoadReport::summary() const
     QString s = QStringLiteral("%1 workstations: %2 sends, %3 sent, %4 handed off; missing %5, "
                                "duplicates %6, unreported %7, out of order %8, damaged %9; "
                                "most unread %10; %11 boxes; %12 drivers failed")
-                    .arg(workstations).arg(sends).arg(sentOk).arg(delivered).arg(missing)
-                    .arg(duplicates).arg(unreported).arg(outOfOrder).arg(damaged).arg(mostPending)
-                    .arg(boxes.size()).arg(driversFailed);
+                    .arg(workstations)
+                    .arg(sends)
+                    .arg(sentOk)
+                    .arg(delivered)
+                    .arg(missing)
+                    .arg(duplicates)
+                    .arg(unreported)
+                    .arg(outOfOrder)
+                    .arg(damaged)
+                    .arg(mostPending)
+                    .arg(boxes.size())
+                    .arg(driversFailed);
     for (const QString& p : problems)
         s += QStringLiteral("\n  ") + p;
     for (const QString& b : boxes.mid(0, MaxProblemsKept))
@@ -191,7 +203,8 @@ QStringList LoadOffice::heldLocks() const
     if (fd >= 0)
         ::close(fd);
     for (int u = 1; u <= users_; ++u) {
-        const int m = ::open(QFile::encodeName(messageFilePath(u)).constData(), O_RDONLY | O_CLOEXEC);
+        const int m =
+            ::open(QFile::encodeName(messageFilePath(u)).constData(), O_RDONLY | O_CLOEXEC);
         if (m >= 0 && LockedByOther(m, 0, 0))
             held << messageFilePath(u);
         if (m >= 0)
@@ -224,7 +237,9 @@ QStringList LoadOffice::damagedIndexes() const
             bool written = false;
             const QByteArray entry = file.mid(qsizetype(k - 1) * IndexEntrySize, IndexEntrySize);
             if (!IndexEntryReadable(entry, file.size(), written))
-                damaged << QStringLiteral("%1 entry %2: \"%3\"").arg(messageFilePath(u)).arg(k)
+                damaged << QStringLiteral("%1 entry %2: \"%3\"")
+                               .arg(messageFilePath(u))
+                               .arg(k)
                                .arg(QString::fromLatin1(entry.toHex()));
         }
     }
@@ -244,13 +259,15 @@ LoadReport LoadOffice::run(const LoadOptions& o, const QString& driverProgram)
     for (int i = 1; i <= workstations; ++i) {
         const QString user = userName(i);
         const bool sender = i <= o.senders;
-        QStringList args{"--share", share_, "--user", user, "--run", run.path(),
-                         "--count", QString::number(sender ? o.messagesEach : 0),
-                         "--fetch-every", QString::number(o.fetchEvery),
-                         "--seed", QString::number(o.seed * 1000 + unsigned(i)),
+        QStringList args{"--share",         share_,
+                         "--user",          user,
+                         "--run",           run.path(),
+                         "--count",         QString::number(sender ? o.messagesEach : 0),
+                         "--fetch-every",   QString::number(o.fetchEvery),
+                         "--seed",          QString::number(o.seed * 1000 + unsigned(i)),
                          "--pending-limit", QString::number(o.pendingLimit),
-                         "--filler", QString::number(o.filler),
-                         "--fetch", (sender || o.listenersFetch) ? "1" : "0"};
+                         "--filler",        QString::number(o.filler),
+                         "--fetch",         (sender || o.listenersFetch) ? "1" : "0"};
         if (!o.onlyTo.isEmpty())
             args << "--to" << o.onlyTo;
         const QString root = QDir(dir_).filePath(QStringLiteral("ws/") + FileName(user));
@@ -274,13 +291,14 @@ LoadReport LoadOffice::run(const LoadOptions& o, const QString& driverProgram)
     QFile(run.filePath(QStringLiteral("stop"))).open(QIODevice::WriteOnly);
     for (pid_t p : pids) {
         int status = 0;
-        if (p <= 0 || ::waitpid(p, &status, 0) != p || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (p <= 0 || ::waitpid(p, &status, 0) != p || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0)
             ++rep.driversFailed;
     }
     rep.seconds = double(clock.nsecsElapsed()) / 1e9;
 
     // What was reported sent, in each sender's order.
-    QHash<QString, QString> receiverOf;          // "sender#seq" -> receiver
+    QHash<QString, QString> receiverOf;  // "sender#seq" -> receiver
     QSet<QString> reported;
     for (const QString& n : names) {
         const QString sender = QString(n).replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -299,7 +317,8 @@ LoadReport LoadOffice::run(const LoadOptions& o, const QString& driverProgram)
         }
         for (const QString& b : Lines(run.filePath(QStringLiteral("boxes/") + n)))
             rep.boxes << sender + QStringLiteral(": ") + b;
-        const QStringList stats = Lines(run.filePath(QStringLiteral("stats/") + n)).value(0).split(QLatin1Char('\t'));
+        const QStringList stats =
+            Lines(run.filePath(QStringLiteral("stats/") + n)).value(0).split(QLatin1Char('\t'));
         for (const QString& s : stats)
             rep.mostPending = std::max(rep.mostPending, s.toInt());
     }
@@ -311,12 +330,13 @@ LoadReport LoadOffice::run(const LoadOptions& o, const QString& driverProgram)
     QHash<QString, int> handedOff;
     for (const QString& n : names) {
         const QString receiver = QString(n).replace(QLatin1Char('_'), QLatin1Char(' '));
-        QHash<QString, int> lastSeq;              // per sender
+        QHash<QString, int> lastSeq;  // per sender
         for (const QString& record : Lines(run.filePath(QStringLiteral("recv/") + n))) {
             ++rep.delivered;
             const MessageFields f = SplitMessageRecord(record);
             LoadTag tag;
-            if (!ParseLoadMessage(f.text, o.filler, tag) || f.to != FixedField(receiver, UserNameWidth)) {
+            if (!ParseLoadMessage(f.text, o.filler, tag)
+                || f.to != FixedField(receiver, UserNameWidth)) {
                 ++rep.damaged;
                 problem(receiver + QStringLiteral(" got a damaged message: ") + record.left(120));
                 continue;
@@ -328,14 +348,17 @@ LoadReport LoadOffice::run(const LoadOptions& o, const QString& driverProgram)
             }
             if (!reported.contains(key)) {
                 ++rep.unreported;
-                problem(receiver + QStringLiteral(" got ") + key + QStringLiteral(", never reported sent"));
+                problem(receiver + QStringLiteral(" got ") + key
+                        + QStringLiteral(", never reported sent"));
             }
             if (receiverOf.value(key) != receiver)
-                problem(receiver + QStringLiteral(" got ") + key + QStringLiteral(", sent to ") + receiverOf.value(key));
+                problem(receiver + QStringLiteral(" got ") + key + QStringLiteral(", sent to ")
+                        + receiverOf.value(key));
             int& last = lastSeq[tag.sender];
             if (tag.seq < last) {
                 ++rep.outOfOrder;
-                problem(receiver + QStringLiteral(" got ") + key + QStringLiteral(" after #") + QString::number(last));
+                problem(receiver + QStringLiteral(" got ") + key + QStringLiteral(" after #")
+                        + QString::number(last));
             }
             last = std::max(last, tag.seq);
         }

@@ -14,33 +14,33 @@
 #include <vector>
 
 struct LoadOptions {
-    int senders = 20;          // workstations that send and fetch (users 1..senders)
-    int listeners = 0;         // workstations that only fetch (the users after the senders)
+    int senders = 20;   // workstations that send and fetch (users 1..senders)
+    int listeners = 0;  // workstations that only fetch (the users after the senders)
     int messagesEach = 100;
-    int fetchEvery = 3;        // a fetch after every this many sends
-    int pendingLimit = 40;     // a sender waits while its receiver has this many unread
-    int filler = 120;          // texts get 0..filler characters more
-    QString onlyTo;            // every message to this user (empty: random other users)
+    int fetchEvery = 3;     // a fetch after every this many sends
+    int pendingLimit = 40;  // a sender waits while its receiver has this many unread
+    int filler = 120;       // texts get 0..filler characters more
+    QString onlyTo;         // every message to this user (empty: random other users)
     bool listenersFetch = true;
     unsigned seed = 1;
 };
 
 struct LoadReport {
     int workstations = 0;
-    int driversFailed = 0;      // ended with an exit code other than 0 or by a signal
+    int driversFailed = 0;  // ended with an exit code other than 0 or by a signal
     int sends = 0;
     int sentOk = 0;
-    int delivered = 0;          // hand-offs
-    int missing = 0;            // reported sent, never handed off
-    int duplicates = 0;         // handed off more than once
-    int unreported = 0;         // handed off but not reported sent
-    int outOfOrder = 0;         // handed off before an earlier message of the same sender
-    int damaged = 0;            // no whole message, or one for another receiver
-    int mostPending = 0;        // the most unread messages any workstation saw
-    QStringList missingKeys;    // "sender#seq" of each missing message, sorted
-    QStringList problems;       // the first problems found, readable
-    QStringList boxes;          // every message box of every workstation ("user: title: text")
-    double seconds = 0;         // from the start signal until every workstation ended
+    int delivered = 0;        // hand-offs
+    int missing = 0;          // reported sent, never handed off
+    int duplicates = 0;       // handed off more than once
+    int unreported = 0;       // handed off but not reported sent
+    int outOfOrder = 0;       // handed off before an earlier message of the same sender
+    int damaged = 0;          // no whole message, or one for another receiver
+    int mostPending = 0;      // the most unread messages any workstation saw
+    QStringList missingKeys;  // "sender#seq" of each missing message, sorted
+    QStringList problems;     // the first problems found, readable
+    QStringList boxes;        // every message box of every workstation ("user: title: text")
+    double seconds = 0;       // from the start signal until every workstation ended
     std::vector<int64_t> sendMicros;
 
     int64_t percentileMicros(double p) const;

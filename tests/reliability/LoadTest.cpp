@@ -33,7 +33,7 @@ void ExpectEverySentShownOnce(const LoadReport& rep)
     EXPECT_EQ(rep.boxes.size(), rep.sends - rep.sentOk) << rep.summary().toStdString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Load, TwentyWorkstationsDeliverEverySentMessageOnceInItsSendersOrder)
 {
@@ -43,8 +43,8 @@ TEST(Load, TwentyWorkstationsDeliverEverySentMessageOnceInItsSendersOrder)
     o.senders = 20;
     o.messagesEach = 100;
     o.fetchEvery = 3;
-    o.pendingLimit = 30;   // with 19 others sending at once, never 50
-    o.filler = 200;        // long enough that the writers start again at slot 1 early now and then
+    o.pendingLimit = 30;  // with 19 others sending at once, never 50
+    o.filler = 200;       // long enough that the writers start again at slot 1 early now and then
 
     const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
 
@@ -73,7 +73,8 @@ TEST(Load, NearlyFullMessageFilesLoseAndDamageNothingThatWasReportedSent)
 
     ExpectEverySentShownOnce(rep);
     for (const QString& b : rep.boxes)
-        EXPECT_TRUE(b.contains(QLatin1String("Error occcurred while trying to send message."))) << b.toStdString();
+        EXPECT_TRUE(b.contains(QLatin1String("Error occcurred while trying to send message.")))
+            << b.toStdString();
     ExpectStoreIntact(office);
 }
 
@@ -86,7 +87,7 @@ TEST(Load, ReceiversThatFallBehindLoseNothingReportedSent)
         int users, senders, listeners, messagesEach, filler;
         bool listenersFetch;
         bool toListener;
-        int sentOk;                  // -1: whatever the timing gives
+        int sentOk;  // -1: whatever the timing gives
     };
     const Case cases[] = {
         {"60 of one length to a receiver who is away", 2, 1, 1, 60, 0, false, true, 50},

@@ -14,7 +14,10 @@
 
 namespace {
 
-[[maybe_unused]] void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.left(12).toStdString() << "...\""; }
+[[maybe_unused]] void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.left(12).toStdString() << "...\"";
+}
 
 const QString File = QStringLiteral("KEEP0001.LMI");
 
@@ -78,8 +81,8 @@ protected:
         EXPECT_FALSE(send(n, length));
         EXPECT_EQ(file(), before);
         EXPECT_EQ(w, oldW);
-        EXPECT_TRUE(last.error.startsWith(
-            QStringLiteral("Error occcurred while trying to send message.\rThe receiver's message file is full")))
+        EXPECT_TRUE(last.error.startsWith(QStringLiteral(
+            "Error occcurred while trying to send message.\rThe receiver's message file is full")))
             << last.error.toStdString();
     }
     static QStringList Texts(int first, int last, int length)
@@ -91,13 +94,14 @@ protected:
     }
 
     TestEnv env;
-    TestOffice office{env, {{QStringLiteral("KEEPER"), UserAssigned, File}}, {QStringLiteral("H:\\OFFICE\\")}};
+    TestOffice office{
+        env, {{QStringLiteral("KEEPER"), UserAssigned, File}}, {QStringLiteral("H:\\OFFICE\\")}};
     int16_t w = 0;
     int16_t r = 0;
     StoreResult last;
 };
 
-} // namespace
+}  // namespace
 
 // After the wrap the texts start again at 401: one longer than the texts it follows would run
 // into the oldest unread one.
@@ -105,8 +109,8 @@ TEST_F(Receiver, TextLongerThanTheReadOnesBeforeTheUnreadIsRefused)
 {
     sendAll(1, 50, 100);
     EXPECT_EQ(take(2), Texts(1, 2, 100));
-    expectRefused(51, 250);            // 401..650 would reach message 3 at 601
-    EXPECT_TRUE(send(51, 200));        // fits where 1 and 2 were
+    expectRefused(51, 250);      // 401..650 would reach message 3 at 601
+    EXPECT_TRUE(send(51, 200));  // fits where 1 and 2 were
     EXPECT_EQ(take(), Texts(3, 50, 100) + QStringList{Text(51, 200)});
 }
 
@@ -114,9 +118,9 @@ TEST_F(Receiver, TextLongerThanTheReadOnesBeforeTheUnreadIsRefused)
 // file are left alone and still read, the slots after them are passed over.
 TEST_F(Receiver, EarlyStartAtSlotOneBesideUnreadMessagesGoesThrough)
 {
-    sendAll(1, 40, 230);               // the texts end at 9601
+    sendAll(1, 40, 230);  // the texts end at 9601
     EXPECT_EQ(take(38).size(), 38);
-    ASSERT_TRUE(send(41, 500));        // does not fit behind 40: slot 1 again
+    ASSERT_TRUE(send(41, 500));  // does not fit behind 40: slot 1 again
     EXPECT_EQ(w, 1001);
     EXPECT_EQ(take(), Texts(39, 40, 230) + QStringList{Text(41, 500)});
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
@@ -125,7 +129,7 @@ TEST_F(Receiver, EarlyStartAtSlotOneBesideUnreadMessagesGoesThrough)
 TEST_F(Receiver, EarlyStartAtSlotOneOverUnreadMessagesIsRefused)
 {
     sendAll(1, 40, 230);
-    EXPECT_EQ(take(1).size(), 1);      // 2 to 40 unread, from 631 on
+    EXPECT_EQ(take(1).size(), 1);  // 2 to 40 unread, from 631 on
     expectRefused(41, 500);
     EXPECT_EQ(take(), Texts(2, 40, 230));
     EXPECT_TRUE(send(41, 500));
@@ -137,12 +141,12 @@ TEST_F(Receiver, EarlyStartAtSlotOneOverUnreadMessagesIsRefused)
 // their slots by the overwrite rule.
 TEST_F(Receiver, WriterThatCaughtUpAfterAnEarlyStartDoesNotOverwrite)
 {
-    sendAll(1, 40, 235);               // the texts end at 9801
-    EXPECT_EQ(take(38).size(), 38);    // 39 and 40 unread
-    ASSERT_TRUE(send(41, 235));        // does not fit: slot 1 again; 41 to 50 passed over
+    sendAll(1, 40, 235);             // the texts end at 9801
+    EXPECT_EQ(take(38).size(), 38);  // 39 and 40 unread
+    ASSERT_TRUE(send(41, 235));      // does not fit: slot 1 again; 41 to 50 passed over
     ASSERT_EQ(w, 1001);
-    sendAll(42, 78, 235);              // slots 2 to 38, up to where message 39 starts
-    expectRefused(79, 235);            // slot 39 holds message 39, unread
+    sendAll(42, 78, 235);    // slots 2 to 38, up to where message 39 starts
+    expectRefused(79, 235);  // slot 39 holds message 39, unread
     EXPECT_EQ(take(), Texts(39, 40, 235) + Texts(41, 78, 235));
     EXPECT_TRUE(send(79, 235));
 }
@@ -164,7 +168,7 @@ TEST_F(Receiver, WriterInItsSecondRoundNeverPassesTheReader)
 {
     sendAll(1, 50, 100);
     EXPECT_EQ(take(49).size(), 49);
-    sendAll(51, 99, 100);              // 1001 .. 1049: slot 50 holds message 50, unread
+    sendAll(51, 99, 100);  // 1001 .. 1049: slot 50 holds message 50, unread
     ASSERT_EQ(w, 1049);
     expectRefused(100, 100);
     EXPECT_EQ(take(), Texts(50, 99, 100));
@@ -178,7 +182,7 @@ TEST_F(Receiver, EarlyStartInTheWritersSecondRoundIsRefused)
 {
     sendAll(1, 50, 100);
     EXPECT_EQ(take(45).size(), 45);
-    sendAll(51, 55, 100);              // 1001 .. 1005
+    sendAll(51, 55, 100);  // 1001 .. 1005
     expectRefused(56, 9500);
     EXPECT_EQ(take(), Texts(46, 55, 100));
 }

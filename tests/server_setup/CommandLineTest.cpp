@@ -33,7 +33,7 @@ protected:
         e.insert(QStringLiteral("VANTAMSG_PREFIX"), env.root());
         e.remove(QStringLiteral("DISPLAY"));
         p.setProcessEnvironment(e);
-        p.setStandardInputFile(QProcess::nullDevice());   // no terminal: no question answered
+        p.setStandardInputFile(QProcess::nullDevice());  // no terminal: no question answered
         p.start(QStringLiteral(VANTAMSG_BUILD_DIR "/server_setup/obrina"), args);
         Result r;
         if (!p.waitForFinished(30000))
@@ -43,7 +43,10 @@ protected:
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
-    QStringList server(const QStringList& rest) { return QStringList{"--server", "H:\\VANTAMSG"} + rest; }
+    QStringList server(const QStringList& rest)
+    {
+        return QStringList{"--server", "H:\\VANTAMSG"} + rest;
+    }
 };
 
 TEST_F(CommandLineTest, InstallAddListDelete)
@@ -58,7 +61,8 @@ TEST_F(CommandLineTest, InstallAddListDelete)
     EXPECT_EQ(r.out, QStringLiteral("User John Smith Added OK\n"));
     EXPECT_EQ(obrina(server({"--add", "Ann"})).status, 0);
     EXPECT_EQ(env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")),
-              UserBytes("John Smith", 1, 1, "Smit0000.LMI") + UserBytes("Ann", 2, 1, "Ann0001.LMI"));
+              UserBytes("John Smith", 1, 1, "Smit0000.LMI")
+                  + UserBytes("Ann", 2, 1, "Ann0001.LMI"));
 
     r = obrina(server({"--list"}));
     EXPECT_EQ(r.status, 0);
@@ -80,7 +84,8 @@ TEST_F(CommandLineTest, InstallAddListDelete)
     EXPECT_EQ(env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")).mid(31, 2), Int16(0));
     EXPECT_FALSE(env.exists(QStringLiteral("H:\\VANTAMSG\\Message\\Smit0000.LMI")));
     r = obrina(server({"--list"}));
-    EXPECT_TRUE(r.out.split(QLatin1Char('\n'))[1].simplified().startsWith(QStringLiteral("1 John Smith deleted")));
+    EXPECT_TRUE(r.out.split(QLatin1Char('\n'))[1].simplified().startsWith(
+        QStringLiteral("1 John Smith deleted")));
 }
 
 TEST_F(CommandLineTest, ErrorsGiveTheMessageAndANonZeroStatus)
@@ -88,7 +93,11 @@ TEST_F(CommandLineTest, ErrorsGiveTheMessageAndANonZeroStatus)
     ASSERT_EQ(obrina({"--install", "H:\\VANTAMSG"}).status, 0);
     ASSERT_EQ(obrina(server({"--add", "John Smith"})).status, 0);
     env.makeDir(QStringLiteral("H:\\OTHER"));
-    struct Case { QStringList args; int status; const char* message; };
+    struct Case {
+        QStringList args;
+        int status;
+        const char* message;
+    };
     const Case cases[] = {
         {{"--install", "H:\\VANTAMSG"}, 1, "Path Already Exists - h:\\VANTAMSG"},
         {{"--install", "H:\\VANTA:MSG"}, 1, "Drive Letter not required in Path"},
@@ -98,7 +107,9 @@ TEST_F(CommandLineTest, ErrorsGiveTheMessageAndANonZeroStatus)
         {{"--server", "H:\\NOPE", "--list"}, 1, "Invalid Path - h:\\NOPE"},
         {{"--server", "H:\\OTHER", "--add", "X"}, 1, "is not a server directory"},
         {{"--server", "H:\\VANTAMSG", "--add", "John Smith"}, 1, "User Name already exist"},
-        {{"--server", "H:\\VANTAMSG", "--add", "Smith, John"}, 1, "User Name cannot contain a comma"},
+        {{"--server", "H:\\VANTAMSG", "--add", "Smith, John"},
+         1,
+         "User Name cannot contain a comma"},
         {{"--server", "H:\\VANTAMSG", "--delete", "Nobody", "--yes"}, 1, "User Nobody not found"},
         {{"--server", "H:\\VANTAMSG"}, 2, "usage"},
         {{"--list"}, 2, "--server"},
@@ -156,7 +167,8 @@ TEST_F(CommandLineTest, AReadOnlyShareLists)
     const QStringList files{env.hostPath(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")),
                             env.hostPath(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF"))};
     auto immutable = [&](bool on) {
-        return QProcess::execute(QStringLiteral("chattr"), {on ? "+i" : "-i", files[0], files[1]}) == 0;
+        return QProcess::execute(QStringLiteral("chattr"), {on ? "+i" : "-i", files[0], files[1]})
+               == 0;
     };
     if (!immutable(true))
         GTEST_SKIP() << "chattr +i is not available here";
@@ -166,7 +178,8 @@ TEST_F(CommandLineTest, AReadOnlyShareLists)
     EXPECT_EQ(list.status, 0) << list.err.toStdString();
     EXPECT_TRUE(list.out.contains(QStringLiteral("John Smith"))) << list.out.toStdString();
     EXPECT_EQ(add.status, 1);
-    EXPECT_TRUE(add.err.contains(QStringLiteral("Path/File access error"))) << add.err.toStdString();
+    EXPECT_TRUE(add.err.contains(QStringLiteral("Path/File access error")))
+        << add.err.toStdString();
 }
 
 TEST_F(CommandLineTest, AUserWhoseClientDiedIsFreed)
@@ -185,9 +198,10 @@ TEST_F(CommandLineTest, AUserWhoseClientDiedIsFreed)
     EXPECT_TRUE(obrina(server({"--list"})).out.contains(QStringLiteral("in use")));
     Result r = obrina(server({"--delete", "John Smith", "--yes"}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("John Smith Currently in use"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("John Smith Currently in use")))
+        << r.err.toStdString();
 
-    client.crash();   // the client dies without setting its status back
+    client.crash();  // the client dies without setting its status back
     r = obrina(server({"--list"}));
     EXPECT_EQ(r.out.split(QLatin1Char('\n')).value(1).simplified(),
               QStringLiteral("1 John Smith assigned 0 0 Smit0000.LMI"));
@@ -201,7 +215,7 @@ TEST_F(CommandLineTest, AUserWhoseRecordAnotherProgramHoldsIsNotDeleted)
     ASSERT_EQ(obrina({"--install", "H:\\VANTAMSG"}).status, 0);
     ASSERT_EQ(obrina(server({"--add", "John Smith"})).status, 0);
     const QByteArray before = env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"));
-    RandomFile client;   // as a running client holds its own record during a fetch
+    RandomFile client;  // as a running client holds its own record during a fetch
     client.Open(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), 45);
     client.Lock(1);
     const Result r = obrina(server({"--delete", "John Smith", "--yes"}));

@@ -39,30 +39,36 @@ using InstallTest = ServerSetupTest;
 
 TEST_F(InstallTest, FirstInstallationCreatesTheLevelsAndTheEmptyFiles)
 {
-    ASSERT_TRUE(InstallServerDirectory(state, QStringLiteral("\\OFFICE\\VANTAMSG"), QStringLiteral("h: [OFFICE]")));
+    ASSERT_TRUE(InstallServerDirectory(state, QStringLiteral("\\OFFICE\\VANTAMSG"),
+                                       QStringLiteral("h: [OFFICE]")));
     EXPECT_TRUE(state.FirstInstallDone);
     EXPECT_TRUE(state.PathAccepted);
     EXPECT_EQ(state.ServerPath, QStringLiteral("h:\\OFFICE\\VANTAMSG\\"));
     EXPECT_EQ(state.DriveLetter, QStringLiteral("h:"));
     EXPECT_EQ(state.ServerDirName, QStringLiteral("\\OFFICE\\VANTAMSG"));
-    EXPECT_EQ(Entries(share), (QStringList{"OFFICE", "OFFICE/VANTAMSG", "OFFICE/VANTAMSG/LUMETA.LMF",
-                                           "OFFICE/VANTAMSG/Message", "OFFICE/VANTAMSG/VANTA.VTF",
-                                           "OFFICE/VANTAMSG/VMShare.ini"}));
+    EXPECT_EQ(Entries(share),
+              (QStringList{"OFFICE", "OFFICE/VANTAMSG", "OFFICE/VANTAMSG/LUMETA.LMF",
+                           "OFFICE/VANTAMSG/Message", "OFFICE/VANTAMSG/VANTA.VTF",
+                           "OFFICE/VANTAMSG/VMShare.ini"}));
     EXPECT_EQ(FileLen(QStringLiteral("H:\\OFFICE\\VANTAMSG\\LUMETA.LMF")), 0);
     EXPECT_EQ(FileLen(QStringLiteral("H:\\OFFICE\\VANTAMSG\\VANTA.VTF")), 0);
     QString buffer(50, QLatin1Char(' '));
-    const int n = GetPrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"), QString(),
-                                          buffer, 50, QStringLiteral("H:\\OFFICE\\VANTAMSG\\VMShare.ini"));
+    const int n =
+        GetPrivateProfileString(QStringLiteral("Users List"), QStringLiteral("NoUsers"), QString(),
+                                buffer, 50, QStringLiteral("H:\\OFFICE\\VANTAMSG\\VMShare.ini"));
     EXPECT_EQ(buffer.left(n), QStringLiteral("-1"));
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 }
 
 TEST_F(InstallTest, RefusedDirectoriesCreateNothing)
 {
-    struct Case { const char* toDir; const char* text; };
+    struct Case {
+        const char* toDir;
+        const char* text;
+    };
     const Case cases[] = {
-        {"\\VANTAMSG", "Path Already Exists - h:\\VANTAMSG"},   // exists (made below)
-        {"\\VantaMsg", "Path Already Exists - h:\\VantaMsg"},   // the same, as typed
+        {"\\VANTAMSG", "Path Already Exists - h:\\VANTAMSG"},  // exists (made below)
+        {"\\VantaMsg", "Path Already Exists - h:\\VantaMsg"},  // the same, as typed
         {"H:\\VantaMsg", "Drive Letter not required in Path"},
         {"\\NEW:DIR", "Drive Letter not required in Path"},
         {"\\MY DIR", "Invalid Path - h:\\MY DIR"},
@@ -73,8 +79,9 @@ TEST_F(InstallTest, RefusedDirectoriesCreateNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toDir);
         env.ui()->clear();
-        SetupState run;   // each case a run of its own
-        EXPECT_FALSE(InstallServerDirectory(run, QString::fromLatin1(c.toDir), QStringLiteral("h: [OFFICE]")));
+        SetupState run;  // each case a run of its own
+        EXPECT_FALSE(InstallServerDirectory(run, QString::fromLatin1(c.toDir),
+                                            QStringLiteral("h: [OFFICE]")));
         ASSERT_EQ(env.ui()->boxes.size(), 1);
         EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
         EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
@@ -99,7 +106,11 @@ TEST_F(InstallTest, FilesThatCannotBeCreatedAreReported)
 
 TEST_F(InstallTest, FloppyDrivesAreRefusedWithTheDialogsMessage)
 {
-    struct Case { const char* drive; const char* start; const char* text; };
+    struct Case {
+        const char* drive;
+        const char* start;
+        const char* text;
+    };
     const Case cases[] = {
         {"a:", FloppyInstallMessage, "Cannot Install Onto Floppy Drive - A"},
         {"b: [DISK1]", FloppyInstallMessage, "Cannot Install Onto Floppy Drive - B"},
@@ -110,7 +121,8 @@ TEST_F(InstallTest, FloppyDrivesAreRefusedWithTheDialogsMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drive);
         env.ui()->clear();
-        EXPECT_EQ(RefuseFloppyDrive(QString::fromLatin1(c.drive), QString::fromLatin1(c.start)), c.text != nullptr);
+        EXPECT_EQ(RefuseFloppyDrive(QString::fromLatin1(c.drive), QString::fromLatin1(c.start)),
+                  c.text != nullptr);
         if (c.text) {
             ASSERT_EQ(env.ui()->boxes.size(), 1);
             EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
@@ -138,11 +150,13 @@ TEST_F(InstallTest, AnExistingDirectoryIsAcceptedAsTheDirectoryReached)
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF")));
     EXPECT_FALSE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTAMSG")));
 
-    EXPECT_FALSE(AcceptServerDirectory(state, QStringLiteral("\\NOPE"), QStringLiteral("h: [OFFICE]")));
+    EXPECT_FALSE(
+        AcceptServerDirectory(state, QStringLiteral("\\NOPE"), QStringLiteral("h: [OFFICE]")));
     EXPECT_FALSE(state.PathAccepted);
     EXPECT_EQ(lastBox().text, QStringLiteral("Invalid Path - h:\\NOPE"));
     EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
-    EXPECT_FALSE(AcceptServerDirectory(state, QStringLiteral("h:\\VANTAMSG"), QStringLiteral("h:")));
+    EXPECT_FALSE(
+        AcceptServerDirectory(state, QStringLiteral("h:\\VANTAMSG"), QStringLiteral("h:")));
     EXPECT_EQ(lastBox().text, QStringLiteral("Drive Letter not required in Path"));
 }
 
@@ -213,7 +227,7 @@ TEST_F(InstallTest, SetupUsersAsksForTheDirectoryOnlyBeforeAnInstallation)
     });
     closer.start(10);
 
-    main.AdminBut_Click();                       // not installed: InsadminForm, then nothing
+    main.AdminBut_Click();  // not installed: InsadminForm, then nothing
     EXPECT_EQ(shown, QStringList{QStringLiteral("InsadminForm")});
 
     shown.clear();
@@ -221,6 +235,6 @@ TEST_F(InstallTest, SetupUsersAsksForTheDirectoryOnlyBeforeAnInstallation)
     state.FirstInstallDone = true;
     state.PathAccepted = true;
     state.ServerPath = QStringLiteral("H:\\VANTAMSG\\");
-    main.AdminBut_Click();                       // installed: straight to AdminForm
+    main.AdminBut_Click();  // installed: straight to AdminForm
     EXPECT_EQ(shown, QStringList{QStringLiteral("AdminForm")});
 }

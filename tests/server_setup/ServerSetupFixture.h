@@ -22,15 +22,15 @@ inline QByteArray Int16(int v)
 inline QByteArray UserBytes(const QByteArray& name, int number, int status, const QByteArray& file,
                             int written = 0, int read = 0)
 {
-    return name.leftJustified(25, ' ') + Int16(number) + Int16(written) + Int16(read) + Int16(status)
-        + file.leftJustified(12, ' ');
+    return name.leftJustified(25, ' ') + Int16(number) + Int16(written) + Int16(read)
+           + Int16(status) + file.leftJustified(12, ' ');
 }
 
 // 159 bytes of "VANTA.VTF": number, name 25, 0, "Out" in 128, status.
 inline QByteArray VantaBytes(const QByteArray& name, int number, int status)
 {
-    return Int16(number) + name.leftJustified(25, ' ') + Int16(0) + QByteArray("Out").leftJustified(128, ' ')
-        + Int16(status);
+    return Int16(number) + name.leftJustified(25, ' ') + Int16(0)
+           + QByteArray("Out").leftJustified(128, ' ') + Int16(status);
 }
 
 class ServerSetupTest : public ::testing::Test {
@@ -48,6 +48,6 @@ protected:
     }
 
     TestEnv env;
-    QString share;   // host directory of H:
+    QString share;     // host directory of H:
     SetupState state;  // fresh for every test, as at program start
 };

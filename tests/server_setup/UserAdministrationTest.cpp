@@ -26,7 +26,10 @@ const QString UserList = ServerDirectory + QStringLiteral("LUMETA.LMF");
 const QString VantaFile = ServerDirectory + QStringLiteral("VANTA.VTF");
 const QString Messages = ServerDirectory + QStringLiteral("Message\\");
 
-QString Padded(const char* name) { return QString::fromLatin1(name).leftJustified(25, QLatin1Char(' ')); }
+QString Padded(const char* name)
+{
+    return QString::fromLatin1(name).leftJustified(25, QLatin1Char(' '));
+}
 
 }  // namespace
 
@@ -65,8 +68,8 @@ TEST_F(UserAdministrationTest, AddsUsersByteForByte)
     const auto ann = admin.UserAddBut(QStringLiteral("Ann"));
     EXPECT_EQ(ann.statusLine, QStringLiteral("User Ann Added OK"));
 
-    EXPECT_EQ(env.readFile(UserList),
-              UserBytes("John Smith", 1, 1, "Smit0000.LMI") + UserBytes("Ann", 2, 1, "Ann0001.LMI"));
+    EXPECT_EQ(env.readFile(UserList), UserBytes("John Smith", 1, 1, "Smit0000.LMI")
+                                          + UserBytes("Ann", 2, 1, "Ann0001.LMI"));
     EXPECT_EQ(env.readFile(VantaFile), VantaBytes("John Smith", 1, 1) + VantaBytes("Ann", 2, 1));
     EXPECT_EQ(FileLen(Messages + QStringLiteral("Smit0000.LMI")), 0);
     EXPECT_EQ(FileLen(Messages + QStringLiteral("Ann0001.LMI")), 0);
@@ -114,7 +117,13 @@ TEST_F(UserAdministrationTest, NamesAreUniqueAmongUsersNotDeleted)
 
 TEST_F(UserAdministrationTest, UsersInUseOrLockedAreNotDeleted)
 {
-    struct Case { const char* what; QString file; int offset; bool lock; bool live; };
+    struct Case {
+        const char* what;
+        QString file;
+        int offset;
+        bool lock;
+        bool live;
+    };
     const Case cases[] = {
         {"status 4 in LUMETA.LMF with its client running", UserList, 31, false, true},
         {"no status 4 yet, its client starting", UserList, -1, false, true},
@@ -132,14 +141,15 @@ TEST_F(UserAdministrationTest, UsersInUseOrLockedAreNotDeleted)
         env.writeFile(VantaFile, vanta);
         if (c.offset >= 0)
             patch(c.file, c.offset, UserInUse);
-        const QByteArray usersBefore = env.readFile(UserList), vantaBefore = env.readFile(VantaFile);
+        const QByteArray usersBefore = env.readFile(UserList),
+                         vantaBefore = env.readFile(VantaFile);
         const int length = c.file == UserList ? recordLength[0] : recordLength[1];
-        RandomFile other;   // another open file: its lock counts as another program's
+        RandomFile other;  // another open file: its lock counts as another program's
         if (c.lock) {
             other.Open(c.file, length);
             other.Lock(1);
         }
-        FarByteLock client;   // as a running client holds its user's liveness byte
+        FarByteLock client;  // as a running client holds its user's liveness byte
         if (c.live)
             client.Lock(ServerDirectory, FarLock::LivenessBase + 1, true);
         env.ui()->answers << ID::Yes;
@@ -147,7 +157,8 @@ TEST_F(UserAdministrationTest, UsersInUseOrLockedAreNotDeleted)
         EXPECT_FALSE(outcome.done);
         EXPECT_TRUE(outcome.statusLine.isEmpty());
         ASSERT_EQ(env.ui()->boxes.size(), 2);
-        EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Delete User\rJohn Smith Currently in use"));
+        EXPECT_EQ(lastBox().text,
+                  QStringLiteral("Cannot Delete User\rJohn Smith Currently in use"));
         EXPECT_EQ(lastBox().title, QStringLiteral("Delete Error"));
         EXPECT_EQ(lastBox().flags, MB::IconExclamation);
         EXPECT_EQ(env.readFile(UserList), usersBefore);
@@ -200,7 +211,8 @@ TEST_F(UserAdministrationTest, WindowsOpenedTogetherAddEachUserAtTheEnd)
         const QByteArray file = record.mid(33).trimmed();
         EXPECT_EQ(record, UserBytes(name.trimmed(), n, 1, file)) << n;
         EXPECT_EQ(vanta.mid((n - 1) * 159, 159), VantaBytes(name.trimmed(), n, 1)) << n;
-        EXPECT_TRUE(file.endsWith(QByteArray::number(n - 1).rightJustified(4, '0') + ".LMI")) << file.constData();
+        EXPECT_TRUE(file.endsWith(QByteArray::number(n - 1).rightJustified(4, '0') + ".LMI"))
+            << file.constData();
         EXPECT_TRUE(env.exists(Messages + QString::fromLatin1(file)));
         names << QString::fromLatin1(name.trimmed());
         files << QString::fromLatin1(file);
@@ -214,7 +226,7 @@ TEST_F(UserAdministrationTest, WindowsOpenedTogetherAddEachUserAtTheEnd)
 TEST_F(UserAdministrationTest, AWindowLeftOpenAddsAfterUsersAddedElsewhere)
 {
     add("Ann Brown");
-    UserAdministration other;   // a command line or another administrator's window
+    UserAdministration other;  // a command line or another administrator's window
     ASSERT_TRUE(other.Open(ServerDirectory));
     ASSERT_TRUE(other.UserAddBut(QStringLiteral("Dan Four")).done);
 
@@ -222,10 +234,11 @@ TEST_F(UserAdministrationTest, AWindowLeftOpenAddsAfterUsersAddedElsewhere)
     EXPECT_EQ(env.readFile(UserList), UserBytes("Ann Brown", 1, 1, "Brow0000.LMI")
                                           + UserBytes("Dan Four", 2, 1, "Four0001.LMI")
                                           + UserBytes("Eve Five", 3, 1, "Five0002.LMI"));
-    EXPECT_EQ(env.readFile(VantaFile),
-              VantaBytes("Ann Brown", 1, 1) + VantaBytes("Dan Four", 2, 1) + VantaBytes("Eve Five", 3, 1));
+    EXPECT_EQ(env.readFile(VantaFile), VantaBytes("Ann Brown", 1, 1) + VantaBytes("Dan Four", 2, 1)
+                                           + VantaBytes("Eve Five", 3, 1));
     // The window now lists the user added elsewhere too, and knows his name is taken.
-    EXPECT_EQ(admin.DeleteUserName, (QStringList{Padded("Ann Brown"), Padded("Dan Four"), Padded("Eve Five")}));
+    EXPECT_EQ(admin.DeleteUserName,
+              (QStringList{Padded("Ann Brown"), Padded("Dan Four"), Padded("Eve Five")}));
     EXPECT_EQ(admin.ArrayPointers, (QStringList{" 1", " 2", " 3"}));
     env.ui()->clear();
     EXPECT_FALSE(other.UserAddBut(QStringLiteral("eve five")).done);
@@ -286,16 +299,19 @@ TEST_F(UserAdministrationTest, AShareWithoutLocksNamesTheCause)
         Lockless() { SimulateLocklessFileSystem(true); }
         ~Lockless() { SimulateLocklessFileSystem(false); }
     } lockless;
-    const QString cause = QStringLiteral(" does not support record locks: NFS needs lockd or version 4, "
-                                         "SMB must not be mounted with nobrl.");
+    const QString cause =
+        QStringLiteral(" does not support record locks: NFS needs lockd or version 4, "
+                       "SMB must not be mounted with nobrl.");
     UserAdministration window;
     EXPECT_FALSE(window.Open(ServerDirectory));
-    EXPECT_EQ(lastBox().text, QStringLiteral("Permission denied\rThe share holding ") + VantaFile + cause);
+    EXPECT_EQ(lastBox().text,
+              QStringLiteral("Permission denied\rThe share holding ") + VantaFile + cause);
     EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
 
     env.ui()->clear();
     EXPECT_FALSE(CreateServerFiles(QStringLiteral("H:\\NEW\\")));
-    EXPECT_EQ(lastBox().text, QStringLiteral("Permission denied\rThe share holding H:\\NEW\\VANTA.VTF") + cause);
+    EXPECT_EQ(lastBox().text,
+              QStringLiteral("Permission denied\rThe share holding H:\\NEW\\VANTA.VTF") + cause);
     EXPECT_EQ(lastBox().title, QStringLiteral("Error Creating Files"));
 }
 
@@ -330,13 +346,17 @@ TEST_F(UserAdministrationTest, NothingChosenOrNotConfirmedDeletesNothing)
 
 TEST_F(UserAdministrationTest, NamesTheFilesCannotCarryAreRefused)
 {
-    struct Case { QString name; const char* why; };
+    struct Case {
+        QString name;
+        const char* why;
+    };
     const Case cases[] = {
         {QStringLiteral("Smith, John"), "User Name cannot contain a comma"},
         {QStringLiteral("ann@home"), "User Name cannot contain \"@\""},
         {QStringLiteral("Tab\tName"), "User Name cannot contain control characters"},
         {QStringLiteral("Bell\x07"), "User Name cannot contain control characters"},
-        {QString::fromUtf8("\xc5\x81ukasz Nowak"), "User Name cannot contain characters outside the Windows character set"},
+        {QString::fromUtf8("\xc5\x81ukasz Nowak"),
+         "User Name cannot contain characters outside the Windows character set"},
         {QStringLiteral("Abcdefghijklmnopqrstuvwxyz"), "User Name longer than 25 characters"},
     };
     for (const Case& c : cases) {
@@ -344,7 +364,8 @@ TEST_F(UserAdministrationTest, NamesTheFilesCannotCarryAreRefused)
         env.ui()->clear();
         const auto outcome = admin.UserAddBut(c.name);
         EXPECT_FALSE(outcome.done);
-        EXPECT_EQ(outcome.statusLine, QStringLiteral("Add User ") + c.name + QStringLiteral(" Error"));
+        EXPECT_EQ(outcome.statusLine,
+                  QStringLiteral("Add User ") + c.name + QStringLiteral(" Error"));
         ASSERT_EQ(env.ui()->boxes.size(), 1);
         EXPECT_EQ(lastBox().text, QString::fromLatin1(c.why));
         EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
@@ -354,7 +375,8 @@ TEST_F(UserAdministrationTest, NamesTheFilesCannotCarryAreRefused)
     }
     // Letters of the code page are fine.
     EXPECT_TRUE(admin.UserAddBut(QString::fromUtf8("Zo\xc3\xab Br\xc3\xbcgger")).done);
-    EXPECT_EQ(env.readFile(UserList).left(25), QByteArray("Zo\xeb Br\xfcgger").leftJustified(25, ' '));
+    EXPECT_EQ(env.readFile(UserList).left(25),
+              QByteArray("Zo\xeb Br\xfcgger").leftJustified(25, ' '));
 }
 
 TEST_F(UserAdministrationTest, AFailedAddLeavesBothFilesAsTheyWere)
@@ -398,26 +420,32 @@ TEST_F(UserAdministrationTest, LoadingGrowsTheTableAndListsUsersNotDeleted)
 {
     QByteArray users;
     for (int n = 1; n <= 12; ++n)
-        users += UserBytes("User" + QByteArray::number(n), n, n % 4 == 0 ? 0 : (n % 2 ? 1 : 3), "U.LMI");
+        users +=
+            UserBytes("User" + QByteArray::number(n), n, n % 4 == 0 ? 0 : (n % 2 ? 1 : 3), "U.LMI");
     env.writeFile(UserList, users + "partial record");
     UserAdministration loaded;
     ASSERT_TRUE(loaded.Open(ServerDirectory));
     EXPECT_EQ(loaded.NextRecordNo, 13);
     EXPECT_EQ(loaded.TableCapacity, 15);
-    EXPECT_EQ(loaded.ArrayPointers, (QStringList{" 1", " 2", " 3", " 5", " 6", " 7", " 9", " 10", " 11"}));
+    EXPECT_EQ(loaded.ArrayPointers,
+              (QStringList{" 1", " 2", " 3", " 5", " 6", " 7", " 9", " 10", " 11"}));
     EXPECT_EQ(loaded.DeleteUserName.value(3), Padded("User5"));
 }
 
 TEST(MakeMessageFileName, SurnameFourCharactersAndNumber)
 {
-    struct Case { const char* name; int number; const char* file; };
+    struct Case {
+        const char* name;
+        int number;
+        const char* file;
+    };
     const Case cases[] = {
         {"John Smith", 0, "Smit0000.LMI"},
         {"Ann", 1, "Ann0001.LMI"},
         {"  john smith  ", 7, "smit0007.LMI"},
         {"Mary Ann Jones", 12, "Ann_0012.LMI"},
-        {"John van Dijk", 3, "van_0003.LMI"},          // the blank inside the four characters
-        {"A ..\\..", 4, "____0004.LMI"},              // never a way out of "Message"
+        {"John van Dijk", 3, "van_0003.LMI"},  // the blank inside the four characters
+        {"A ..\\..", 4, "____0004.LMI"},       // never a way out of "Message"
         {"Joe C:\\x", 5, "C__x0005.LMI"},
         {"O'Neil", 6, "O'Ne0006.LMI"},
         {"a.b", 8, "a_b0008.LMI"},
@@ -427,7 +455,8 @@ TEST(MakeMessageFileName, SurnameFourCharactersAndNumber)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MakeMessageFileName(QString::fromUtf8(c.name), c.number), QString::fromLatin1(c.file));
+        EXPECT_EQ(MakeMessageFileName(QString::fromUtf8(c.name), c.number),
+                  QString::fromLatin1(c.file));
     }
 }
 

@@ -16,7 +16,8 @@ using namespace platform;
 
 namespace {
 
-const QString CreateFailure = QStringLiteral("Error While Attempting to Create Directories on Destination Drive.");
+const QString CreateFailure =
+    QStringLiteral("Error While Attempting to Create Directories on Destination Drive.");
 
 }  // namespace
 
@@ -46,11 +47,14 @@ TEST(CreatePath, RootPathIsTrueWithoutCreatingAnything)
 
 TEST(CreatePath, FailuresShowTheMessageAndKeepEarlierLevels)
 {
-    struct Case { const char* path; const char* keptLevel; };
+    struct Case {
+        const char* path;
+        const char* keptLevel;
+    };
     const Case cases[] = {
-        {"H:\\ONE\\FILE\\THREE", "H:\\ONE"},   // second level exists as an ordinary file
-        {"Q:\\VANTAMSG", nullptr},              // no such drive
-        {"H:\\ONE\\\\TWO", "H:\\ONE"},           // an empty level
+        {"H:\\ONE\\FILE\\THREE", "H:\\ONE"},  // second level exists as an ordinary file
+        {"Q:\\VANTAMSG", nullptr},            // no such drive
+        {"H:\\ONE\\\\TWO", "H:\\ONE"},        // an empty level
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -92,11 +96,14 @@ TEST(GetSystemDir, IsTheSystemDirectoryWithBackslash)
 
 TEST(IsSystemLibraryName, OnlyTheLastCharactersCount)
 {
-    struct Case { const char* name; bool library; };
+    struct Case {
+        const char* name;
+        bool library;
+    };
     const Case cases[] = {
-        {"THREED.DLL", true}, {"vbrun.dll", true}, {"libthreed.so", true}, {"LIBX.SO", true},
-        {"X.DLL.TXT", false}, {"libx.so.1", false}, {"DLL", false}, {"README.DL", false},
-        {"kivora.exe", false},
+        {"THREED.DLL", true}, {"vbrun.dll", true},  {"libthreed.so", true},
+        {"LIBX.SO", true},    {"X.DLL.TXT", false}, {"libx.so.1", false},
+        {"DLL", false},       {"README.DL", false}, {"kivora.exe", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSystemLibraryName(QString::fromLatin1(c.name)), c.library) << c.name;
@@ -108,7 +115,7 @@ protected:
     void SetUp() override
     {
         App();
-        env.mapDrive('A');   // C: stays the environment's own, with C:\WINDOWS\SYSTEM
+        env.mapDrive('A');  // C: stays the environment's own, with C:\WINDOWS\SYSTEM
         env.makeDir(QStringLiteral("C:\\VANTAMSG"));
         env.writeFile(QStringLiteral("A:\\KIT\\KIVORA.EXE"), "client");
         env.writeFile(QStringLiteral("A:\\KIT\\THREED.DLL"), "new threed");
@@ -127,9 +134,9 @@ TEST_F(CopyInstallFilesTest, LibrariesGoToTheSystemDirectoryOnlyWhenNotThere)
     env.writeFile(QStringLiteral("C:\\VANTAMSG\\KIVORA.EXE"), "old client");
     ASSERT_TRUE(CopyInstallFiles(QStringLiteral("A:\\KIT"), QStringLiteral("C:\\VANTAMSG")));
 
-    EXPECT_EQ(env.readFile(sys("THREED.DLL")), "old threed");          // never replaced
+    EXPECT_EQ(env.readFile(sys("THREED.DLL")), "old threed");  // never replaced
     EXPECT_EQ(env.readFile(sys("libtools.so")), "new tools");
-    EXPECT_EQ(env.readFile(QStringLiteral("C:\\VANTAMSG\\KIVORA.EXE")), "client");   // replaced
+    EXPECT_EQ(env.readFile(QStringLiteral("C:\\VANTAMSG\\KIVORA.EXE")), "client");  // replaced
     EXPECT_EQ(env.readFile(QStringLiteral("C:\\VANTAMSG\\NOTES.DLL.TXT")), "notes");
     EXPECT_EQ(env.readFile(QStringLiteral("C:\\VANTAMSG\\libx.so.1")), "versioned");
     EXPECT_FALSE(env.exists(QStringLiteral("C:\\VANTAMSG\\THREED.DLL")));
@@ -158,7 +165,8 @@ TEST_F(CopyInstallFilesTest, FailingCopyIsFalseAndKeepsTheFilesBefore)
 {
     // A directory in the way of one file: the files listed before it are copied, none after.
     env.makeDir(QStringLiteral("C:\\VANTAMSG\\libx.so.1"));
-    EXPECT_FALSE(CopyInstallFiles(QStringLiteral("A:\\KIT"), QStringLiteral("C:\\VANTAMSG"), nullptr));
+    EXPECT_FALSE(
+        CopyInstallFiles(QStringLiteral("A:\\KIT"), QStringLiteral("C:\\VANTAMSG"), nullptr));
     EXPECT_EQ(env.readFile(QStringLiteral("C:\\VANTAMSG\\KIVORA.EXE")), "client");
     EXPECT_TRUE(env.exists(sys("libtools.so")));
     EXPECT_FALSE(env.exists(QStringLiteral("C:\\VANTAMSG\\NOTES.DLL.TXT")));
@@ -184,12 +192,12 @@ TEST(DriveListBox, ListsDrivesAsLetterColonAndLabel)
     for (int i = 0; i < box.count(); ++i)
         entries << box.itemText(i);
     EXPECT_EQ(entries, (QStringList{QStringLiteral("c:"), QStringLiteral("h: [OFFICE]")}));
-    EXPECT_EQ(box.drive(), QStringLiteral("h: [OFFICE]"));     // starts at the current drive
+    EXPECT_EQ(box.drive(), QStringLiteral("h: [OFFICE]"));  // starts at the current drive
     int changes = 0;
     QObject::connect(&box, &DriveListBox::Change, [&] { ++changes; });
     box.setDrive(QStringLiteral("C: [whatever]"));
     EXPECT_EQ(box.drive().left(2), QStringLiteral("c:"));
     EXPECT_EQ(changes, 1);
-    box.setDrive(QStringLiteral("q:"));                        // no such drive: unchanged
+    box.setDrive(QStringLiteral("q:"));  // no such drive: unchanged
     EXPECT_EQ(box.drive().left(2), QStringLiteral("c:"));
 }

@@ -118,23 +118,54 @@ struct RingCase {
     AlarmInput input;
     int ticks;
     QList<int> rings;
-    int stopsAfter;        // ticks run before the timer was off; -1 still running
+    int stopsAfter;  // ticks run before the timer was off; -1 still running
 };
 
 TEST_F(AlarmTest, RingsAsSetThenStops)
 {
     const RingCase cases[] = {
-        {"10:15 set at 10:30 rings at the next tick", QTime(10, 30), {true, true, "10", "15"}, 5, {1}, 1},
-        {"09:15 set at 10:30 waits for hour 9", QTime(10, 30), {true, true, "9", "15"}, 1400, {1365}, 1365},
-        {"first ring and every 5 minutes twice", QTime(10, 30),
-         {true, true, "10", "31", true, "5", "2"}, 30, {1, 6, 11}, 12},
-        {"no first time, every 15 minutes once", QTime(10, 30),
-         {true, false, "0", "0", true, "15", "1"}, 30, {15}, 16},
-        {"interval -5 rings every tick", QTime(10, 30), {true, false, "0", "0", true, "-5", "3"}, 10,
-         {1, 2, 3}, 4},
-        {"times 0 stops at the first repeat tick", QTime(10, 30),
-         {true, false, "0", "0", true, "5", "0"}, 10, {}, 1},
-        {"first ring, then times 0", QTime(10, 30), {true, true, "10", "31", true, "5", "0"}, 10, {1}, 2},
+        {"10:15 set at 10:30 rings at the next tick",
+         QTime(10, 30),
+         {true, true, "10", "15"},
+         5,
+         {1},
+         1},
+        {"09:15 set at 10:30 waits for hour 9",
+         QTime(10, 30),
+         {true, true, "9", "15"},
+         1400,
+         {1365},
+         1365},
+        {"first ring and every 5 minutes twice",
+         QTime(10, 30),
+         {true, true, "10", "31", true, "5", "2"},
+         30,
+         {1, 6, 11},
+         12},
+        {"no first time, every 15 minutes once",
+         QTime(10, 30),
+         {true, false, "0", "0", true, "15", "1"},
+         30,
+         {15},
+         16},
+        {"interval -5 rings every tick",
+         QTime(10, 30),
+         {true, false, "0", "0", true, "-5", "3"},
+         10,
+         {1, 2, 3},
+         4},
+        {"times 0 stops at the first repeat tick",
+         QTime(10, 30),
+         {true, false, "0", "0", true, "5", "0"},
+         10,
+         {},
+         1},
+        {"first ring, then times 0",
+         QTime(10, 30),
+         {true, true, "10", "31", true, "5", "0"},
+         10,
+         {1},
+         2},
         {"hour 24 never rings", QTime(10, 30), {true, true, "24", "0"}, 1500, {}, -1},
         {"minute 60 never rings", QTime(10, 30), {true, true, "10", "60"}, 1500, {}, -1},
         {"no alarm", QTime(10, 30), {false}, 10, {}, 0},
@@ -162,9 +193,10 @@ TEST_F(AlarmTest, DialogStartsWithTheDefaults)
         EXPECT_FALSE(form.SetAlarm->isChecked());
         EXPECT_TRUE(form.FTStUp->isChecked());
         EXPECT_TRUE(form.IntNone->isChecked());
-        for (QWidget* c : std::initializer_list<QWidget*>{form.FTframe, form.FTStUp, form.FtSTime,
-                 form.FtHour, form.FtMins, form.FtLab1, form.FtLab2, form.IntFrame, form.IntNone,
-                 form.IntInt, form.IntMins, form.IntNTimes, form.IntLab1, form.IntLab2})
+        for (QWidget* c : std::initializer_list<QWidget*>{
+                 form.FTframe, form.FTStUp, form.FtSTime, form.FtHour, form.FtMins, form.FtLab1,
+                 form.FtLab2, form.IntFrame, form.IntNone, form.IntInt, form.IntMins,
+                 form.IntNTimes, form.IntLab1, form.IntLab2})
             EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
         EXPECT_TRUE(form.AlSetBut->isEnabled());
         EXPECT_TRUE(form.AlCanBut->isEnabled());
@@ -192,12 +224,14 @@ TEST_F(AlarmTest, OptionsEnableTheirInputs)
         EXPECT_FALSE(form.NoAlarm->isChecked());
         EXPECT_TRUE(form.FTframe->isEnabled());
         EXPECT_TRUE(form.IntInt->isEnabled());
-        EXPECT_FALSE(form.FtHour->isEnabled());           // "No First Time" still selected
+        EXPECT_FALSE(form.FtHour->isEnabled());  // "No First Time" still selected
         form.FtSTime->click();
         EXPECT_FALSE(form.FTStUp->isChecked());
-        EXPECT_TRUE(form.FtHour->isEnabled() && form.FtMins->isEnabled() && form.FtLab1->isEnabled());
+        EXPECT_TRUE(form.FtHour->isEnabled() && form.FtMins->isEnabled()
+                    && form.FtLab1->isEnabled());
         form.IntInt->click();
-        EXPECT_TRUE(form.IntMins->isEnabled() && form.IntNTimes->isEnabled() && form.IntLab1->isEnabled());
+        EXPECT_TRUE(form.IntMins->isEnabled() && form.IntNTimes->isEnabled()
+                    && form.IntLab1->isEnabled());
         form.FtHour->setText(QStringLiteral("7"));
         form.FTStUp->click();
         EXPECT_FALSE(form.FtSTime->isChecked());
@@ -207,7 +241,8 @@ TEST_F(AlarmTest, OptionsEnableTheirInputs)
         EXPECT_FALSE(form.IntMins->isEnabled());
         form.NoAlarm->click();
         EXPECT_FALSE(form.SetAlarm->isChecked());
-        EXPECT_FALSE(form.FTframe->isEnabled() || form.FTStUp->isEnabled() || form.IntInt->isEnabled());
+        EXPECT_FALSE(form.FTframe->isEnabled() || form.FTStUp->isEnabled()
+                     || form.IntInt->isEnabled());
         EXPECT_EQ(form.FtHour->text(), QStringLiteral("7"));  // a disabled frame keeps its values
         // Selecting SetAlarm again with IntInt chosen enables the repeat inputs at once.
         form.IntInt->setValue(true);
@@ -242,7 +277,10 @@ TEST_F(AlarmTest, ReopenedDialogShowsTheSettings)
 
 TEST_F(AlarmTest, InvalidInputKeepsTheDialogOpen)
 {
-    const struct { const char* name; AlarmInput input; } cases[] = {
+    const struct {
+        const char* name;
+        AlarmInput input;
+    } cases[] = {
         {"interval 0", {true, false, "0", "0", true, "0", "2"}},
         {"empty hour", {true, true, "", "15"}},
         {"letters in the minute", {true, true, "10", "ab"}},
@@ -261,7 +299,7 @@ TEST_F(AlarmTest, InvalidInputKeepsTheDialogOpen)
             EXPECT_EQ(env.ui()->boxes[0].flags, MB::OK | MB::IconExclamation);
             d.form()->AlCanBut->click();
         });
-        EXPECT_EQ(note->NoteAlarm, AlarmInfo{}) << c.name;   // Cancel dropped what Set took
+        EXPECT_EQ(note->NoteAlarm, AlarmInfo{}) << c.name;  // Cancel dropped what Set took
         EXPECT_FALSE(note->PostTimer->isActive());
     }
 }
@@ -288,7 +326,7 @@ TEST_F(AlarmTest, CancelWaitsForTheFirstRingAgain)
     EXPECT_FALSE(note->PostTimer->isActive());
     cancelDialog();
     EXPECT_TRUE(note->PostTimer->isActive());
-    EXPECT_EQ(tick(at.addSecs(60), 3, ran), QList<int>{1});   // 10:32, still in hour 10
+    EXPECT_EQ(tick(at.addSecs(60), 3, ran), QList<int>{1});  // 10:32, still in hour 10
 }
 
 TEST_F(AlarmTest, SettingTheSameAlarmAgainRingsItsRepeatsInFull)
@@ -300,7 +338,8 @@ TEST_F(AlarmTest, SettingTheSameAlarmAgainRingsItsRepeatsInFull)
     int ran = 0;
     EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
     EXPECT_EQ(ran, 5);
-    withDialog([](SetAlarmDiag& d) { d.form()->AlSetBut->click(); });   // unchanged settings, Set again
+    withDialog(
+        [](SetAlarmDiag& d) { d.form()->AlSetBut->click(); });  // unchanged settings, Set again
     EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
 }
 
@@ -327,4 +366,4 @@ TEST_F(AlarmTest, ResetAlarmOnLoad)
     EXPECT_FALSE(note->PostTimer->isActive());
 }
 
-} // namespace
+}  // namespace

@@ -34,7 +34,8 @@ protected:
     void handOff(const QString& name, const QString& record)
     {
         DdeLink link;
-        link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+        link.LinkTopic =
+            QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
         for (const auto& [item, text] : {std::pair{QStringLiteral("journal"), name},
                                          std::pair{QStringLiteral("sendtext"), record}}) {
             link.LinkItem = item;
@@ -80,11 +81,13 @@ TEST_F(NoteKeepingTest, EachArrivingNoteIsAnnouncedAndItsActionRaisesIt)
         const char* heading;
         int urgency;
     };
-    const Case cases[] = {{"info", "Information", 1}, {"tele", "Telephone", 1},
-                          {"warn", "Warning", 1},     {"remi", "Reminder", 1},
+    const Case cases[] = {{"info", "Information", 1},
+                          {"tele", "Telephone", 1},
+                          {"warn", "Warning", 1},
+                          {"remi", "Reminder", 1},
                           {"urge", "Urgent", 2}};
     for (const Case& c : cases) {
-        startNote(QStringLiteral("C:\\PICS\\ 3 0 1"));   // opens minimised
+        startNote(QStringLiteral("C:\\PICS\\ 3 0 1"));  // opens minimised
         MessageFields f = TeleFields();
         f.typeCode = QLatin1String(c.code);
         const QString record = Record(f);
@@ -134,11 +137,11 @@ TEST_F(NoteKeepingTest, TheAlarmIsKeptInTheEntryAndANoteShownAgainRingsOnFromThe
     startNote();
     const QString name = journal(Record(TeleFields()));
     handOff(name, Record(TeleFields()));
-    note->NoteAlarm = {-1, 0, 0, 0, -1, 5, 2};   // every 5 minutes, twice
+    note->NoteAlarm = {-1, 0, 0, 0, -1, 5, 2};  // every 5 minutes, twice
     ArmAlarm(*note);
     SaveAlarmState(*note);
     for (int k = 0; k < 7; ++k)
-        AlarmTick(*note);   // one ring at tick 5, two ticks since
+        AlarmTick(*note);  // one ring at tick 5, two ticks since
     EXPECT_EQ(note->RepeatsDone, 1);
     const std::optional<NoteEntry> kept = Journal::Read(name);
     ASSERT_TRUE(kept.has_value());
@@ -193,7 +196,8 @@ TEST_F(NoteKeepingTest, ARaisePokeBringsTheNoteBack)
     startNote(QStringLiteral("C:\\PICS\\ 3 0 1"));
     ASSERT_TRUE(note->isMinimized());
     DdeLink link;
-    link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+    link.LinkTopic =
+        QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
     link.LinkItem = QStringLiteral("raise");
     link.SetLinkMode(1);
     link.LinkPoke(QStringLiteral("1"));
@@ -201,4 +205,4 @@ TEST_F(NoteKeepingTest, ARaisePokeBringsTheNoteBack)
     EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); }));
 }
 
-} // namespace
+}  // namespace

@@ -37,10 +37,10 @@ TEST(NoteTokens, OnlyOneBeepsAndOnlyZeroOpensNormal)
         {"  C:\\MSG\\ 3 1 0  ", "C:\\MSG\\", "3", true, true},
         {"C:\\MSG\\ 3 0 1", "C:\\MSG\\", "3", false, false},
         {"C:\\MSG\\ 3 -1 00", "C:\\MSG\\", "3", false, false},
-        {"C:\\MSG\\ 3 1 0 extra", "C:\\MSG\\", "3", true, false},   // token 4 is the rest
+        {"C:\\MSG\\ 3 1 0 extra", "C:\\MSG\\", "3", true, false},  // token 4 is the rest
         {"C:\\MSG\\ 12", "C:\\MSG\\", "12", false, false},
         {"C:\\MSG\\", "C:\\MSG\\", "", false, false},
-        {"C:\\MSG\\  3 1 0", "C:\\MSG\\", "", false, false},        // split at single blanks
+        {"C:\\MSG\\  3 1 0", "C:\\MSG\\", "", false, false},  // split at single blanks
     };
     for (const TokenCase& c : cases) {
         const NoteTokens t = ParseCommandLine(QLatin1String(c.line));
@@ -53,16 +53,18 @@ TEST(NoteTokens, OnlyOneBeepsAndOnlyZeroOpensNormal)
 
 TEST(NotePlacement, CascadeByNoteNumber)
 {
-    const struct { int n, left, top; } cases[] = {
-        {1, 500, 400}, {3, 1500, 1700}, {5, 2500, 3000}, {6, 3000, 400}, {11, 500, 400},
-        {10, 5000, 3000},
+    const struct {
+        int n, left, top;
+    } cases[] = {
+        {1, 500, 400},  {3, 1500, 1700}, {5, 2500, 3000},
+        {6, 3000, 400}, {11, 500, 400},  {10, 5000, 3000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NotePositionTwips(c.n), QPoint(c.left, c.top)) << c.n;
     EXPECT_EQ(NoteIndex(QStringLiteral("7")), 7);
     EXPECT_EQ(NoteIndex(QStringLiteral("abc")), 1);
     EXPECT_EQ(NoteIndex(QString()), 1);
-    EXPECT_EQ(NoteIndex(QStringLiteral("99999")), 1);     // no 16-bit number
+    EXPECT_EQ(NoteIndex(QStringLiteral("99999")), 1);  // no 16-bit number
 }
 
 TEST_F(ViewerTest, StartPlacesBeepsAndOpensNormal)
@@ -102,7 +104,7 @@ TEST_F(ViewerTest, EmptyCommandLineEndsTheProgram)
     EXPECT_EQ(env.ui()->boxes[0].flags, MB::OK | MB::IconExclamation);
     EXPECT_EQ(env.ui()->events, QStringList({"beep", "box:Message Error"}));
     EXPECT_EQ(exits, 1);
-    EXPECT_EQ(w.Dde, nullptr);     // never answered "vesk"
+    EXPECT_EQ(w.Dde, nullptr);  // never answered "vesk"
 }
 
 TEST_F(ViewerTest, TelephoneRecordShowsEveryField)
@@ -182,7 +184,7 @@ TEST_F(ViewerTest, UnknownCodeKeepsTheHeadingAndReportsThePicture)
     vesk& w = startNote();
     show(Record(TeleFields()));
     MessageFields f = InfoFields();
-    f.typeCode = QStringLiteral("INFO");     // codes compare exactly
+    f.typeCode = QStringLiteral("INFO");  // codes compare exactly
     f.to = QStringLiteral("Green");
     show(Record(f));
     EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Telephone"));
@@ -194,9 +196,10 @@ TEST_F(ViewerTest, UnknownCodeKeepsTheHeadingAndReportsThePicture)
 
     f.typeCode = QStringLiteral("note");
     show(Record(f));
-    ASSERT_EQ(env.ui()->boxes.size(), 2);    // picture and icon
+    ASSERT_EQ(env.ui()->boxes.size(), 2);  // picture and icon
     for (const auto& box : env.ui()->boxes)
-        EXPECT_EQ(box.text, QStringLiteral("Error loading Icon or Bitmap file\rC:\\PICS\\Messnote.BMP"));
+        EXPECT_EQ(box.text,
+                  QStringLiteral("Error loading Icon or Bitmap file\rC:\\PICS\\Messnote.BMP"));
 }
 
 // Answers each box only after running the events, as a person's OK comes later; counts how
@@ -237,12 +240,16 @@ TEST_F(ViewerTest, PictureAndIconErrorsComeOneAfterTheOther)
 
 TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
 {
-    const QString expected = QStringLiteral("Error loading Icon or Bitmap file\rC:\\PICS\\Messwarn.BMP");
-    struct Case { const char* remove; const char* replaceWithText; };
+    const QString expected =
+        QStringLiteral("Error loading Icon or Bitmap file\rC:\\PICS\\Messwarn.BMP");
+    struct Case {
+        const char* remove;
+        const char* replaceWithText;
+    };
     const Case cases[] = {
         {"C:\\PICS\\MESSWARN.BMP", nullptr},
         {"C:\\PICS\\POSTwarn.ICO", nullptr},
-        {nullptr, "C:\\PICS\\MESSWARN.BMP"},    // no picture inside
+        {nullptr, "C:\\PICS\\MESSWARN.BMP"},  // no picture inside
     };
     for (const Case& c : cases) {
         env.ui()->clear();
@@ -263,7 +270,7 @@ TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
         EXPECT_EQ(w.form()->ToField->text(), f.to);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 9:05"));
         if (c.remove && QString::fromLatin1(c.remove).endsWith(QLatin1String("BMP"))) {
-            EXPECT_EQ(w.form()->Posthead->pixmap().toImage(), before);   // the old picture stays
+            EXPECT_EQ(w.form()->Posthead->pixmap().toImage(), before);  // the old picture stays
         }
         env.writeFile(QStringLiteral("C:\\PICS\\MESSWARN.BMP"), kitFile("MESSWARN.BMP"));
         env.writeFile(QStringLiteral("C:\\PICS\\POSTwarn.ICO"), kitFile("POSTwarn.ICO"));
@@ -292,7 +299,7 @@ TEST_F(ViewerTest, PictureErrorComesAfterThePokeIsAnswered)
 {
     vesk& w = startNote();
     Kill(QStringLiteral("C:\\PICS\\MESSINFO.BMP"));
-    w.form()->sendtext->setText(Record(InfoFields()));      // what a poke does before it is answered
+    w.form()->sendtext->setText(Record(InfoFields()));  // what a poke does before it is answered
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
     EXPECT_EQ(w.Dde->Topic(), QStringLiteral("message3"));
     EXPECT_EQ(w.form()->ToField->text(), InfoFields().to);
@@ -319,7 +326,8 @@ TEST_F(ViewerTest, HugeCodeIsReportedWithItsPathCut)
     show(QString(100000, u'y'));
     ASSERT_EQ(env.ui()->boxes.size(), 2);
     const QString text = env.ui()->boxes[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Error loading Icon or Bitmap file\rC:\\PICS\\Messyyy")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Error loading Icon or Bitmap file\rC:\\PICS\\Messyyy")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("yyy...")));
     EXPECT_LT(text.size(), 400);
 }
@@ -327,7 +335,7 @@ TEST_F(ViewerTest, HugeCodeIsReportedWithItsPathCut)
 TEST_F(ViewerTest, ShortRecordsAndOddNoteNumbers)
 {
     vesk& w = startNote(QStringLiteral("C:\\PICS\\ abc 0 0"));
-    EXPECT_EQ(w.frameGeometry().topLeft(), Pixels(500, 400));   // placed as note 1
+    EXPECT_EQ(w.frameGeometry().topLeft(), Pixels(500, 400));  // placed as note 1
     // A record cut short: its fields where they stand, and all of it in the message box, so
     // that the person can read whatever did arrive.
     show(QStringLiteral("info@@Smith@@"));
@@ -393,4 +401,4 @@ TEST_F(ViewerTest, CloseButtonAndWindowCloseEndTheProgram)
     EXPECT_EQ(exits, 2);
 }
 
-} // namespace
+}  // namespace

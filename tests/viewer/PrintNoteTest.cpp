@@ -13,10 +13,7 @@ using namespace platform;
 
 namespace {
 
-QString At(int column, const QString& text)
-{
-    return QString(column - 1, u' ') + text;
-}
+QString At(int column, const QString& text) { return QString(column - 1, u' ') + text; }
 
 // The first part, then a 14-column zone and column 30 for the second part.
 QString TwoParts(const QString& first, const QString& second)
@@ -36,15 +33,21 @@ protected:
         show(Record(f));
         PrintNote(w);
         EXPECT_TRUE(env.ui()->boxes.isEmpty());
-        EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);    // back to the default pointer
+        EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);  // back to the default pointer
         return Printer().LastDocument();
     }
 
     static QStringList Head(const MessageFields& f, const QString& heading)
     {
-        return {QString(), QString(), At(20, heading), At(22, QStringLiteral("Message")), QString(),
-                QStringLiteral("To   : ") + f.to, QStringLiteral("From: ") + f.from,
-                TwoParts(QStringLiteral("Tel  : ") + f.telephone, QStringLiteral("Ext  : ") + f.extension),
+        return {QString(),
+                QString(),
+                At(20, heading),
+                At(22, QStringLiteral("Message")),
+                QString(),
+                QStringLiteral("To   : ") + f.to,
+                QStringLiteral("From: ") + f.from,
+                TwoParts(QStringLiteral("Tel  : ") + f.telephone,
+                         QStringLiteral("Ext  : ") + f.extension),
                 TwoParts(QStringLiteral("Date:") + f.date, QStringLiteral("Time:") + f.time)};
     }
 
@@ -54,7 +57,8 @@ protected:
 TEST_F(PrintTest, TelephoneNoteWithTakenByAndTwoLines)
 {
     const MessageFields f = TeleFields();
-    const QStringList expected = Head(f, QStringLiteral("Telephone"))
+    const QStringList expected =
+        Head(f, QStringLiteral("Telephone"))
         + QStringList{QStringLiteral("Taken By :Jones"), QStringLiteral("Message :"), QString(),
                       QStringLiteral("Please call back"), QStringLiteral("before six")};
     EXPECT_EQ(printed(f), expected);
@@ -79,7 +83,8 @@ TEST_F(PrintTest, NoTakenByLineWhenItIsEmpty)
 {
     MessageFields f = InfoFields();
     f.text = QStringLiteral("one\r\n\r\nthree");
-    const QStringList expected = Head(f, QStringLiteral("Information"))
+    const QStringList expected =
+        Head(f, QStringLiteral("Information"))
         + QStringList{QStringLiteral("Message :"), QString(), QStringLiteral("one"), QString(),
                       QStringLiteral("three")};
     EXPECT_EQ(printed(f), expected);
@@ -88,15 +93,17 @@ TEST_F(PrintTest, NoTakenByLineWhenItIsEmpty)
 TEST_F(PrintTest, LongTelephoneStillReachesColumnThirty)
 {
     MessageFields f = TeleFields();
-    f.telephone = QStringLiteral("012345678901234");   // 15 characters: past the second zone
+    f.telephone = QStringLiteral("012345678901234");  // 15 characters: past the second zone
     const QStringList lines = printed(f);
     ASSERT_GT(lines.size(), 7);
-    EXPECT_EQ(lines[7], TwoParts(QStringLiteral("Tel  : 012345678901234"), QStringLiteral("Ext  : 42")));
+    EXPECT_EQ(lines[7],
+              TwoParts(QStringLiteral("Tel  : 012345678901234"), QStringLiteral("Ext  : 42")));
 }
 
 TEST_F(PrintTest, PrinterErrorIsReported)
 {
-    qputenv("VANTAMSG_PRINT_FILE", QDir(dir.path()).filePath(QStringLiteral("no/such/dir/note.pdf")).toLocal8Bit());
+    qputenv("VANTAMSG_PRINT_FILE",
+            QDir(dir.path()).filePath(QStringLiteral("no/such/dir/note.pdf")).toLocal8Bit());
     vesk& w = startNote();
     show(Record(TeleFields()));
     PrintNote(w);
@@ -104,7 +111,7 @@ TEST_F(PrintTest, PrinterErrorIsReported)
     EXPECT_EQ(env.ui()->boxes[0].text, Error(RunErr::PathFileAccess));
     EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_TRUE(Printer().Lines().isEmpty());     // nothing left over for the next print
+    EXPECT_TRUE(Printer().Lines().isEmpty());  // nothing left over for the next print
 }
 
-} // namespace
+}  // namespace

@@ -28,7 +28,7 @@ inline bool StartPrivateBus()
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(out[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);   // its notices are no test output
+        const int null = open("/dev/null", O_WRONLY);  // its notices are no test output
         if (null >= 0)
             dup2(null, STDERR_FILENO);
         close(out[0]);

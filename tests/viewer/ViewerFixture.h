@@ -39,16 +39,12 @@ inline QApplication& App()
     return *app;
 }
 
-
 inline const char* const PictureNames[] = {
     "MESSINFO.BMP", "MESSTELE.BMP", "MESSWARN.BMP", "MESSREMI.BMP", "MESSURGE.BMP",
     "POSTinfo.ICO", "POSTtele.ICO", "POSTwarn.ICO", "POSTremi.ICO", "POSTurge.ICO",
 };
 
-inline QString Record(const MessageFields& f)
-{
-    return JoinMessageRecord(f);
-}
+inline QString Record(const MessageFields& f) { return JoinMessageRecord(f); }
 
 // A telephone message from Brown to Smith at 18:18, text on two lines.
 inline MessageFields TeleFields()

@@ -27,28 +27,41 @@ TEST_F(ViewerTest, TabOrderAndNamesOfTheNoteAndTheAlarmDialog)
             return std::make_unique<SetAlarmDiag>(&w, settings);
         };
     };
-    const QMap<QString, QString> boxes = {{"FtHour", "Hour"}, {"FtMins", "Min"},
-                                          {"IntMins", "Min"}, {"IntNTimes", "No. of Times"}};
-    ExpectKeyboardAndNames(&w, {
-        {"vesk", nullptr, {"messbox", "endbut", "PrintBut", "SetAlBut"}, {{"messbox", "Message"}}},
-        {"SetAlarmDiag, no alarm", alarm(AlarmInfo{}), {"NoAlarm", "AlSetBut", "AlCanBut"}, boxes},
-        {"SetAlarmDiag, first ring", alarm(firstOnly),
-         {"SetAlarm", "FtSTime", "FtHour", "FtMins", "IntNone", "AlSetBut", "AlCanBut"}, boxes},
-        {"SetAlarmDiag, repeats", alarm(repeatOnly),
-         {"SetAlarm", "FTStUp", "IntInt", "IntMins", "IntNTimes", "AlSetBut", "AlCanBut"}, boxes},
-    });
+    const QMap<QString, QString> boxes = {
+        {"FtHour", "Hour"}, {"FtMins", "Min"}, {"IntMins", "Min"}, {"IntNTimes", "No. of Times"}};
+    ExpectKeyboardAndNames(
+        &w, {
+                {"vesk",
+                 nullptr,
+                 {"messbox", "endbut", "PrintBut", "SetAlBut"},
+                 {{"messbox", "Message"}}},
+                {"SetAlarmDiag, no alarm",
+                 alarm(AlarmInfo{}),
+                 {"NoAlarm", "AlSetBut", "AlCanBut"},
+                 boxes},
+                {"SetAlarmDiag, first ring",
+                 alarm(firstOnly),
+                 {"SetAlarm", "FtSTime", "FtHour", "FtMins", "IntNone", "AlSetBut", "AlCanBut"},
+                 boxes},
+                {"SetAlarmDiag, repeats",
+                 alarm(repeatOnly),
+                 {"SetAlarm", "FTStUp", "IntInt", "IntMins", "IntNTimes", "AlSetBut", "AlCanBut"},
+                 boxes},
+            });
 }
 
 TEST_F(ViewerTest, AlarmDialogOfANoteAtTheScreensEdgeStaysOnTheScreen)
 {
     vesk& w = startNote();
     const QRect screen = UserInterface().ScreenTwips();
-    for (QPoint at : {QPoint(screen.right() - 1000, screen.bottom() - 1000), QPoint(-1500, -1500)}) {
+    for (QPoint at :
+         {QPoint(screen.right() - 1000, screen.bottom() - 1000), QPoint(-1500, -1500)}) {
         SetWindowTwips(&w, QRect(at, WindowTwips(&w).size()));
         SetAlarmDiag dialog(&w);
         const QRect d = WindowTwips(&dialog);
-        EXPECT_TRUE(screen.contains(d)) << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
+        EXPECT_TRUE(screen.contains(d))
+            << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
     }
 }
 
-} // namespace
+}  // namespace

@@ -16,10 +16,7 @@ using namespace platform;
 
 namespace {
 
-QString LumetaProgram()
-{
-    return QStringLiteral(VANTAMSG_BUILD_DIR "/viewer/lumeta");
-}
+QString LumetaProgram() { return QStringLiteral(VANTAMSG_BUILD_DIR "/viewer/lumeta"); }
 
 void Poke(const QString& topic, const QString& text, int timeoutMs = DefaultLinkTimeoutMs())
 {
@@ -31,7 +28,6 @@ void Poke(const QString& topic, const QString& text, int timeoutMs = DefaultLink
     link.LinkPoke(text);
     link.SetLinkMode(0);
 }
-
 
 bool Answers(const QString& topic)
 {
@@ -105,17 +101,21 @@ TEST_F(ViewerProcessTest, EmptyViewersTakeTheTopicInTurn)
     first.from = QStringLiteral("First");
     Poke(QStringLiteral("vesk"), Record(first));
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")), QStringLiteral("First"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")),
+              QStringLiteral("First"));
     // The second viewer answers "vesk" now and has shown nothing yet.
     ASSERT_TRUE(WaitUntil([] { return Queued(QStringLiteral("vesk")) == 1; }));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("vesk"), QStringLiteral("vesk")), QStringLiteral("vesk"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("vesk"), QStringLiteral("vesk")),
+              QStringLiteral("vesk"));
 
     MessageFields second = InfoFields();
     second.from = QStringLiteral("Second");
     Poke(QStringLiteral("vesk"), Record(second));
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message2")); }));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("message2"), QStringLiteral("FromField")), QStringLiteral("Second"));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")), QStringLiteral("First"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message2"), QStringLiteral("FromField")),
+              QStringLiteral("Second"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")),
+              QStringLiteral("First"));
     EXPECT_TRUE(WaitUntil([] { return !Answers(QStringLiteral("vesk")); }));
 }
 
@@ -128,7 +128,8 @@ TEST_F(ViewerProcessTest, MissingPicturesDoNotHoldThePoke)
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("vesk")); }));
     EXPECT_NO_THROW(Poke(QStringLiteral("vesk"), Record(TeleFields()), 20000));
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")), TeleFields().from);
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("FromField")),
+              TeleFields().from);
     EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
@@ -143,14 +144,18 @@ TEST_F(ViewerProcessTest, HugeAndOddPokesNeitherCrashNorHang)
         big.text += line;
     EXPECT_NO_THROW(Poke(QStringLiteral("vesk"), Record(big)));
     ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message1")); }));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("messbox")).size(), big.text.size());
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("messbox")).size(),
+              big.text.size());
 
     // A huge record without any separator is all type code: no picture can have that name.
     EXPECT_NO_THROW(Poke(QStringLiteral("message1"), QString(1024 * 1024, u'y')));
     EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")), QString());
     // And a huge field in a label.
-    EXPECT_NO_THROW(Poke(QStringLiteral("message1"), QStringLiteral("info@@") + QString(1024 * 1024, u'z') + QStringLiteral("@@")));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")).size(), 1024 * 1024);
+    EXPECT_NO_THROW(
+        Poke(QStringLiteral("message1"),
+             QStringLiteral("info@@") + QString(1024 * 1024, u'z') + QStringLiteral("@@")));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")).size(),
+              1024 * 1024);
 
     // Text that is no proper character data: a lone surrogate, control characters, a NUL
     // (the link sends the text up to it).
@@ -158,10 +163,13 @@ TEST_F(ViewerProcessTest, HugeAndOddPokesNeitherCrashNorHang)
     odd.from = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b\x01\x7f");
     Poke(QStringLiteral("message1"), Record(odd));
     EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")), odd.to);
-    Poke(QStringLiteral("message1"), QStringLiteral("warn@@Nul") + QChar(0) + QStringLiteral("cut@@"));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")), QStringLiteral("Nul"));
-    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("HeaderLabel")), QStringLiteral("Warning"));
+    Poke(QStringLiteral("message1"),
+         QStringLiteral("warn@@Nul") + QChar(0) + QStringLiteral("cut@@"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("ToField")),
+              QStringLiteral("Nul"));
+    EXPECT_EQ(RequestNoteItem(QStringLiteral("message1"), QStringLiteral("HeaderLabel")),
+              QStringLiteral("Warning"));
     EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
-} // namespace
+}  // namespace

@@ -25,14 +25,16 @@ TEST(DesktopEntry, ArgumentsAreQuotedWhereNeeded)
         {"/tmp/100% sure", "\"/tmp/100%% sure\""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DesktopExecArgument(QString::fromUtf8(c.arg)), QString::fromUtf8(c.written)) << c.arg;
+        EXPECT_EQ(DesktopExecArgument(QString::fromUtf8(c.arg)), QString::fromUtf8(c.written))
+            << c.arg;
 }
 
 TEST(DesktopEntry, TheExecLineReadsBackAsTheClientWithItsRoot)
 {
     const QString root = QStringLiteral("/home/ann/odd \"dir\" $x\\y 100%");
     const QString client = root + QStringLiteral("/drive_c/VANTAMSG/kivora.exe");
-    const QString entry = ClientDesktopEntry(root, client, QString(), QStringLiteral("Ann Brown   "));
+    const QString entry =
+        ClientDesktopEntry(root, client, QString(), QStringLiteral("Ann Brown   "));
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_EQ(DesktopKey(entry, "Type"), "Application");
     EXPECT_EQ(DesktopKey(entry, "Name"), "Vanta Message - Ann Brown");
@@ -83,9 +85,11 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     const QString entry = QString::fromUtf8(f.readAll());
     const QString client = QFileInfo(env.hostPath("C:\\VANTAMSG\\kivora.exe")).absoluteFilePath();
     EXPECT_EQ(ExecArguments(DesktopKey(entry, "Exec")),
-              (QStringList{"env", "VANTAMSG_PREFIX=" + QFileInfo(env.root()).absoluteFilePath(), client}));
+              (QStringList{"env", "VANTAMSG_PREFIX=" + QFileInfo(env.root()).absoluteFilePath(),
+                           client}));
     EXPECT_EQ(DesktopKey(entry, "TryExec"), client);
-    EXPECT_EQ(DesktopKey(entry, "Icon"), QFileInfo(env.hostPath("C:\\VANTAMSG\\VANTAMSG.PNG")).absoluteFilePath());
+    EXPECT_EQ(DesktopKey(entry, "Icon"),
+              QFileInfo(env.hostPath("C:\\VANTAMSG\\VANTAMSG.PNG")).absoluteFilePath());
     EXPECT_EQ(DesktopKey(entry, "StartupWMClass"), "kivora");
     EXPECT_TRUE(boxes().isEmpty());
 
@@ -106,7 +110,8 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     EXPECT_FALSE(WriteClientDesktopEntry(state));
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(env.ui()->boxes[0].title, "Setup");
-    EXPECT_TRUE(env.ui()->boxes[0].text.startsWith("The client could not be added to the application menu:"));
+    EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(
+        "The client could not be added to the application menu:"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ public:
         qApp->installEventFilter(this);
     }
     ~Person() override { qApp->removeEventFilter(this); }
-    QStringList seen;   // the titles of the dialogs answered
+    QStringList seen;  // the titles of the dialogs answered
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -58,8 +58,7 @@ protected:
         WorkstationFixture::SetUp();
     }
     // Runs `act` on each dialog of type T shown while the result lives; any other dialog fails.
-    template <class T>
-    static std::unique_ptr<Person> WhenShown(const std::function<void(T*)>& act)
+    template <class T> static std::unique_ptr<Person> WhenShown(const std::function<void(T*)>& act)
     {
         return std::make_unique<Person>([act](QDialog* d) {
             T* dlg = qobject_cast<T*>(d);
@@ -77,13 +76,14 @@ TEST_F(DialogsTest, PathQuestionAcceptsOrStays)
     const struct {
         const char* label;
         const char* text;
-        const char* box;        // "" for none
+        const char* box;  // "" for none
         const char* button;
         const char* path;
     } cases[] = {
         {"Install From:", "A:", "", "continue", "A:\\"},
         {"Install From:", "\\", "", "continue", "A:\\"},
-        {"Install From:", "C:\\NOKIT", "Incorrect Drive Specification. Cannot File Installation Files", "exit", ""},
+        {"Install From:", "C:\\NOKIT",
+         "Incorrect Drive Specification. Cannot File Installation Files", "exit", ""},
         {"Install From:", "A:\\MY DIR", "Not a valid path.", "exit", ""},
         {"Install To:", "C:\\NOKIT", "", "continue", "C:\\NOKIT\\"},
         {"Install To:", "c:\\VantaMsg", "", "continue", "c:\\VantaMsg\\"},
@@ -99,7 +99,8 @@ TEST_F(DialogsTest, PathQuestionAcceptsOrStays)
         EXPECT_EQ(dlg.form()->outButton->text(), c.button) << qPrintable(what);
         EXPECT_EQ(dlg.form()->outPath->text(), c.path) << qPrintable(what);
         if (*c.box) {
-            EXPECT_EQ(boxes(), QStringList{QStringLiteral("Application SetUp|") + c.box}) << qPrintable(what);
+            EXPECT_EQ(boxes(), QStringList{QStringLiteral("Application SetUp|") + c.box})
+                << qPrintable(what);
             EXPECT_TRUE(dlg.isVisible()) << "the dialog stays: " << qPrintable(what);
             EXPECT_EQ(dlg.form()->Text1->selectedText(), dlg.form()->Text1->text());
         } else {
@@ -127,11 +128,13 @@ TEST_F(DialogsTest, AskPathShowsTheQuestionAndReturnsTheButton)
     EXPECT_EQ(path, "A:\\");
 
     person = WhenShown<PathDlg>([](PathDlg* d) { d->form()->Command2->click(); });
-    AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path, button);
+    AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path,
+            button);
     EXPECT_EQ(button, "exit");
 
-    person = WhenShown<PathDlg>([](PathDlg* d) { d->reject(); });   // Escape
-    AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path, button);
+    person = WhenShown<PathDlg>([](PathDlg* d) { d->reject(); });  // Escape
+    AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path,
+            button);
     EXPECT_EQ(button, "exit");
 }
 
@@ -154,7 +157,8 @@ TEST_F(DialogsTest, SelectionRefusesTakenNamesAndEmptyChoices)
 
     combo->setCurrentIndex(1);
     form.form()->SelOkBut->click();
-    EXPECT_EQ(boxes(), QStringList{"Select Error|User Name John Smith                Already in use"});
+    EXPECT_EQ(boxes(),
+              QStringList{"Select Error|User Name John Smith                Already in use"});
     EXPECT_FALSE(state.UserChosen);
     EXPECT_TRUE(form.isVisible());
 
@@ -216,7 +220,7 @@ TEST_F(DialogsTest, AFloppyServerDriveIsRefused)
     env.mapDrive('A');
     ServDirForm form(state);
     form.form()->DriveBox->setDrive("h:");
-    form.InstallDirBut_Click();   // accepts h: as the selected drive (the directory is missing)
+    form.InstallDirBut_Click();  // accepts h: as the selected drive (the directory is missing)
     env.ui()->clear();
     form.form()->DriveBox->setDrive("a:");
     EXPECT_EQ(boxes(), QStringList{"Peluda|Invalid drive specified A"});
@@ -232,7 +236,8 @@ TEST_F(DialogsTest, CancelledSelectionKeepsTheServerDirectoryOpen)
     form.form()->ToDir->setText("\\VANTAMSG");
     form.show();
 
-    auto person = WhenShown<SelUserNameForm>([](SelUserNameForm* s) { s->form()->SelCancelBut->click(); });
+    auto person =
+        WhenShown<SelUserNameForm>([](SelUserNameForm* s) { s->form()->SelCancelBut->click(); });
     form.form()->InstallDirBut->click();
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(state.ServerAccepted);
@@ -289,7 +294,7 @@ TEST_F(DialogsTest, TheWindowsInstallTheWorkstation)
         } else if (auto* s = qobject_cast<SelUserNameForm*>(w)) {
             s->form()->UserNameCombo->setCurrentIndex(0);
             s->form()->SelOkBut->click();
-        } else if (!qobject_cast<StatusDlg*>(w)) {   // the copy's progress needs no answer
+        } else if (!qobject_cast<StatusDlg*>(w)) {  // the copy's progress needs no answer
             ADD_FAILURE() << "unexpected dialog " << w->windowTitle().toStdString();
         }
     });
@@ -300,7 +305,8 @@ TEST_F(DialogsTest, TheWindowsInstallTheWorkstation)
     EXPECT_EQ(finished, QList<int>{0});
     EXPECT_EQ(boxes(), QStringList{"Setup|Installation Completed Successfully"});
     EXPECT_EQ(env.readFile("C:\\VANTAMSG\\lumeta.exe"), "viewer");
-    EXPECT_TRUE(QString::fromLatin1(env.readFile("C:\\VANTAMSG\\VantaMsg.ini")).contains("Directory=h:\\VANTAMSG\\"));
+    EXPECT_TRUE(QString::fromLatin1(env.readFile("C:\\VANTAMSG\\VantaMsg.ini"))
+                    .contains("Directory=h:\\VANTAMSG\\"));
     EXPECT_EQ(userRecord(1).status, UserAssigned);
 }
 

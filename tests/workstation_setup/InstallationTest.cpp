@@ -20,11 +20,13 @@ namespace {
 class ScriptedDialogs : public CommandLineDialogs {
 public:
     using CommandLineDialogs::CommandLineDialogs;
-    struct Question { QString label, defaultDrive, defaultPath; };
+    struct Question {
+        QString label, defaultDrive, defaultPath;
+    };
     QList<Question> asked;
-    QStringList destinations;              // answers to "Install To:" before the option's
-    std::function<void()> afterServer;     // runs after the server question
-    QString againUser;                     // the name chosen when asked again
+    QStringList destinations;           // answers to "Install To:" before the option's
+    std::function<void()> afterServer;  // runs after the server question
+    QString againUser;                  // the name chosen when asked again
 
     void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
                  const QString& defaultDrive, const QString& defaultPath, QString& path,
@@ -32,11 +34,14 @@ public:
     {
         asked << Question{fieldLabel, defaultDrive, defaultPath};
         if (fieldLabel == QLatin1String("Install To:") && !destinations.isEmpty()) {
-            button = CheckPathEntry(destinations.takeFirst(), defaultDrive, fieldLabel, caption, path)
-                         ? QStringLiteral("continue") : QStringLiteral("exit");
+            button =
+                CheckPathEntry(destinations.takeFirst(), defaultDrive, fieldLabel, caption, path)
+                    ? QStringLiteral("continue")
+                    : QStringLiteral("exit");
             return;
         }
-        CommandLineDialogs::AskPath(caption, prompt, fieldLabel, defaultDrive, defaultPath, path, button);
+        CommandLineDialogs::AskPath(caption, prompt, fieldLabel, defaultDrive, defaultPath, path,
+                                    button);
     }
     void AskServerDir(InstallState& state) override
     {
@@ -101,7 +106,8 @@ TEST_F(InstallationTest, FromTheKitOnDriveA)
 
     for (const char* name : {"kivora.exe", "lumeta.exe", "MESSINFO.BMP", "Message.hlp"})
         EXPECT_EQ(env.readFile(QStringLiteral("C:\\VANTAMSG\\") + name),
-                  env.readFile(QStringLiteral("A:\\") + name)) << name;
+                  env.readFile(QStringLiteral("A:\\") + name))
+            << name;
     EXPECT_FALSE(env.exists("C:\\VANTAMSG\\THREED.DLL")) << "libraries go to the system directory";
     EXPECT_EQ(env.readFile("C:\\WINDOWS\\SYSTEM\\THREED.DLL"), "library");
 
@@ -131,10 +137,17 @@ TEST_F(InstallationTest, EndsWithTheFailureMessage)
         const char* user;
         QStringList firstBoxes;
     } cases[] = {
-        {"kit without the viewer", false, "Ann Brown",
+        {"kit without the viewer",
+         false,
+         "Ann Brown",
          {"Application SetUp|Incorrect Drive Specification. Cannot File Installation Files"}},
-        {"name not listed", true, "Nobody", {"Select Error|User Name Nobody is not in the user list"}},
-        {"name taken", true, "John Smith",
+        {"name not listed",
+         true,
+         "Nobody",
+         {"Select Error|User Name Nobody is not in the user list"}},
+        {"name taken",
+         true,
+         "John Smith",
          {"Select Error|User Name John Smith                Already in use"}},
     };
     for (const auto& c : cases) {
@@ -142,7 +155,7 @@ TEST_F(InstallationTest, EndsWithTheFailureMessage)
         env.ui()->clear();
         makeKit("A:\\", c.viewerInKit);
         setStatus(2, UserAssigned);
-        InstallState run;   // each case a run of its own
+        InstallState run;  // each case a run of its own
         CommandLineDialogs dialogs(options("A:\\", "C:\\VANTAMSG", c.user));
         EXPECT_EQ(RunInstallation(run, dialogs), InstallFailed);
         EXPECT_EQ(boxes(), c.firstBoxes + QStringList{FailureBox});
@@ -168,9 +181,11 @@ TEST_F(InstallationTest, AFailedCreationAsksForTheDestinationAgain)
         EXPECT_EQ(dialogs.asked[i].defaultDrive, "C:");
         EXPECT_EQ(dialogs.asked[i].defaultPath, "C:\\VantaMsg");
     }
-    EXPECT_EQ(boxes(), (QStringList{
-                           "Installation Error|Error While Attempting to Create Directories on Destination Drive.",
-                           SuccessBox}));
+    EXPECT_EQ(
+        boxes(),
+        (QStringList{
+            "Installation Error|Error While Attempting to Create Directories on Destination Drive.",
+            SuccessBox}));
     EXPECT_TRUE(env.exists("C:\\VANTAMSG\\lumeta.exe"));
 }
 
@@ -182,9 +197,11 @@ TEST_F(InstallationTest, ANameTakenMeanwhileIsChosenAgain)
     dialogs.afterServer = [this] { setStatus(1, UserAssigned); };
     dialogs.againUser = "John Smith";
     ASSERT_EQ(RunInstallation(state, dialogs), InstallSucceeded);
-    EXPECT_EQ(boxes(), (QStringList{"Select Error|User Name Ann Brown                 Already in use",
-                                    SuccessBox}));
-    EXPECT_TRUE(text("C:\\VANTAMSG\\VantaMsg.ini").contains("UserId=" + FixedField("John Smith", UserNameWidth)));
+    EXPECT_EQ(boxes(),
+              (QStringList{"Select Error|User Name Ann Brown                 Already in use",
+                           SuccessBox}));
+    EXPECT_TRUE(text("C:\\VANTAMSG\\VantaMsg.ini")
+                    .contains("UserId=" + FixedField("John Smith", UserNameWidth)));
     EXPECT_EQ(userRecord(2).status, UserAssigned);
     EXPECT_EQ(vantaRecord(2).status, UserAssigned);
     EXPECT_EQ(vantaRecord(1).status, UserAdded) << "the other workstation's marking is its own";
@@ -195,7 +212,7 @@ TEST_F(InstallationTest, ANameTakenMeanwhileIsChosenAgain)
 TEST_F(InstallationTest, AnUnwritableWinIniIsNoSuccess)
 {
     makeKit("A:\\");
-    env.makeDir("C:\\WINDOWS\\WIN.INI");   // a directory where the file should be
+    env.makeDir("C:\\WINDOWS\\WIN.INI");  // a directory where the file should be
     CommandLineDialogs dialogs(options());
     EXPECT_EQ(RunInstallation(state, dialogs), InstallFailed);
     EXPECT_EQ(boxes(), QStringList{FailureBox});

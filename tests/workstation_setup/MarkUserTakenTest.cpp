@@ -7,7 +7,6 @@
 
 #include "LockHolder.h"
 
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +83,8 @@ TEST_F(MarkUserTakenTest, ANameTakenMeanwhileIsNotMarkedAgain)
         env.ui()->clear();
         choose(2, "John Smith");
         EXPECT_EQ(mark(), MarkResult::NameInUse) << status;
-        EXPECT_EQ(boxes(), QStringList{"Select Error|User Name John Smith                Already in use"});
+        EXPECT_EQ(boxes(),
+                  QStringList{"Select Error|User Name John Smith                Already in use"});
         EXPECT_EQ(userRecord(2).status, status);
         EXPECT_EQ(vantaRecord(2).status, UserAdded);
         EXPECT_FALSE(sharedList().contains("User0"));
@@ -189,7 +189,8 @@ TEST_F(MarkUserTakenTest, TheConfigurationIsWrittenOnlyForANameThatIsOurs)
 TEST_F(MarkUserTakenTest, AKeyBeyondTheCountIsNeverOverwritten)
 {
     // Left by a writer that raced without the guard: NoUsers says -1, User0 exists.
-    WritePrivateProfileString("Users List", "User0", "Ann Brown, 1", QString::fromLatin1(Server) + "VMShare.ini");
+    WritePrivateProfileString("Users List", "User0", "Ann Brown, 1",
+                              QString::fromLatin1(Server) + "VMShare.ini");
     choose(2, "John Smith");
     ASSERT_EQ(mark(), MarkResult::Marked);
     EXPECT_TRUE(sharedList().contains("User0=Ann Brown, 1"));
@@ -232,7 +233,8 @@ TEST_F(MarkUserTakenTest, SimultaneousInstallationsEachGetAKeyOfTheirOwn)
     QStringList listed;
     for (int k = 0; k < N; ++k) {
         QString entry(50, QChar(0));
-        const int length = GetPrivateProfileString("Users List", "User" + QString::number(k), QString(), entry, 50, list);
+        const int length = GetPrivateProfileString("Users List", "User" + QString::number(k),
+                                                   QString(), entry, 50, list);
         listed << entry.left(length);
     }
     EXPECT_FALSE(sharedList().contains(QStringLiteral("User%1=").arg(N)));

@@ -47,7 +47,8 @@ protected:
     {
         ASSERT_EQ(run("/server_setup/obrina", {"--install", "H:\\VANTAMSG"}).status, 0);
         for (const char* name : {"Ann Brown", "John Smith"}) {
-            const Result r = run("/server_setup/obrina", {"--server", "H:\\VANTAMSG", "--add", name});
+            const Result r =
+                run("/server_setup/obrina", {"--server", "H:\\VANTAMSG", "--add", name});
             ASSERT_EQ(r.status, 0) << qPrintable(r.err);
         }
     }
@@ -63,26 +64,32 @@ TEST_F(ProgramsTest, TheCommandLineInstallsWorkstationsFromTheKit)
     EXPECT_EQ(r.err, "Setup: Installation Completed Successfully\n");
 
     const QStringList kit = QDir(VANTAMSG_KIT_DIR).entryList(QDir::Files);
-    ASSERT_TRUE(kit.contains("lumeta.exe") && kit.contains("kivora.exe")) << qPrintable(kit.join(' '));
+    ASSERT_TRUE(kit.contains("lumeta.exe") && kit.contains("kivora.exe"))
+        << qPrintable(kit.join(' '));
     for (const QString& name : kit)
-        EXPECT_EQ(env.readFile("C:\\VANTAMSG\\" + name), env.readFile("A:\\" + name)) << qPrintable(name);
+        EXPECT_EQ(env.readFile("C:\\VANTAMSG\\" + name), env.readFile("A:\\" + name))
+            << qPrintable(name);
     EXPECT_TRUE(text("C:\\WINDOWS\\WIN.INI").contains("Directory=C:\\VANTAMSG\\"));
-    EXPECT_TRUE(text("C:\\VANTAMSG\\VantaMsg.ini").contains("UserId=" + FixedField("John Smith", UserNameWidth)));
+    EXPECT_TRUE(text("C:\\VANTAMSG\\VantaMsg.ini")
+                    .contains("UserId=" + FixedField("John Smith", UserNameWidth)));
     EXPECT_EQ(userRecord(2).status, UserAssigned);
     EXPECT_TRUE(sharedList().contains("NoUsers= 0"));
     EXPECT_TRUE(sharedList().contains("User0=John Smith, 2"));
 
     // A second workstation takes the other user; the same name again is refused.
-    r = peluda({"--from", "A:\\", "--to", "C:\\SECOND", "--server", "H:\\VANTAMSG", "--user", "Ann Brown"});
+    r = peluda({"--from", "A:\\", "--to", "C:\\SECOND", "--server", "H:\\VANTAMSG", "--user",
+                "Ann Brown"});
     ASSERT_EQ(r.status, 0) << qPrintable(r.err);
     EXPECT_TRUE(sharedList().contains("NoUsers= 1"));
     EXPECT_TRUE(sharedList().contains("User1=Ann Brown, 1"));
 
     r = peluda({"--to", "C:\\THIRD", "--server", "H:\\VANTAMSG", "--user", "Ann Brown"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains("Select Error: User Name Ann Brown                 Already in use\n"))
+    EXPECT_TRUE(
+        r.err.contains("Select Error: User Name Ann Brown                 Already in use\n"))
         << qPrintable(r.err);
-    EXPECT_TRUE(r.err.contains("SetUp: Application is not properly installed")) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("SetUp: Application is not properly installed"))
+        << qPrintable(r.err);
 
     r = peluda({"--server", "H:\\VANTAMSG"});
     EXPECT_EQ(r.status, 2);
@@ -102,7 +109,7 @@ TEST_F(ProgramsTest, TheMenuEntryStartsTheInstalledClientAsItsUser)
 
     QProcess client;
     QProcessEnvironment e = environment();
-    e.remove("VANTAMSG_PREFIX");   // the entry brings its own root
+    e.remove("VANTAMSG_PREFIX");  // the entry brings its own root
     client.setProcessEnvironment(e);
     client.start(exec[0], exec.mid(1));
     ASSERT_TRUE(client.waitForStarted(10000));

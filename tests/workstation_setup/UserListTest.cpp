@@ -14,10 +14,10 @@ TEST_F(UserListTest, SkipsDeletedRecordsAndGrowsPastTen)
     // Records 2 and 4 deleted; twelve users remain, so the table of 10 has to grow.
     QList<ServerUser> users;
     static const char* names[] = {"Ann", "Gone Two", "Cid", "Gone Four", "Eve", "Fay", "Gus",
-                                  "Hal", "Ivy", "Jon", "Kay", "Lou", "Max", "Ned"};
+                                  "Hal", "Ivy",      "Jon", "Kay",       "Lou", "Max", "Ned"};
     for (int i = 0; i < 14; ++i)
         users << ServerUser{names[i], int16_t(i == 1 || i == 3 ? UserDeleted : UserAdded)};
-    users[4].status = UserAssigned;   // taken names are listed too, and refused when chosen
+    users[4].status = UserAssigned;  // taken names are listed too, and refused when chosen
     makeServer(users);
     state.ServerPath = QString::fromLatin1(Server);
 
@@ -63,7 +63,8 @@ TEST_F(UserListTest, AShareWithoutLocksNamesTheCause)
     EXPECT_TRUE(state.SetupEnded);
     ASSERT_EQ(boxes().size(), 1);
     // The old text stays; a line names the cause.
-    EXPECT_TRUE(boxes()[0].startsWith("User Setup|You must run SHARE.EXE")) << qPrintable(boxes()[0]);
+    EXPECT_TRUE(boxes()[0].startsWith("User Setup|You must run SHARE.EXE"))
+        << qPrintable(boxes()[0]);
     EXPECT_TRUE(boxes()[0].endsWith("\rThe share holding H:\\VANTAMSG\\LUMETA.LMF does not support "
                                     "record locks: NFS needs lockd or version 4, SMB must not be "
                                     "mounted with nobrl."))

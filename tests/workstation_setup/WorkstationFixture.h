@@ -19,7 +19,10 @@
 
 // Readable test failures for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(" ; ").toStdString() << '}'; }
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '{' << l.join(" ; ").toStdString() << '}';
+}
 
 struct ServerUser {
     const char* name;
@@ -47,7 +50,8 @@ protected:
 
     // The server directory as the server setup leaves it: the two user files with one record
     // per user (record n for the n-th user), a message file each, "VMShare.ini" with NoUsers -1.
-    void makeServer(const QList<ServerUser>& users, const QString& dir = QString::fromLatin1(Server))
+    void makeServer(const QList<ServerUser>& users,
+                    const QString& dir = QString::fromLatin1(Server))
     {
         QList<OfficeUser> table;
         for (const ServerUser& u : users)
@@ -93,7 +97,7 @@ protected:
     }
 
     TestEnv env;
-    InstallState state;   // fresh for every test, as at program start; gone before env
+    InstallState state;  // fresh for every test, as at program start; gone before env
 
 private:
     QByteArray oldDataHome_;

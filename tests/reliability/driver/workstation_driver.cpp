@@ -71,7 +71,9 @@ QString FileName(const QString& user)
 // Appends lines to a host file, each written out at once.
 class LineLog {
 public:
-    explicit LineLog(const QString& path) : f_(std::fopen(QFile::encodeName(path).constData(), "a")) {}
+    explicit LineLog(const QString& path) : f_(std::fopen(QFile::encodeName(path).constData(), "a"))
+    {
+    }
     ~LineLog()
     {
         if (f_)
@@ -91,7 +93,8 @@ private:
 
 QString OneLine(QString text)
 {
-    return text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
 }
 
 // Keeps every box in the log as it comes.
@@ -141,10 +144,12 @@ bool InstallWorkstation(const Options& o)
         if (!IsDirectory(programDir))
             MkDir(QStringLiteral("C:\\VANTAMSG"));
         const QString ini = programDir + QLatin1String(WorkstationConfigFile);
-        return WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"), programDir)
+        return WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"),
+                                  programDir)
                && WritePrivateProfileString(QStringLiteral("Config"), QStringLiteral("Directory"),
                                             QStringLiteral("H:\\OFFICE\\"), ini)
-               && WritePrivateProfileString(QStringLiteral("Config"), QStringLiteral("UserId"), o.user, ini);
+               && WritePrivateProfileString(QStringLiteral("Config"), QStringLiteral("UserId"),
+                                            o.user, ini);
     } catch (const RunError& e) {
         std::fprintf(stderr, "workstation_driver: %s\n", qPrintable(e.text()));
         return false;
@@ -165,22 +170,33 @@ bool ParseOptions(int argc, char** argv, Options& o)
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString key = QString::fromLocal8Bit(argv[i]);
         const QString value = QString::fromLocal8Bit(argv[i + 1]);
-        if (key == QLatin1String("--share")) o.share = value;
-        else if (key == QLatin1String("--user")) o.user = value;
-        else if (key == QLatin1String("--run")) o.run = value;
-        else if (key == QLatin1String("--to")) o.to = value;
-        else if (key == QLatin1String("--count")) o.count = value.toInt();
-        else if (key == QLatin1String("--fetch-every")) o.fetchEvery = qMax(1, value.toInt());
-        else if (key == QLatin1String("--seed")) o.seed = value.toUInt();
-        else if (key == QLatin1String("--pending-limit")) o.pendingLimit = value.toInt();
-        else if (key == QLatin1String("--filler")) o.filler = value.toInt();
-        else if (key == QLatin1String("--fetch")) o.fetch = value.toInt() != 0;
-        else return false;
+        if (key == QLatin1String("--share"))
+            o.share = value;
+        else if (key == QLatin1String("--user"))
+            o.user = value;
+        else if (key == QLatin1String("--run"))
+            o.run = value;
+        else if (key == QLatin1String("--to"))
+            o.to = value;
+        else if (key == QLatin1String("--count"))
+            o.count = value.toInt();
+        else if (key == QLatin1String("--fetch-every"))
+            o.fetchEvery = qMax(1, value.toInt());
+        else if (key == QLatin1String("--seed"))
+            o.seed = value.toUInt();
+        else if (key == QLatin1String("--pending-limit"))
+            o.pendingLimit = value.toInt();
+        else if (key == QLatin1String("--filler"))
+            o.filler = value.toInt();
+        else if (key == QLatin1String("--fetch"))
+            o.fetch = value.toInt() != 0;
+        else
+            return false;
     }
     return !o.share.isEmpty() && !o.user.isEmpty() && !o.run.isEmpty();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -236,7 +252,8 @@ int main(int argc, char** argv)
         // workstations never wait for each other.
         for (const auto waitStart = Clock::now();;) {
             UserRecord r;
-            if (!PeekRecord(users.UserListFile, n, r) || UnreadCount(r) < o.pendingLimit || Clock::now() - waitStart > std::chrono::seconds(30))
+            if (!PeekRecord(users.UserListFile, n, r) || UnreadCount(r) < o.pendingLimit
+                || Clock::now() - waitStart > std::chrono::seconds(30))
                 break;
             fetch();
             Pause(1);
@@ -252,8 +269,13 @@ int main(int argc, char** argv)
 
         const auto start = Clock::now();
         const int result = SendToUser(state, to, record);
-        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-        sent.line(QStringLiteral("%1\t%2\t%3\t%4").arg(seq).arg(users.KnownUsers[to].trimmedName()).arg(result).arg(micros));
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        sent.line(QStringLiteral("%1\t%2\t%3\t%4")
+                      .arg(seq)
+                      .arg(users.KnownUsers[to].trimmedName())
+                      .arg(result)
+                      .arg(micros));
         UserRecord after;
         if (PeekRecord(users.UserListFile, n, after))
             mostPendingSent = qMax(mostPendingSent, UnreadCount(after));
