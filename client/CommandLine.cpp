@@ -204,11 +204,6 @@ int AskForMessages()
     return Done;
 }
 
-QCommandLineOption ValueOption(const char* name, const char* valueName)
-{
-    return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
-}
-
 // The receivers as given, each once (a name given twice gets one note).
 QStringList DistinctReceivers(const QStringList& names)
 {

@@ -118,4 +118,9 @@ int ProgramCommandLine::malformed(const QString& why) const
     return ExitMalformed;
 }
 
+QCommandLineOption ValueOption(const char* name, const char* valueName)
+{
+    return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
+}
+
 }  // namespace platform

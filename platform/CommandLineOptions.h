@@ -19,6 +19,9 @@ enum CommandLineExit { ExitDone = 0, ExitFailed = 1, ExitMalformed = 2 };
 QStringList ProgramArguments(int argc, char** argv);
 QStringList WithoutWindowOptions(const QStringList& args);
 
+// An option that takes a value: --name VALUE (valueName is what the usage calls it).
+QCommandLineOption ValueOption(const char* name, const char* valueName);
+
 // The suite's version, the build's project version.
 QString SuiteVersion();
 

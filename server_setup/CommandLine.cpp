@@ -172,13 +172,9 @@ int Administer(SetupState& state, const Call& call)
 
 int RunCommandLine(const QStringList& args)
 {
-    const auto valueOption = [](const char* name, const char* valueName) {
-        return QCommandLineOption(QString::fromLatin1(name), QString(),
-                                  QString::fromLatin1(valueName));
-    };
     ProgramCommandLine line(QStringLiteral("obrina"), QLatin1String(UsageText),
-                            {valueOption("install", "DIR"), valueOption("server", "DIR"),
-                             valueOption("add", "NAME"), valueOption("delete", "NAME"),
+                            {ValueOption("install", "DIR"), ValueOption("server", "DIR"),
+                             ValueOption("add", "NAME"), ValueOption("delete", "NAME"),
                              QCommandLineOption(QStringLiteral("list")),
                              QCommandLineOption(QStringLiteral("yes"))});
     if (const std::optional<int> status = line.parse(args))

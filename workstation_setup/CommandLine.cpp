@@ -105,13 +105,9 @@ void CommandLineDialogs::AskServerDir(InstallState& state)
 
 int RunCommandLine(const QStringList& args)
 {
-    const auto valueOption = [](const char* name, const char* valueName) {
-        return QCommandLineOption(QString::fromLatin1(name), QString(),
-                                  QString::fromLatin1(valueName));
-    };
     ProgramCommandLine line(QStringLiteral("peluda"), QLatin1String(CommandLineUsage),
-                            {valueOption("from", "DIR"), valueOption("to", "DIR"),
-                             valueOption("server", "DIR"), valueOption("user", "NAME"),
+                            {ValueOption("from", "DIR"), ValueOption("to", "DIR"),
+                             ValueOption("server", "DIR"), ValueOption("user", "NAME"),
                              QCommandLineOption(QStringLiteral("autostart"))});
     if (const std::optional<int> status = line.parse(args))
         return *status;
