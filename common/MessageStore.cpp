@@ -281,9 +281,12 @@ void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status)
     if (RetryStep([&] { found = users.UserListFile.Get(n, bytes); }, limit, false, error)
         && found) {
         UserRecord rec = UserRecord::fromBytes(bytes);
-        rec.status = status;
-        const QByteArray updated = rec.toBytes();
-        RetryStep([&] { users.UserListFile.Put(n, updated); }, limit, false, error);
+        // A user deleted between this client's reading of the list and now stays deleted.
+        if (rec.status != UserDeleted) {
+            rec.status = status;
+            const QByteArray updated = rec.toBytes();
+            RetryStep([&] { users.UserListFile.Put(n, updated); }, limit, false, error);
+        }
     }
     RetryStep([&] { users.UserListFile.Unlock(n); }, limit, false, error);
 }

@@ -388,6 +388,21 @@ TEST_F(UserList, SetOwnStatusWritesOnlyTheStatus)
     EXPECT_EQ(env.readFile(listPath()), before);
 }
 
+TEST_F(UserList, SetOwnStatusLeavesARecordDeletedMeanwhileDeleted)
+{
+    writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
+    setOwnName(QStringLiteral("SMITH"));
+    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    // The administrator deletes Smith after the client has read the list.
+    QByteArray deleted = env.readFile(listPath());
+    deleted[45 + 31] = char(UserDeleted);
+    env.writeFile(listPath(), deleted);
+    for (int16_t status : {UserInUse, UserAssigned}) {
+        SetOwnStatus(users, settings.MaxRetries, status);
+        EXPECT_EQ(env.readFile(listPath()), deleted) << "status " << status;
+    }
+}
+
 TEST_F(UserList, SetOwnStatusWaitsForAnotherProcessToRelease)
 {
     writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
