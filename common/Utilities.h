@@ -1,10 +1,13 @@
 #pragma once
 // Small file and path routines shared by the programs (window placement: common/gui/).
+#include "platform/LockWait.h"
 #include "platform/Log.h"
 #include "platform/RunError.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 // Normalises `path` in place (drive, trailing "\"); see the path rules in the implementation.
 bool IsValidPath(QString& path, const QString& drive);
@@ -19,16 +22,28 @@ void ShortPause();
 long RetryPauseMicros(int retry, int limit);
 void PauseBeforeRetry(int retry, int limit);  // does not run the window's events
 
-// Runs `step` until it succeeds, with PauseBeforeRetry between tries; false once `limit`
-// retries have failed. With onlyLockErrors only error 70 is retried. The last error number
-// goes to `error`.
+// Runs `step` until it succeeds; false once `limit` retries have failed. With onlyLockErrors
+// only error 70 is retried. The last error number goes to `error`. A retry after another error
+// follows PauseBeforeRetry; one after a refused lock spends that pause waiting for the lock and
+// goes on the moment its holder lets go, and when it is refused again it has lasted the whole
+// pause. Neither runs the window's events.
 template <class Step> bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
 {
+    using Clock = platform::LockPatience::Clock;
+    long lockWait = 0;  // microseconds the coming try may wait for a lock held elsewhere
     for (int tries = 0;; ++tries) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(lockWait);
         try {
-            step();
+            if (lockWait > 0) {
+                platform::LockPatience patience(deadline);
+                step();
+            } else {
+                step();
+            }
             return true;
         } catch (const platform::RunError& e) {
+            if (lockWait > 0)
+                std::this_thread::sleep_until(deadline);  // a refusal that waited for no lock
             error = e.number();
             if ((onlyLockErrors && error != platform::RunErr::PermissionDenied) || tries >= limit) {
                 if (error == platform::RunErr::PermissionDenied)
@@ -38,7 +53,11 @@ template <class Step> bool RetryStep(Step step, int limit, bool onlyLockErrors, 
             }
             qCDebug(platform::LogLock)
                 << "error" << error << "; retry" << tries + 1 << "of" << limit;
-            PauseBeforeRetry(tries + 1, limit);
+            lockWait = 0;
+            if (error == platform::RunErr::PermissionDenied)
+                lockWait = RetryPauseMicros(tries + 1, limit);
+            else
+                PauseBeforeRetry(tries + 1, limit);
         }
     }
 }

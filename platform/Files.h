@@ -2,8 +2,8 @@
 // Files as the run time gives them: random-access files with fixed records, byte-access files
 // and sequential files, with share modes and record locks.
 //
-// Locks are open-file-description locks (F_OFD_SETLK), never blocking: a refused lock throws
-// RunError(70) at once. A lock is refused also when this process already holds those bytes
+// Locks are open-file-description locks (F_OFD_SETLK): a refused lock throws RunError(70) at
+// once, or at the deadline of a LockPatience (platform/LockWait.h) that it waited in. A lock is refused also when this process already holds those bytes
 // (through any open file), as the old file sharing did. Exclusive opens lock the whole file;
 // while one is held, a shared open is refused with 70 too, and an exclusive open waits for no
 // one: it is refused while the file is open shared elsewhere. A file system without lock

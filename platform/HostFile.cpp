@@ -1,12 +1,14 @@
 #include "platform/HostFile.h"
 #include "platform/DriveFiles.h"
 #include "platform/LockTable.h"
+#include "platform/LockWait.h"
 #include "platform/RunError.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -33,7 +35,7 @@ void HostFile::open(const QString& dosPath, int oflags, Share share, bool trunca
         short type =
             denyWriteOnly ? (readable_ ? F_RDLCK : F_WRLCK) : (writable_ ? F_WRLCK : F_RDLCK);
         auto kind = denyWriteOnly ? LockTable::Kind::DenyWrite : LockTable::Kind::Exclusive;
-        if (!LockTable::Claim(dev_, ino_, 0, LockTable::kToEnd, this, kind)) {
+        if (!claim(0, LockTable::kToEnd, kind)) {
             close();
             throw RunError(RunErr::PermissionDenied, dosPath);
         }
@@ -206,14 +208,25 @@ bool HostFile::setLock(short type, qint64 start, qint64 length, int* err)
         *err = ENOLCK;
         return false;
     }
-    for (;;) {
-        if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0)
-            return true;
-        if (errno != EINTR) {
-            *err = errno;
-            return false;
-        }
-    }
+    if (SetLockNow(fd_, fl, err))
+        return true;
+    const LockPatience* patience = LockPatience::Current();
+    if (type == F_UNLCK || !patience || (*err != EAGAIN && *err != EACCES))
+        return false;
+    return WaitForLock(fd_, fl, patience->deadline(), err);  // held by another open
+}
+
+bool HostFile::claim(qint64 start, qint64 end, LockTable::Kind kind)
+{
+    if (LockTable::Claim(dev_, ino_, start, end, this, kind))
+        return true;
+    // Held through another open of this process, which no kernel wait sees: a patient lock
+    // looks again when its time is up.
+    const LockPatience* patience = LockPatience::Current();
+    if (!patience)
+        return false;
+    std::this_thread::sleep_until(patience->deadline());
+    return LockTable::Claim(dev_, ino_, start, end, this, kind);
 }
 
 void HostFile::lockRange(qint64 start, qint64 length)
@@ -222,7 +235,7 @@ void HostFile::lockRange(qint64 start, qint64 length)
         throw RunError(RunErr::BadFileNameOrNumber, name_);
     if (!identified_)
         identify();
-    if (!LockTable::Claim(dev_, ino_, start, start + length, this, LockTable::Kind::Record))
+    if (!claim(start, start + length, LockTable::Kind::Record))
         throw RunError(RunErr::PermissionDenied, name_);
     if (shareType_ == F_WRLCK)
         return;  // the whole file is this open's already

@@ -3,6 +3,7 @@
 // resolver, positioned reads and writes as single system calls, and the locks of share modes
 // and records. Every failure throws RunError.
 #include "platform/Files.h"
+#include "platform/LockTable.h"
 
 #include <QString>
 #include <sys/types.h>
@@ -41,7 +42,9 @@ public:
 
 private:
     void identify();
+    // Inside a LockPatience both wait for a holder elsewhere until its deadline.
     bool setLock(short type, qint64 start, qint64 length, int* err);
+    bool claim(qint64 start, qint64 end, LockTable::Kind kind);
 
     int fd_ = -1;
     bool readable_ = false;
