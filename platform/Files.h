@@ -3,11 +3,12 @@
 // and sequential files, with share modes and record locks.
 //
 // Locks are open-file-description locks (F_OFD_SETLK): a refused lock throws RunError(70) at
-// once, or at the deadline of a LockPatience (platform/LockWait.h) that it waited in. A lock is refused also when this process already holds those bytes
-// (through any open file), as the old file sharing did. Exclusive opens lock the whole file;
-// while one is held, a shared open is refused with 70 too, and an exclusive open waits for no
-// one: it is refused while the file is open shared elsewhere. A file system without lock
-// support refuses every shared open for reading with 70.
+// once, or, inside a LockPatience (platform/LockWait.h), at its deadline if the holder keeps
+// it that long. A lock is refused also when this process already holds those bytes (through
+// any open file), as the old file sharing did. Exclusive opens lock the whole file; while one
+// is held, a shared open is refused with 70 too, and an exclusive open is refused while the
+// file is open shared elsewhere. A file system without lock support refuses every shared open
+// for reading with 70.
 // Every operation throws RunError on failure.
 #include <QByteArray>
 #include <QString>

@@ -68,7 +68,8 @@ private:
     bool ok_ = false;
     static inline std::mutex mutex_;
     static inline int users_ = 0;
-    static inline struct sigaction before_ {};
+    static inline struct sigaction before_ {
+    };
 };
 
 timespec ToTimespec(std::chrono::nanoseconds t)

@@ -1,6 +1,6 @@
 // Workstation processes on one server directory, as in the load test but larger: for 1, 5 and
 // 20 workstations, deliveries per second and the time one SendToUser takes (median, 99th
-// percentile), and the share of sends that found the receiver's record locked and waited.
+// percentile), and the share of sends that waited 0.5 ms or more for the receiver's record.
 // A single workstation sends to a second one that only fetches.
 //
 //   bench_load [messages per workstation, default 500] [workstation counts, default 1,5,20]
@@ -42,7 +42,9 @@ int main(int argc, char** argv)
         const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
         const bool intact =
             rep.clean() && office.heldLocks().isEmpty() && office.damagedIndexes().isEmpty();
-        // A send that met the receiver's record locked tries again after 0.5 ms, then 1, 2 ...
+        // A send that meets the receiver's record locked waits for it; one held for a moment
+        // costs microseconds, one that the holder keeps (a fetch, a holder the machine put
+        // aside) takes longer.
         const auto waited = std::count_if(rep.sendMicros.begin(), rep.sendMicros.end(),
                                           [](int64_t us) { return us >= 500; });
         std::printf("%-13d %9d %13.0f %8.0f us %8.0f us %6.1f%%  %s\n", senders, rep.sends,

@@ -1,10 +1,12 @@
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
 #include "platform/DosPath.h"
+#include "platform/Files.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/gui/Windows.h"
+#include "LockHolder.h"
 #include "TestApplication.h"
 #include "TestEnv.h"
 
@@ -64,6 +66,45 @@ TEST(RetryStep, TriesOnceAndThenAtMostTheLimitMore)
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(error, c.failures > 0 ? c.error : 0);
     }
+}
+
+// A record that another process holds for good: each retry waits for it through its pause,
+// and the step gives up after as many tries as the limit allows, with 70; once let go, the
+// first try takes it.
+TEST(RetryStep, ARecordHeldElsewhereForGoodGivesUpAfterTheSameTries)
+{
+    TestEnv env;
+    env.mapDrive('H');
+    const QString list = QStringLiteral("H:\\VANTAMSG\\USERS.LMF");
+    env.writeFile(list, QByteArray(45 * 3, 'u'));
+    LockHolder holder([&] {
+        static RandomFile held;
+        held.Open(list, 45);
+        held.Lock(2);
+    });
+    ASSERT_TRUE(holder.ok());
+    RandomFile file;
+    file.Open(list, 45);
+    int calls = 0;
+    int error = 0;
+    auto lockWithRetries = [&](int limit) {
+        calls = 0;
+        error = 0;
+        return RetryStep(
+            [&] {
+                ++calls;
+                file.Lock(2);
+            },
+            limit, false, error);
+    };
+    for (int limit : {0, 1, 3}) {
+        EXPECT_FALSE(lockWithRetries(limit));
+        EXPECT_EQ(calls, limit + 1) << limit;
+        EXPECT_EQ(error, RunErr::PermissionDenied) << limit;
+    }
+    holder.release();
+    EXPECT_TRUE(lockWithRetries(3));
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(IsValidPath, NormalisesAcceptedAndRejectsBadPaths)

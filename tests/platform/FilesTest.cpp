@@ -1,17 +1,25 @@
 #include "ErrorOf.h"
 #include "LockHolder.h"
 #include "TestEnv.h"
+#include "WaitUntil.h"
 #include "platform/Files.h"
+#include "platform/LockWait.h"
 #include "platform/RunError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -139,6 +147,155 @@ TEST_F(FilesTest, ExclusiveOpenInsideOneProcess)
     d2.Open(users + "X", 10, Access::Read, Share::LockWrite);
     EXPECT_EQ(ErrorOf([&] { ex.Open(users + "X", 10, Access::ReadWrite, Share::LockReadWrite); }),
               RunErr::PermissionDenied);
+}
+
+// Lock requests that sleep in the kernel for a lock on the file (the "->" lines of
+// /proc/locks); -1 when the kernel does not say.
+int BlockedLockRequests(const QString& hostPath)
+{
+    struct stat st {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (::stat(QFile::encodeName(hostPath).constData(), &st) != 0
+        || !locks.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray file = QString::asprintf(" %02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev),
+                                              (unsigned long)st.st_ino)
+                                .toLatin1();
+    int blocked = 0;
+    for (const QByteArray& line : locks.readAll().split('\n'))
+        blocked += line.contains(" -> ") && line.contains(file);
+    return blocked;
+}
+
+// What the process's real-time signals look like to the rest of it: handlers, this thread's
+// mask, and what is pending.
+struct SignalState {
+    std::vector<std::pair<void*, int>> actions;
+    std::vector<bool> blocked, pending;
+    bool operator==(const SignalState&) const = default;
+};
+
+SignalState CurrentSignals()
+{
+    SignalState s;
+    sigset_t mask, pending;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    sigpending(&pending);
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) {
+        struct sigaction a {};
+        sigaction(n, nullptr, &a);
+        // Setting any disposition adds the C library's return trampoline (SA_RESTORER).
+        constexpr int restorer = 0x04000000;
+        s.actions.emplace_back(reinterpret_cast<void*>(a.sa_handler), a.sa_flags & ~restorer);
+        s.blocked.push_back(sigismember(&mask, n) == 1);
+        s.pending.push_back(sigismember(&pending, n) == 1);
+    }
+    return s;
+}
+
+// Inside a patience a lock held by another process is waited for and taken as soon as the
+// holder lets go: here it lets go once the waiter sleeps in the kernel, minutes before the
+// deadline, and the waiter gets the lock, not a refusal at the deadline.
+TEST_F(FilesTest, APatientLockIsTakenWhenTheHolderLetsGoDuringTheWait)
+{
+    const struct {
+        const char* what;
+        QString file;
+        std::function<void()> take;  // in the holder and then in the waiter
+    } cases[] = {
+        {"record lock", users,
+         [&] {
+             static RandomFile f;
+             f.Close();
+             f.Open(users, 45);
+             f.Lock(2);
+         }},
+        {"exclusive open", msg,
+         [&] {
+             static BinaryFile f;
+             f.Close();
+             f.Open(msg, Access::ReadWrite, Share::LockReadWrite);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockHolder holder(c.take);
+        ASSERT_TRUE(holder.ok());
+        if (BlockedLockRequests(env.hostPath(c.file)) < 0)
+            GTEST_SKIP() << "/proc/locks does not show waiting lock requests";
+        std::atomic<bool> done{false};
+        int error = -1;
+        std::thread waiter([&] {
+            LockPatience patience(LockPatience::Clock::now() + std::chrono::minutes(3));
+            error = ErrorOf(c.take);
+            done = true;
+        });
+        EXPECT_TRUE(
+            WaitUntil([&] { return done || BlockedLockRequests(env.hostPath(c.file)) > 0; }));
+        EXPECT_FALSE(done) << "taken while held";
+        holder.release();
+        waiter.join();
+        EXPECT_EQ(error, 0);
+    }
+}
+
+// A lock held for good, by another process or another open of this one, is refused with 70 at
+// the patience's deadline, in several threads at once too; the signal that ends a wait is
+// nowhere to be seen afterwards. Where the process handles every real-time signal itself, the
+// wait looks again at the deadline instead and leaves those handlers alone.
+TEST_F(FilesTest, APatientLockHeldForGoodIsRefusedAtTheDeadlineAndLeavesNoSignalBehind)
+{
+    LockHolder holder([&] {
+        auto* f = new RandomFile;
+        f->Open(users, 45);
+        f->Lock(2);
+    });
+    ASSERT_TRUE(holder.ok());
+    RandomFile own;
+    own.Open(users, 45);
+    own.Lock(3);
+    auto patientLock = [&](int record) {
+        RandomFile f;
+        f.Open(users, 45);
+        LockPatience patience(LockPatience::Clock::now() + std::chrono::milliseconds(5));
+        return ErrorOf([&] { f.Lock(record); });
+    };
+    const SignalState before = CurrentSignals();
+    EXPECT_EQ(patientLock(2), RunErr::PermissionDenied);
+    EXPECT_EQ(patientLock(3), RunErr::PermissionDenied) << "held through this process";
+    std::vector<int> errors(4, -1);
+    std::vector<std::thread> threads;
+    for (int& e : errors)
+        threads.emplace_back([&] { e = patientLock(2); });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(errors, std::vector<int>(4, RunErr::PermissionDenied));
+    EXPECT_TRUE(CurrentSignals() == before);
+
+    sigset_t realTime, mask;
+    sigemptyset(&realTime);
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n)
+        sigaddset(&realTime, n);
+    pthread_sigmask(SIG_BLOCK, &realTime, &mask);
+    const SignalState blocked = CurrentSignals();
+    EXPECT_EQ(patientLock(2), RunErr::PermissionDenied) << "with the signals blocked";
+    EXPECT_TRUE(CurrentSignals() == blocked);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+
+    static std::atomic<int> caught{0};
+    std::vector<struct sigaction> kept(SIGRTMAX - SIGRTMIN + 1);
+    struct sigaction counting {};
+    counting.sa_handler = [](int) { ++caught; };
+    sigemptyset(&counting.sa_mask);
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n)
+        sigaction(n, &counting, &kept[n - SIGRTMIN]);
+    const SignalState handled = CurrentSignals();
+    EXPECT_EQ(patientLock(2), RunErr::PermissionDenied) << "with every signal handled";
+    EXPECT_TRUE(CurrentSignals() == handled);
+    EXPECT_EQ(caught, 0);
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n)
+        sigaction(n, &kept[n - SIGRTMIN], nullptr);
+    EXPECT_TRUE(CurrentSignals() == before);
 }
 
 TEST_F(FilesTest, RandomRecordsAndTheEnd)
