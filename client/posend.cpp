@@ -131,8 +131,8 @@ void posend::connectControls()
         if (ui->userlist->isHidden())
             ui->fromfield->setFocus(Qt::OtherFocusReason);
     };
-    connect(ui->userlist, &QListWidget::itemClicked, this, choose);
-    connect(ui->userlist, &QListWidget::itemActivated, this, choose);
+    connect(ui->userlist, &QAbstractItemView::clicked, this, choose);
+    connect(ui->userlist, &QAbstractItemView::activated, this, choose);
     ui->tofield->installEventFilter(this);
     ui->tocombo->installEventFilter(this);
     ui->userlist->installEventFilter(this);
@@ -291,8 +291,7 @@ MessageFields posend::ComposedFields() const
 void posend::FillReceiverList()
 {
     const KnownUserList& users = state_.users;
-    // One insertion: an item each costs the list a model update each (at 10,000 users, most
-    // of the start).
+    // The names as the table holds them: the list shares their texts.
     QStringList names;
     names.reserve(users.KnownUserCount + 1);
     for (int k = 0; k <= users.KnownUserCount; ++k)
@@ -315,16 +314,17 @@ void posend::ToggleReceiverList()
 
 void posend::ChooseReceiver()
 {
-    QListWidgetItem* line = ui->userlist->currentItem();
-    if (!line)
+    const int row = ui->userlist->currentRow();
+    if (row < 0)
         return;
-    if (line->text().startsWith(DeletedMark)) {
+    const QString line = ui->userlist->text(row);
+    if (line.startsWith(DeletedMark)) {
         Beep();
         return;
     }
     ui->userlist->hide();
-    SelectedUser = int16_t(ui->userlist->row(line));
-    ui->tofield->setText(line->text());
+    SelectedUser = int16_t(row);
+    ui->tofield->setText(line);
 }
 
 void posend::SendComposedMessage()
@@ -348,10 +348,7 @@ void posend::SendComposedMessage()
         (result == SendOk ? QStringLiteral("Message Sent - ") : QStringLiteral("Send Error - "))
         + receiver);
     if (result == SendUserGone) {
-        QListWidget* list = ui->userlist;
-        const QString line = list->item(SelectedUser)->text();
-        list->insertItem(SelectedUser, DeletedMark + line);
-        delete list->takeItem(SelectedUser + 1);
+        ui->userlist->setText(SelectedUser, DeletedMark + ui->userlist->text(SelectedUser));
         ui->tofield->clear();
     }
 }

@@ -245,9 +245,9 @@ int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
             continue;
         const qsizetype nameLength = RTrimLength(rec.name);
         if (IsOwnName(rec, nameLength, ownName)) {
-            users.KnownUsers[0] = rec;
+            users.KnownUsers[0] = std::move(rec);
         } else if (nameLength > 0) {
-            users.KnownUsers[i] = rec;
+            users.KnownUsers[i] = std::move(rec);
             if (++i > users.KnownUsers.size() - 1)
                 users.KnownUsers.resize(users.KnownUsers.size() + TableGrowth);
         }

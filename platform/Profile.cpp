@@ -47,19 +47,22 @@ struct Line {
     qsizetype next;
 };
 
+// The line that starts at `pos` (below the size of `bytes`).
+Line LineAt(const QByteArray& bytes, qsizetype pos)
+{
+    const qsizetype nl = bytes.indexOf('\n', pos);
+    const qsizetype next = nl < 0 ? bytes.size() : nl + 1;
+    qsizetype end = nl < 0 ? bytes.size() : nl;
+    if (end > pos && bytes[end - 1] == '\r')
+        --end;
+    return {pos, end, next};
+}
+
 QList<Line> SplitLines(const QByteArray& bytes)
 {
     QList<Line> lines;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        qsizetype nl = bytes.indexOf('\n', pos);
-        qsizetype next = nl < 0 ? bytes.size() : nl + 1;
-        qsizetype end = nl < 0 ? bytes.size() : nl;
-        if (end > pos && bytes[end - 1] == '\r')
-            --end;
-        lines.append({pos, end, next});
-        pos = next;
-    }
+    for (qsizetype pos = 0; pos < bytes.size(); pos = lines.last().next)
+        lines.append(LineAt(bytes, pos));
     return lines;
 }
 
@@ -417,7 +420,10 @@ int GetPrivateProfileKey(const QString& section, const QString& key, const QStri
     const QString sectionName = Folded(section);
     const QString keyName = Folded(key);
     bool inSection = false;
-    for (const Line& l : SplitLines(bytes)) {
+    // Line by line, as far as the key: a key ahead of a long list reads no further.
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        const Line l = LineAt(bytes, pos);
+        pos = l.next;
         const Parsed p = ParseLine(bytes, l);
         if (p.kind == LineKind::Section) {
             if (inSection)

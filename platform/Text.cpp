@@ -2,6 +2,8 @@
 #include "platform/RunError.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +28,22 @@ int StoredByte(char16_t u)
         if (kHigh[i] == u)
             return 0x80 + i;
     return -1;
+}
+
+bool IsAscii(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    std::uint64_t high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {  // eight bytes at a time
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 bool IsBlank(QChar c)
@@ -227,6 +245,10 @@ QByteArray ToStored(const QString& text)
 
 QString FromStored(const QByteArray& bytes)
 {
+    // Below 0x80 the code page is ASCII, and Qt's Latin-1 conversion is vectorised: most
+    // stored texts (a user list's names) take that way.
+    if (IsAscii(bytes) && !bytes.isEmpty())  // an empty text stays a non-null one
+        return QString::fromLatin1(bytes);
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* q = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {

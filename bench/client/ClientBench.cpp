@@ -138,6 +138,9 @@ void BM_ClientStart(benchmark::State& state)
         w->CloseMainWindow();
         w.reset();
         QCoreApplication::processEvents();
+        // A process that starts has no user table yet to free.
+        office.client.users.KnownUsers = {};
+        office.client.users.KnownUserCount = 0;
         state.ResumeTiming();
     }
 }

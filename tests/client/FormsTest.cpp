@@ -11,7 +11,6 @@
 #include "platform/gui/Windows.h"
 
 #include <QImage>
-#include <QListWidget>
 
 using namespace platform;
 
@@ -128,7 +127,7 @@ TEST_F(ClientForms, ReceiverChosenWithEnterOrClickLeavesTheFocusInTheFromField)
         if (byEnter)
             PressKey(Qt::Key_Return);
         else
-            emit w->form()->userlist->itemClicked(w->form()->userlist->item(1));
+            emit w->form()->userlist->clicked(w->form()->userlist->model()->index(1, 0));
         EXPECT_FALSE(w->form()->userlist->isVisible());
         EXPECT_EQ(w->form()->tofield->text(), FixedField("Smith", 25));
         EXPECT_EQ(FocusName(), QStringLiteral("fromfield"));
@@ -141,7 +140,7 @@ TEST_F(ClientForms, ReceiverChosenWithEnterOrClickLeavesTheFocusInTheFromField)
     }
     // A "(DEL)" line is no choice: the list stays, and so does the focus.
     w->form()->tocombo->click();
-    w->form()->userlist->item(2)->setText(QStringLiteral("(DEL)") + FixedField("Jones", 25));
+    w->form()->userlist->setText(2, QStringLiteral("(DEL)") + FixedField("Jones", 25));
     w->form()->userlist->setCurrentRow(2);
     w->form()->userlist->setFocus();
     PressKey(Qt::Key_Return);

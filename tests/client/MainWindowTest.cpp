@@ -17,14 +17,6 @@ namespace {
 
 const QDateTime Morning(QDate(2026, 12, 19), QTime(9, 5));
 
-QStringList Lines(const QListWidget* list)
-{
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines << list->item(i)->text();
-    return lines;
-}
-
 TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
 {
     ClientOffice office;
@@ -36,7 +28,7 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     EXPECT_EQ(office.record(2).status, UserAssigned);
     EXPECT_EQ(office.state.users.KnownUserCount, 2);
     EXPECT_EQ(
-        Lines(w->form()->userlist),
+        w->form()->userlist->lines(),
         QStringList({FixedField("BROWN", 25), FixedField("Smith", 25), FixedField("Jones", 25)}));
     EXPECT_FALSE(w->form()->userlist->isVisibleTo(w.get()));
     EXPECT_EQ(w->form()->UserIdPanel->caption(), QStringLiteral("Brown"));

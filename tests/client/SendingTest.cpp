@@ -125,7 +125,7 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
                                               "Check with the System Administrator"));
     EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
     EXPECT_EQ(w->form()->userlist->count(), 3);
-    EXPECT_EQ(w->form()->userlist->item(1)->text(), QStringLiteral("(DEL)") + Smith);
+    EXPECT_EQ(w->form()->userlist->text(1), QStringLiteral("(DEL)") + Smith);
     EXPECT_TRUE(w->form()->tofield->text().isEmpty());
     EXPECT_EQ(office.env.readFile(office.listPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(2)).isEmpty());

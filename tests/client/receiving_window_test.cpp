@@ -3,9 +3,8 @@
 
 #include "client/posend.h"
 #include "platform/Clock.h"
+#include "platform/gui/ListBox.h"
 #include "platform/gui/ThreeD.h"
-
-#include <QListWidget>
 
 using namespace platform;
 
@@ -86,7 +85,7 @@ TEST(ReceivingTick, PollNewUsersAppendsToTheReceiverList)
     EnsureApplication();
     StoreOffice office;
     posend w(office.state);
-    auto* list = w.findChild<QListWidget*>("userlist");
+    auto* list = w.findChild<ListBox*>("userlist");
     ASSERT_NE(list, nullptr);
     const int before = list->count();
     office.writeSharedList(
@@ -95,6 +94,6 @@ TEST(ReceivingTick, PollNewUsersAppendsToTheReceiverList)
 
     w.PollNewUsers();
     ASSERT_EQ(list->count(), before + 1);
-    EXPECT_EQ(list->item(before)->text(), FixedField("JONES", 25));
+    EXPECT_EQ(list->text(before), FixedField("JONES", 25));
     EXPECT_EQ(office.state.ListedUserKeys, 3);
 }

@@ -99,6 +99,20 @@ TEST(Text, CodePageRoundTripsEveryByte)
     EXPECT_EQ(text[0xE9], QChar(0x00E9));
 }
 
+// A field is mostly plain ASCII: one code page byte at any place of a name still decodes.
+TEST(Text, OneCodePageByteAnywhereInANameIsDecoded)
+{
+    for (int at = 0; at < 25; ++at) {
+        SCOPED_TRACE(at);
+        QByteArray name(25, 'a');
+        name[at] = '\x80';
+        const QString text = FromStored(name);
+        ASSERT_EQ(text.size(), 25);
+        EXPECT_EQ(text[at], QChar(0x20AC));
+        EXPECT_EQ(text.count(QLatin1Char('a')), 24);
+    }
+}
+
 TEST(Text, CharactersOutsideTheCodePageAreRefused)
 {
     for (const char* s : {"\xce\xa9", "\xe2\x86\x92", "\xf0\x9f\x98\x80", "\xc2\x80"}) {
