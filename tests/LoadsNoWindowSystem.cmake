@@ -1,11 +1,15 @@
 # cmake -DPROGRAMS="a;b" -P LoadsNoWindowSystem.cmake: fails when one of the programs loads
 # Qt's Gui, Widgets or PrintSupport library (the command lines must start without them).
+# -DFORBIDDEN="PrintSupport" names other libraries of Qt's (a regular expression).
+if(NOT FORBIDDEN)
+  set(FORBIDDEN "Gui|Widgets|PrintSupport")
+endif()
 foreach(program IN LISTS PROGRAMS)
   execute_process(COMMAND ldd ${program} OUTPUT_VARIABLE libraries RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "ldd could not read ${program}")
   endif()
-  string(REGEX MATCHALL "libQt6(Gui|Widgets|PrintSupport)[^ ]*" window_libraries "${libraries}")
+  string(REGEX MATCHALL "libQt6(${FORBIDDEN})[^ ]*" window_libraries "${libraries}")
   if(window_libraries)
     message(FATAL_ERROR "${program} loads ${window_libraries}")
   endif()

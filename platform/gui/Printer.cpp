@@ -1,13 +1,13 @@
 #include "platform/gui/Printer.h"
 
 #include "platform/RunError.h"
+#include "platform/gui/print/PrintPages.h"
 
-#include <QFontDatabase>
-#include <QFontMetricsF>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+
+#include <dlfcn.h>
 
 namespace platform {
 
@@ -30,19 +30,42 @@ QStringList splitLines(const QString& text)
     return unified.split(u'\n');
 }
 
-// The lines cut to the page width, so no text runs off the paper.
-QStringList wrapped(const QStringList& lines, int columns)
+QString moduleForTests;
+// Opened once, at the first print, and kept: Qt's print support stays loaded from then on.
+PrintPagesFunction openedModule = nullptr;
+
+// Beside the program first (the kit, a build), then the installed library folder.
+QStringList moduleCandidates()
 {
-    QStringList out;
-    for (const QString& line : lines) {
-        if (line.size() <= columns || columns <= 0) {
-            out << line;
+    if (!moduleForTests.isEmpty())
+        return {moduleForTests};
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString file = QLatin1String(PrintModuleFile);
+    return {
+        dir + u'/' + file,
+        QDir::cleanPath(dir + QStringLiteral("/" VANTAMSG_PRINT_MODULE_FROM_PROGRAM "/") + file)};
+}
+
+PrintPagesFunction printModule()
+{
+    if (openedModule)
+        return openedModule;
+    QString failures;
+    for (const QString& path : moduleCandidates()) {
+        void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            failures += QStringLiteral("\n") + QString::fromLocal8Bit(::dlerror());
             continue;
         }
-        for (qsizetype i = 0; i < line.size(); i += columns)
-            out << line.mid(i, columns);
+        openedModule = reinterpret_cast<PrintPagesFunction>(::dlsym(module, PrintPagesSymbol));
+        if (openedModule)
+            return openedModule;
+        failures +=
+            QStringLiteral("\n") + path + QStringLiteral(": no ") + QLatin1String(PrintPagesSymbol);
+        ::dlclose(module);
     }
-    return out;
+    throw RunError(RunErr::DeviceUnavailable,
+                   QStringLiteral("the printing module cannot be loaded:") + failures);
 }
 
 void render(const QStringList& lines)
@@ -50,51 +73,10 @@ void render(const QStringList& lines)
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw RunError(RunErr::DeviceUnavailable,
                        QStringLiteral("printing needs the window system"));
-
-    QPrinter printer(QPrinter::HighResolution);
-    const QString file = qEnvironmentVariable("VANTAMSG_PRINT_FILE");
-    const bool toFile = !file.isEmpty();
-    if (toFile) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-    } else {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
-            throw RunError(RunErr::DeviceUnavailable, QStringLiteral("no default printer"));
-        printer.setPrinterName(info.printerName());
-    }
-    printer.setDocName(QStringLiteral("Message"));
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw RunError(toFile ? RunErr::PathFileAccess : RunErr::DeviceUnavailable, file);
-
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(10);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font, &printer);
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const qreal lineHeight = metrics.lineSpacing();
-    const int columns = static_cast<int>(page.width() / metrics.horizontalAdvance(u'M'));
-    const int perPage = qMax(1, static_cast<int>(page.height() / lineHeight));
-
-    const QStringList printed = wrapped(lines, columns);
-    int row = 0;
-    for (const QString& line : printed) {
-        if (row == perPage) {
-            if (!printer.newPage()) {
-                painter.end();
-                throw RunError(RunErr::DeviceIO, file);
-            }
-            row = 0;
-        }
-        painter.drawText(QPointF(0, row * lineHeight + metrics.ascent()), line);
-        ++row;
-    }
-    if (!painter.end())
-        throw RunError(toFile ? RunErr::DeviceIO : RunErr::DeviceUnavailable, file);
-    if (printer.printerState() == QPrinter::Error)
-        throw RunError(RunErr::DeviceIO, file);
+    QString detail;
+    const int failure = printModule()(lines, qEnvironmentVariable("VANTAMSG_PRINT_FILE"), detail);
+    if (failure)
+        throw RunError(failure, detail);
 }
 
 }  // namespace
@@ -149,6 +131,12 @@ QStringList PrinterObject::Lines() const
 }
 
 QStringList PrinterObject::LastDocument() const { return last_; }
+
+void SetPrintModuleForTests(const QString& path)
+{
+    moduleForTests = path;
+    openedModule = nullptr;
+}
 
 PrinterObject& Printer()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The run time's printer object: items joined (";") or moved to the next 14-column zone (","),
 // a tab to a column, new lines, end of document. Rendered in a fixed-pitch font and sent to the
-// default printer; when VANTAMSG_PRINT_FILE names a file the page is written there as PDF.
+// default printer; when VANTAMSG_PRINT_FILE names a file the page is written there as PDF. The
+// rendering is in the printing module (platform/gui/print), opened at the first EndDoc.
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +15,8 @@ public:
     PrinterObject& Comma();                     // to the start of the next 14-column zone
     PrinterObject& Tab(int column);             // to column (1-based); next line when past it
     PrinterObject& NewLine();
-    // Sends the page: throws RunError on failure (68 no printer or no window system, 75 the
-    // print file cannot be written, 57 output failed). Clears the page either way.
+    // Sends the page: throws RunError on failure (68 no printer, no window system or no printing
+    // module, 75 the print file cannot be written, 57 output failed). Clears the page either way.
     void EndDoc();
     void KillDoc();  // drops the page
     // The page so far: every finished line, plus the line in progress when it holds anything.
@@ -27,5 +28,8 @@ private:
 };
 
 PrinterObject& Printer();
+
+// The printing module to open instead of the one beside the program (a test program is not).
+void SetPrintModuleForTests(const QString& path);
 
 }  // namespace platform

@@ -4,8 +4,11 @@
 #include "platform/RunError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace platform;
 
@@ -63,6 +66,7 @@ protected:
     void SetUp() override
     {
         App();
+        SetPrintModuleForTests(QStringLiteral(VANTAMSG_KIT_DIR "/vantamsg-print.module"));
         oldFile_ = qgetenv("VANTAMSG_PRINT_FILE");
         hadFile_ = qEnvironmentVariableIsSet("VANTAMSG_PRINT_FILE");
     }
@@ -138,6 +142,56 @@ TEST_F(PrinterOutput, FailuresAreErrorsNotSilentSuccess)
     } catch (const RunError& e) {
         EXPECT_EQ(e.number(), RunErr::DeviceUnavailable);
     }
+}
+
+TEST_F(PrinterOutput, WithoutThePrintingModuleNothingIsPrinted)
+{
+    const QString pdf = dir_.filePath("note.pdf");
+    qputenv("VANTAMSG_PRINT_FILE", QFile::encodeName(pdf));
+    SetPrintModuleForTests(dir_.filePath("vantamsg-print.module"));
+    PrinterObject p;
+    p.Print("x").NewLine();
+    try {
+        p.EndDoc();
+        ADD_FAILURE() << "no error without the printing module";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), RunErr::DeviceUnavailable);
+        EXPECT_TRUE(e.detail().contains(dir_.filePath("vantamsg-print.module")))
+            << e.detail().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(p.Lines().isEmpty());
+}
+
+// A program finds the module beside itself, as the kit's programs do; without it, printing
+// fails with an error, not in silence.
+TEST(PrintModule, OpenedBesideTheProgramAtTheFirstPrint)
+{
+    QTemporaryDir dir;
+    const QString peer = dir.filePath("platform_ipc_peer");
+    const QString module = dir.filePath("vantamsg-print.module");
+    ASSERT_TRUE(QFile::copy(IPC_PEER, peer));
+    ASSERT_TRUE(QFile::copy(VANTAMSG_KIT_DIR "/vantamsg-print.module", module));
+    const auto print = [&](const QString& pdf) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VANTAMSG_PRINT_FILE", pdf);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(peer, {"print", "Telephone"});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString pdf = dir.filePath("note.pdf");
+    EXPECT_EQ(print(pdf), "printed");
+    QFile page(pdf);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.read(5) == "%PDF-");
+
+    ASSERT_TRUE(QFile::remove(module));
+    const QString missing = dir.filePath("missing.pdf");
+    EXPECT_TRUE(print(missing).startsWith("error 68 the printing module cannot be loaded"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST(PrinterLines, KillDocDropsThePage)

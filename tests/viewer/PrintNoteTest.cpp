@@ -23,7 +23,11 @@ QString TwoParts(const QString& first, const QString& second)
 
 class PrintTest : public ViewerTest {
 protected:
-    PrintTest() { qputenv("VANTAMSG_PRINT_FILE", pdf().toLocal8Bit()); }
+    PrintTest()
+    {
+        qputenv("VANTAMSG_PRINT_FILE", pdf().toLocal8Bit());
+        SetPrintModuleForTests(QStringLiteral(VANTAMSG_KIT_DIR "/vantamsg-print.module"));
+    }
     ~PrintTest() override { qunsetenv("VANTAMSG_PRINT_FILE"); }
     QString pdf() const { return QDir(dir.path()).filePath(QStringLiteral("note.pdf")); }
 

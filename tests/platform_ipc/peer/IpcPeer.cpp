@@ -7,8 +7,11 @@
 //   platform_ipc_peer instance <name>
 //       a second start: prints "prev 0|1", then for a previous instance the answer to the
 //       command "get-messages" ("answer <text>") or "error <number>".
+//   platform_ipc_peer print <text>
+//       prints the line on the printer object: "printed", or "error <number> <detail>".
 #include "platform/Dde.h"
 #include "platform/gui/FormItems.h"
+#include "platform/gui/Printer.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
 
@@ -74,6 +77,18 @@ static int runInstance(const QString& name)
     return 0;
 }
 
+static int runPrint(const QString& text)
+{
+    try {
+        Printer().Print(text).NewLine();
+        Printer().EndDoc();
+        say("printed");
+    } catch (const RunError& e) {
+        say("error " + QString::number(e.number()) + u' ' + e.detail());
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -82,6 +97,8 @@ int main(int argc, char** argv)
         return runDde(args.at(2), args.at(3), args.at(4));
     if (args.value(1) == QLatin1String("instance") && args.size() == 3)
         return runInstance(args.at(2));
-    std::fputs("usage: platform_ipc_peer dde APP TOPIC ID | instance NAME\n", stderr);
+    if (args.value(1) == QLatin1String("print") && args.size() == 3)
+        return runPrint(args.at(2));
+    std::fputs("usage: platform_ipc_peer dde APP TOPIC ID | instance NAME | print TEXT\n", stderr);
     return 2;
 }
