@@ -18,6 +18,8 @@ const QString kObjectPath = QStringLiteral("/dde");
 const QString kInterface = QStringLiteral("org.vantamsg.dde.Server");
 const QString kErrNoItem = QStringLiteral("org.vantamsg.dde.Error.NoItem");
 const QString kErrRefused = QStringLiteral("org.vantamsg.dde.Error.Refused");
+// RequestName's flags for a place in the queue behind earlier owners, never taken from them.
+constexpr uint QueueWithoutReplacement = 0;
 
 // Servers of this process by the unique name of their connection. A link whose topic is
 // answered by one of them calls it directly: a blocking bus call into our own thread could not
@@ -138,6 +140,8 @@ bool DdeServer::Start()
     }
     connect(bus.interface(), &QDBusConnectionInterface::serviceRegistered, this,
             &DdeServer::nameAcquired);
+    connect(bus.interface(), &QDBusConnectionInterface::serviceUnregistered, this,
+            &DdeServer::nameLost);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
         bus.interface()->registerService(DdeBusName(application_, topic_),
                                          QDBusConnectionInterface::QueueService,
@@ -148,6 +152,7 @@ bool DdeServer::Start()
         return false;
     }
     registered_ = true;
+    owned_ = reply.value() == QDBusConnectionInterface::ServiceRegistered;
     localServers().insert(bus.baseService(), this);
     return true;
 }
@@ -162,12 +167,15 @@ void DdeServer::SetTopic(const QString& topic)
         topic_ = topic;
         return;
     }
+    // Sent without waiting for the answers: the note shows its record meanwhile. The bus takes
+    // a connection's messages in order, so whoever learns of the new topic from a later message
+    // of this server (a poke's answer) finds it answered, and the old one let go.
     QDBusConnection bus(connectionName_);
-    bus.interface()->unregisterService(DdeBusName(application_, topic_));
+    owned_ = false;
+    bus.interface()->asyncCall(QStringLiteral("ReleaseName"), DdeBusName(application_, topic_));
     topic_ = topic;
-    bus.interface()->registerService(DdeBusName(application_, topic_),
-                                     QDBusConnectionInterface::QueueService,
-                                     QDBusConnectionInterface::DontAllowReplacement);
+    bus.interface()->asyncCall(QStringLiteral("RequestName"), DdeBusName(application_, topic_),
+                               QueueWithoutReplacement);
 }
 
 bool DdeServer::OwnsTopic() const
@@ -201,8 +209,9 @@ bool DdeServer::lookup(const QString& item, QString& text) const
 bool DdeServer::poke(const QString& item, const QString& text, QString& refusal)
 {
     // The bus hands a call to whoever owned the name when it was sent; a server that has let
-    // its topic go since then does not take it.
-    if (!OwnsTopic()) {
+    // its topic go since then does not take it. A granted name stays this server's until it
+    // lets it go, so only a server not yet granted its topic asks the bus.
+    if (!owned_ && !OwnsTopic()) {
         refusal = QStringLiteral("topic ") + topic_ + QStringLiteral(" is not answered here");
         return false;
     }
@@ -218,8 +227,16 @@ bool DdeServer::poke(const QString& item, const QString& text, QString& refusal)
 
 void DdeServer::nameAcquired(const QString& name)
 {
+    if (name != DdeBusName(application_, topic_))
+        return;
+    owned_ = true;
+    emit TopicOwned(topic_);
+}
+
+void DdeServer::nameLost(const QString& name)
+{
     if (name == DdeBusName(application_, topic_))
-        emit TopicOwned(topic_);
+        owned_ = false;
 }
 
 // ---- the client link
@@ -262,11 +279,16 @@ QString callServer(const QString& linkTopic, int timeoutMs, const QString& metho
     splitLinkTopic(linkTopic, application, topic);
     const QString name = DdeBusName(application, topic);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString owner = ownerOf(bus, name);
-    if (owner.isEmpty())
-        throw RunError(RunErr::DdeNoResponse, linkTopic);
-
-    if (DdeServer* local = localServers().value(owner)) {
+    // Only a process with servers of its own asks who answers first: the bus tells a name
+    // without an owner by its error as well.
+    DdeServer* local = nullptr;
+    if (!localServers().isEmpty()) {
+        const QString owner = ownerOf(bus, name);
+        if (owner.isEmpty())
+            throw RunError(RunErr::DdeNoResponse, linkTopic);
+        local = localServers().value(owner);
+    }
+    if (local) {
         const QString item = args.value(0).toString();
         QString text;
         if (method == QLatin1String("Poke")) {
@@ -281,6 +303,7 @@ QString callServer(const QString& linkTopic, int timeoutMs, const QString& metho
 
     QDBusMessage call = QDBusMessage::createMethodCall(name, kObjectPath, kInterface, method);
     call.setArguments(args);
+    call.setAutoStartService(false);  // no server is ever started by the bus
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return reply.arguments().value(0).toString();

@@ -56,11 +56,13 @@ private:
     bool lookup(const QString& item, QString& text) const;
     bool poke(const QString& item, const QString& text, QString& refusal);
     void nameAcquired(const QString& name);
+    void nameLost(const QString& name);
     QString application_, topic_;
     std::unique_ptr<DdeFormItems> form_;
     QMap<QString, QString> items_;
     QString connectionName_;
     bool registered_ = false;
+    bool owned_ = false;  // granted its topic, as far as the bus has told
 };
 
 // 5000 ms, the links' time to wait for an answer. VANTAMSG_DDE_TIMEOUT_MS (a positive number of

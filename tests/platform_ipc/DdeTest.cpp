@@ -102,15 +102,21 @@ TEST_F(DdeAcrossProcesses, LinkToNobodyGives282)
     closed.LinkItem = "sendtext";
     EXPECT_EQ(ErrorOf([&] { closed.LinkPoke("record"); }), RunErr::DdeNoResponse);
 
-    // A server that went away leaves nobody behind it.
+    // A server that went away leaves nobody behind it, also for a link opened before.
+    DdeLink opened;
+    opened.LinkTopic = app + "|vesk";
+    opened.LinkItem = "sendtext";
     {
         Peer& server = startServer(app, "vesk", "1");
         EXPECT_TRUE(DdeLink::TopicAnswers(app, "vesk"));
+        opened.SetLinkMode(1);
         (void)server;
     }
     peers_.clear();
     EXPECT_TRUE(WaitUntil([&] { return !DdeLink::TopicAnswers(app, "vesk"); }));
     EXPECT_EQ(ErrorOf([&] { poke(app + "|vesk", "sendtext", "record"); }), RunErr::DdeNoResponse);
+    EXPECT_EQ(ErrorOf([&] { opened.LinkPoke("record"); }), RunErr::DdeNoResponse);
+    EXPECT_EQ(ErrorOf([&] { opened.LinkRequest(); }), RunErr::DdeNoResponse);
 }
 
 using DdeInProcess = BusTest;
