@@ -10,6 +10,10 @@
 #include <QDBusMessage>
 #include <QHash>
 
+#include <future>
+#include <map>
+#include <mutex>
+
 namespace platform {
 
 namespace {
@@ -103,13 +107,54 @@ private:
     DdeServer* server_;
 };
 
+namespace {
+
+QAtomicInteger<quint64> serverSerial;
+
+QString ServerConnectionName(quint64 serial)
+{
+    return QStringLiteral("vantamsg-dde-%1").arg(serial);
+}
+
+// Connections made ahead, by connection name.
+std::mutex aheadMutex;
+std::map<QString, std::future<void>> connectsAhead;
+
+void WaitForConnectAhead(const QString& name)
+{
+    std::future<void> connecting;
+    {
+        const std::lock_guard<std::mutex> lock(aheadMutex);
+        const auto it = connectsAhead.find(name);
+        if (it == connectsAhead.end())
+            return;
+        connecting = std::move(it->second);
+        connectsAhead.erase(it);
+    }
+    connecting.wait();
+}
+
+}  // namespace
+
 DdeServer::DdeServer(const QString& application, const QString& topic,
                      std::unique_ptr<DdeFormItems> form, QObject* parent)
     : QObject(parent), application_(application), topic_(topic), form_(std::move(form))
 {
-    static QAtomicInteger<quint64> serial;
-    connectionName_ = QStringLiteral("vantamsg-dde-%1").arg(++serial);
+    connectionName_ = ServerConnectionName(++serverSerial);
     new DdeServerAdaptor(this);
+}
+
+void DdeServer::ConnectAhead(int servers)
+{
+    const quint64 next = serverSerial.loadAcquire() + 1;
+    const std::lock_guard<std::mutex> lock(aheadMutex);
+    for (int i = 0; i < servers; ++i) {
+        const QString name = ServerConnectionName(next + quint64(i));
+        // The bus library keeps the connection under its name; Start() takes it from there.
+        connectsAhead[name] = std::async(std::launch::async, [name] {
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        });
+    }
 }
 
 DdeServer::~DdeServer()
@@ -128,6 +173,7 @@ bool DdeServer::Start()
 {
     if (registered_)
         return true;
+    WaitForConnectAhead(connectionName_);
     QDBusConnection bus =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
     if (!bus.isConnected() || !bus.interface()) {

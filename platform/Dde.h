@@ -37,6 +37,10 @@ public:
     ~DdeServer() override;
 
     bool Start();  // false when there is no session bus
+    // Connects the bus connections of the next `servers` servers made in this process on another
+    // thread while the caller goes on (building its window); each server's Start() waits for
+    // its own connection.
+    static void ConnectAhead(int servers);
     QString Topic() const;
     void SetTopic(const QString& topic);  // lets the old name go, queues for the new one;
                                           // the same topic again changes nothing

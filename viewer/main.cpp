@@ -4,6 +4,8 @@
 #include "viewer/vesk.h"
 
 #include "platform/CommandLineOptions.h"
+#include "platform/Dde.h"
+#include "platform/DosPath.h"
 #include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/gui/SessionEnd.h"
@@ -22,7 +24,12 @@ int main(int argc, char** argv)
                             {});
     if (const std::optional<int> status = line.parse(ProgramArguments(argc, argv)))
         return *status;
+    // A note opens two pictures and its journal entry: a watch on the drives would not pay for
+    // itself, and closing one holds the program's end for some milliseconds.
+    WatchDrives(false);
     QApplication app(argc, argv);
+    // The note's two topics: their bus connections are made while the form is built.
+    DdeServer::ConnectAhead(2);
     SetProgramIdentity(QStringLiteral("lumeta"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.lumeta"));
     StartWindowServices();

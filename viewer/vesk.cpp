@@ -11,12 +11,43 @@
 
 #include "ui_vesk.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QTimer>
+
+namespace {
+// The form's text box lays out its empty text in the application's font while it is made, before
+// it takes the form's: with the form's font as the application's until then, the note loads no
+// font it does not show.
+class FormFontWhileMade {
+public:
+    FormFontWhileMade() : application_(QApplication::font())
+    {
+        QApplication::setFont(NoteFormFont());
+    }
+    ~FormFontWhileMade() { QApplication::setFont(application_); }
+
+private:
+    const QFont application_;
+};
+}  // namespace
+
+QFont NoteFormFont() { return QFont(QStringLiteral("MS Sans Serif"), 8); }
 
 vesk::vesk(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::vesk>())
 {
-    ui->setupUi(this);
+    {
+        const FormFontWhileMade formFont;
+        ui->setupUi(this);
+    }
+    // The heading and the title are the program's own texts, all in their fonts: no fonts to
+    // fall back on are looked up for them.
+    for (QLabel* fixed : {ui->HeaderLabel, ui->Label2}) {
+        QFont font = fixed->font();
+        font.setStyleStrategy(QFont::NoFontMerging);
+        fixed->setFont(font);
+    }
 
     // Fixed single border, a minimise button, no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint

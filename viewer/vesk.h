@@ -6,6 +6,7 @@
 
 #include "common/NoteJournal.h"
 
+#include <QFont>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
@@ -18,6 +19,9 @@ class QTimer;
 namespace Ui {
 class vesk;
 }
+
+// The font of the form (vesk.ui) that its controls show unless they have their own.
+QFont NoteFormFont();
 
 class vesk : public QWidget {
     Q_OBJECT

@@ -151,6 +151,27 @@ TEST_F(DdeInProcess, ServersOfOneProcessQueueLikeSeparateOnes)
     EXPECT_TRUE(first.OwnsTopic());
 }
 
+// Connections made ahead on another thread serve the servers made next, as their own would.
+TEST_F(DdeInProcess, ServersConnectedAheadServeAsOthers)
+{
+    const QString app = UniqueName("DdeAhead");
+    DdeServer::ConnectAhead(2);
+    DdeServer first(app, "vesk");
+    DdeServer second(app, "note1");
+    DdeServer third(app, "note2");
+    for (DdeServer* server : {&first, &second, &third}) {
+        ASSERT_TRUE(server->Start());
+        EXPECT_TRUE(server->OwnsTopic()) << server->Topic().toStdString();
+    }
+    poke(app + "|note1", "sendtext", "to the second");
+    EXPECT_EQ(second.Item("sendtext"), "to the second");
+    first.SetItem("last", "shown");
+    first.SetTopic("message1");
+    EXPECT_TRUE(WaitUntil([&] { return DdeLink::TopicAnswers(app, "message1"); }));
+    EXPECT_FALSE(DdeLink::TopicAnswers(app, "vesk"));
+    EXPECT_EQ(request(app + "|message1", "last"), "shown");
+}
+
 TEST_F(DdeInProcess, PokeSetsTextBoxesAndItemsAndRequestReadsControls)
 {
     const QString app = UniqueName("DdeItems");

@@ -50,6 +50,20 @@ TEST_F(ViewerTest, TabOrderAndNamesOfTheNoteAndTheAlarmDialog)
             });
 }
 
+// The note is made in its form's font and leaves the application's as it found it: message
+// boxes keep theirs, the message box of the note shows the form's.
+TEST_F(ViewerTest, NoteShowsItsFormsFontAndLeavesTheApplicationsAlone)
+{
+    const QFont before = QApplication::font();
+    vesk& w = startNote();
+    EXPECT_EQ(QApplication::font(), before);
+    EXPECT_EQ(w.font().family(), NoteFormFont().family());
+    EXPECT_EQ(w.font().pointSize(), NoteFormFont().pointSize());
+    const QFont text = w.form()->messbox->document()->defaultFont();
+    EXPECT_EQ(text.family(), NoteFormFont().family());
+    EXPECT_EQ(text.pointSize(), NoteFormFont().pointSize());
+}
+
 TEST_F(ViewerTest, AlarmDialogOfANoteAtTheScreensEdgeStaysOnTheScreen)
 {
     vesk& w = startNote();
