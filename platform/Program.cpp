@@ -4,10 +4,11 @@
 #include "platform/RunError.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <QThread>
 
 #include <optional>
 #include <cerrno>
@@ -16,7 +17,15 @@
 #include <cstring>
 #include <string>
 
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -68,6 +77,33 @@ void ExecBesideThisProgram(const char* name, char** argv)
                  std::strerror(errno));
 }
 
+namespace {
+
+// A started program is this process's child until it ends: its end is collected as it comes,
+// so no ended program stays behind as a zombie while the starter runs.
+void ReapWhenEnded(pid_t pid)
+{
+    const int ended = int(::syscall(SYS_pidfd_open, pid, 0));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (ended >= 0 && app && app->thread() == QThread::currentThread()) {
+        auto* notifier = new QSocketNotifier(ended, QSocketNotifier::Read, app);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, ended] {
+            siginfo_t info{};
+            if (::waitid(idtype_t(P_PIDFD), id_t(ended), &info, WEXITED | WNOHANG) == 0
+                && info.si_pid == 0)
+                return;  // not ended after all
+            notifier->deleteLater();
+            ::close(ended);
+        });
+        return;
+    }
+    if (ended >= 0)
+        ::close(ended);
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+}
+
+}  // namespace
+
 long Shell(const QString& dosCommandLine, int windowStyle)
 {
     // The program is everything up to the first blank; blanks before it do not count.
@@ -86,24 +122,51 @@ long Shell(const QString& dosCommandLine, int windowStyle)
     if (!info.isFile() || !info.isExecutable())
         throw RunError(RunErr::PathFileAccess, program);
 
-    QProcess process;
-    process.setProgram(host);
-    process.setArguments(rest.isEmpty() ? QStringList() : QStringList{rest});
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VANTAMSG_WINDOW_STYLE"), QString::number(windowStyle));
-    process.setProcessEnvironment(env);
-    // A started program is a window of its own: it must not hold the starter's pipes open, or a
-    // script that reads a running client's output would wait until every note is closed. Its log
-    // goes where the starter's goes (a terminal, a file, the session's journal), unless that is
-    // such a pipe.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
+    // Spawned without copying this process (a fork of a client with its windows costs more than
+    // the program's whole start) into a session of its own, so that a terminal's signals to the
+    // starter do not end it. A started program is a window of its own: it must not hold the
+    // starter's pipes open, or a script that reads a running client's output would wait until
+    // every note is closed. Its log goes where the starter's goes (a terminal, a file, the
+    // session's journal), unless that is such a pipe.
+    const QByteArray file = QFile::encodeName(host);
+    const QByteArray argument = rest.toLocal8Bit();
+    std::vector<char*> argv{const_cast<char*>(file.constData())};
+    if (!rest.isEmpty())
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    const QByteArray style = "VANTAMSG_WINDOW_STYLE=" + QByteArray::number(windowStyle);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "VANTAMSG_WINDOW_STYLE=", 22) != 0)
+            envp.push_back(*e);
+    envp.push_back(const_cast<char*>(style.constData()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    posix_spawn_file_actions_addopen(&streams, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&streams, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     struct stat standardError {};
     if (::fstat(STDERR_FILENO, &standardError) != 0 || S_ISFIFO(standardError.st_mode))
-        process.setStandardErrorFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    if (!process.startDetached(&pid) || pid <= 0)
+        posix_spawn_file_actions_addopen(&streams, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&streams, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);  // nothing ignored that the starter ignores
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int failed =
+        ::posix_spawn(&pid, file.constData(), &streams, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&streams);
+    posix_spawnattr_destroy(&attributes);
+    if (failed || pid <= 0)
         throw RunError(RunErr::OutOfMemory, program);
+    ReapWhenEnded(pid);
     return static_cast<long>(pid);
 }
 

@@ -112,6 +112,35 @@ TEST(Shell, ProgramGetsNoneOfTheStartersPipesButItsLog)
     ::close(logFd);
 }
 
+// Started into a session of its own (a terminal's signals to the starter do not end it), with
+// no descriptor of the starter's beyond the three streams, and collected once it ends.
+TEST(Shell, ProgramRunsInItsOwnSessionAndLeavesNothingBehind)
+{
+    App();
+    TestEnv env;
+    const QString host = writeProgram(
+        env, "C:\\BIN\\session.sh",
+        "#!/bin/sh\n"
+        "out=\"$(dirname \"$0\")/session.out\"\n"
+        "{ ps -o sid= -p $$ | tr -d ' '; [ -e /proc/$$/fd/$1 ] && echo open || echo closed; }"
+        " > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n",
+        true);
+    const QString out = QFileInfo(host).dir().filePath("session.out");
+    const int open =
+        ::open("/dev/null", O_RDONLY);  // not closed on exec: the child must not get it
+    ASSERT_GE(open, 0);
+    const long pid = Shell("C:\\BIN\\SESSION.SH " + QString::number(open), 1);
+    ::close(open);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(out); }));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    EXPECT_EQ(lines.value(0), QString::number(pid));
+    EXPECT_EQ(lines.value(1), "closed");
+    // Gone for good, not left as a zombie of this process.
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }));
+}
+
 TEST(Shell, ProgramThatCannotBeStartedGivesItsError)
 {
     App();
