@@ -22,6 +22,8 @@ void ExecBesideThisProgram(const char* name, char** argv);
 // Starts a program from a DOS command line: the DOS path up to the first blank is resolved to
 // the host file, the rest of the line is passed unchanged as one argument. No shell sees it.
 // windowStyle as the run time's (1 normal, 2 minimised, ...), passed in VANTAMSG_WINDOW_STYLE.
+// The program runs in a session of its own with only the three standard streams of this
+// process (those that are no pipes); its end is collected as it comes.
 // Returns the task id (> 0). Throws RunError: 53 program missing, 76 path missing, 64 bad name,
 // 75 not executable, 7 when no process can be started.
 long Shell(const QString& dosCommandLine, int windowStyle = 1);
