@@ -6,6 +6,7 @@
 #include "e2e/Office.h"
 
 #include "bench/RatioReporter.h"
+#include "common/Constants.h"
 
 #include <QFile>
 
@@ -78,6 +79,8 @@ void MarkAllRead(const Office& office, int record)
     if (!list.open(QIODevice::ReadWrite))
         return;
     UserRecord r = office.user(record);
+    // Reading past the last slot takes the wrap flag off the write count.
+    r.writeCount = int16_t(r.writeCount % WrapFlag);
     r.readCount = r.writeCount;
     list.seek(qint64(record - 1) * 45);
     list.write(r.toBytes());
