@@ -41,17 +41,16 @@ struct ToolRun {
     QString out;
 };
 
-ToolRun RunTool(const QString& program, const QStringList& args, int timeoutMs = 240000)
+// Waits as long as the tool takes: packaging on a loaded machine takes minutes, and the test's
+// own time limit guards against a hang.
+ToolRun RunTool(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     ToolRun r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
+    if (!p.waitForFinished(-1))
         return r;
-    }
     r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromLocal8Bit(p.readAll());
     return r;
