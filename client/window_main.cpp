@@ -4,7 +4,6 @@
 #include "client/StartClient.h"
 #include "client/posend.h"
 #include "platform/CommandLineOptions.h"
-#include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/gui/Windows.h"
 
@@ -19,10 +18,8 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = ReadClientCommandLine(ProgramArguments(argc, argv), call))
         return *status;
     QApplication app(argc, argv);
-    SetProgramIdentity(QStringLiteral("kivora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.kivora"));
+    StartWindowServices(QStringLiteral("kivora"));
     SetCommandLine(call.userName);
-    StartWindowServices();
     SingleInstance instance(QStringLiteral("Kivora"));
     ClientState state;  // outlives the window, which works on it
     std::unique_ptr<posend> window;

@@ -2,7 +2,6 @@
 #include "server_setup/MainInstallForm.h"
 #include "server_setup/SetupState.h"
 
-#include "platform/Log.h"
 #include "platform/gui/Windows.h"
 
 #include <QApplication>
@@ -12,9 +11,7 @@ using namespace platform;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    SetProgramIdentity(QStringLiteral("obrina"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.obrina"));
-    StartWindowServices();
+    StartWindowServices(QStringLiteral("obrina"));
     SetupState state;
     MainInstallForm main(state);
     return app.exec();

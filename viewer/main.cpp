@@ -6,7 +6,6 @@
 #include "platform/CommandLineOptions.h"
 #include "platform/Dde.h"
 #include "platform/DosPath.h"
-#include "platform/Log.h"
 #include "platform/Program.h"
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/Windows.h"
@@ -30,9 +29,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The note's two topics: their bus connections are made while the form is built.
     DdeServer::ConnectAhead(2);
-    SetProgramIdentity(QStringLiteral("lumeta"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.lumeta"));
-    StartWindowServices();
+    StartWindowServices(QStringLiteral("lumeta"));
     SetCommandLine(line.words());
     // At the session's end the note goes and its journal entry stays: it is shown again.
     QObject::connect(&platform::SessionEnd::Watch(), &platform::SessionEnd::Ended, &app,

@@ -1,5 +1,4 @@
 // peludaw: the workstation setup's windows (peluda hands over every call without arguments).
-#include "platform/Log.h"
 #include "platform/gui/Windows.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserInstallForm.h"
@@ -11,9 +10,7 @@ using namespace platform;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    SetProgramIdentity(QStringLiteral("peluda"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.peluda"));
-    StartWindowServices();
+    StartWindowServices(QStringLiteral("peluda"));
     InstallState state;
     UserInstallForm form(state);
     QObject::connect(&form, &UserInstallForm::Finished, &app,

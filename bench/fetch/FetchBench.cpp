@@ -138,12 +138,8 @@ BENCHMARK(BM_FiftyLabelWindows)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!StartPrivateBus()) {
-        std::fprintf(stderr, "cannot start a dbus-daemon\n");
+    if (!StartBenchmarkSession())
         return 1;
-    }
     QCoreApplication app(argc, argv);
     return RunWithRatios(argc, argv, [](const RatioReporter& r) {
         r.ratio("50-note fetch", "BM_FetchFiftyNotes/iterations:3/real_time",

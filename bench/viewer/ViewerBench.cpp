@@ -181,13 +181,8 @@ BENCHMARK(BM_BaselineWindowShown)
 
 int main(int argc, char** argv)
 {
-    // Both programs run without a display unless one is chosen, and on a bus of their own.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!StartPrivateBus()) {
-        std::fprintf(stderr, "cannot start a dbus-daemon\n");
+    if (!StartBenchmarkSession())
         return 1;
-    }
     QCoreApplication app(argc, argv);
     return RunWithRatios(argc, argv, [](const RatioReporter& reporter) {
         reporter.ratio(

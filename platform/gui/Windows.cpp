@@ -1,5 +1,6 @@
 #include "platform/gui/Windows.h"
 
+#include "platform/Log.h"
 #include "platform/Program.h"
 
 #include <QApplication>
@@ -116,8 +117,10 @@ void SetWindowTwips(QWidget* w, const QRect& twips)
     w->resize(size.expandedTo(QSize(0, 0)));
 }
 
-void StartWindowServices()
+void StartWindowServices(const QString& program)
 {
+    SetProgramIdentity(program);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.") + program);
     SetDefaultUserInterface(std::make_shared<QtUi>());
     UseFormFonts();
 }

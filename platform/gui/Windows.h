@@ -23,9 +23,10 @@ private:
     int pointer_ = Pointer::Default;
 };
 
-// Qt message boxes as the default user interface, and the forms' fonts. Call once after the
-// QApplication exists.
-void StartWindowServices();
+// The window program `program` ("kivora", ...): its name in log lines, its desktop entry
+// (org.vantamsg.<program>), Qt message boxes as the default user interface, and the forms'
+// fonts. Call once after the QApplication exists.
+void StartWindowServices(const QString& program);
 // The forms name the old desktop's fonts (MS Sans Serif, System, Arial, Times New Roman); this
 // maps them to their metric twins where the system has them, so the forms' texts fit.
 void UseFormFonts();

@@ -57,3 +57,16 @@ inline bool StartPrivateBus()
     started = 1;
     return true;
 }
+
+// A benchmark's start: without a chosen display the programs run offscreen, all on a bus of
+// their own. False, with a line on standard error, when no daemon runs.
+inline bool StartBenchmarkSession()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (StartPrivateBus())
+        return true;
+    std::fprintf(stderr, "cannot start a dbus-daemon\n");
+    return false;
+}
