@@ -5,6 +5,7 @@
 #include "platform/SysInfo.h"
 #include "platform/Ui.h"
 #include "platform/gui/Windows.h"
+#include "platform/gui/FormFonts.h"
 
 #include "ui_MAboutBox.h"
 
@@ -35,6 +36,7 @@ MAboutBox::MAboutBox(QWidget* owner)
     : QDialog(owner, BoxFlags), ui(std::make_unique<Ui::MAboutBox>())
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     setWindowIcon(ProgramIcon());
     ui->Image1->setPixmap(ProgramIconPixmap(IconSize));
     connect(ui->Cmd_OK, &QPushButton::clicked, this, &QDialog::accept);

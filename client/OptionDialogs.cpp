@@ -7,6 +7,7 @@
 #include "common/gui/WindowPlacement.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/gui/FormFonts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -90,6 +91,7 @@ OptRepMess::OptRepMess(QWidget* owner, ClientSettings& settings)
       settings_(settings)
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     connect(ui->OkBut, &QPushButton::clicked, this, &OptRepMess::ApplyReceiptOptions);
     connect(ui->CanBut, &QPushButton::clicked, this, &QDialog::reject);
     LoadReceiptOptions();
@@ -121,6 +123,7 @@ OptChkMess::OptChkMess(QWidget* owner, ClientSettings& settings)
       settings_(settings)
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     new TypingLimit(TypedIntervalLength, ui->UpdateTimeText);
     connect(ui->SetBut, &QPushButton::clicked, this, &OptChkMess::ApplyCheckInterval);
     connect(ui->CanBut, &QPushButton::clicked, this, &QDialog::reject);

@@ -24,6 +24,7 @@
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/gui/FormFonts.h"
 
 #include <QCloseEvent>
 #include <QApplication>
@@ -52,6 +53,7 @@ posend::posend(ClientState& state, QWidget* parent)
       ui(std::make_unique<Ui::posend>())
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);

@@ -2,12 +2,14 @@
 
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
+#include "platform/gui/FormFonts.h"
 #include "ui_AdminForm.h"
 
 AdminForm::AdminForm(QWidget* mainWindow, const QString& serverPath)
     : QDialog(mainWindow), ui(std::make_unique<Ui::AdminForm>())
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     if (mainWindow)
         CentreOver(mainWindow, this);
     connect(ui->UserAddBut, &QPushButton::clicked, this, &AdminForm::UserAddBut_Click);

@@ -4,6 +4,7 @@
 #include "server_setup/PathDialogs.h"
 #include "setup_common/TitleScreen.h"
 #include "setup_common/TitleIcons.h"
+#include "platform/gui/FormFonts.h"
 #include "ui_MainInstallForm.h"
 
 MainInstallForm::MainInstallForm(SetupState& state, QWidget* parent)
@@ -11,6 +12,7 @@ MainInstallForm::MainInstallForm(SetupState& state, QWidget* parent)
       ui(std::make_unique<Ui::MainInstallForm>())
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     ui->Picture1->setPixmap(VantaTitleIcon());
     ui->Picture2->setPixmap(MessageTitleIcon());
     connect(ui->InstallBut, &QPushButton::clicked, this, &MainInstallForm::InstallBut_Click);

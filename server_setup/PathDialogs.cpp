@@ -3,6 +3,7 @@
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
 #include "server_setup/ServerInstall.h"
+#include "platform/gui/FormFonts.h"
 #include "ui_InsadminForm.h"
 #include "ui_InstallForm.h"
 
@@ -53,6 +54,7 @@ InstallForm::InstallForm(QWidget* mainWindow, SetupState& state)
       ui(std::make_unique<Ui::InstallForm>())
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     Load(ui->ToDir, ui->DriveBox, ui->InstallDirBut, ui->CancelBut);
 }
 
@@ -63,6 +65,7 @@ InsadminForm::InsadminForm(QWidget* mainWindow, SetupState& state)
       ui(std::make_unique<Ui::InsadminForm>())
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     Load(ui->ToDir, ui->DriveBox, ui->InstallDirBut, ui->CancelBut);
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/gui/WindowPlacement.h"
 #include "platform/Text.h"
+#include "platform/gui/FormFonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,6 +63,7 @@ StatusDlg::StatusDlg(QWidget* parent)
       ui(std::make_unique<Ui::StatusDlg>())
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     setFixedSize(size());
 }
 

@@ -2,6 +2,7 @@
 #include "viewer/SetAlarmDiag.h"
 
 #include "viewer/AlarmDialog.h"
+#include "platform/gui/FormFonts.h"
 
 #include "ui_SetAlarmDiag.h"
 
@@ -11,6 +12,7 @@ SetAlarmDiag::SetAlarmDiag(QWidget* note, const AlarmInfo& settings)
     : QDialog(note), ui(std::make_unique<Ui::SetAlarmDiag>())
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
 
     // Fixed dialog border, no minimise or maximise button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint

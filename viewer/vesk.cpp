@@ -9,6 +9,8 @@
 #include "viewer/ShowRecord.h"
 #include "viewer/TypePictures.h"
 
+#include "platform/gui/FormFonts.h"
+
 #include "ui_vesk.h"
 
 #include <QApplication>
@@ -17,9 +19,8 @@
 #include <QTimer>
 
 namespace {
-// The form's text box lays out its empty text in the application's font while it is made, before
-// it takes the form's: with the form's font as the application's until then, the note loads no
-// font it does not show.
+// The form's text box makes its document in the application's font: with the form's font as the
+// application's until the form is made, the note looks up no font it does not show.
 class FormFontWhileMade {
 public:
     FormFontWhileMade() : application_(QApplication::font())
@@ -33,13 +34,17 @@ private:
 };
 }  // namespace
 
-QFont NoteFormFont() { return QFont(QStringLiteral("MS Sans Serif"), 8); }
+QFont NoteFormFont() { return platform::InstalledFont(QFont(QStringLiteral("MS Sans Serif"), 8)); }
 
 vesk::vesk(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::vesk>())
 {
+    // The form's font is in place before its controls are made, as the text box lays out its
+    // empty text while it is made: a family the system lacks would cost a search then.
     {
         const FormFontWhileMade formFont;
+        setFont(NoteFormFont());
         ui->setupUi(this);
+        platform::UseInstalledFamilies(this);
     }
     // The heading and the title are the program's own texts, all in their fonts: no fonts to
     // fall back on are looked up for them.

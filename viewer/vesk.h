@@ -20,7 +20,8 @@ namespace Ui {
 class vesk;
 }
 
-// The font of the form (vesk.ui) that its controls show unless they have their own.
+// The font of the form that its controls show unless they have their own (MS Sans Serif 8 pt,
+// as its installed twin).
 QFont NoteFormFont();
 
 class vesk : public QWidget {

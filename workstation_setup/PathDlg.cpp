@@ -7,12 +7,14 @@
 #include "platform/Ui.h"
 #include "workstation_setup/EntryChecks.h"
 #include "common/gui/ProgramIcon.h"
+#include "platform/gui/FormFonts.h"
 
 using namespace platform;
 
 PathDlg::PathDlg(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::PathDlg>())
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     // Fixed single border without a control box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::MSWindowsFixedSizeDialogHint);

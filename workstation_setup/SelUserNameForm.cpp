@@ -5,6 +5,7 @@
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
 #include "workstation_setup/UserList.h"
+#include "platform/gui/FormFonts.h"
 
 void FillUserCombo(QComboBox* combo, const InstallState& state)
 {
@@ -16,6 +17,7 @@ SelUserNameForm::SelUserNameForm(InstallState& state, QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui::SelUserNameForm>()), state_(state)
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint);
     connect(ui->SelOkBut, &QPushButton::clicked, this, &SelUserNameForm::SelOkBut_Click);

@@ -6,6 +6,7 @@
 #include "common/gui/WindowPlacement.h"
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/SelUserNameForm.h"
+#include "platform/gui/FormFonts.h"
 
 #include <QSignalBlocker>
 
@@ -13,6 +14,7 @@ ServDirForm::ServDirForm(InstallState& state, QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui::ServDirForm>()), state_(state), owner_(owner)
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint);
     connect(ui->InstallDirBut, &QPushButton::clicked, this, &ServDirForm::InstallDirBut_Click);

@@ -9,6 +9,7 @@
 #include "workstation_setup/ServDirForm.h"
 #include "setup_common/TitleIcons.h"
 #include "workstation_setup/UserList.h"
+#include "platform/gui/FormFonts.h"
 
 void WindowDialogs::AskPath(const QString& caption, const QString& prompt,
                             const QString& fieldLabel, const QString& defaultDrive,
@@ -36,6 +37,7 @@ UserInstallForm::UserInstallForm(InstallState& state, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::UserInstallForm>()), state_(state)
 {
     ui->setupUi(this);
+    platform::UseInstalledFamilies(this);
     // No border and no minimise button: the title screen covers the desktop.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     ui->Picture1->setPixmap(VantaTitleIcon());

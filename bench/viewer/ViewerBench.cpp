@@ -6,12 +6,16 @@
 #include "viewer/PrivateBus.h"
 
 #include "common/MessageRecord.h"
+#include "common/NoteJournal.h"
+#include "common/ViewerContract.h"
 #include "platform/Dde.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
+#include "platform/TopicWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -29,7 +33,20 @@ namespace {
 struct Memory {
     double resident = 0;
     double unshared = 0;
+    double processorMs = 0;  // run time of all its threads so far
 };
+
+double ProcessorMsOf(qint64 pid)
+{
+    double ns = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& t : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks + QLatin1Char('/') + t + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly))
+            ns += f.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
 
 Memory MemoryOf(qint64 pid)
 {
@@ -65,6 +82,7 @@ void AddSettledMemory(qint64 pid, Memory& total)
     const Memory m = MemoryOf(pid);
     total.resident += m.resident;
     total.unshared += m.unshared;
+    total.processorMs += ProcessorMsOf(pid);
 }
 
 void ReportMemory(benchmark::State& state, const Memory& total)
@@ -73,6 +91,8 @@ void ReportMemory(benchmark::State& state, const Memory& total)
         benchmark::Counter(total.resident, benchmark::Counter::kAvgIterations);
     state.counters["private_KiB"] =
         benchmark::Counter(total.unshared, benchmark::Counter::kAvgIterations);
+    state.counters["processor_ms"] =
+        benchmark::Counter(total.processorMs, benchmark::Counter::kAvgIterations);
 }
 
 QString TeleRecord()
@@ -90,36 +110,37 @@ QString TeleRecord()
 }
 
 // As the client hands a message over: start lumeta from the kit with its four tokens, wait for
-// "vesk" to answer, poke the record; done when the note answers with the record's fields.
+// its own topic on the bus's name-owner signal, poke the record; done when the note answers
+// the topic of a shown note, with the record's fields. No waiting step asks again and again,
+// as the baseline's wait for its line does not.
 void BM_ViewerShowsRecord(benchmark::State& state)
 {
     TestEnv env;
     env.mapDrive('K', QStringLiteral(VANTAMSG_KIT_DIR));
     const QString record = TeleRecord();
+    const QString application = QLatin1String(ViewerContract::Application);
+    const QString shownTopic = ViewerContract::ShownTopic(QStringLiteral("1"));
+    constexpr int AnswerWaitMs = 10000;
     Memory memory;
     for (auto _ : state) {
         const long pid = Shell(QStringLiteral("K:\\LUMETA.EXE K:\\ 1 0 0"));
-        const bool ready = WaitUntil(
-            [] { return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("vesk")); });
-        DdeLink link;
-        link.LinkTopic = QStringLiteral("Lumeta|vesk");
-        link.LinkItem = QStringLiteral("sendtext");
+        const QString ownTopic = Journal::ViewerTopic(pid);
         bool shown = false;
         QString failure = QStringLiteral("the viewer did not show the record");
-        if (ready) {
+        if (WaitForTopic(application, ownTopic, pid, AnswerWaitMs)) {
             try {
+                DdeLink link;
+                link.LinkTopic = ViewerContract::LinkTopic(ownTopic);
+                link.LinkItem = QLatin1String(ViewerContract::RecordItem);
                 link.SetLinkMode(1);
                 link.LinkPoke(record);
                 link.SetLinkMode(0);
-                link.LinkTopic = QStringLiteral("Lumeta|message1");
-                link.LinkItem = QStringLiteral("FromField");
-                shown = WaitUntil([&] {
-                    if (!DdeLink::TopicAnswers(QStringLiteral("Lumeta"),
-                                               QStringLiteral("message1")))
-                        return false;
+                if (WaitForTopic(application, shownTopic, pid, AnswerWaitMs)) {
+                    link.LinkTopic = ViewerContract::LinkTopic(shownTopic);
+                    link.LinkItem = QStringLiteral("FromField");
                     link.SetLinkMode(1);
-                    return link.LinkRequest() == QLatin1String("Brown");
-                });
+                    shown = link.LinkRequest() == QLatin1String("Brown");
+                }
             } catch (const RunError& e) {
                 failure = QString::fromLocal8Bit(e.what());
             }
@@ -132,11 +153,7 @@ void BM_ViewerShowsRecord(benchmark::State& state)
             break;
         }
         // The next viewer is note 1 again.
-        WaitUntil(
-            [] {
-                return !DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("message1"));
-            },
-            3000);
+        WaitUntil([&] { return !DdeLink::TopicAnswers(application, shownTopic); }, 3000);
         state.ResumeTiming();
     }
     ReportMemory(state, memory);

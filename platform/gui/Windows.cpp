@@ -1,5 +1,7 @@
 #include "platform/gui/Windows.h"
 
+#include "platform/gui/FormFonts.h"
+
 #include "platform/Log.h"
 #include "platform/Program.h"
 
@@ -123,18 +125,6 @@ void StartWindowServices(const QString& program)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.") + program);
     SetDefaultUserInterface(std::make_shared<QtUi>());
     UseFormFonts();
-}
-
-void UseFormFonts()
-{
-    const QStringList sans{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                           QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")};
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
-    QFont::insertSubstitutions(QStringLiteral("System"), sans);
-    QFont::insertSubstitutions(QStringLiteral("Arial"), sans.mid(1));
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-                               {QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman"),
-                                QStringLiteral("Times")});
 }
 
 void RaiseOnActivation(SingleInstance& instance, QWidget* window)

@@ -27,9 +27,6 @@ private:
 // (org.vantamsg.<program>), Qt message boxes as the default user interface, and the forms'
 // fonts. Call once after the QApplication exists.
 void StartWindowServices(const QString& program);
-// The forms name the old desktop's fonts (MS Sans Serif, System, Arial, Times New Roman); this
-// maps them to their metric twins where the system has them, so the forms' texts fit.
-void UseFormFonts();
 
 // Window geometry in twips. Top-level windows use their frame position.
 QRect WindowTwips(const QWidget* w);  // left, top, width, height in twips

@@ -8,6 +8,7 @@
 #include "client/OptionDialogs.h"
 #include "platform/SysInfo.h"
 #include "platform/gui/SystemMenu.h"
+#include "platform/gui/FormFonts.h"
 #include "platform/gui/Windows.h"
 
 #include <QImage>

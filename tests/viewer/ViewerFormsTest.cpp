@@ -7,6 +7,7 @@
 #include "viewer/SetAlarmDiag.h"
 
 #include "platform/Ui.h"
+#include "platform/gui/FormFonts.h"
 #include "platform/gui/Windows.h"
 
 using namespace platform;
