@@ -10,6 +10,8 @@
 #include "platform/gui/FormFonts.h"
 #include "platform/gui/Windows.h"
 
+#include <QFontDatabase>
+
 using namespace platform;
 
 namespace {
@@ -63,6 +65,10 @@ TEST_F(ViewerTest, NoteShowsItsFormsFontAndLeavesTheApplicationsAlone)
     const QFont text = w.form()->messbox->document()->defaultFont();
     EXPECT_EQ(text.family(), NoteFormFont().family());
     EXPECT_EQ(text.pointSize(), NoteFormFont().pointSize());
+    // Every control names a family the system has: none costs a search for a fallback.
+    for (const QWidget* control : w.findChildren<QWidget*>())
+        EXPECT_FALSE(QFontDatabase::styles(control->font().family()).isEmpty())
+            << control->objectName().toStdString() << " " << control->font().family().toStdString();
 }
 
 TEST_F(ViewerTest, AlarmDialogOfANoteAtTheScreensEdgeStaysOnTheScreen)
