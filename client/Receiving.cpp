@@ -100,9 +100,10 @@ enum class PassResult { TookOne, NothingTaken, GaveUp };
 
 // Takes out at most one message under the lock of the own record `n`; `r` ends holding the
 // record as it was read (and, when a message was taken, as it was written back). The boxes of
-// the pass go to `later`: the caller shows them once the record is free.
+// the pass go to `later`: the caller shows them once the record is free. A pass after another
+// lets a sender that waits for the record in first.
 PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handoff& show,
-                          ErrorBoxes& later)
+                          ErrorBoxes& later, bool afterAnother)
 {
     bool locked = false;
     auto giveUp = [&] {
@@ -116,7 +117,12 @@ PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handof
         return PassResult::GaveUp;
     };
 
-    if (!WithRetries(state, [&] { state.users.UserListFile.Lock(n); }))
+    if (!WithRetries(state, [&] {
+            if (afterAnother)
+                state.users.UserListFile.LockAfterWaiters(n);
+            else
+                state.users.UserListFile.Lock(n);
+        }))
         return giveUp();
     locked = true;
 
@@ -179,7 +185,7 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
     // A pass that takes nothing out ends the fetch, whatever the counts say. The record is
     // locked only for the store's work and the poke: whatever takes longer (a viewer's start)
     // runs before the pass with the record free, so senders never wait for it.
-    for (;;) {
+    for (bool afterAnother = false;; afterAnother = true) {
         UserRecord r;
         ErrorBoxes later;
         const int waiting = prepare ? MessagesWaiting(state, n) : 0;
@@ -187,7 +193,7 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
             ShowErrorBoxes(later);
             return;
         }
-        const PassResult pass = TakeOneMessage(state, n, r, show, later);
+        const PassResult pass = TakeOneMessage(state, n, r, show, later, afterAnother);
         if (pass == PassResult::TookOne)
             SettleJournalledMessage(state);
         ShowErrorBoxes(later);

@@ -110,6 +110,12 @@ int RandomFile::RecordLength() const { return d ? d->recordLength : 0; }
 void RandomFile::Lock(int r) { Lock(r, r); }
 void RandomFile::Unlock(int r) { Unlock(r, r); }
 
+void RandomFile::LockAfterWaiters(int r)
+{
+    Opened(d);
+    d->file.lockRange(d->offsetOf(r), d->recordLength, true);
+}
+
 void RandomFile::Lock(int first, int last)
 {
     Opened(d);

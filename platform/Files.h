@@ -44,6 +44,10 @@ public:
 
     void Lock(int r);  // the bytes of record r
     void Unlock(int r);
+    // As Lock(r), for taking record r again right after letting go of it: while another
+    // process waits for the record, it goes first (this lock is refused with 70 at once, or
+    // inside a LockPatience waits its turn after that process).
+    void LockAfterWaiters(int r);
     void Lock(int first, int last);  // records first..last
     void Unlock(int first, int last);
     int Handle() const;  // host descriptor (benchmarks and tests)

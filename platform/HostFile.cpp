@@ -196,14 +196,29 @@ void HostFile::writeNext(const char* buf, qint64 count)
     }
 }
 
-bool HostFile::setLock(short type, qint64 start, qint64 length, int* err)
+namespace {
+
+struct flock Range(short type, qint64 start, qint64 length)
 {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = start;
     fl.l_len = length;
-    fl.l_pid = 0;
+    return fl;
+}
+
+bool HeldByOther(int fd, qint64 start, qint64 length)
+{
+    struct flock fl = Range(F_WRLCK, start, length);
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+bool HostFile::setLock(short type, qint64 start, qint64 length, int* err)
+{
+    struct flock fl = Range(type, start, length);
     if (type != F_UNLCK && LocklessFileSystemSimulated()) {
         *err = ENOLCK;
         return false;
@@ -229,7 +244,36 @@ bool HostFile::claim(qint64 start, qint64 end, LockTable::Kind kind)
     return LockTable::Claim(dev_, ino_, start, end, this, kind);
 }
 
-void HostFile::lockRange(qint64 start, qint64 length)
+// A record lock that has to wait holds the record's wait gate while it waits. A process that
+// lets go of a record and at once takes it again (a fetch, message after message) finds the
+// gate held and steps back: without that it would win every time, as the woken waiter still
+// waits for a processor when the record is free for a moment.
+bool HostFile::lockRecord(short type, qint64 start, qint64 length, bool afterWaiters, int* err)
+{
+    if (LocklessFileSystemSimulated()) {
+        *err = ENOLCK;
+        return false;
+    }
+    struct flock record = Range(type, start, length);
+    const bool waiterAhead = afterWaiters && HeldByOther(fd_, kWaitGate + start, length);
+    if (waiterAhead)
+        *err = EAGAIN;
+    else if (SetLockNow(fd_, record, err))
+        return true;
+    const LockPatience* patience = LockPatience::Current();
+    if (!patience || (*err != EAGAIN && *err != EACCES))
+        return false;
+    struct flock gate = Range(type, kWaitGate + start, length);
+    if (!WaitForLock(fd_, gate, patience->deadline(), err))
+        return false;
+    const bool taken = WaitForLock(fd_, record, patience->deadline(), err);
+    struct flock open = Range(F_UNLCK, kWaitGate + start, length);
+    int ignored = 0;
+    SetLockNow(fd_, open, &ignored);
+    return taken;
+}
+
+void HostFile::lockRange(qint64 start, qint64 length, bool afterWaiters)
 {
     if (fd_ < 0)
         throw RunError(RunErr::BadFileNameOrNumber, name_);
@@ -240,7 +284,7 @@ void HostFile::lockRange(qint64 start, qint64 length)
     if (shareType_ == F_WRLCK)
         return;  // the whole file is this open's already
     int err = 0;
-    if (!setLock(writable_ ? F_WRLCK : F_RDLCK, start, length, &err)) {
+    if (!lockRecord(writable_ ? F_WRLCK : F_RDLCK, start, length, afterWaiters, &err)) {
         LockTable::Release(dev_, ino_, start, start + length, this);
         throw RunError(MapHostLockError(err), name_);
     }

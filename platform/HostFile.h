@@ -37,13 +37,16 @@ public:
     qint64 readNext(char* buf, qint64 count);       // sequential read
     void writeNext(const char* buf, qint64 count);  // sequential write
 
-    void lockRange(qint64 start, qint64 length);    // 70 when refused
+    // 70 when refused. `afterWaiters`: for taking bytes again right after letting go of them,
+    // which steps back while another open waits for them (see lockRecord).
+    void lockRange(qint64 start, qint64 length, bool afterWaiters = false);
     void unlockRange(qint64 start, qint64 length);  // 70 when not held
 
 private:
     void identify();
     // Inside a LockPatience both wait for a holder elsewhere until its deadline.
     bool setLock(short type, qint64 start, qint64 length, int* err);
+    bool lockRecord(short type, qint64 start, qint64 length, bool afterWaiters, int* err);
     bool claim(qint64 start, qint64 end, LockTable::Kind kind);
 
     int fd_ = -1;
@@ -54,6 +57,13 @@ private:
     ino_t ino_ = 0;
     static constexpr short kNoLock = -1;  // F_RDLCK is 0
     static constexpr qint64 kShareProbe = qint64(1) << 62;
+
+public:
+    // A record's wait gate: the same bytes this far beyond any data, held by an open while it
+    // waits for the record.
+    static constexpr qint64 kWaitGate = qint64(1) << 61;
+
+private:
     short shareType_ = kNoLock;  // kernel lock type of the whole-file share lock
     QString name_;
 };

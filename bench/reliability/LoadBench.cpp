@@ -3,7 +3,14 @@
 // percentile), and the share of sends that waited 0.5 ms or more for the receiver's record.
 // A single workstation sends to a second one that only fetches.
 //
-//   bench_load [messages per workstation, default 500] [workstation counts, default 1,5,20]
+// The workstations of a run are processes on this machine, each sending as fast as it can: with
+// more of them than processors, a send also waits while the scheduler runs the others, and a
+// record stays locked while its holder is put aside. In an office each workstation has a
+// processor of its own; a count with "p" (as "20p") runs the workstations each pausing
+// PacedPauseMicros after every send, so that together they need a few processors only, and
+// the store's own waits are what remains.
+//
+//   bench_load [messages per workstation, default 500] [workstation counts, default 1,5,20,20p]
 #include "LoadOffice.h"
 #include "bench/RatioReporter.h"
 
@@ -17,17 +24,22 @@
 #include <utility>
 #include <vector>
 
+namespace {
+constexpr int PacedPauseMicros = 200;
+}
+
 int main(int argc, char** argv)
 {
     const int messages = argc > 1 ? std::atoi(argv[1]) : 500;
     const QStringList counts =
-        QString::fromLocal8Bit(argc > 2 ? argv[2] : "1,5,20").split(QLatin1Char(','));
-    std::printf("%-13s %9s %13s %11s %11s %7s  %s\n", "workstations", "messages", "deliveries/s",
-                "send p50", "send p99", "waited", "check");
+        QString::fromLocal8Bit(argc > 2 ? argv[2] : "1,5,20,20p").split(QLatin1Char(','));
+    std::printf("%-13s %9s %13s %11s %11s %11s %7s  %s\n", "workstations", "messages",
+                "deliveries/s", "send p50", "send p99", "own p99", "waited", "check");
     int status = 0;
-    std::vector<std::pair<int, LoadReport>> reports;
+    std::vector<std::pair<QString, LoadReport>> reports;
     for (const QString& c : counts) {
-        const int senders = c.toInt();
+        const bool paced = c.endsWith(QLatin1Char('p'));
+        const int senders = QString(c).remove(QLatin1Char('p')).toInt();
         if (senders < 1)
             continue;
         QTemporaryDir dir;
@@ -38,6 +50,7 @@ int main(int argc, char** argv)
         o.fetchEvery = 3;
         o.pendingLimit = 30;
         o.filler = 120;
+        o.pauseMicros = paced ? PacedPauseMicros : 0;
         LoadOffice office(dir.path(), o.senders + o.listeners);
         const LoadReport rep = office.run(o, QStringLiteral(WORKSTATION_DRIVER));
         const bool intact =
@@ -47,20 +60,22 @@ int main(int argc, char** argv)
         // aside) takes longer.
         const auto waited = std::count_if(rep.sendMicros.begin(), rep.sendMicros.end(),
                                           [](int64_t us) { return us >= 500; });
-        std::printf("%-13d %9d %13.0f %8.0f us %8.0f us %6.1f%%  %s\n", senders, rep.sends,
-                    rep.deliveriesPerSecond(), double(rep.percentileMicros(50)),
-                    double(rep.percentileMicros(99)),
+        const QByteArray row =
+            (QString::number(senders) + (paced ? QStringLiteral(" paced") : QString())).toLatin1();
+        std::printf("%-13s %9d %13.0f %8.0f us %8.0f us %8.0f us %6.1f%%  %s\n", row.constData(),
+                    rep.sends, rep.deliveriesPerSecond(), double(rep.percentileMicros(50)),
+                    double(rep.percentileMicros(99)), double(rep.ownPercentileMicros(99)),
                     100.0 * double(waited) / double(qMax(1, rep.sends)),
                     intact ? "all delivered once, in order" : "FAILED");
         if (!intact) {
             std::printf("%s\n", qPrintable(rep.summary()));
             status = 1;
         }
-        reports.emplace_back(senders, rep);
+        reports.emplace_back(QString::fromLatin1(row), rep);
     }
     std::printf("\n");
-    for (const auto& [senders, rep] : reports) {
-        const QByteArray what = QStringLiteral("send p99, %1 ws").arg(senders).toLatin1();
+    for (const auto& [row, rep] : reports) {
+        const QByteArray what = QStringLiteral("send p99, %1 ws").arg(row).toLatin1();
         RatioReporter::PrintRatio(
             what.constData(), double(rep.percentileMicros(99)) * 1e-6,
             double(rep.percentileMicros(50)) * 1e-6,

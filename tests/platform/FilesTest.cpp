@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "WaitUntil.h"
 #include "platform/Files.h"
+#include "platform/HostFile.h"
 #include "platform/LockWait.h"
 #include "platform/RunError.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -296,6 +298,82 @@ TEST_F(FilesTest, APatientLockHeldForGoodIsRefusedAtTheDeadlineAndLeavesNoSignal
     for (int n = SIGRTMIN; n <= SIGRTMAX; ++n)
         sigaction(n, &kept[n - SIGRTMIN], nullptr);
     EXPECT_TRUE(CurrentSignals() == before);
+}
+
+// A process that lets go of a record and takes it again at once (a fetch, message after message)
+// lets one that waits for the record go first: the waiter's change is there when it has the
+// record again. While a waiter stands at the gate, taking the record again is refused at once,
+// or at the patience's deadline; a plain lock of the free record is not held up by it.
+TEST_F(FilesTest, ARecordTakenAgainGoesFirstToAProcessWaitingForIt)
+{
+    RandomFile own;
+    own.Open(users, 45);
+    const qint64 gate = HostFile::kWaitGate + 45;  // record 2
+    {
+        // Forked before the lock is taken: a child would inherit this process's own claims.
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t waiter = fork();
+        if (waiter == 0) {
+            close(go[1]);
+            char c = 0;
+            int code = 1;
+            try {
+                RandomFile f;
+                f.Open(users, 45);
+                if (read(go[0], &c, 1) == 1) {
+                    LockPatience patience(LockPatience::Clock::now() + std::chrono::minutes(3));
+                    f.Lock(2);
+                    f.Put(2, QByteArray(45, 'w'));
+                    f.Unlock(2);
+                    code = 0;
+                }
+            } catch (...) {
+            }
+            _exit(code);
+        }
+        close(go[0]);
+        own.Lock(2);
+        EXPECT_EQ(write(go[1], "g", 1), 1);
+        close(go[1]);
+        ASSERT_GT(waiter, 0);
+        EXPECT_TRUE(WaitUntil([&] { return IsRangeLockedByOther(users, gate, 45); }));
+        own.Unlock(2);
+        {
+            LockPatience patience(LockPatience::Clock::now() + std::chrono::minutes(3));
+            own.LockAfterWaiters(2);
+        }
+        QByteArray record;
+        own.Get(2, record);
+        EXPECT_EQ(record, QByteArray(45, 'w')) << "taken again before the waiter";
+        own.Unlock(2);
+        int status = -1;
+        waitpid(waiter, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    LockHolder atTheGate([&] {
+        const int fd = ::open(QFile::encodeName(env.hostPath(users)).constData(), O_RDWR);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = gate;
+        fl.l_len = 45;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0)
+            throw RunError(70, users);
+    });
+    ASSERT_TRUE(atTheGate.ok());
+    EXPECT_EQ(ErrorOf([&] { own.Lock(2); }), 0) << "a plain lock of the free record";
+    own.Unlock(2);
+    EXPECT_EQ(ErrorOf([&] { own.LockAfterWaiters(2); }), RunErr::PermissionDenied);
+    EXPECT_EQ(ErrorOf([&] {
+                  LockPatience patience(LockPatience::Clock::now() + std::chrono::milliseconds(5));
+                  own.LockAfterWaiters(2);
+              }),
+              RunErr::PermissionDenied);
+    atTheGate.release();
+    EXPECT_EQ(ErrorOf([&] { own.LockAfterWaiters(2); }), 0) << "no one waits";
+    own.Unlock(2);
 }
 
 TEST_F(FilesTest, RandomRecordsAndTheEnd)

@@ -111,11 +111,14 @@ bool LockedByOther(int fd, qint64 start, qint64 length)
 
 }  // namespace
 
-int64_t LoadReport::percentileMicros(double p) const
+int64_t LoadReport::percentileMicros(double p) const { return Percentile(sendMicros, p); }
+int64_t LoadReport::ownPercentileMicros(double p) const { return Percentile(sendOwnMicros, p); }
+
+int64_t Percentile(const std::vector<int64_t>& micros, double p)
 {
-    if (sendMicros.empty())
+    if (micros.empty())
         return 0;
-    std::vector<int64_t> sorted = sendMicros;
+    std::vector<int64_t> sorted = micros;
     std::sort(sorted.begin(), sorted.end());
     const size_t i = std::min(sorted.size() - 1, size_t(p / 100.0 * double(sorted.size())));
     return sorted[i];
@@ -267,7 +270,8 @@ LoadReport LoadOffice::run(const LoadOptions& o, const QString& driverProgram)
                          "--seed",          QString::number(o.seed * 1000 + unsigned(i)),
                          "--pending-limit", QString::number(o.pendingLimit),
                          "--filler",        QString::number(o.filler),
-                         "--fetch",         (sender || o.listenersFetch) ? "1" : "0"};
+                         "--fetch",         (sender || o.listenersFetch) ? "1" : "0",
+                         "--pause-us",      QString::number(o.pauseMicros)};
         if (!o.onlyTo.isEmpty())
             args << "--to" << o.onlyTo;
         const QString root = QDir(dir_).filePath(QStringLiteral("ws/") + FileName(user));
@@ -304,10 +308,12 @@ LoadReport LoadOffice::run(const LoadOptions& o, const QString& driverProgram)
         const QString sender = QString(n).replace(QLatin1Char('_'), QLatin1Char(' '));
         for (const QString& line : Lines(run.filePath(QStringLiteral("sent/") + n))) {
             const QStringList f = line.split(QLatin1Char('\t'));
-            if (f.size() != 4)
+            if (f.size() != 5)
                 continue;
             ++rep.sends;
             rep.sendMicros.push_back(f[3].toLongLong());
+            rep.sendOwnMicros.push_back(
+                std::max<int64_t>(0, f[3].toLongLong() - f[4].toLongLong()));
             const QString key = sender + QLatin1Char('#') + f[0];
             receiverOf.insert(key, f[1]);
             if (f[2].toInt() == 1) {

@@ -22,6 +22,7 @@ struct LoadOptions {
     int filler = 120;       // texts get 0..filler characters more
     QString onlyTo;         // every message to this user (empty: random other users)
     bool listenersFetch = true;
+    int pauseMicros = 0;  // each sender pauses this long after each send (0: none)
     unsigned seed = 1;
 };
 
@@ -42,8 +43,12 @@ struct LoadReport {
     QStringList boxes;        // every message box of every workstation ("user: title: text")
     double seconds = 0;       // from the start signal until every workstation ended
     std::vector<int64_t> sendMicros;
+    // Each send without the time its process stood runnable waiting for a processor: what it
+    // takes on a workstation of its own, where the run's other workstations take no processor.
+    std::vector<int64_t> sendOwnMicros;
 
     int64_t percentileMicros(double p) const;
+    int64_t ownPercentileMicros(double p) const;
     double deliveriesPerSecond() const { return seconds > 0 ? delivered / seconds : 0; }
     // Every sent message once, in its sender's order, nothing else, no box, no failed driver.
     bool clean() const;
@@ -75,6 +80,8 @@ private:
     int users_;
     int runs_ = 0;
 };
+
+int64_t Percentile(const std::vector<int64_t>& micros, double p);
 
 // One index entry of a message file as the format allows it: 8 NULs (never written) or two
 // four-digit positions from 401 with start <= end <= length + 1.

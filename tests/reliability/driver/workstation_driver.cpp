@@ -6,8 +6,10 @@
 //
 //   workstation_driver --share DIR --user NAME --run DIR --count N [--fetch-every K] [--seed S]
 //                      [--pending-limit P] [--filler F] [--to NAME] [--fetch 0|1]
+//                      [--pause-us U]
 //
-// --fetch 0: the workstation fetches only once, at the end.
+// --fetch 0: the workstation fetches only once, at the end. --pause-us: it pauses that many
+// microseconds after each send, a pace of its own instead of one send after another.
 //
 // Its files in the run directory, FILE being the user name with blanks as "_":
 //   ready/FILE   set up; the driver waits for "go" in the run directory
@@ -46,6 +48,8 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -60,6 +64,7 @@ struct Options {
     unsigned seed = 1;
     int pendingLimit = 40;
     int filler = 0;
+    int pauseMicros = 0;
     bool fetch = true;
 };
 
@@ -118,6 +123,31 @@ bool Touch(const QString& path)
 }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Nanoseconds this thread has stood runnable without a processor, from the kernel's scheduler
+// statistics (0 where it keeps none).
+class ProcessorWait {
+public:
+    ProcessorWait() : fd_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    ~ProcessorWait()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int64_t nanos() const
+    {
+        char buf[96];
+        const ssize_t n = fd_ >= 0 ? ::pread(fd_, buf, sizeof buf - 1, 0) : -1;
+        if (n <= 0)
+            return 0;
+        buf[n] = 0;
+        long long onCpu = 0, waiting = 0;
+        return std::sscanf(buf, "%lld %lld", &onCpu, &waiting) == 2 ? waiting : 0;
+    }
+
+private:
+    int fd_;
+};
 
 // The record as the file holds it now, read without the lock (an estimate of the unread count).
 bool PeekRecord(RandomFile& list, int n, UserRecord& r)
@@ -190,6 +220,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.filler = value.toInt();
         else if (key == QLatin1String("--fetch"))
             o.fetch = value.toInt() != 0;
+        else if (key == QLatin1String("--pause-us"))
+            o.pauseMicros = qMax(0, value.toInt());
         else
             return false;
     }
@@ -244,6 +276,7 @@ int main(int argc, char** argv)
     while (!QFile::exists(run.filePath(QStringLiteral("go"))))
         Pause(1);
 
+    const ProcessorWait processorWait;
     std::mt19937 random(o.seed);
     for (int seq = 1; seq <= o.count && !receivers.empty(); ++seq) {
         const int16_t to = receivers[random() % receivers.size()];
@@ -267,20 +300,25 @@ int main(int argc, char** argv)
         f.text = LoadMessageText(o.user, seq, o.filler);
         const QString record = JoinMessageRecord(f);
 
+        const int64_t waitedBefore = processorWait.nanos();
         const auto start = Clock::now();
         const int result = SendToUser(state, to, record);
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-        sent.line(QStringLiteral("%1\t%2\t%3\t%4")
+        const int64_t waitedMicros = (processorWait.nanos() - waitedBefore) / 1000;
+        sent.line(QStringLiteral("%1\t%2\t%3\t%4\t%5")
                       .arg(seq)
                       .arg(users.KnownUsers[to].trimmedName())
                       .arg(result)
-                      .arg(micros));
+                      .arg(micros)
+                      .arg(waitedMicros));
         UserRecord after;
         if (PeekRecord(users.UserListFile, n, after))
             mostPendingSent = qMax(mostPendingSent, UnreadCount(after));
         if (seq % o.fetchEvery == 0)
             fetch();
+        if (o.pauseMicros > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(o.pauseMicros));
     }
 
     Touch(run.filePath(QStringLiteral("done/") + me));
