@@ -92,6 +92,9 @@ void ReapWhenEnded(pid_t pid)
             if (::waitid(idtype_t(P_PIDFD), id_t(ended), &info, WEXITED | WNOHANG) == 0
                 && info.si_pid == 0)
                 return;  // not ended after all
+            // Off before the descriptor goes: a notifier still watching it would be polled on a
+            // closed number, or on the next descriptor that gets it.
+            notifier->setEnabled(false);
             notifier->deleteLater();
             ::close(ended);
         });

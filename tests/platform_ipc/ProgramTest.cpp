@@ -137,8 +137,18 @@ TEST(Shell, ProgramRunsInItsOwnSessionAndLeavesNothingBehind)
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     EXPECT_EQ(lines.value(0), QString::number(pid));
     EXPECT_EQ(lines.value(1), "closed");
-    // Gone for good, not left as a zombie of this process.
+    // Gone for good, not left as a zombie of this process, and its watch gone with it: nothing
+    // watches the closed descriptor (Qt would warn of an invalid socket at the next events).
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("QSocketNotifier")).isEmpty())
+        << warnings.join(u'\n').toStdString();
 }
 
 TEST(Shell, ProgramThatCannotBeStartedGivesItsError)
