@@ -267,9 +267,9 @@ bool HostFile::lockRecord(short type, qint64 start, qint64 length, bool afterWai
     if (!WaitForLock(fd_, gate, patience->deadline(), err))
         return false;
     const bool taken = WaitForLock(fd_, record, patience->deadline(), err);
-    struct flock open = Range(F_UNLCK, kWaitGate + start, length);
+    struct flock leave = Range(F_UNLCK, kWaitGate + start, length);
     int ignored = 0;
-    SetLockNow(fd_, open, &ignored);
+    SetLockNow(fd_, leave, &ignored);
     return taken;
 }
 

@@ -5,18 +5,22 @@
 #include <QHash>
 #include <QWidget>
 
-#include <utility>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-// Each old family with its twins, best first.
-const std::pair<const char*, QStringList>& Twins(int i)
+struct TwinRow {
+    const char* family;
+    QStringList twins;  // best first
+};
+
+const std::vector<TwinRow>& TwinTable()
 {
     static const QStringList sans{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                                   QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")};
-    static const std::pair<const char*, QStringList> table[] = {
+    static const std::vector<TwinRow> table{
         {"MS Sans Serif", sans},
         {"System", sans},
         {"Arial", sans.mid(1)},
@@ -24,40 +28,39 @@ const std::pair<const char*, QStringList>& Twins(int i)
          {QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman"),
           QStringLiteral("Times")}},
     };
-    return table[i];
+    return table;
 }
-constexpr int TwinRows = 4;
 
-// The family as the system names it, or empty when it has none of that name. Asks for that
-// family alone: listing all families would read every family's styles.
-QString InstalledName(const QString& family)
+// Asks for that family alone, once per process: listing all families would read every
+// family's styles.
+bool Installed(const QString& family)
 {
-    static QHash<QString, QString> known;
+    static QHash<QString, bool> known;
     const QString key = family.toLower();
     if (const auto it = known.constFind(key); it != known.constEnd())
         return *it;
-    const QString name = QFontDatabase::styles(family).isEmpty() ? QString() : family;
-    known.insert(key, name);
-    return name;
+    const bool installed = !QFontDatabase::styles(family).isEmpty();
+    known.insert(key, installed);
+    return installed;
 }
 
 }  // namespace
 
 void UseFormFonts()
 {
-    for (int i = 0; i < TwinRows; ++i)
-        QFont::insertSubstitutions(QLatin1String(Twins(i).first), Twins(i).second);
+    for (const TwinRow& row : TwinTable())
+        QFont::insertSubstitutions(QLatin1String(row.family), row.twins);
 }
 
 QString InstalledFamily(const QString& family)
 {
-    if (!InstalledName(family).isEmpty())
+    if (Installed(family))
         return family;
-    for (int i = 0; i < TwinRows; ++i) {
-        if (family.compare(QLatin1String(Twins(i).first), Qt::CaseInsensitive) != 0)
+    for (const TwinRow& row : TwinTable()) {
+        if (family.compare(QLatin1String(row.family), Qt::CaseInsensitive) != 0)
             continue;
-        for (const QString& twin : Twins(i).second) {
-            if (!InstalledName(twin).isEmpty())
+        for (const QString& twin : row.twins) {
+            if (Installed(twin))
                 return twin;
         }
     }
