@@ -208,6 +208,14 @@ struct flock Range(short type, qint64 start, qint64 length)
     return fl;
 }
 
+// The patience a refused lock may wait in: none outside one, nor for a refusal that is no
+// holder elsewhere.
+const LockPatience* PatienceAfter(int err)
+{
+    const LockPatience* patience = LockPatience::Current();
+    return patience && (err == EAGAIN || err == EACCES) ? patience : nullptr;
+}
+
 bool HeldByOther(int fd, qint64 start, qint64 length)
 {
     struct flock fl = Range(F_WRLCK, start, length);
@@ -225,10 +233,8 @@ bool HostFile::setLock(short type, qint64 start, qint64 length, int* err)
     }
     if (SetLockNow(fd_, fl, err))
         return true;
-    const LockPatience* patience = LockPatience::Current();
-    if (type == F_UNLCK || !patience || (*err != EAGAIN && *err != EACCES))
-        return false;
-    return WaitForLock(fd_, fl, patience->deadline(), err);  // held by another open
+    const LockPatience* patience = type == F_UNLCK ? nullptr : PatienceAfter(*err);
+    return patience && WaitForLock(fd_, fl, patience->deadline(), err);  // held by another open
 }
 
 bool HostFile::claim(qint64 start, qint64 end, LockTable::Kind kind)
@@ -260,8 +266,8 @@ bool HostFile::lockRecord(short type, qint64 start, qint64 length, bool afterWai
         *err = EAGAIN;
     else if (SetLockNow(fd_, record, err))
         return true;
-    const LockPatience* patience = LockPatience::Current();
-    if (!patience || (*err != EAGAIN && *err != EACCES))
+    const LockPatience* patience = PatienceAfter(*err);
+    if (!patience)
         return false;
     struct flock gate = Range(type, kWaitGate + start, length);
     if (!WaitForLock(fd_, gate, patience->deadline(), err))

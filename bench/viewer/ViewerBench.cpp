@@ -28,12 +28,12 @@ using namespace platform;
 
 namespace {
 
-// Memory of a process in KiB: resident, and the part no other process shares (what one more
-// note costs). 0 when it cannot be read.
-struct Memory {
+// What a process uses: memory in KiB, resident and the part no other process shares (what one
+// more note costs), and the run time of all its threads so far. 0 when it cannot be read.
+struct Usage {
     double resident = 0;
     double unshared = 0;
-    double processorMs = 0;  // run time of all its threads so far
+    double processorMs = 0;
 };
 
 double ProcessorMsOf(qint64 pid)
@@ -48,9 +48,9 @@ double ProcessorMsOf(qint64 pid)
     return ns / 1e6;
 }
 
-Memory MemoryOf(qint64 pid)
+Usage MemoryOf(qint64 pid)
 {
-    Memory m;
+    Usage m;
     QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!rollup.open(QIODevice::ReadOnly))
         return m;
@@ -76,16 +76,16 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
 }
 
 // What a program holds once it has had a moment to paint, added up over the iterations.
-void AddSettledMemory(qint64 pid, Memory& total)
+void AddSettledUsage(qint64 pid, Usage& total)
 {
     QThread::msleep(50);
-    const Memory m = MemoryOf(pid);
+    const Usage m = MemoryOf(pid);
     total.resident += m.resident;
     total.unshared += m.unshared;
     total.processorMs += ProcessorMsOf(pid);
 }
 
-void ReportMemory(benchmark::State& state, const Memory& total)
+void ReportUsage(benchmark::State& state, const Usage& total)
 {
     state.counters["rss_KiB"] =
         benchmark::Counter(total.resident, benchmark::Counter::kAvgIterations);
@@ -121,7 +121,7 @@ void BM_ViewerShowsRecord(benchmark::State& state)
     const QString application = QLatin1String(ViewerContract::Application);
     const QString shownTopic = ViewerContract::ShownTopic(QStringLiteral("1"));
     constexpr int AnswerWaitMs = 10000;
-    Memory memory;
+    Usage usage;
     for (auto _ : state) {
         const long pid = Shell(QStringLiteral("K:\\LUMETA.EXE K:\\ 1 0 0"));
         const QString ownTopic = Journal::ViewerTopic(pid);
@@ -155,7 +155,7 @@ void BM_ViewerShowsRecord(benchmark::State& state)
                 failure = QString::fromLocal8Bit(e.what());
             }
         }
-        AddSettledMemory(pid, memory);
+        AddSettledUsage(pid, usage);
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         if (!shown) {
             state.SkipWithError(failure.toLocal8Bit().constData());
@@ -165,7 +165,7 @@ void BM_ViewerShowsRecord(benchmark::State& state)
         WaitUntil([&] { return !DdeLink::TopicAnswers(application, shownTopic); }, 3000);
         state.ResumeTiming();
     }
-    ReportMemory(state, memory);
+    ReportUsage(state, usage);
 }
 BENCHMARK(BM_ViewerShowsRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
@@ -173,7 +173,7 @@ BENCHMARK(BM_ViewerShowsRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 // of text in it, which adds the font set-up that every window with text pays.
 void BM_BaselineWindowShown(benchmark::State& state)
 {
-    Memory memory;
+    Usage usage;
     for (auto _ : state) {
         QProcess p;
         p.setProgram(QStringLiteral(BASELINE_PROGRAM));
@@ -184,7 +184,7 @@ void BM_BaselineWindowShown(benchmark::State& state)
         const bool shown = p.waitForStarted(10000) && p.waitForReadyRead(10000)
                            && p.readLine().trimmed() == "shown";
         state.PauseTiming();
-        AddSettledMemory(p.processId(), memory);
+        AddSettledUsage(p.processId(), usage);
         p.kill();
         p.waitForFinished(3000);
         if (!shown) {
@@ -193,7 +193,7 @@ void BM_BaselineWindowShown(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    ReportMemory(state, memory);
+    ReportUsage(state, usage);
 }
 BENCHMARK(BM_BaselineWindowShown)
     ->ArgName("text")

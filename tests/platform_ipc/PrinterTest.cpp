@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "IpcFixture.h"
 
 #include "platform/gui/Printer.h"
@@ -124,24 +125,14 @@ TEST_F(PrinterOutput, FailuresAreErrorsNotSilentSuccess)
     qputenv("VANTAMSG_PRINT_FILE", QFile::encodeName(dir_.filePath("no/such/dir/note.pdf")));
     PrinterObject p;
     p.Print("x").NewLine();
-    try {
-        p.EndDoc();
-        ADD_FAILURE() << "no error for an unwritable print file";
-    } catch (const RunError& e) {
-        EXPECT_EQ(e.number(), RunErr::PathFileAccess);
-    }
+    EXPECT_EQ(ErrorOf([&] { p.EndDoc(); }), RunErr::PathFileAccess) << "an unwritable print file";
     EXPECT_TRUE(p.Lines().isEmpty());
 
     qunsetenv("VANTAMSG_PRINT_FILE");
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "this machine has a default printer";
     p.Print("x").NewLine();
-    try {
-        p.EndDoc();
-        ADD_FAILURE() << "no error without a printer";
-    } catch (const RunError& e) {
-        EXPECT_EQ(e.number(), RunErr::DeviceUnavailable);
-    }
+    EXPECT_EQ(ErrorOf([&] { p.EndDoc(); }), RunErr::DeviceUnavailable) << "without a printer";
 }
 
 TEST_F(PrinterOutput, WithoutThePrintingModuleNothingIsPrinted)
