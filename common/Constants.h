@@ -25,6 +25,8 @@ constexpr int16_t UserAssigned = 3;
 constexpr int16_t UserInUse = 4;
 
 constexpr int UserRecordSize = 45;
+// Record numbers are 16-bit: the user list holds no more records than this.
+constexpr int MaxUserRecordNumber = 32767;
 constexpr int VantaUserRecordSize = 159;
 constexpr int UserNameWidth = 25;
 constexpr int MessageFileNameWidth = 12;

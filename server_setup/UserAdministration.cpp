@@ -192,27 +192,60 @@ bool UserAdministration::AddUser(const QString& typedName)
         return false;
     }
     QString current = serverDir + QLatin1String(UserListFileName);
+    QString refusal;
     try {
         // Adds from every window and command line take their record numbers one at a time,
         // from the length of the file as it is now. No message is shown while the guard is
         // held: a box waiting for its OK would hold up every other add.
         ServerGuard guard(serverDir, FarLock::AddGuard);
         LoadUsers();
-        if (UserNameFree(name))
-            return WriteNewUser(name, current);
+        QString fileName;
+        refusal = AddRefusal(name, fileName);
+        if (refusal.isEmpty())
+            return WriteNewUser(name, fileName, current);
     } catch (const RunError& e) {
         ShowFileErrorMessage(e.number(), current, InstallationError);
         return false;
     }
     Beep();
-    MsgBox(QStringLiteral("User Name already exist"), MB::IconExclamation, InstallationError);
+    MsgBox(refusal, MB::IconExclamation, InstallationError);
     return false;
 }
 
-bool UserAdministration::WriteNewUser(const QString& name, QString& current)
+QString UserAdministration::AddRefusal(const QString& name, QString& fileName) const
+{
+    if (!UserNameFree(name))
+        return QStringLiteral("User Name already exist");
+    if (NextRecordNo > MaxUserRecordNumber)
+        return QStringLiteral("The user list is full: %1 holds at most %2 users, deleted ones "
+                              "included")
+            .arg(QLatin1String(UserListFileName))
+            .arg(MaxUserRecordNumber);
+    fileName = FreeMessageFileName(name, NextRecordNo);
+    if (fileName.isEmpty())
+        return QStringLiteral("No message file name is free for ") + name + QStringLiteral(": ")
+               + MessageFileNameChoices(name, NextRecordNo - 1).join(QStringLiteral(", "))
+               + QStringLiteral(" are taken");
+    return {};
+}
+
+QString UserAdministration::FreeMessageFileName(const QString& name, int n) const
+{
+    // A file no record names may be left from a user list restored from an older copy: its
+    // old messages would go to the new user.
+    return MakeMessageFileName(name, n - 1, [this](const QString& choice) {
+        for (int i = 1; i < NextRecordNo; ++i) {
+            if (UserTable[i].trimmedMessageFile().compare(choice, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return FileExists(MessagePath(choice));
+    });
+}
+
+bool UserAdministration::WriteNewUser(const QString& name, const QString& fileName,
+                                      QString& current)
 {
     const int n = NextRecordNo;
-    const QString fileName = MakeMessageFileName(name, n - 1);
     const QString messagePath = MessagePath(fileName);
 
     UserRecord user;

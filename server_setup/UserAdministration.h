@@ -53,9 +53,14 @@ public:
 private:
     static QString NameKey(const QString& name);
     void GrowTable(int index);
+    // Why the user cannot be added as record NextRecordNo; empty when it can, with the
+    // message file name in `fileName`.
+    QString AddRefusal(const QString& name, QString& fileName) const;
+    // The message file name for record n that no other record and no file has.
+    QString FreeMessageFileName(const QString& name, int n) const;
     // Writes record NextRecordNo of both files and the message file; throws RunError after
     // taking back what it wrote, with `current` naming the file that failed.
-    bool WriteNewUser(const QString& name, QString& current);
+    bool WriteNewUser(const QString& name, const QString& fileName, QString& current);
     QString MessagePath(const QString& fileName) const;
 
     QList<QString> NameKeys;  // UserTable's names as UserNameFree compares them

@@ -373,4 +373,56 @@ TEST(WholeOffice, BadSendsAreRefusedAndStoreNothing)
     EXPECT_TRUE(fetch.err.contains(QStringLiteral("no client runs in this session"))) << fetch;
 }
 
+TEST(WholeOffice, AUserAddedPastTenThousandReceivesMessages)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createServer());
+    ASSERT_NO_FATAL_FAILURE(
+        office.installWorkstation(QStringLiteral("ann"), QStringLiteral("Ann Brown")));
+    // Users 3 to 10000 as years of adds leave them, written straight into both files.
+    QByteArray users = office.userList();
+    QByteArray vanta = office.read(office.serverFile(QStringLiteral("VANTA.VTF")));
+    for (int n = 3; n <= 10000; ++n) {
+        UserRecord u;
+        u.name = FixedField(QStringLiteral("Generated User %1").arg(n), UserNameWidth);
+        u.recordNumber = int16_t(n);
+        u.status = UserAdded;
+        u.messageFile = FixedField(QStringLiteral("Gen%1.LMI").arg(n - 1, 4, 10, QLatin1Char('0')),
+                                   MessageFileNameWidth);
+        users += u.toBytes();
+        VantaUserRecord v;
+        v.recordNumber = int16_t(n);
+        v.userName = u.name;
+        v.text = QStringLiteral("Out");
+        v.status = UserAdded;
+        vanta += v.toBytes();
+    }
+    for (const auto& [name, bytes] :
+         {std::pair{QStringLiteral("LUMETA.LMF"), users}, {QStringLiteral("VANTA.VTF"), vanta}}) {
+        QFile f(office.serverFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    const QString zoe = QStringLiteral("Zoe Leeds");
+    const ProgramRun add = office.obrina(
+        {QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"), QStringLiteral("--add"), zoe});
+    ASSERT_EQ(add.status, 0) << add;
+    EXPECT_EQ(office.user(10001).trimmedMessageFile(), QStringLiteral("Lee10000.LMI"));
+    ASSERT_NO_FATAL_FAILURE(office.installWorkstation(QStringLiteral("zoe"), zoe));
+
+    const ProgramRun sent =
+        SendByScript(office, QStringLiteral("ann"), zoe, QStringLiteral("Hello"));
+    ASSERT_EQ(sent.status, 0) << sent;
+    EXPECT_EQ(sent.out, QStringLiteral("Message Sent - Zoe Leeds\n"));
+    EXPECT_TRUE(office.storedMessage(10001, 1).endsWith("Hello@@"))
+        << office.storedMessage(10001, 1).toStdString();
+
+    QProcess& client = office.startClient(QStringLiteral("zoe"));
+    ASSERT_TRUE(SignedOn(office, client, 10001));
+    const ProgramRun fetch = FetchNow(office, QStringLiteral("zoe"));
+    ASSERT_EQ(fetch.status, 0) << fetch;
+    EXPECT_TRUE(WaitUntil([&] { return office.user(10001).readCount == 1; }));
+}
+
 }  // namespace

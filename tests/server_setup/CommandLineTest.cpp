@@ -2,6 +2,7 @@
 #include "LockHolder.h"
 #include "ServerSetupFixture.h"
 
+#include "common/Constants.h"
 #include "common/UserLiveness.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
@@ -224,4 +225,33 @@ TEST_F(CommandLineTest, AUserWhoseRecordAnotherProgramHoldsIsNotDeleted)
     EXPECT_TRUE(r.err.contains(QStringLiteral("John Smith Currently in use")));
     EXPECT_EQ(env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")), before);
     client.Unlock(1);
+}
+
+TEST_F(CommandLineTest, TheLastRecordIsAddedAndAFullListRefused)
+{
+    ASSERT_EQ(obrina({"--install", "H:\\VANTAMSG"}).status, 0);
+    const GeneratedUsers g = GenerateUsers(MaxUserRecordNumber - 1);
+    env.writeFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), g.list);
+    env.writeFile(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF"), g.vanta);
+
+    Result r = obrina(server({"--add", "John Smith"}));
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("User John Smith Added OK\n"));
+    const QByteArray users = env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"));
+    EXPECT_EQ(users.mid(qsizetype(MaxUserRecordNumber - 1) * 45),
+              UserBytes("John Smith", MaxUserRecordNumber, 1, "Smi32766.LMI"));
+    EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\Message\\Smi32766.LMI")));
+
+    r = obrina(server({"--add", "Ann Lee"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral(
+        "The user list is full: LUMETA.LMF holds at most 32767 users, deleted ones included")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Add User Ann Lee Error")));
+    EXPECT_EQ(env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")), users);
+    EXPECT_EQ(FileLen(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF")),
+              qint64(MaxUserRecordNumber) * 159);
+    EXPECT_EQ(Dir(QStringLiteral("H:\\VANTAMSG\\Message\\*.*")),
+              QStringList{QStringLiteral("Smi32766.LMI")});
 }

@@ -33,6 +33,26 @@ inline QByteArray VantaBytes(const QByteArray& name, int number, int status)
            + QByteArray("Out").leftJustified(128, ' ') + Int16(status);
 }
 
+// The data files of an office that `count` users have joined, as the add leaves them:
+// records 1 to count, every third user deleted since, message file names that fit their
+// field ("G" and the record number minus one).
+struct GeneratedUsers {
+    QByteArray list, vanta;
+};
+inline GeneratedUsers GenerateUsers(int count)
+{
+    GeneratedUsers g;
+    g.list.reserve(qsizetype(count) * 45);
+    g.vanta.reserve(qsizetype(count) * 159);
+    for (int n = 1; n <= count; ++n) {
+        const QByteArray name = "Generated User " + QByteArray::number(n);
+        const int status = n % 3 == 0 ? 0 : 1;
+        g.list += UserBytes(name, n, status, "G" + QByteArray::number(n - 1) + ".LMI");
+        g.vanta += VantaBytes(name, n, status);
+    }
+    return g;
+}
+
 class ServerSetupTest : public ::testing::Test {
 protected:
     void SetUp() override

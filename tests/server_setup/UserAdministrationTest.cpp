@@ -3,6 +3,7 @@
 #include "ServerSetupFixture.h"
 
 #include "common/Constants.h"
+#include "common/MessageStore.h"
 #include "common/UserLiveness.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
@@ -11,6 +12,8 @@
 #include "server_setup/ServerInstall.h"
 #include "server_setup/UserAdministration.h"
 #include "ui_AdminForm.h"
+
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -56,6 +59,34 @@ protected:
     int deletePosition(const char* name) const
     {
         return admin.DeleteUserName.indexOf(Padded(name));
+    }
+    // The share as `count` users have left it, loaded afresh.
+    void generate(int count)
+    {
+        const GeneratedUsers g = GenerateUsers(count);
+        env.writeFile(UserList, g.list);
+        env.writeFile(VantaFile, g.vanta);
+        ASSERT_TRUE(admin.Open(ServerDirectory));
+        ASSERT_EQ(admin.NextRecordNo, count + 1);
+    }
+    QByteArray record(const QString& file, int n, int size) const
+    {
+        return env.readFile(file).mid(qsizetype(n - 1) * size, size);
+    }
+    // A message stored into the file that record n names and read back from it, as a sender
+    // and the receiver's client reach it.
+    void expectDelivered(int n)
+    {
+        const UserRecord user = UserRecord::fromBytes(record(UserList, n, UserRecordSize));
+        SCOPED_TRACE(user.messageFile.toStdString());
+        int16_t count = 1;
+        const StoreResult written =
+            WriteMessageSlot(ServerDirectory, count, user.messageFile, QStringLiteral("info@@to@@"),
+                             ReceiverCounts{0, 0});
+        ASSERT_TRUE(written.ok()) << written.error.toStdString();
+        QString text;
+        ASSERT_TRUE(ReadMessageSlot(ServerDirectory, 1, user.trimmedMessageFile(), text).ok());
+        EXPECT_EQ(text, QStringLiteral("info@@to@@"));
     }
     UserAdministration admin;
 };
@@ -458,6 +489,124 @@ TEST(MakeMessageFileName, SurnameFourCharactersAndNumber)
         EXPECT_EQ(MakeMessageFileName(QString::fromUtf8(c.name), c.number),
                   QString::fromLatin1(c.file));
     }
+}
+
+TEST(MakeMessageFileName, EveryNumberGetsAnEightThreeNameThatFitsTheRecord)
+{
+    struct Case {
+        const char* name;
+        int number;
+        QStringList choices;
+    };
+    const Case cases[] = {
+        {"John Smith", 9999, {"Smit9999.LMI"}},
+        {"John Smith", 10000, {"Smi10000.LMI", "Sm10000.LMI", "S10000.LMI"}},
+        {"Ann", 32766, {"Ann32766.LMI", "An32766.LMI", "A32766.LMI"}},
+        {"Bo Wu", 12345, {"Wu12345.LMI", "W12345.LMI"}},
+        {"", 10000, {"_10000.LMI"}},
+        {"A ..\\..", 20000, {"___20000.LMI", "__20000.LMI", "_20000.LMI"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MessageFileNameChoices(QString::fromLatin1(c.name), c.number), c.choices);
+        EXPECT_EQ(MakeMessageFileName(QString::fromLatin1(c.name), c.number), c.choices.front());
+    }
+    // Any record number the user list can hold: each name is a name part of one to four
+    // characters, the digits, ".LMI", in the twelve characters of the field.
+    const QRegularExpression eightThree(QStringLiteral("^[^.]{1,4}[0-9]{4,5}\\.LMI$"));
+    for (int number = 0; number < MaxUserRecordNumber; ++number) {
+        const QStringList choices =
+            MessageFileNameChoices(QStringLiteral("Mary Ann Jones"), number);
+        ASSERT_FALSE(choices.isEmpty()) << number;
+        for (const QString& choice : choices) {
+            ASSERT_LE(choice.size(), MessageFileNameWidth) << choice.toStdString();
+            ASSERT_LE(choice.indexOf(QLatin1Char('.')), 8) << choice.toStdString();
+            ASSERT_TRUE(eightThree.match(choice).hasMatch()) << choice.toStdString();
+        }
+    }
+}
+
+TEST_F(UserAdministrationTest, UsersPastTenThousandGetTheMessageFilesTheirRecordsName)
+{
+    ASSERT_NO_FATAL_FAILURE(generate(9999));
+    add("John Smith");
+    add("Ann Leeds");
+    // Record 10000 keeps the name of four digits, record 10001 has five and a shorter surname.
+    EXPECT_EQ(record(UserList, 10000, 45), UserBytes("John Smith", 10000, 1, "Smit9999.LMI"));
+    EXPECT_EQ(record(UserList, 10001, 45), UserBytes("Ann Leeds", 10001, 1, "Lee10000.LMI"));
+    EXPECT_EQ(record(VantaFile, 10001, 159), VantaBytes("Ann Leeds", 10001, 1));
+    EXPECT_EQ(FileLen(UserList), 10001 * 45);
+    EXPECT_EQ(Dir(Messages + QStringLiteral("*.*")),
+              (QStringList{QStringLiteral("Lee10000.LMI"), QStringLiteral("Smit9999.LMI")}));
+    EXPECT_NO_FATAL_FAILURE(expectDelivered(10000));
+    EXPECT_NO_FATAL_FAILURE(expectDelivered(10001));
+}
+
+TEST_F(UserAdministrationTest, AFiveDigitNameAnEarlierUserOrFileHasIsPassedOver)
+{
+    // Four characters and four digits can spell a later name of three and five: the file of
+    // "Smi1" at record 2 is the first choice of "Smith" at record 10002.
+    ASSERT_NO_FATAL_FAILURE(generate(10001));
+    QByteArray users = env.readFile(UserList);
+    users.replace(1 * 45, 45, UserBytes("Al Smi1", 2, 0, "Smi10001.LMI"));  // deleted since
+    users.replace(2 * 45, 45, UserBytes("Al S", 3, 1, "s10001.lmi"));
+    env.writeFile(UserList, users);
+    env.writeFile(Messages + QStringLiteral("sm10001.lmi"), "left from an older user list");
+    ASSERT_TRUE(admin.Open(ServerDirectory));
+    const QByteArray before = env.readFile(UserList), vanta = env.readFile(VantaFile);
+
+    const auto refused = admin.UserAddBut(QStringLiteral("John Smith"));
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.statusLine, QStringLiteral("Add User John Smith Error"));
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(lastBox().text,
+              QStringLiteral("No message file name is free for John Smith: Smi10001.LMI, "
+                             "Sm10001.LMI, S10001.LMI are taken"));
+    EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
+    EXPECT_EQ(env.readFile(UserList), before);
+    EXPECT_EQ(env.readFile(VantaFile), vanta);
+    EXPECT_EQ(Dir(Messages + QStringLiteral("*.*")), QStringList{QStringLiteral("sm10001.lmi")});
+
+    env.ui()->clear();
+    Kill(Messages + QStringLiteral("sm10001.lmi"));
+    add("John Smith");
+    EXPECT_EQ(record(UserList, 10002, 45), UserBytes("John Smith", 10002, 1, "Sm10001.LMI"));
+    EXPECT_EQ(env.readFile(Messages + QStringLiteral("Sm10001.LMI")), QByteArray());
+    EXPECT_NO_FATAL_FAILURE(expectDelivered(10002));
+}
+
+TEST_F(UserAdministrationTest, AFullUserListRefusesTheAddInTheWindowToo)
+{
+    ASSERT_NO_FATAL_FAILURE(generate(MaxUserRecordNumber - 1));
+    add("John Smith");
+    EXPECT_EQ(record(UserList, MaxUserRecordNumber, 45),
+              UserBytes("John Smith", MaxUserRecordNumber, 1, "Smi32766.LMI"));
+    EXPECT_NO_FATAL_FAILURE(expectDelivered(MaxUserRecordNumber));
+    const QByteArray users = env.readFile(UserList), vanta = env.readFile(VantaFile);
+    const QString full =
+        QStringLiteral("The user list is full: LUMETA.LMF holds at most 32767 users, deleted "
+                       "ones included");
+
+    const auto refused = admin.UserAddBut(QStringLiteral("Ann Lee"));
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.statusLine, QStringLiteral("Add User Ann Lee Error"));
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(lastBox().text, full);
+    EXPECT_EQ(lastBox().flags, MB::IconExclamation);
+    EXPECT_EQ(admin.NextRecordNo, MaxUserRecordNumber + 1);
+
+    env.ui()->clear();
+    AdminForm form(nullptr, ServerDirectory);
+    ASSERT_TRUE(form.opened());
+    form.form()->AddUserName->setText(QStringLiteral("Ann Lee"));
+    form.form()->UserAddBut->click();
+    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("Add User Ann Lee Error"));
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(lastBox().text, full);
+
+    EXPECT_EQ(env.readFile(UserList), users);
+    EXPECT_EQ(env.readFile(VantaFile), vanta);
+    EXPECT_EQ(Dir(Messages + QStringLiteral("*.*")), QStringList{QStringLiteral("Smi32766.LMI")});
 }
 
 TEST_F(UserAdministrationTest, AdminFormShowsTheListsAndTheStatusLine)
