@@ -610,8 +610,24 @@ DosEntry Locate(const DriveDir& drive, const DosParts& parts, const ShownPath& s
     return e;
 }
 
+// A regular file with a second name is refused like a symbolic link: the other name may be
+// anywhere on the same file system (a person's WIN.INI linked onto the share), and reading or
+// writing through the share's name would reach that file. Checked on the open descriptor, so a
+// name swapped in between cannot slip past; an emptying open empties only after the check.
+HostFd RefuseSecondNames(HostFd fd, int oflags, const ShownPath& shown)
+{
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        ThrowHostError(errno, shown);
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+        throw RunError(RunErr::PathFileAccess, shown);
+    if ((oflags & O_TRUNC) && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)
+        ThrowHostError(errno, shown);
+    return fd;
+}
+
 // The open of the last name, through no link.
-HostFd OpenParts(const DosParts& parts, int oflags, mode_t mode, const ShownPath& shown)
+HostFd OpenNoLink(const DosParts& parts, int oflags, mode_t mode, const ShownPath& shown)
 {
     const DriveRef drive = OpenDrive(parts.drive);
     if (parts.names.isEmpty()) {  // a drive's root: a directory, never created
@@ -642,6 +658,16 @@ HostFd OpenParts(const DosParts& parts, int oflags, mode_t mode, const ShownPath
             throw RunError(RunErr::PathFileAccess, shown);
     }
     return fd;
+}
+
+// The open of the last name, through no link, of a file with no second name.
+HostFd OpenParts(const DosParts& parts, int oflags, mode_t mode, const ShownPath& shown)
+{
+    // A test of a name (O_PATH) neither reads nor writes; an emptying open empties only once
+    // the file has been checked.
+    if (!(oflags & O_PATH))
+        return RefuseSecondNames(OpenNoLink(parts, oflags & ~O_TRUNC, mode, shown), oflags, shown);
+    return OpenNoLink(parts, oflags, mode, shown);
 }
 
 bool HasWildcards(const QString& s)

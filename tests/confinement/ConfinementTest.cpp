@@ -1,6 +1,7 @@
-// Symbolic links planted in an office: in the share, in the installation kit, in a
-// workstation's program directory. The send, the fetch and both set-ups refuse each one with
-// their usual message, and the file or folder a link points at stays byte for byte as it was.
+// Links planted in an office: in the share, in the installation kit, in a workstation's program
+// directory; symbolic links, and second names of files (hard links). The send, the fetch and
+// both set-ups refuse each one with their usual message, and the file or folder a link points
+// at stays byte for byte as it was.
 #include "e2e/Office.h"
 
 #include "client/ClientState.h"
@@ -33,16 +34,20 @@ struct Plant {
     bool inKit = false;  // the office's own copy of the kit stands in for the shared one
 };
 
+enum class Link { Symbolic, Hard };
+
 struct LinkCase {
     Plant plant;
     Op op;
     const char* shows;  // in the program's usual message for a file it cannot use
+    Link link = Link::Symbolic;
 };
 
 std::ostream& operator<<(std::ostream& os, const LinkCase& c)
 {
     static const char* ops[] = {"send", "fetch", "add", "install"};
-    return os << c.plant.name << " / " << ops[int(c.op)];
+    return os << (c.link == Link::Hard ? "hard link to " : "") << c.plant.name << " / "
+              << ops[int(c.op)];
 }
 
 // Bytes of a file, or of every file under a folder, with their names.
@@ -111,7 +116,7 @@ protected:
 
     // Moves what is at `host` out of the office's reach and leaves a link to it in its place
     // (a missing folder is created outside first). Returns the outside path.
-    QString plantLink(const QString& host) const
+    QString plantLink(const QString& host, Link link) const
     {
         const QString outside =
             office.base() + QStringLiteral("/outside/") + QFileInfo(host).fileName();
@@ -121,9 +126,10 @@ protected:
             EXPECT_TRUE(QDir().rename(host, outside)) << host.toStdString();
         else
             EXPECT_TRUE(QDir().mkpath(outside));
-        EXPECT_EQ(
-            ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(host).constData()),
-            0);
+        const QByteArray from = QFile::encodeName(outside), to = QFile::encodeName(host);
+        EXPECT_EQ(link == Link::Hard ? ::link(from.constData(), to.constData())
+                                     : ::symlink(from.constData(), to.constData()),
+                  0);
         return outside;
     }
 
@@ -153,7 +159,7 @@ protected:
 TEST_P(Confinement, ALinkIsRefusedAndWhatItPointsAtIsKept)
 {
     const LinkCase& c = GetParam();
-    const QString outside = plantLink(c.plant.where(office));
+    const QString outside = plantLink(c.plant.where(office), c.link);
     const auto before = Contents(outside);
     ASSERT_FALSE(before.isEmpty());
 
@@ -218,7 +224,19 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{ServerFolder, Op::AddUser, "Invalid Path"},
         LinkCase{ServerFolder, Op::InstallWorkstation, "Error in specified Server path"},
         LinkCase{ProgramFolder, Op::InstallWorkstation,
-                 "Error While Attempting to Create Directories"}),
+                 "Error While Attempting to Create Directories"},
+        // Folders have no second names; every file that a symbolic link stands for may.
+        LinkCase{MessageFile, Op::Send, "Path/File access error", Link::Hard},
+        LinkCase{MessageFile, Op::Fetch, "Path/File access error", Link::Hard},
+        LinkCase{UserList, Op::Send, "Invalid server path", Link::Hard},
+        LinkCase{UserList, Op::Fetch, "Invalid server path", Link::Hard},
+        LinkCase{UserList, Op::AddUser, "is not a server directory", Link::Hard},
+        LinkCase{UserList, Op::InstallWorkstation, "Path/File access error", Link::Hard},
+        LinkCase{VantaFile, Op::AddUser, "Path/File access error", Link::Hard},
+        LinkCase{VantaFile, Op::InstallWorkstation, "Error Setting User Status", Link::Hard},
+        LinkCase{SharedList, Op::InstallWorkstation, "Error Setting User Status", Link::Hard},
+        LinkCase{KitFile, Op::InstallWorkstation, "Application is not properly installed",
+                 Link::Hard}),
     [](const ::testing::TestParamInfo<LinkCase>& i) {
         std::ostringstream name;
         name << i.param;

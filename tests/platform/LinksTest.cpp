@@ -204,6 +204,78 @@ TEST_P(LinksTest, TheDrivesOwnLinkIsFollowedAndCaseStillFolds)
     EXPECT_FALSE(PathExists("H:\\SHARE\\REAL.LMF"));
 }
 
+TEST_P(LinksTest, AFileWithASecondNameIsNeitherReadNorWritten)
+{
+    // Hard links: a person's profile outside the share, and two files of the share made one.
+    for (const auto& [target, name] : {std::pair{outside + "/victim.ini", "SHARE/HARD.LMF"},
+                                       {outside + "/victim.ini", "SHARE/HARD.INI"},
+                                       {h + "/SHARE/OTHER.LMF", "SHARE/TWIN.LMF"}})
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(),
+                         QFile::encodeName(h + "/" + name).constData()),
+                  0)
+            << name;
+    const auto openRandom = [](const char* dos, Access access) {
+        return [=] {
+            RandomFile f;
+            f.Open(QString::fromLatin1(dos), 45, access);
+            f.Put(1, "written");
+        };
+    };
+    const LinkCase cases[] = {
+        {"record file", openRandom("H:\\SHARE\\HARD.LMF", Access::ReadWrite)},
+        {"found in another case", openRandom("h:\\share\\hard.lmf", Access::ReadWrite)},
+        {"another file of the share", openRandom("H:\\SHARE\\TWIN.LMF", Access::ReadWrite)},
+        {"read",
+         [] {
+             BinaryFile f;
+             f.Open("H:\\SHARE\\HARD.LMF", Access::Read);
+         }},
+        {"sequential output (empties)",
+         [] {
+             SequentialFile f;
+             f.Open("H:\\SHARE\\HARD.LMF", SequentialFile::Output);
+         }},
+        {"sequential append",
+         [] {
+             SequentialFile f;
+             f.Open("H:\\SHARE\\HARD.LMF", SequentialFile::Append);
+         }},
+        {"copy from it", [] { FileCopy("H:\\SHARE\\HARD.LMF", "H:\\SHARE\\COPY.LMF"); }},
+        {"copy onto it", [] { FileCopy("H:\\SHARE\\REAL.LMF", "H:\\SHARE\\HARD.LMF"); }},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ErrorOf(c.step), RunErr::PathFileAccess);
+        EXPECT_EQ(Tree(outside), before);
+    }
+    QString buffer(64, QLatin1Char(' '));
+    EXPECT_EQ(buffer.left(GetPrivateProfileString("Config", "UserId", "none", buffer, 64,
+                                                  "H:\\SHARE\\HARD.INI")),
+              "none");
+    EXPECT_FALSE(WritePrivateProfileString("Config", "UserId", "Mallory", "H:\\SHARE\\HARD.INI"));
+    EXPECT_EQ(Tree(outside), before);
+    EXPECT_EQ(env.readFile("H:\\SHARE\\OTHER.LMF"), QByteArray("other"));
+    EXPECT_FALSE(QFileInfo::exists(h + "/SHARE/COPY.LMF"));
+
+    // A test of the name reads nothing; a delete takes only the share's name away.
+    EXPECT_TRUE(PathExists("H:\\SHARE\\HARD.LMF"));
+    Kill("H:\\SHARE\\HARD.LMF");
+    EXPECT_FALSE(QFileInfo::exists(h + "/SHARE/HARD.LMF"));
+    EXPECT_EQ(Tree(outside), before);
+    // Once it is the file's only name again, it is used as any other.
+    Kill("H:\\SHARE\\HARD.INI");
+    EXPECT_EQ(env.readFile("H:\\SHARE\\TWIN.LMF"), QByteArray("other"));
+    EXPECT_EQ(ErrorOf([] {
+                  BinaryFile f;
+                  f.Open("H:\\SHARE\\TWIN.LMF", Access::Read);
+              }),
+              RunErr::PathFileAccess);
+    Kill("H:\\SHARE\\OTHER.LMF");
+    BinaryFile twin;
+    twin.Open("H:\\SHARE\\TWIN.LMF", Access::Read);
+    EXPECT_EQ(twin.Lof(), 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolution, LinksTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return i.param ? "NameWalk" : "Openat2";
