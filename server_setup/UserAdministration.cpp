@@ -232,13 +232,14 @@ QString UserAdministration::AddRefusal(const QString& name, QString& fileName) c
 QString UserAdministration::FreeMessageFileName(const QString& name, int n) const
 {
     // A file no record names may be left from a user list restored from an older copy: its
-    // old messages would go to the new user.
+    // old messages would go to the new user. Any entry of the name counts, in any case, also
+    // one this program could not open.
     return MakeMessageFileName(name, n - 1, [this](const QString& choice) {
         for (int i = 1; i < NextRecordNo; ++i) {
             if (UserTable[i].trimmedMessageFile().compare(choice, Qt::CaseInsensitive) == 0)
                 return true;
         }
-        return FileExists(MessagePath(choice));
+        return !Dir(MessagePath(choice), DirKind::Any).isEmpty();
     });
 }
 
