@@ -1,6 +1,6 @@
-// Symbolic links planted inside a drive: every file operation refuses them and leaves the files
-// they point at as they were. Run once with openat2 and once with the walk of single names that
-// stands in for it on kernels without it.
+// Symbolic links and second names of files (hard links) planted inside a drive: every file
+// operation refuses them and leaves the files they point at as they were. Run once with openat2
+// and once with the walk of single names that stands in for it on kernels without it.
 #include "ErrorOf.h"
 #include "TestEnv.h"
 #include "platform/DosPath.h"
