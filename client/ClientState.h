@@ -36,7 +36,10 @@ struct ClientState {
 
     int16_t MinutesSincePoll = 0;
     int16_t ListedUserKeys = 0;  // the "VMShare.ini" keys taken in so far
-    int16_t ViewerCounter = 0;   // the number of the last note handed to a viewer
+    // "VMShare.ini" was too large to read at the start: the first poll that reads it counts
+    // its keys and takes in none (the user list read at the start holds their users).
+    bool ListedUserKeysUncounted = false;
+    int16_t ViewerCounter = 0;  // the number of the last note handed to a viewer
     bool FetchRunning = false;
     DamagedSlot ReportedSlot;
     NotesInHand notes;

@@ -4,6 +4,7 @@
 #include "client/ClientState.h"
 #include "client/Delivery.h"
 #include "common/Config.h"
+#include "common/Constants.h"
 #include "common/MessageRecord.h"
 #include "common/MessageStore.h"
 #include "common/MessageTypes.h"
@@ -15,9 +16,6 @@
 #include "platform/Text.h"
 
 #include <cstdio>
-#include <iostream>
-#include <iterator>
-#include <string>
 
 using namespace platform;
 
@@ -33,9 +31,10 @@ namespace {
 
 enum Exit { Done = ExitDone, Refused = ExitFailed };
 
+// Every line may hold a name from the user list.
 void Print(FILE* stream, const QString& line)
 {
-    std::fprintf(stream, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stream, "%s\n", Printable(line).toLocal8Bit().constData());
     std::fflush(stream);
 }
 
@@ -71,15 +70,45 @@ int FindReceiver(const KnownUserList& users, const QString& name)
     return found;
 }
 
-QString ReadStandardInput()
+// The most a text the store can hold takes on standard input: each of its characters is at most
+// three bytes of UTF-8.
+constexpr qsizetype MaxInputBytes = 3 * qsizetype(MaxRecordLength);
+
+QString TooLongText()
 {
-    const std::string bytes{std::istreambuf_iterator<char>(std::cin),
-                            std::istreambuf_iterator<char>()};
-    QString text = QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
+    return QStringLiteral("text too long: a message holds at most ")
+           + QString::number(MaxRecordLength) + QStringLiteral(" characters with its fields");
+}
+
+// The text on standard input; nothing when it cannot be read or there is more than any message
+// holds, which is read no further.
+std::optional<QString> ReadStandardInput()
+{
+    QByteArray bytes(MaxInputBytes + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const size_t n = std::fread(bytes.data() + got, 1, size_t(bytes.size() - got), stdin);
+        if (n == 0)
+            break;
+        got += qsizetype(n);
+    }
+    if (got > MaxInputBytes || std::ferror(stdin))
+        return std::nullopt;
+    QString text = QString::fromLocal8Bit(bytes.constData(), got);
     // The line end that closes the last line is no part of the message.
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     return text;
+}
+
+// The first control character of `text` as it is printed, or an empty text.
+QString FirstControl(const QString& text, bool onlyNul)
+{
+    for (const QChar c : text) {
+        if (onlyNul ? c == QChar(0) : c.category() == QChar::Other_Control)
+            return Printable(QString(c));
+    }
+    return {};
 }
 
 struct FieldRule {
@@ -102,12 +131,31 @@ QString FieldRefusal(const SendOptions& o, const QString& text)
     };
     for (const FieldRule& rule : rules) {
         const QString name = QString::fromLatin1(rule.option);
+        // A one-line field holds no line break or other control character; the text holds
+        // line breaks and tabs, but no NUL.
+        const QString control = FirstControl(*rule.value, rule.limit == 0);
+        if (!control.isEmpty())
+            return name + QStringLiteral(" holds the control character ") + control
+                   + (rule.limit == 0 ? QString()
+                                      : QStringLiteral(", which its one-line field cannot hold"));
         if (!IsStorable(*rule.value))
             return name + QStringLiteral(" holds a character that the message store cannot keep");
         if (rule.limit > 0 && rule.value->size() > rule.limit)
             return name + QStringLiteral(" is longer than the ") + QString::number(rule.limit)
                    + QStringLiteral(" characters its field takes");
     }
+    MessageFields longest;  // the record as the longest receiver's name makes it
+    longest.typeCode = o.typeCode;
+    longest.to = QString(UserNameWidth, QLatin1Char(' '));
+    longest.from = *o.from;
+    longest.telephone = o.telephone;
+    longest.extension = o.extension;
+    longest.date = *o.date;
+    longest.time = *o.time;
+    longest.takenBy = o.takenBy;
+    longest.text = text;
+    if (JoinMessageRecord(longest).size() > MaxRecordLength)
+        return TooLongText();
     return {};
 }
 
@@ -153,9 +201,14 @@ int SendMessage(ClientState& state, SendOptions o)
         o.date = FormatDate(now.date());
     if (!o.time)
         o.time = FormatTime(now.time());
-    const QString text = WithRecordLineBreaks(
+    const std::optional<QString> given =
         o.words.size() == 1 && o.words.front() == QLatin1String("-") ? ReadStandardInput()
-                                                                     : o.words.join(u' '));
+                                                                     : o.words.join(u' ');
+    if (!given)
+        return Refuse((std::ferror(stdin) ? QStringLiteral("standard input could not be read")
+                                          : TooLongText())
+                      + QStringLiteral("; the message was not sent."));
+    const QString text = WithRecordLineBreaks(*given);
     if (!LoadWorkstation(state))
         return Refused;
     // A scripted note says who sent it: the person this workstation is set up for.

@@ -9,6 +9,7 @@
 #include "common/MessageStore.h"
 #include "common/Utilities.h"
 #include "platform/Log.h"
+#include "platform/Profile.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
 #include "platform/RunError.h"
@@ -289,11 +290,31 @@ void CountPollMinute(ClientState& state, const std::function<void()>& fetch)
     }
 }
 
+void CountListedUsersAtStart(ClientState& state)
+{
+    state.ListedUserKeysUncounted =
+        ProfileTooLarge(state.settings.ServerDir + QLatin1String(SharedConfigFile));
+    state.ListedUserKeys = CountListedUsers(state.settings.ServerDir);
+}
+
 void PollNewUsersWith(ClientState& state, const std::function<void(const QString& line)>& addLine)
 {
     KnownUserList& users = state.users;
     const ListedUsers shared(state.settings.ServerDir);  // one reading for the whole poll
+    if (shared.tooLarge()) {
+        MsgBox(QStringLiteral("Error encountered while polling new users - ")
+                   + ProfileTooLargeText(state.settings.ServerDir + QLatin1String(SharedConfigFile))
+                   + QLatin1Char('.') + CR
+                   + QStringLiteral("Please consult your system Administrator."),
+               MB::OK | MB::IconExclamation, MessageErrorTitle);
+        return;
+    }
     const int listed = shared.count();
+    if (state.ListedUserKeysUncounted) {
+        state.ListedUserKeys = int16_t(listed);
+        state.ListedUserKeysUncounted = false;
+        return;
+    }
     for (int k = state.ListedUserKeys + 1; k <= listed; ++k) {
         QString name;
         int16_t number = 0;

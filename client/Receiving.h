@@ -24,6 +24,8 @@ void FetchMessagesWith(ClientState& state, const std::function<bool(const QStrin
                        const std::function<void()>& beforePass = {});
 // Counts one minute; runs `fetch` (and restarts the count) when CheckInterval minutes are due.
 void CountPollMinute(ClientState& state, const std::function<void()>& fetch);
+// At the start, beside the user list: the keys "VMShare.ini" lists now.
+void CountListedUsersAtStart(ClientState& state);
 // Poll New Users: `addLine` appends a receiver line (the name field, 25 characters) for each
-// user taken in.
+// user taken in. A "VMShare.ini" too large to read is said in a box; nothing changes.
 void PollNewUsersWith(ClientState& state, const std::function<void(const QString& line)>& addLine);

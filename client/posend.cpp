@@ -190,7 +190,7 @@ bool posend::InitMainWindow()
     }
     const ClientSettings& settings = state_.settings;
     KnownUserList& users = state_.users;
-    state_.ListedUserKeys = CountListedUsers(settings.ServerDir);
+    CountListedUsersAtStart(state_);
     // Before the 4 it vouches for.
     HoldUserLiveness(state_.OwnLiveness, settings.ServerDir, users.KnownUsers[0].recordNumber);
     SetOwnStatus(users, settings.MaxRetries, UserInUse);

@@ -35,6 +35,8 @@ public:
     // The count of characters of key "User<n>" (0 when it is missing or empty); the name
     // before the comma and the record number after it.
     int read(int16_t n, QString& name, int16_t& number) const;
+    // The file was too large to read (platform::MaxProfileSize): it lists nobody.
+    bool tooLarge() const { return file_.tooLarge(); }
 
 private:
     int readKey(const QString& key, QString& buffer) const;

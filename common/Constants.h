@@ -17,6 +17,7 @@ constexpr int PositionDigits = 4;
 constexpr int DataStart = 401;
 constexpr int WrapFlag = 1000;
 constexpr int LastPosition = 9999;  // the highest position four digits can hold
+constexpr int MaxRecordLength = LastPosition - DataStart;  // 9598 bytes: the longest record
 
 // User status.
 constexpr int16_t UserDeleted = 0;

@@ -13,7 +13,6 @@ using namespace platform;
 namespace {
 constexpr int InitialTableSize = 6;  // entries 0 to 5
 constexpr int TableGrowth = 5;
-constexpr int MaxTextLength = LastPosition - DataStart;  // 9598 bytes end at position 9999
 
 // A fault of the message file's own content, reported in place of a run-time error text.
 struct StoreFault {
@@ -298,9 +297,10 @@ StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QSt
     try {
         CheckMessageFileName(RTrim(fileName));
         const QByteArray text = ToStored(record);
-        if (text.size() > MaxTextLength)
+        if (text.size() > MaxRecordLength)
             throw StoreFault{QStringLiteral("The message is too long: at most ")
-                             + QString::number(MaxTextLength) + QStringLiteral(" characters fit.")};
+                             + QString::number(MaxRecordLength)
+                             + QStringLiteral(" characters fit.")};
         const int slot = CheckedSlot(count % WrapFlag);
 
         // A missing file is reported, never created: a new empty one would hide the loss.

@@ -30,12 +30,6 @@ void MakeDirs(const QString& dosDir)
 
 QString NameOf(const QString& fileName) { return fileName.section(QLatin1Char('.'), 0, 0); }
 
-bool IsEntryName(const QString& name)
-{
-    return name.size() == NameDigits
-           && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
-}
-
 QByteArray Field(const char* key, const QByteArray& value) { return key + ('=' + value) + '\n'; }
 
 // The value of the line "key=..." at `at`, which moves past it.
@@ -89,6 +83,13 @@ const char* const JournalItem = "journal";
 const char* const RaiseItem = "raise";
 
 QString ViewerTopic(long pid) { return QStringLiteral("note") + QString::number(pid); }
+
+bool IsEntryName(const QString& name)
+{
+    return name.size() == NameDigits && std::all_of(name.begin(), name.end(), [](QChar c) {
+               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+           });
+}
 
 QString Dir() { return JournalDir; }
 QString EntryPath(const QString& name)
@@ -192,6 +193,8 @@ void Remove(const QString& name)
 
 std::optional<NoteEntry> Read(const QString& name)
 {
+    if (!IsEntryName(name))
+        return std::nullopt;
     try {
         BinaryFile file;
         file.Open(EntryPath(name), Access::Read);
@@ -251,6 +254,8 @@ bool IsShown(const QString& name)
 void NoteHold::Take(const QString& name)
 {
     Release();
+    if (!Journal::IsEntryName(name))
+        throw RunError(RunErr::BadFileName, name);
     file_.Open(Journal::LockPath(name), Access::ReadWrite, Share::LockReadWrite);
     name_ = name;
 }

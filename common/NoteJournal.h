@@ -48,6 +48,9 @@ struct JournalScan {
 };
 
 namespace Journal {
+// An entry's name: eight digits 0-9, nothing else, so that its files are in Dir() and nowhere
+// else. A name from outside (the hand-off) is taken only when it is one.
+bool IsEntryName(const QString& name);
 QString Dir();                           // "C:\VANTAMSG\NOTES"
 QString EntryPath(const QString& name);  // ...\NNNNNNNN.NOT
 QString LockPath(const QString& name);   // ...\NNNNNNNN.LCK
@@ -87,7 +90,7 @@ std::optional<NoteEntry> Parse(const QByteArray& bytes);
 class NoteHold {
 public:
     ~NoteHold() { Release(); }
-    // Throws RunError (70 when another viewer holds it).
+    // Throws RunError (70 when another viewer holds it, 64 for a name not an entry's).
     void Take(const QString& name);
     void Release() noexcept;
     bool Held() const { return file_.IsOpen(); }

@@ -17,6 +17,16 @@ const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 const QString DefaultAction = QStringLiteral("default");
 constexpr uchar NormalUrgency = 1;
 constexpr uchar CriticalUrgency = 2;
+
+// A service with "body-markup" renders a subset of HTML in the body; a sender's text is text.
+QString BodyMarkup(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return out;
+}
 }
 
 DesktopNotifications::DesktopNotifications(QObject* parent) : QObject(parent)
@@ -39,8 +49,8 @@ void DesktopNotifications::Notify(const DesktopNotice& notice, std::function<voi
     QStringList actions;
     if (activated)
         actions << DefaultAction << QStringLiteral("Show");
-    call << QStringLiteral("VantaMsg") << uint(0) << notice.icon << notice.summary << notice.body
-         << actions << hints << int(-1);
+    call << QStringLiteral("VantaMsg") << uint(0) << notice.icon << notice.summary
+         << BodyMarkup(notice.body) << actions << hints << int(-1);
     // Asynchronous: a service that is slow or missing never holds up a note or a fetch.
     auto* watcher =
         new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);

@@ -10,8 +10,8 @@ namespace platform {
 
 struct DesktopNotice {
     QString summary;
-    QString body;
-    QString icon;           // an icon name of the theme or a file path
+    QString body;  // plain text: sent with &, < and > escaped, so no service renders it as markup
+    QString icon;  // an icon name of the theme or a file path
     bool critical = false;  // urgency critical, else normal
 };
 

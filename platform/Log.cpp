@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include "platform/CommandLineOptions.h"
+#include "platform/Text.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +15,17 @@ Q_LOGGING_CATEGORY(LogReceive, "vantamsg.receive", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogHandoff, "vantamsg.handoff", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogSetup, "vantamsg.setup", QtInfoMsg)
 
+namespace {
+QtMessageHandler qtHandler = nullptr;
+
+// Log lines carry names and texts from shared files: one line per event, nothing a terminal
+// would take as a command.
+void PrintableLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    qtHandler(type, context, Printable(message));
+}
+}
+
 void SetProgramIdentity(const QString& program)
 {
     QCoreApplication::setApplicationName(program);
@@ -23,6 +35,8 @@ void SetProgramIdentity(const QString& program)
     qSetMessagePattern(QStringLiteral("%{appname}[%{pid}] %{if-category}%{category} %{endif}"
                                       "%{if-warning}warning: %{endif}%{if-critical}error: %{endif}"
                                       "%{message}"));
+    if (!qtHandler)
+        qtHandler = qInstallMessageHandler(PrintableLine);
 }
 
 }  // namespace platform

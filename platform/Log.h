@@ -13,7 +13,8 @@ Q_DECLARE_LOGGING_CATEGORY(LogReceive)  // vantamsg.receive: fetches
 Q_DECLARE_LOGGING_CATEGORY(LogHandoff)  // vantamsg.handoff: notes handed to the viewer
 Q_DECLARE_LOGGING_CATEGORY(LogSetup)    // vantamsg.setup: installations and users
 
-// Names the running program (kivora, lumeta, ...) for its windows, its log lines and --version.
+// Names the running program (kivora, lumeta, ...) for its windows, its log lines and --version;
+// from then on each log line shows its control characters escaped (Printable).
 void SetProgramIdentity(const QString& program);
 
 }  // namespace platform

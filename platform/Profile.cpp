@@ -129,8 +129,11 @@ Location Locate(const QByteArray& bytes, const QList<Line>& lines, const QString
     return loc;
 }
 
-// The rest of an open file; false on a read error.
-bool ReadRest(int fd, QByteArray& out)
+enum class ReadOutcome { Read, Failed, TooLarge };
+
+// The rest of an open file, never more than MaxProfileSize bytes (a file may grow after its
+// size was looked at).
+ReadOutcome ReadRest(int fd, QByteArray& out)
 {
     char buf[1 << 14];
     for (;;) {
@@ -138,12 +141,16 @@ bool ReadRest(int fd, QByteArray& out)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false;
+            return ReadOutcome::Failed;
         if (n == 0)
-            return true;
+            return ReadOutcome::Read;
+        if (out.size() + n > MaxProfileSize)
+            return ReadOutcome::TooLarge;
         out.append(buf, n);
     }
 }
+
+bool SizeTooLarge(const struct stat& st) { return st.st_size > MaxProfileSize; }
 
 }  // namespace
 
@@ -225,13 +232,16 @@ constexpr qsizetype CachedFiles = 4;
 std::mutex cacheMutex;
 QList<CachedFile> cache;  // most recently used first
 
-// The parse of an open file: null on a read error.
-std::shared_ptr<const ParsedProfile> ParsedContent(int fd)
+// The parse of an open file: null on a read error and for a file too large (`tooLarge`).
+std::shared_ptr<const ParsedProfile> ParsedContent(int fd, bool& tooLarge)
 {
     struct timespec readAt {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);  // the clock file times are taken from
     struct stat st;
     if (::fstat(fd, &st) != 0)
+        return nullptr;
+    tooLarge = SizeTooLarge(st);
+    if (tooLarge)
         return nullptr;
     auto same = [&st](const CachedFile& c) {
         return c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size
@@ -249,7 +259,9 @@ std::shared_ptr<const ParsedProfile> ParsedContent(int fd)
     lock.unlock();
 
     QByteArray bytes;
-    if (!ReadRest(fd, bytes))
+    const ReadOutcome read = ReadRest(fd, bytes);
+    tooLarge = read == ReadOutcome::TooLarge;
+    if (read != ReadOutcome::Read)
         return nullptr;
     CachedFile entry;
     entry.dev = st.st_dev;
@@ -279,12 +291,12 @@ std::shared_ptr<const ParsedProfile> ParsedContent(int fd)
     return entry.parsed;
 }
 
-// The parse of a profile file; null when it cannot be opened or read.
-std::shared_ptr<const ParsedProfile> ReadParsed(const QString& dosFile)
+// The parse of a profile file; null when it cannot be opened or read, or is too large.
+std::shared_ptr<const ParsedProfile> ReadParsed(const QString& dosFile, bool& tooLarge)
 {
     try {
         HostFd fd = OpenDos(ProfileDosPath(dosFile), O_RDONLY);
-        return ParsedContent(fd.get());
+        return ParsedContent(fd.get(), tooLarge);
     } catch (const RunError&) {
         return nullptr;
     }
@@ -376,7 +388,24 @@ int CopyDefault(QString& buffer, int size, QString def)
 
 }  // namespace
 
-ProfileReading::ProfileReading(const QString& dosFile) : parsed_(ReadParsed(dosFile)) {}
+ProfileReading::ProfileReading(const QString& dosFile) { parsed_ = ReadParsed(dosFile, tooLarge_); }
+
+QString ProfileTooLargeText(const QString& dosFile)
+{
+    return dosFile + QStringLiteral(" is larger than ") + QString::number(MaxProfileSize >> 20)
+           + QStringLiteral(" MB and is not read");
+}
+
+bool ProfileTooLarge(const QString& dosFile)
+{
+    try {
+        HostFd fd = OpenDos(ProfileDosPath(dosFile), O_RDONLY);
+        struct stat st;
+        return ::fstat(fd.get(), &st) == 0 && SizeTooLarge(st);
+    } catch (const RunError&) {
+        return false;
+    }
+}
 
 int ProfileReading::get(const QString& section, const QString& key, const QString& defaultValue,
                         QString& buffer, int size) const
@@ -412,8 +441,11 @@ int GetPrivateProfileKey(const QString& section, const QString& key, const QStri
     QByteArray bytes;
     try {
         HostFd fd = OpenDos(ProfileDosPath(dosFile), O_RDONLY);
-        if (!ReadRest(fd.get(), bytes))
-            bytes.clear();  // an unreadable file answers as an empty one
+        struct stat st;
+        // An unreadable file, and one too large, answer as an empty one.
+        if (::fstat(fd.get(), &st) != 0 || SizeTooLarge(st)
+            || ReadRest(fd.get(), bytes) != ReadOutcome::Read)
+            bytes.clear();
     } catch (const RunError&) {
     }
     // As the parse: only the first section of the name counts, and in it the first such key.
@@ -473,7 +505,8 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         // may be another file's, which the new copy would carry onto the share.
         HostFd fd(::openat(at.dir.get(), at.name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() < 0 || ::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode)
-            || old.st_nlink > 1 || (old.st_mode & 0222) == 0 || !ReadRest(fd.get(), bytes))
+            || old.st_nlink > 1 || (old.st_mode & 0222) == 0 || SizeTooLarge(old)
+            || ReadRest(fd.get(), bytes) != ReadOutcome::Read)
             return false;
     }
     const QList<Line> lines = SplitLines(bytes);

@@ -8,6 +8,15 @@
 
 namespace platform {
 
+// A profile file larger than this is refused: not read (it answers as a missing file) and not
+// written (false). The shared user list of 32,000 users is about 1 MB; a file far beyond any
+// office is a damaged or planted one, and reading it would take the program's memory.
+constexpr qint64 MaxProfileSize = 16 * 1024 * 1024;
+// True when the file exists and is larger than MaxProfileSize.
+bool ProfileTooLarge(const QString& dosFile);
+// The callers' words for such a file: "<file> is larger than 16 MB and is not read".
+QString ProfileTooLargeText(const QString& dosFile);
+
 // `buffer` keeps its length where it is long enough: the value, a NUL, then what the buffer
 // held (so a buffer of blanks comes back as value + NUL + blanks). Returns the count of
 // characters copied (without the NUL). Never throws. A null key (QString()) lists the section's
@@ -26,9 +35,12 @@ public:
     explicit ProfileReading(const QString& dosFile);
     int get(const QString& section, const QString& key, const QString& defaultValue,
             QString& buffer, int size) const;
+    // The file was larger than MaxProfileSize and was not read.
+    bool tooLarge() const { return tooLarge_; }
 
 private:
     std::shared_ptr<const ParsedProfile> parsed_;
+    bool tooLarge_ = false;
 };
 
 // One key read straight from the file, looking no further than that key: no parse of the

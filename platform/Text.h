@@ -44,4 +44,8 @@ QString RTrim(const QString& text);
 qsizetype RTrimLength(QStringView text);  // the length RTrim would leave
 QString Trim(const QString& text);
 
+// A text for a terminal or a log line: every control character (C0, DEL, C1) as \xHH, so that
+// a name or text read from a shared file can move no cursor and start no escape sequence.
+QString Printable(const QString& text);
+
 }  // namespace platform

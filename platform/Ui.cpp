@@ -1,6 +1,7 @@
 #include "platform/Ui.h"
 
 #include "platform/RunError.h"
+#include "platform/Text.h"
 
 #include <QCoreApplication>
 
@@ -134,7 +135,12 @@ ConsoleUi::ConsoleUi(bool answerYes) : yes_(answerYes) {}
 int ConsoleUi::MessageBox(const QString& text, int flags, const QString& title)
 {
     const QString t = BoxTitle(title);
-    const QString line = (t.isEmpty() ? QString() : t + QStringLiteral(": ")) + BoxText(text);
+    // A box's lines stay lines; any other control character (from a stored name) is escaped.
+    QStringList lines = ((t.isEmpty() ? QString() : t + QStringLiteral(": ")) + BoxText(text))
+                            .split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        l = Printable(l);
+    const QString line = lines.join(QLatin1Char('\n'));
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
     const QList<int> answers = BoxAnswers(flags);

@@ -69,11 +69,11 @@ bool SplitDosDirectory(const QString& dir, QString& driveValue, QString& toDir)
 int Report(const UserAdministration::Outcome& outcome, const QString& whenUnchanged)
 {
     if (outcome.done) {
-        Out() << outcome.statusLine << "\n";
+        Out() << Printable(outcome.statusLine) << "\n";
         Out().flush();
         return Success;
     }
-    Err() << (outcome.statusLine.isEmpty() ? whenUnchanged : outcome.statusLine) << "\n";
+    Err() << Printable(outcome.statusLine.isEmpty() ? whenUnchanged : outcome.statusLine) << "\n";
     Err().flush();
     return Failed;
 }
@@ -111,9 +111,9 @@ void List(const UserAdministration& admin)
                       QStringLiteral("Message file"));
     for (int i = 1; i < admin.NextRecordNo; ++i) {
         const UserRecord& u = admin.UserTable[i];
-        Out() << ListLine(QString::number(u.recordNumber), u.trimmedName(),
+        Out() << ListLine(QString::number(u.recordNumber), Printable(u.trimmedName()),
                           StatusInWords(u.status, admin.IsLive(i)), QString::number(u.writeCount),
-                          QString::number(u.readCount), u.trimmedMessageFile());
+                          QString::number(u.readCount), Printable(u.trimmedMessageFile()));
     }
     Out().flush();
 }
@@ -160,7 +160,7 @@ int Administer(SetupState& state, const Call& call)
             k = i;
     }
     if (k < 0 && !wanted.isEmpty()) {
-        Err() << "User " << Trim(call.remove) << " not found\n";
+        Err() << "User " << Printable(Trim(call.remove)) << " not found\n";
         Err().flush();
         return Failed;
     }

@@ -85,6 +85,13 @@ void StartOwnTopic(vesk& note)
 
 void TakeJournalEntry(vesk& note, const QString& name)
 {
+    // The name comes over the bus: only an entry's own name, never a path out of the journal.
+    if (!Journal::IsEntryName(name)) {
+        qCWarning(LogHandoff) << "journal entry name refused:" << name;
+        ReportAfterPoke(note, QStringLiteral("The client named no journal entry of this "
+                                             "workstation; the note will not be shown again."));
+        return;
+    }
     try {
         note.Hold.Take(name);
     } catch (const RunError& e) {

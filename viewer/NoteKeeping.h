@@ -9,7 +9,8 @@ class vesk;
 // Starts answering the note's own topic ("note" + process id) beside "vesk".
 void StartOwnTopic(vesk& note);
 // The client named the note's journal entry: the note holds it, takes its alarm and whether to
-// announce itself. An entry that cannot be held or read is reported once; the note still shows.
+// announce itself. A name not an entry's, or an entry that cannot be held or read, is reported
+// once; the note still shows.
 void TakeJournalEntry(vesk& note, const QString& name);
 // After a record was shown: the first one is announced on the desktop when the entry says so.
 void NoteShown(vesk& note);

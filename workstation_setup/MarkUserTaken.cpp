@@ -156,6 +156,16 @@ bool AppendListedUser(const QString& serverPath, RetryCounter& retry, const Vant
 
 MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& writeConfig)
 {
+    // A list that cannot be read cannot take this workstation's entry: nothing is marked.
+    const QString shared = state.ServerPath + SharedConfigFile;
+    if (ProfileTooLarge(shared)) {
+        Beep();
+        MsgBox(ProfileTooLargeText(shared) + QStringLiteral("; no user was set up.") + CR
+                   + QStringLiteral("Please consult your system Administrator."),
+               MB::IconExclamation, QStringLiteral("User Setup Error"));
+        state.SetupEnded = true;
+        return MarkResult::Failed;
+    }
     RetryCounter retry;
     MarkResult result = SetUserListStatus(state, retry, UserAdded, UserAssigned);
     if (result == MarkResult::NameInUse) {

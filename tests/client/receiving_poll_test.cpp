@@ -2,7 +2,10 @@
 #include "LockHolder.h"
 #include "receiving_fixture.h"
 
+#include "platform/Profile.h"
 #include "platform/Ui.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -123,4 +126,40 @@ TEST(ReceivingPoll, RecordLockedElsewhereIsStillTaken)
     EXPECT_EQ(poll.lines, (QStringList{FixedField("GREEN", 25), FixedField("WHITE", 25)}));
     EXPECT_EQ(office.state.ListedUserKeys, 4);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+}
+
+// A shared list grown far beyond any office (damaged or planted) is not read: the poll says so
+// and changes nothing; a start that met it counts the keys at the first poll that reads them.
+TEST(ReceivingPoll, ASharedListTooLargeIsRefusedWithItsMessageAndChangesNothing)
+{
+    StoreOffice office(FiveUsers());
+    const QByteArray list = "NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n";
+    office.writeSharedList(list);
+    const QString host = office.env.hostPath(office.sharedListPath());
+    ASSERT_EQ(::truncate(QFile::encodeName(host).constData(), platform::MaxProfileSize + 1), 0);
+
+    CountListedUsersAtStart(office.state);
+    EXPECT_EQ(office.state.ListedUserKeys, 0) << "nothing read at the start";
+    const int16_t known = office.state.users.KnownUserCount;
+    Poll poll{office.state};
+    poll();
+    EXPECT_TRUE(poll.lines.isEmpty());
+    EXPECT_EQ(office.state.users.KnownUserCount, known);
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_EQ(office.env.ui()->boxes[0].text,
+              QStringLiteral("Error encountered while polling new users - S:\\OFFICE\\VMShare.ini "
+                             "is larger than 16 MB and is not read.\rPlease consult your system "
+                             "Administrator."));
+    EXPECT_EQ(QFileInfo(host).size(), platform::MaxProfileSize + 1) << "the file is left as it is";
+
+    // Mended: the users it lists were all read with the user list at the start.
+    office.writeSharedList(list);
+    poll();
+    EXPECT_TRUE(poll.lines.isEmpty()) << "no user twice in the receiver list";
+    EXPECT_EQ(office.state.ListedUserKeys, 4);
+    office.writeSharedList("NoUsers=5\r\n" + ThreeKeys
+                           + "User3=GREEN,4\r\nUser4=WHITE,5\r\nUser5=JONES,3\r\n");
+    poll();
+    EXPECT_EQ(poll.lines, QStringList{FixedField("JONES", 25)}) << "later keys are taken in";
+    EXPECT_EQ(office.env.ui()->boxes.size(), 1);
 }

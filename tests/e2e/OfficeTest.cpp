@@ -16,7 +16,12 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
+#include <QProcess>
+
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <optional>
 #include <string>
 
@@ -292,7 +297,11 @@ TEST(WholeOffice, BadSendsAreRefusedAndStoreNothing)
          1,
          "The field \"message text\""},
         {"text longer than the store takes", toJohn + QStringList{QStringLiteral("-")},
-         QByteArray(LastPosition - DataStart, 'x'), "ann", 1, "The message is too long"},
+         QByteArray(LastPosition - DataStart, 'x'), "ann", 1, "text too long"},
+        {"text one byte over the store's limit", toJohn + QStringList{QStringLiteral("-")},
+         QByteArray(MaxRecordLength + 1, 'x'), "ann", 1, "text too long"},
+        {"NUL in the text", toJohn + QStringList{QStringLiteral("-")},
+         QByteArray("Hello\0there", 11), "ann", 1, "the text holds the control character \\x00"},
         {"field over its length",
          toJohn
              + QStringList{QStringLiteral("--ext"), QStringLiteral("123456789"),
@@ -352,6 +361,23 @@ TEST(WholeOffice, BadSendsAreRefusedAndStoreNothing)
     };
     for (const BadSend& c : cases)
         expectRefused(c);
+    // The window's one-line fields hold no line break and no escape sequence.
+    for (const char* option : {"--from", "--tel", "--ext", "--date", "--time", "--taken-by"}) {
+        for (const auto& [value, shown] :
+             {std::pair{"a\nb", "\\x0a"}, std::pair{"a\rb", "\\x0d"}, std::pair{"\x1b[2J", "\\x1b"},
+              std::pair{"a\tb", "\\x09"}}) {
+            const std::string what = std::string(option) + " with " + shown;
+            const std::string says = std::string(option) + " holds the control character " + shown;
+            expectRefused({what.c_str(),
+                           toJohn
+                               + QStringList{QString::fromLatin1(option),
+                                             QString::fromLatin1(value), QStringLiteral("Hi")},
+                           {},
+                           "ann",
+                           1,
+                           says.c_str()});
+        }
+    }
 
     // A receiver deleted by the administrator is no receiver any more.
     const ProgramRun deleted =
@@ -423,6 +449,103 @@ TEST(WholeOffice, AUserAddedPastTenThousandReceivesMessages)
     const ProgramRun fetch = FetchNow(office, QStringLiteral("zoe"));
     ASSERT_EQ(fetch.status, 0) << fetch;
     EXPECT_TRUE(WaitUntil([&] { return office.user(10001).readCount == 1; }));
+}
+
+}  // namespace
+
+namespace {
+
+// A name stored on the share reaches the terminal with its control characters escaped: the
+// administrator's list, the receivers and a send's result line.
+TEST(WholeOffice, StoredNamesReachTheTerminalEscaped)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+    // The programs take no such name; whoever writes the share can store one.
+    const QByteArray placeholder = "Eve-owned-01234";
+    const QByteArray forged = "Eve\x1b]0;own\x07\x1b[2J";
+    ASSERT_EQ(placeholder.size(), forged.size());
+    const QString eve = QString::fromLatin1(forged);
+    const QString shown = QStringLiteral("Eve\\x1b]0;own\\x07\\x1b[2J");
+    const QString server = QStringLiteral("H:\\VANTAMSG");
+    const ProgramRun added =
+        office.obrina({QStringLiteral("--server"), server, QStringLiteral("--add"),
+                       QString::fromLatin1(placeholder)});
+    ASSERT_EQ(added.status, 0) << added;
+    // A receiver the clients offer: a workstation has taken the name.
+    ASSERT_NO_FATAL_FAILURE(
+        office.installWorkstation(QStringLiteral("eve"), QString::fromLatin1(placeholder)));
+    {
+        QFile list(office.serverFile(QStringLiteral("LUMETA.LMF")));
+        ASSERT_TRUE(list.open(QIODevice::ReadWrite));
+        QByteArray bytes = list.readAll();
+        ASSERT_EQ(bytes.count(placeholder), 1);
+        bytes.replace(placeholder, forged);
+        list.seek(0);
+        ASSERT_EQ(list.write(bytes), bytes.size());
+    }
+    const ProgramRun runs[] = {
+        office.obrina({QStringLiteral("--server"), server, QStringLiteral("--list")}),
+        office.run(office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe")),
+                   {QStringLiteral("--users")}, QStringLiteral("ann")),
+        office.run(office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe")),
+                   {QStringLiteral("--send"), QStringLiteral("--to"), eve, QStringLiteral("Hi")},
+                   QStringLiteral("ann")),
+    };
+    for (const ProgramRun& r : runs) {
+        EXPECT_EQ(r.status, 0) << r;
+        EXPECT_TRUE(r.out.contains(shown)) << r;
+        for (const QString& printed : {r.out, r.err}) {
+            EXPECT_FALSE(printed.contains(QChar(0x1b))) << r;
+            EXPECT_FALSE(printed.contains(QChar(0x07))) << r;
+        }
+    }
+    EXPECT_TRUE(runs[2].out.contains(QStringLiteral("Message Sent - ") + shown)) << runs[2];
+}
+
+// `kivora --send -` reads no more than a message can hold: a longer stream is refused while
+// its writer still writes, and the writer meets a closed pipe instead of being read to its end.
+TEST(WholeOffice, SendStopsReadingStandardInputBeyondWhatAMessageHolds)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    QProcess p;
+    p.setProcessEnvironment(office.environment(QStringLiteral("ann")));
+    const int readEnd = pipeFds[0];
+    p.setChildProcessModifier([readEnd] { ::dup2(readEnd, STDIN_FILENO); });
+    p.start(office.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe")),
+            {QStringLiteral("--send"), QStringLiteral("--to"), JohnSmith, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ::close(readEnd);
+    // Far more than the client may read; a client that read it all would see it to its end.
+    constexpr qint64 Stream = qint64(64) << 20;
+    const QByteArray chunk(1 << 16, 'x');
+    struct sigaction old = {};
+    struct sigaction set = {};
+    set.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &set, &old);
+    qint64 written = 0;
+    int error = 0;
+    while (written < Stream) {
+        const ssize_t n = ::write(pipeFds[1], chunk.constData(), size_t(chunk.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        written += n;
+    }
+    ::close(pipeFds[1]);
+    ::sigaction(SIGPIPE, &old, nullptr);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(error, EPIPE) << "written " << written;
+    EXPECT_LT(written, qint64(4) << 20) << "the client read no further than its limit and a pipe";
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains("text too long"));
+    EXPECT_EQ(office.user(Office::John).writeCount, 0) << "nothing stored";
 }
 
 }  // namespace

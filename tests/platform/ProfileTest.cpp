@@ -283,3 +283,32 @@ TEST_F(ProfileTest, MalformedFilesReadWithoutCrashing)
 }
 
 }  // namespace
+
+namespace {
+
+// A file far beyond any office's is refused whole: read as a missing one, never written. The
+// bytes past the first lines are a hole, so the file costs no disk.
+TEST_F(ProfileTest, AFileLargerThanTheLimitIsNeitherReadNorWritten)
+{
+    const QByteArray host = QFile::encodeName(env.hostPath(ini));
+    for (const qint64 size : {MaxProfileSize, MaxProfileSize + 1}) {
+        SCOPED_TRACE(size);
+        const bool refused = size > MaxProfileSize;
+        env.writeFile(ini, kIni);
+        ASSERT_EQ(::truncate(host.constData(), size), 0);
+        EXPECT_EQ(ProfileTooLarge(ini), refused);
+        EXPECT_EQ(ProfileReading(ini).tooLarge(), refused);
+        EXPECT_EQ(Get("Config", "UserId", "none", 50, ini), refused ? "none" : "John Smith");
+        EXPECT_EQ(Get("Users List", "NoUsers", "", 50, ini), refused ? "" : "0");
+        EXPECT_EQ(WritePrivateProfileString("Config", "UserId", "Ann Brown", ini), !refused);
+        if (refused)
+            EXPECT_EQ(QFileInfo(env.hostPath(ini)).size(), size) << "left as it was";
+        else
+            EXPECT_EQ(Get("Config", "UserId", "none", 50, ini), "Ann Brown");
+    }
+    EXPECT_FALSE(ProfileTooLarge("H:\\VANTAMSG\\NONE.INI")) << "a missing file is not too large";
+    EXPECT_EQ(ProfileTooLargeText("H:\\VANTAMSG\\VMShare.ini"),
+              "H:\\VANTAMSG\\VMShare.ini is larger than 16 MB and is not read");
+}
+
+}  // namespace

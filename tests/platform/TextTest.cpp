@@ -191,3 +191,29 @@ TEST(Trim, OnlyBlanks)
 }
 
 }  // namespace
+
+namespace {
+
+// Names and texts from shared files on a terminal or in a log: no control character gets
+// through as itself.
+TEST(Printable, ControlCharactersShowEscaped)
+{
+    struct Case {
+        QString text, shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Ann Brown"), QStringLiteral("Ann Brown")},
+        {QStringLiteral("Eve\x1b[2J"), QStringLiteral("Eve\\x1b[2J")},
+        {QStringLiteral("\x1b]0;title\x07"), QStringLiteral("\\x1b]0;title\\x07")},
+        {QStringLiteral("a\r\nb\tc"), QStringLiteral("a\\x0d\\x0ab\\x09c")},
+        {QString(QChar(0)) + QStringLiteral("x"), QStringLiteral("\\x00x")},
+        {QStringLiteral("del\x7f"), QStringLiteral("del\\x7f")},
+        {QString(QChar(0x9b)) + QStringLiteral("31m"), QStringLiteral("\\x9b31m")},  // C1 CSI
+        {QStringLiteral("H:\\VANTAMSG \u00e9\u20ac"), QStringLiteral("H:\\VANTAMSG \u00e9\u20ac")},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Printable(c.text), c.shown) << c.shown.toStdString();
+}
+
+}  // namespace

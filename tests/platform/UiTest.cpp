@@ -1,5 +1,6 @@
 #include "TestApplication.h"
 #include "TestEnv.h"
+#include "platform/Log.h"
 #include "platform/RunError.h"
 #include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
@@ -9,8 +10,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -69,6 +76,55 @@ TEST(ConsoleUiTest, AnswersYesWhenToldAndOkAlways)
     EXPECT_EQ(yes.MessageBox("Again?", MB::RetryCancel, "Setup"), ID::Retry);
     ConsoleUi plain;
     EXPECT_EQ(plain.MessageBox("Done", MB::OK, "Setup"), ID::OK);
+}
+
+// What `body` writes to standard error.
+QByteArray StandardError(const std::function<void()>& body)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return "no temporary file";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    body();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+// A box on the terminal keeps its lines; a name in it shows its control characters escaped.
+TEST(ConsoleUiTest, ControlCharactersOfABoxShowEscaped)
+{
+    ConsoleUi console;
+    const QByteArray printed = StandardError([&] {
+        console.MessageBox(QStringLiteral("User Eve\x1b[2J\x07 added\rPress OK"), MB::OK,
+                           QStringLiteral("Setup"));
+    });
+    EXPECT_EQ(printed, "Setup: User Eve\\x1b[2J\\x07 added\nPress OK\n");
+}
+
+// Every log line, once the program has named itself: one line, no control character as itself.
+TEST(LogTest, ALineShowsItsControlCharactersEscaped)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    const pid_t pid = ::fork();
+    if (pid == 0) {  // the program's own start, apart from this test program's log
+        ::dup2(file.handle(), STDERR_FILENO);
+        SetProgramIdentity(QStringLiteral("kivora"));
+        qCWarning(LogStore).noquote() << "user" << QStringLiteral("Eve\x1b[2J\nkivora: forged");
+        std::fflush(stderr);
+        ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(file.seek(0));
+    const QByteArray line = file.readAll();
+    EXPECT_EQ(line, "kivora[" + QByteArray::number(pid)
+                        + "] vantamsg.store warning: user Eve\\x1b[2J\\x0akivora: forged\n");
 }
 
 TEST(Geometry, TwipsAndPalette)

@@ -12,7 +12,10 @@
 #include "platform/gui/EventSound.h"
 #include "ui_vesk.h"
 
+#include <QDirIterator>
 #include <QTimer>
+
+#include <vector>
 
 using namespace platform;
 
@@ -203,6 +206,83 @@ TEST_F(NoteKeepingTest, ARaisePokeBringsTheNoteBack)
     link.LinkPoke(QStringLiteral("1"));
     link.SetLinkMode(0);
     EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The sender's text is the notification's body as text: a service that renders markup shows
+// the tags, it does not apply them.
+TEST_F(NoteKeepingTest, TheNotificationBodyIsTextNotMarkup)
+{
+    FakeNotifications service;
+    ASSERT_TRUE(service.registered);
+    startNote();
+    MessageFields f = TeleFields();
+    f.text = QStringLiteral("<b>Pay</b> <i>now</i> & <a href=\"http://x.test/\">here</a>\r\nbye");
+    const QString record = Record(f);
+    handOff(journal(record), record);
+    ASSERT_TRUE(WaitUntil([&] { return !service.calls.isEmpty(); }));
+    EXPECT_EQ(service.calls[0].body,
+              QStringLiteral("&lt;b&gt;Pay&lt;/b&gt; &lt;i&gt;now&lt;/i&gt; &amp; &lt;a "
+                             "href=\"http://x.test/\"&gt;here&lt;/a&gt;"));
+    EXPECT_EQ(note->form()->messbox->toPlainText(),
+              QStringLiteral("<b>Pay</b> <i>now</i> & <a href=\"http://x.test/\">here</a>\nbye"))
+        << "the note shows the text as sent";
+}
+
+// Every file under the environment root, with its size.
+QStringList FilesUnder(const QString& dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+// The name poked over the bus is taken only when it is an entry's own: eight digits, its
+// files in C:\VANTAMSG\NOTES. Any other is refused before a file is opened or made.
+TEST_F(NoteKeepingTest, ANameNotAnEntrysIsRefusedAndNothingIsCreated)
+{
+    const QString entry = journal(Record(TeleFields()));
+    ASSERT_EQ(entry, QStringLiteral("00000001"));
+    env.makeDir(QStringLiteral("C:\\VANTAMSG\\OTHER"));
+    const char* const names[] = {
+        "..\\..\\WINDOWS\\EVIL",
+        "..\\OTHER\\00000001",
+        "C:\\VANTAMSG\\NOTES\\00000001",
+        "C:\\WINDOWS\\EVIL",
+        "/tmp/EVIL",
+        "0000001",
+        "000000001",
+        "0000000A",
+        "00000001.NOT",
+        "",
+    };
+    std::vector<QString> all;
+    for (const char* n : names)
+        all.push_back(QString::fromLatin1(n));
+    all.push_back(QStringLiteral("\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0661"));  // digits
+    const QStringList before = FilesUnder(env.root());
+    for (const QString& name : all) {
+        SCOPED_TRACE(name.toStdString());
+        env.ui()->clear();
+        startNote();
+        handOff(name, Record(TeleFields()));
+        EXPECT_EQ(note->form()->ToField->text(), TeleFields().to) << "the note still shows";
+        EXPECT_TRUE(note->JournalName.isEmpty());
+        ASSERT_TRUE(WaitUntil([&] { return env.ui()->boxes.size() == 1; }));
+        EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(
+            QStringLiteral("The client named no journal entry of this workstation")));
+        EXPECT_EQ(FilesUnder(env.root()), before) << "nothing made, nothing moved";
+        EXPECT_FALSE(Journal::IsShown(entry));
+        note->form()->endbut->click();
+        EXPECT_TRUE(Journal::Read(entry).has_value()) << "the real entry stays";
+    }
 }
 
 }  // namespace

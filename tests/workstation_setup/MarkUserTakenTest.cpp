@@ -2,10 +2,13 @@
 
 #include "platform/DosPath.h"
 #include "platform/Files.h"
+#include "platform/Profile.h"
 #include "platform/Text.h"
 #include "workstation_setup/MarkUserTaken.h"
 
 #include "LockHolder.h"
+
+#include <QFileInfo>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +77,25 @@ TEST_F(MarkUserTakenTest, MarksBothFilesAndListsTheWorkstations)
     EXPECT_TRUE(sharedList().contains("User0=John Smith, 2"));
     EXPECT_TRUE(sharedList().contains("User1=Ann Brown, 1"));
     EXPECT_LT(sharedList().indexOf("NoUsers"), sharedList().indexOf("User0"));
+}
+
+// A shared list far larger than any office's (damaged or planted) is neither read nor written:
+// the setup says why, marks nothing and writes no configuration, so the name stays free.
+TEST_F(MarkUserTakenTest, ASharedListTooLargeEndsTheSetupWithTheNameStillFree)
+{
+    const QString host = env.hostPath(QString::fromLatin1(Server) + QStringLiteral("VMShare.ini"));
+    ASSERT_EQ(::truncate(QFile::encodeName(host).constData(), MaxProfileSize + 1), 0);
+    choose(2, "John Smith");
+    EXPECT_EQ(mark(), MarkResult::Failed);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral(
+                           "User Setup Error|H:\\VANTAMSG\\VMShare.ini is larger than 16 MB and is "
+                           "not read; no user was set up.\rPlease consult your system "
+                           "Administrator.")});
+    EXPECT_TRUE(state.SetupEnded);
+    EXPECT_EQ(configWrites, 0);
+    EXPECT_EQ(userRecord(2).status, UserAdded);
+    EXPECT_EQ(vantaRecord(2).status, UserAdded);
+    EXPECT_EQ(QFileInfo(host).size(), MaxProfileSize + 1);
 }
 
 TEST_F(MarkUserTakenTest, ANameTakenMeanwhileIsNotMarkedAgain)
