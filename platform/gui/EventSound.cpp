@@ -7,7 +7,10 @@
 
 #ifdef VANTAMSG_HAVE_CANBERRA
 #include <canberra.h>
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace platform {
@@ -46,6 +49,22 @@ private:
     int (*nextCard_)(int*) = nullptr;
 };
 
+// True for the first caller in this login session (its runtime folder holds the mark `name`),
+// and wherever there is no runtime folder to hold it.
+bool FirstInSession(const char* name)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return true;
+    const int fd = ::open((runtime + '/' + name).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno != EEXIST;
+}
+
 // The library and its codecs are loaded at the first sound, not at every note's start. One
 // context for the process; it plays asynchronously.
 struct ThemeSounds {
@@ -74,14 +93,16 @@ struct ThemeSounds {
         changeProps(context, CA_PROP_APPLICATION_NAME, "VantaMsg", nullptr);
     }
 
-    // One line for the process, at its first sound that does not play.
+    // One line for the process, at its first sound that does not play; a missing sound device
+    // one line for the whole login session, whose notes are processes of their own.
     void logFailure(const QString& eventId, int error)
     {
         if (failureLogged)
             return;
         failureLogged = true;
         if (!alsa.anyCard()) {
-            qCWarning(LogSound) << "no sound device was found; sounds ring the bell instead";
+            if (FirstInSession("vantamsg-no-sound-device"))
+                qCWarning(LogSound) << "no sound device was found; sounds ring the bell instead";
             return;
         }
         qCWarning(LogSound).noquote()
