@@ -81,7 +81,10 @@ bool ReadProgramDir(ClientSettings& settings)
     const bool configured = FileExists(WorkstationConfigPath(settings));
     if (valid && configured)
         return true;
-    ShowStartFailure(QStringLiteral("Invalid path ") + dir + QStringLiteral(" in Win.ini"));
+    // A newcomer's first start on a machine never set up: which file was read, and the way out.
+    ShowStartFailure(QStringLiteral("Invalid path ") + dir + QStringLiteral(" in Win.ini")
+                     + UnmappedDriveNote(dir) + CR + QStringLiteral("Read from ") + WinIniHostPath()
+                     + QStringLiteral("; set up this workstation with peluda."));
     return false;
 }
 
@@ -96,7 +99,7 @@ bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
     const bool listed = FileExists(serverDir + checkFile);
     if (!valid || !listed) {
         ShowStartFailure(QStringLiteral("Invalid server path ") + serverDir + QStringLiteral(" in ")
-                         + checkFile);
+                         + checkFile + UnmappedDriveNote(serverDir));
         return false;
     }
     if (settings.UserName.isEmpty())

@@ -20,12 +20,12 @@
 using namespace platform;
 
 const char* const ClientUsage =
-    "usage: kivora [NAME]                 the window; NAME overrides the configured user\n"
-    "       kivora --send --to NAME [--to NAME ...] [--type info|tele|warn|remi|urge]\n"
-    "              [--from TEXT] [--tel TEXT] [--ext TEXT] [--taken-by TEXT] [--date TEXT]\n"
-    "              [--time TEXT] [--] TEXT...  the text; \"-\" alone reads it from standard input\n"
-    "       kivora --get-messages         the client running in this session fetches now\n"
-    "       kivora --users                the receivers the client offers\n";
+    "usage: kivora [NAME]                the window, for the user NAME if given\n"
+    "       kivora --send --to NAME [--to NAME ...] [--type TYPE] [--from TEXT]\n"
+    "              [--tel TEXT] [--ext TEXT] [--taken-by TEXT] [--date TEXT]\n"
+    "              [--time TEXT] [--] TEXT...\n"
+    "       kivora --get-messages        the client running in this session fetches\n"
+    "       kivora --users               the receivers the client offers\n";
 
 namespace {
 
@@ -275,14 +275,20 @@ QStringList DistinctReceivers(const QStringList& names)
 
 std::optional<int> ReadClientCommandLine(const QStringList& args, ClientCall& call)
 {
-    ProgramCommandLine line(QStringLiteral("kivora"), QLatin1String(ClientUsage),
-                            {QCommandLineOption(QStringLiteral("send")),
-                             QCommandLineOption(QStringLiteral("get-messages")),
-                             QCommandLineOption(QStringLiteral("users")), ValueOption("to", "NAME"),
-                             ValueOption("type", "TYPE"), ValueOption("from", "TEXT"),
-                             ValueOption("tel", "TEXT"), ValueOption("ext", "TEXT"),
-                             ValueOption("taken-by", "TEXT"), ValueOption("date", "TEXT"),
-                             ValueOption("time", "TEXT")});
+    ProgramCommandLine line(
+        QStringLiteral("kivora"), QLatin1String(ClientUsage),
+        {FlagOption("send", "stores the text for every --to receiver; a text of \"-\" alone "
+                            "is read from standard input"),
+         ValueOption("to", "NAME", "a receiver as --users lists it; one --to for each"),
+         ValueOption("type", "TYPE", "info (the default), tele, warn, remi or urge"),
+         ValueOption("from", "TEXT", "the From field (default: this workstation's user)"),
+         ValueOption("tel", "TEXT", "the telephone number of a telephone message"),
+         ValueOption("ext", "TEXT", "the extension"),
+         ValueOption("taken-by", "TEXT", "who took the message"),
+         ValueOption("date", "TEXT", "the date field (default: today)"),
+         ValueOption("time", "TEXT", "the time field (default: now)"),
+         FlagOption("get-messages", "the client running in this session fetches now"),
+         FlagOption("users", "lists the receivers the client offers, one per line")});
     if (const std::optional<int> status = line.parse(args))
         return status;
     call = ClientCall();

@@ -164,6 +164,19 @@ void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QStrin
     MsgBox(text, MB::OK | MB::IconExclamation, title);
 }
 
+QString UnmappedDriveNote(const QString& path)
+{
+    const QString p = Trim(path);
+    if (p.size() < 2 || p.at(1) != QLatin1Char(':'))
+        return {};
+    const QChar letter = p.at(0).toUpper();
+    if (letter < QLatin1Char('A') || letter > QLatin1Char('Z') || DriveExists(letter))
+        return {};
+    return QLatin1String(CR)
+           + QStringLiteral("Drive %1: is not mapped (msgdrive map %2: DIR)")
+                 .arg(letter, letter.toLower());
+}
+
 QString LockSupportNote(const QString& file)
 {
     if (file.isEmpty() || !LocksUnsupported(file))

@@ -68,6 +68,10 @@ void ShowShareMessage(const QString& title, const QString& file = {});
 // A carriage return and a line naming the cause when the share holding `file` has no record
 // locks (no retry helps then); empty otherwise.
 QString LockSupportNote(const QString& file);
+// A carriage return and "Drive H: is not mapped (msgdrive map h: DIR)" when the drive of the
+// DOS path `path` is not mapped in the environment root (the path's words say only that it is
+// wrong); empty otherwise.
+QString UnmappedDriveNote(const QString& path);
 void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title);
 // The text ShowStartErrorMessage shows, for a caller that shows it later.
 QString StartErrorText(int errorNumber, const QString& programPath);

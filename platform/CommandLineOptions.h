@@ -1,7 +1,8 @@
 #pragma once
 // The one reader of every program's command line: the program's own options and words, --help
 // and --version, and Qt's window options left to Qt. It needs only QtCore, so a program reads
-// its command line before it decides whether it opens a window at all.
+// its command line before it decides whether it opens a window at all. Mistakes are answered as
+// GNU tools answer them: the reason and a pointer to --help on standard error, exit status 2.
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QList>
@@ -18,21 +19,33 @@ enum CommandLineExit { ExitDone = 0, ExitFailed = 1, ExitMalformed = 2 };
 // (-geometry G, -display D, -style S, -reverse, ... also written with two dashes or "=VALUE").
 QStringList ProgramArguments(int argc, char** argv);
 QStringList WithoutWindowOptions(const QStringList& args);
+// All arguments after the name, for a program that opens no window.
+QStringList ArgumentsAsGiven(int argc, char** argv);
 
-// An option that takes a value: --name VALUE (valueName is what the usage calls it).
-QCommandLineOption ValueOption(const char* name, const char* valueName);
+// Options for the usage: a flag, and one that takes a value (--name VALUE, valueName is what
+// the usage calls it).
+QCommandLineOption FlagOption(const char* name, const char* description);
+QCommandLineOption ValueOption(const char* name, const char* valueName, const char* description);
 
-// The suite's version, the build's project version.
+// The suite's version, the build's project version, and its copyright line.
 QString SuiteVersion();
+QString SuiteCopyright();
+
+// "PROGRAM: why" and "Try 'PROGRAM --help' for more information." on standard error; returns 2.
+int ReportMalformedCall(const QString& program, const QString& why);
 
 class ProgramCommandLine {
 public:
-    // usage: the lines that --help prints and a malformed call shows on standard error.
-    ProgramCommandLine(QString program, QString usage, const QList<QCommandLineOption>& options);
+    enum class Windows { Opens, None };
+    // synopsis: the "usage:" lines that --help prints above the options, which it lists from
+    // `options` (their descriptions), then --help, --version and, for a program with windows,
+    // Qt's window options.
+    ProgramCommandLine(QString program, QString synopsis, const QList<QCommandLineOption>& options,
+                       Windows windows = Windows::Opens);
 
     // Reads the arguments (after the program name, window options taken out). Returns the exit
     // status when the program ends here: 0 after --help or --version on standard output, 2 after
-    // a malformed call (its reason and the usage on standard error); nothing when it goes on.
+    // a malformed call (on standard error); nothing when it goes on.
     std::optional<int> parse(const QStringList& args);
 
     bool isSet(const QString& option) const { return parser_.isSet(option); }
@@ -41,12 +54,19 @@ public:
     // The words that are no options, in their order ("--" ends the options).
     QStringList words() const { return parser_.positionalArguments(); }
 
-    // The reason and the usage on standard error; returns 2.
+    // What --help prints.
+    QString help() const;
+    // The reason and the pointer to --help on standard error; returns 2.
     int malformed(const QString& why) const;
 
 private:
+    // The first mistake in the options as typed ("unknown option '--bogus'"); empty when none.
+    QString mistake(const QStringList& args) const;
+
     QString program_;
-    QString usage_;
+    QString synopsis_;
+    QList<QCommandLineOption> options_;  // the program's own, then --help and --version
+    Windows windows_;
     QCommandLineParser parser_;
 };
 

@@ -468,11 +468,14 @@ int GetPrivateProfileKey(const QString& section, const QString& key, const QStri
     return CopyDefault(buffer, size, defaultValue);
 }
 
+namespace {
+QString WinIniFile() { return WindowsDir() + QStringLiteral("\\WIN.INI"); }
+}  // namespace
+
 int GetProfileString(const QString& section, const QString& key, const QString& defaultValue,
                      QString& buffer, int size)
 {
-    return GetPrivateProfileString(section, key, defaultValue, buffer, size,
-                                   WindowsDir() + QStringLiteral("\\WIN.INI"));
+    return GetPrivateProfileString(section, key, defaultValue, buffer, size, WinIniFile());
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
@@ -549,8 +552,16 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
 
 bool WriteProfileString(const QString& section, const QString& key, const QString& value)
 {
-    return WritePrivateProfileString(section, key, value,
-                                     WindowsDir() + QStringLiteral("\\WIN.INI"));
+    return WritePrivateProfileString(section, key, value, WinIniFile());
+}
+
+QString WinIniHostPath()
+{
+    try {
+        return HostPath(WinIniFile(), false);
+    } catch (const RunError&) {
+        return WinIniFile();  // C: itself is unusable: the DOS name is all there is
+    }
 }
 
 }  // namespace platform

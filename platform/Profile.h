@@ -55,5 +55,7 @@ int GetPrivateProfileKey(const QString& section, const QString& key, const QStri
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& dosFile);
 bool WriteProfileString(const QString& section, const QString& key, const QString& value);
+// Where C:\WINDOWS\WIN.INI lies on this host, for a message that names it. Never throws.
+QString WinIniHostPath();
 
 }  // namespace platform

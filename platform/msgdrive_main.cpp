@@ -13,13 +13,22 @@ using namespace platform;
 
 namespace {
 
-const char* const UsageText = "usage: msgdrive list\n"
-                              "       msgdrive map L: DIRECTORY\n"
-                              "       msgdrive unmap L:\n";
+const char* const UsageText =
+    "usage: msgdrive list                the drives and their host directories\n"
+    "       msgdrive map L: DIRECTORY    drive L: is DIRECTORY from now on\n"
+    "       msgdrive unmap L:            drive L: is gone\n";
 
 void Fail(const QString& text)
 {
     std::fprintf(stderr, "msgdrive: %s\n", text.toLocal8Bit().constData());
+}
+
+int NotADriveLetter(const QString& arg)
+{
+    return ReportMalformedCall(
+        QStringLiteral("msgdrive"),
+        QStringLiteral("'%1' is not a drive letter (use a letter a to z, for example h:)")
+            .arg(arg));
 }
 
 // "h:", "H:" or "h" -> 'H'; a null QChar for anything else.
@@ -50,9 +59,7 @@ int Map(const QString& letterArg, const QString& dirArg)
 {
     QChar letter = DriveLetter(letterArg);
     if (letter.isNull()) {
-        Fail(QStringLiteral("'%1' is not a drive letter (use a letter a to z, for example h:)")
-                 .arg(letterArg));
-        return 2;
+        return NotADriveLetter(letterArg);
     }
     QFileInfo dir(dirArg);
     if (!dir.exists()) {
@@ -73,9 +80,7 @@ int Unmap(const QString& letterArg)
 {
     QChar letter = DriveLetter(letterArg);
     if (letter.isNull()) {
-        Fail(QStringLiteral("'%1' is not a drive letter (use a letter a to z, for example h:)")
-                 .arg(letterArg));
-        return 2;
+        return NotADriveLetter(letterArg);
     }
     if (!DriveExists(letter)) {
         Fail(QStringLiteral("drive %1: is not mapped").arg(letter.toLower()));
@@ -89,8 +94,10 @@ int Unmap(const QString& letterArg)
 
 int main(int argc, char** argv)
 {
-    ProgramCommandLine line(QStringLiteral("msgdrive"), QLatin1String(UsageText), {});
-    if (const std::optional<int> status = line.parse(ProgramArguments(argc, argv)))
+    // No window: Qt's window options are mistakes here like any other.
+    ProgramCommandLine line(QStringLiteral("msgdrive"), QLatin1String(UsageText), {},
+                            ProgramCommandLine::Windows::None);
+    if (const std::optional<int> status = line.parse(ArgumentsAsGiven(argc, argv)))
         return *status;
     const QStringList args = line.words();
     try {

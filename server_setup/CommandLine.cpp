@@ -20,13 +20,13 @@ using namespace platform;
 
 namespace {
 
-enum Exit { Success = 0, Failed = 1, Usage = 2 };
+enum Exit { Success = ExitDone, Failed = ExitFailed };
 
-const char* const UsageText = "usage: obrina --install DIR\n"
+const char* const UsageText = "usage: obrina                       the windows\n"
+                              "       obrina --install DIR\n"
                               "       obrina --server DIR --add NAME\n"
                               "       obrina --server DIR --delete NAME [--yes]\n"
-                              "       obrina --server DIR --list\n"
-                              "DIR is a DOS directory with its drive, for example H:\\VANTAMSG.\n";
+                              "       obrina --server DIR --list\n";
 
 QTextStream& Out()
 {
@@ -40,12 +40,7 @@ QTextStream& Err()
     return s;
 }
 
-int Malformed(const QString& why)
-{
-    Err() << "obrina: " << why << "\n" << UsageText;
-    Err().flush();
-    return Usage;
-}
+int Malformed(const QString& why) { return ReportMalformedCall(QStringLiteral("obrina"), why); }
 
 struct Call {
     QString install, server, add, remove;
@@ -53,13 +48,14 @@ struct Call {
     int actions = 0;
 };
 
-// The drive as the drive list reports it and the directory without drive.
+// The drive as the drive list reports it, with the letter as typed (the answers repeat the
+// directory as the person wrote it), and the directory without drive.
 bool SplitDosDirectory(const QString& dir, QString& driveValue, QString& toDir)
 {
     if (dir.size() < 2 || dir.at(1) != QLatin1Char(':') || !dir.at(0).isLetter()
         || dir.at(0).unicode() > 0x7f)
         return false;
-    driveValue = DriveEntry(dir.at(0));
+    driveValue = dir.at(0) + DriveEntry(dir.at(0)).mid(1);
     toDir = dir.mid(2);
     if (toDir.isEmpty())
         toDir = QStringLiteral("\\");
@@ -173,10 +169,14 @@ int Administer(SetupState& state, const Call& call)
 int RunCommandLine(const QStringList& args)
 {
     ProgramCommandLine line(QStringLiteral("obrina"), QLatin1String(UsageText),
-                            {ValueOption("install", "DIR"), ValueOption("server", "DIR"),
-                             ValueOption("add", "NAME"), ValueOption("delete", "NAME"),
-                             QCommandLineOption(QStringLiteral("list")),
-                             QCommandLineOption(QStringLiteral("yes"))});
+                            {ValueOption("install", "DIR",
+                                         "creates the server directory DIR, a DOS directory "
+                                         "with its drive (H:\\VANTAMSG)"),
+                             ValueOption("server", "DIR", "the server directory to administer"),
+                             ValueOption("add", "NAME", "adds the user NAME"),
+                             ValueOption("delete", "NAME", "deletes the user NAME, after asking"),
+                             FlagOption("yes", "answers Yes to the question of --delete"),
+                             FlagOption("list", "lists the users with their counts and status")});
     if (const std::optional<int> status = line.parse(args))
         return *status;
     if (!line.words().isEmpty())

@@ -125,7 +125,8 @@ bool InstallServerDirectory(SetupState& state, const QString& toDir, const QStri
     state.ServerPath = state.DriveLetter + toDir;
     // Refused before anything is created: the directory must follow the path rules.
     if (!IsValidPath(state.ServerPath, state.DriveLetter)) {
-        Refuse(QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName);
+        Refuse(QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName
+               + UnmappedDriveNote(state.DriveLetter));
         state.FirstInstallDone = false;
         state.PathAccepted = false;
         return false;
@@ -154,7 +155,8 @@ bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QStrin
         state.PathAccepted = true;
         return true;
     }
-    Refuse(QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName);
+    Refuse(QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName
+           + UnmappedDriveNote(state.DriveLetter));
     state.PathAccepted = false;
     return false;
 }

@@ -17,9 +17,8 @@ using namespace platform;
 int main(int argc, char** argv)
 {
     ProgramCommandLine line(QStringLiteral("lumeta"),
-                            QStringLiteral("usage: lumeta PICTUREDIR NUMBER BEEP DISPLAY\n"
-                                           "The client starts one lumeta per note and hands it "
-                                           "the message; alone it shows nothing.\n"),
+                            QStringLiteral("usage: lumeta PICTUREDIR NUMBER BEEP DISPLAY   a "
+                                           "note; the client starts it\n"),
                             {});
     if (const std::optional<int> status = line.parse(ProgramArguments(argc, argv)))
         return *status;

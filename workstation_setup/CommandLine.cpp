@@ -13,15 +13,9 @@
 using namespace platform;
 
 const char* const CommandLineUsage =
-    "usage: peluda [--from DIR] [--to DIR] --server DIR --user NAME\n"
-    "  --from DIR    the installation files (default A:\\)\n"
-    "  --to DIR      the program directory of this workstation (default C:\\VantaMsg)\n"
-    "  --server DIR  the server directory set up with obrina, with its drive (H:\\VANTAMSG)\n"
-    "  --user NAME   your user name as the server lists it\n"
-    "       peluda --autostart [...]   the client of this workstation starts at login\n"
-    "  --autostart   adds the installed client to your login programs (~/.config/autostart),\n"
-    "                after the installation when the options above are given too\n"
-    "Without arguments peluda opens its windows.\n";
+    "usage: peluda                       the windows\n"
+    "       peluda [--from DIR] [--to DIR] --server DIR --user NAME [--autostart]\n"
+    "       peluda --autostart           the installed client starts at every login\n";
 
 bool ParseCommandLine(const ProgramCommandLine& line, CommandLineOptions& options, QString& error)
 {
@@ -103,12 +97,27 @@ void CommandLineDialogs::AskServerDir(InstallState& state)
     SelectUser(state, position, names.at(position));
 }
 
+void CommandLineDialogs::ShowSuccess()
+{
+    std::printf("%s\n", SuccessText);
+    std::fflush(stdout);
+}
+
 int RunCommandLine(const QStringList& args)
 {
-    ProgramCommandLine line(QStringLiteral("peluda"), QLatin1String(CommandLineUsage),
-                            {ValueOption("from", "DIR"), ValueOption("to", "DIR"),
-                             ValueOption("server", "DIR"), ValueOption("user", "NAME"),
-                             QCommandLineOption(QStringLiteral("autostart"))});
+    ProgramCommandLine line(
+        QStringLiteral("peluda"), QLatin1String(CommandLineUsage),
+        {ValueOption("from", "DIR", "the installation files (default A:\\)"),
+         ValueOption("to", "DIR",
+                     "this workstation's program directory (default "
+                     "C:\\VantaMsg)"),
+         ValueOption("server", "DIR",
+                     "the server directory set up with obrina, with its "
+                     "drive (H:\\VANTAMSG)"),
+         ValueOption("user", "NAME", "your user name as the server lists it"),
+         FlagOption("autostart", "adds the installed client to your login programs "
+                                 "(~/.config/autostart), after the installation when "
+                                 "the options above are given too")});
     if (const std::optional<int> status = line.parse(args))
         return *status;
     CommandLineOptions options;

@@ -36,6 +36,8 @@ public:
                  QString& button) override;
     void AskServerDir(InstallState& state) override;
     bool AskUserAgain(InstallState&) override { return false; }
+    // The result on standard output, as every program's; the console's boxes are its messages.
+    void ShowSuccess() override;
 
 private:
     CommandLineOptions options_;

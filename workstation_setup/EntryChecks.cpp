@@ -1,5 +1,6 @@
 #include "workstation_setup/EntryChecks.h"
 
+#include "common/Constants.h"
 #include "common/Utilities.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -13,7 +14,10 @@ bool CheckPathEntry(const QString& text, const QString& inDrive, const QString& 
 {
     QString path = text;
     if (!IsValidPath(path, inDrive)) {
-        MsgBox(QStringLiteral("Not a valid path."), MB::IconExclamation, caption);
+        // The field and the path as typed: a command line has no field to look at.
+        MsgBox(QStringLiteral("Not a valid path.") + CR + fieldLabel.trimmed() + QLatin1Char(' ')
+                   + text.trimmed() + UnmappedDriveNote(path),
+               MB::IconExclamation, caption);
         return false;
     }
     // The source must be an installation kit: it holds the note viewer.
@@ -52,8 +56,9 @@ bool SubmitServerDir(InstallState& state, const QString& driveValue, const QStri
     if (!IsValidPath(state.ServerPath, state.DriveLetter)) {
         state.ServerAccepted = false;
         Beep();
-        MsgBox(QStringLiteral("Invalid Path - ") + state.ServerPath, MB::IconExclamation,
-               QStringLiteral("Error in path"));
+        MsgBox(QStringLiteral("Invalid Path - ") + state.ServerPath
+                   + UnmappedDriveNote(state.ServerPath),
+               MB::IconExclamation, QStringLiteral("Error in path"));
         return false;
     }
     state.ServerAccepted = ReadUserList(state);

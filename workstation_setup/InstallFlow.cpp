@@ -12,6 +12,7 @@
 using namespace platform;
 
 const char* const PathCaption = "Application SetUp";
+const char* const SuccessText = "Installation Completed Successfully";
 const char* const SourcePrompt =
     "Please enter the drive or path containing the Application source files.";
 const char* const DestinationPrompt =
@@ -89,7 +90,11 @@ int RunInstallation(InstallState& state, InstallDialogs& dialogs)
     }
 
     WriteClientDesktopEntry(state);
-    MsgBox(QStringLiteral("Installation Completed Successfully"), MB::IconExclamation,
-           QStringLiteral("Setup"));
+    dialogs.ShowSuccess();
     return InstallSucceeded;
+}
+
+void InstallDialogs::ShowSuccess()
+{
+    MsgBox(QLatin1String(SuccessText), MB::IconExclamation, QStringLiteral("Setup"));
 }

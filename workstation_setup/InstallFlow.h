@@ -23,6 +23,8 @@ public:
     virtual bool AskUserAgain(InstallState& state) = 0;
     // Where the copy shows its progress (nullptr: nowhere).
     virtual std::unique_ptr<CopyProgress> CopyProgressWindow() { return nullptr; }
+    // The success message: a box ("Installation Completed Successfully").
+    virtual void ShowSuccess();
 };
 
 // Exit statuses of the installation.
@@ -36,3 +38,4 @@ int RunInstallation(InstallState& state, InstallDialogs& dialogs);
 extern const char* const PathCaption;  // "Application SetUp"
 extern const char* const SourcePrompt;
 extern const char* const DestinationPrompt;
+extern const char* const SuccessText;  // "Installation Completed Successfully"

@@ -1,23 +1,71 @@
-// The five programs as a person meets them on a terminal: --help, --version and mistakes, the
-// scripted send to several receivers.
+// The five programs as a person meets them on a terminal: --help, --version and mistakes,
+// results and errors on their streams, the first starts' messages, the scripted send to
+// several receivers.
 #include "e2e/Office.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
 struct Program {
     const char* name;
     const char* path;  // in the build
+    bool windows;      // takes Qt's window options
+    // The options --help lists, in their order, as it writes them.
+    std::vector<const char*> options;
+    const char* valueOption;  // one that needs a value; nullptr when there is none
+    // A call the program itself refuses as malformed, and its reason.
+    std::vector<const char*> malformedCall;
+    const char* malformedReason;
 };
 
 const Program Programs[] = {
-    {"kivora", "client/kivora"},       {"lumeta", "viewer/lumeta"},
-    {"obrina", "server_setup/obrina"}, {"peluda", "workstation_setup/peluda"},
-    {"msgdrive", "platform/msgdrive"},
+    {"kivora",
+     "client/kivora",
+     true,
+     {"--send", "--to NAME", "--type TYPE", "--from TEXT", "--tel TEXT", "--ext TEXT",
+      "--taken-by TEXT", "--date TEXT", "--time TEXT", "--get-messages", "--users"},
+     "--to",
+     {"--users", "--send"},
+     "give one of --send, --get-messages, --users"},
+    {"lumeta", "viewer/lumeta", true, {}, nullptr, {}, nullptr},
+    {"obrina",
+     "server_setup/obrina",
+     true,
+     {"--install DIR", "--server DIR", "--add NAME", "--delete NAME", "--yes", "--list"},
+     "--server",
+     {"--list"},
+     "--add, --delete and --list need --server DIR"},
+    {"peluda",
+     "workstation_setup/peluda",
+     true,
+     {"--from DIR", "--to DIR", "--server DIR", "--user NAME", "--autostart"},
+     "--from",
+     {"--user", "Ann Brown"},
+     "--server and --user are needed"},
+    {"msgdrive",
+     "platform/msgdrive",
+     false,
+     {},
+     nullptr,
+     {"mount", "h:"},
+     "unknown command mount h:"},
 };
+
+QStringList Arguments(const std::vector<const char*>& args)
+{
+    QStringList list;
+    for (const char* a : args)
+        list << QString::fromUtf8(a);
+    return list;
+}
 
 // Runs a built program where no window can open: the X11 platform without a display ends any
 // program that starts its window system (abort), so a clean exit proves none was started.
@@ -44,7 +92,27 @@ ProgramRun RunWithoutDisplay(const Program& program, const QStringList& args, co
     return r;
 }
 
-TEST(Programs, HelpVersionAndMistakesOpenNoWindow)
+void MapDrive(const Office& office, const char* who, const char* drive, const QString& dir)
+{
+    const ProgramRun r =
+        office.built(QStringLiteral("platform/msgdrive"),
+                     {QStringLiteral("map"), QLatin1String(drive), dir}, QLatin1String(who));
+    ASSERT_EQ(r.status, 0) << r;
+}
+
+// The position of the option list's line for `option` ("  -h, --help  ..." or
+// "      --send  ..."), -1 when there is none.
+qsizetype OptionLineAt(const QString& help, const QString& option)
+{
+    const QRegularExpression line(QStringLiteral("^ {2}(    |-h, )")
+                                      + QRegularExpression::escape(option)
+                                      + QStringLiteral(" {2,}\\S"),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(help);
+    return m.hasMatch() ? m.capturedStart() : -1;
+}
+
+TEST(Programs, HelpListsEveryOptionAndOpensNoWindow)
 {
     QTemporaryDir root;
     for (const Program& program : Programs) {
@@ -52,28 +120,249 @@ TEST(Programs, HelpVersionAndMistakesOpenNoWindow)
         SCOPED_TRACE(program.name);
         for (const char* help : {"--help", "-h"}) {
             const ProgramRun r = RunWithoutDisplay(program, {QLatin1String(help)}, root.path());
-            EXPECT_EQ(r.status, 0) << r;
-            EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: ") + name)) << r;
-            EXPECT_TRUE(r.out.contains(QStringLiteral("--version"))) << r;
+            ASSERT_EQ(r.status, 0) << r;
+            EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: ") + name + QLatin1Char(' '))) << r;
+            EXPECT_TRUE(r.out.contains(QStringLiteral("\n       ") + name
+                                       + QStringLiteral(" --help | --version\n")))
+                << r;
             EXPECT_TRUE(r.err.isEmpty()) << r;
-        }
-        // Qt's window options are Qt's, not mistakes.
-        for (const QStringList& args :
-             {QStringList{QStringLiteral("--version")},
-              QStringList{QStringLiteral("-geometry"), QStringLiteral("+10+10"),
-                          QStringLiteral("--version")}}) {
-            const ProgramRun r = RunWithoutDisplay(program, args, root.path());
-            EXPECT_EQ(r.status, 0) << r;
-            EXPECT_EQ(r.out, name + QStringLiteral(" (VantaMsg) " VANTAMSG_VERSION "\n")) << r;
-        }
-        for (const char* bogus : {"--bogus", "-H", "--help=x"}) {
-            const ProgramRun r = RunWithoutDisplay(program, {QLatin1String(bogus)}, root.path());
-            EXPECT_EQ(r.status, 2) << bogus << ": " << r;
-            EXPECT_TRUE(r.out.isEmpty()) << r;
-            EXPECT_TRUE(r.err.startsWith(name + QStringLiteral(": "))) << r;
-            EXPECT_TRUE(r.err.contains(QStringLiteral("usage: ") + name)) << r;
+            // Each option in its place, --help and --version after the program's own.
+            std::vector<const char*> listed = program.options;
+            listed.push_back("--help");
+            listed.push_back("--version");
+            qsizetype previous = -1;
+            for (const char* option : listed) {
+                const qsizetype at = OptionLineAt(r.out, QLatin1String(option));
+                EXPECT_GT(at, previous) << option << " missing or out of its place: " << r;
+                previous = std::max(previous, at);
+            }
+            EXPECT_NE(r.out.indexOf(QStringLiteral("  -h, --help ")), -1) << r;
+            for (const QString& line : r.out.split(QLatin1Char('\n')))
+                EXPECT_LE(line.size(), 79) << line.toStdString();
+            // Qt's window options, where the program has windows.
+            for (const char* window : {"-geometry +X+Y", "-qwindowgeometry +X+Y", "-display",
+                                       "-platform", "-reverse", "-stylesheet"})
+                EXPECT_EQ(r.out.contains(QStringLiteral("  ") + QLatin1String(window))
+                              || r.out.contains(QStringLiteral(" ") + QLatin1String(window)
+                                                + QLatin1Char(' ')),
+                          program.windows)
+                    << window << ": " << r;
         }
     }
+}
+
+TEST(Programs, VersionIsTheVersionAndTheCopyright)
+{
+    QTemporaryDir root;
+    const QRegularExpression expected(
+        QStringLiteral("^(\\w+) \\(VantaMsg\\) ") + QRegularExpression::escape(VANTAMSG_VERSION)
+        + QStringLiteral("\nCopyright \\(C\\) 20\\d\\d(-20\\d\\d)? \\S[^\n]*\n$"));
+    for (const Program& program : Programs) {
+        SCOPED_TRACE(program.name);
+        QList<QStringList> calls{QStringList{QStringLiteral("--version")}};
+        // Qt's window options are Qt's, not mistakes.
+        if (program.windows)
+            calls << QStringList{QStringLiteral("-geometry"), QStringLiteral("+10+10"),
+                                 QStringLiteral("--version")};
+        for (const QStringList& args : calls) {
+            const ProgramRun r = RunWithoutDisplay(program, args, root.path());
+            EXPECT_EQ(r.status, 0) << r;
+            const QRegularExpressionMatch m = expected.match(r.out);
+            EXPECT_TRUE(m.hasMatch()) << r;
+            EXPECT_EQ(m.captured(1), QLatin1String(program.name));
+            EXPECT_TRUE(r.err.isEmpty()) << r;
+        }
+    }
+}
+
+TEST(Programs, MistakesGiveTheReasonAndThePointerToHelp)
+{
+    QTemporaryDir root;
+    for (const Program& program : Programs) {
+        const QString name = QLatin1String(program.name);
+        SCOPED_TRACE(program.name);
+        struct Mistake {
+            QStringList args;
+            QString reason;
+        };
+        std::vector<Mistake> mistakes = {
+            {{QStringLiteral("--bogus")}, QStringLiteral("unknown option '--bogus'")},
+            {{QStringLiteral("-H")}, QStringLiteral("unknown option '-H'")},
+            {{QStringLiteral("--bogus=1"), QStringLiteral("--help")},
+             QStringLiteral("unknown option '--bogus'")},
+            {{QStringLiteral("--help=x")},
+             QStringLiteral("option '--help' doesn't allow an argument")},
+            {{QStringLiteral("--version=2")},
+             QStringLiteral("option '--version' doesn't allow an argument")},
+        };
+        if (program.valueOption)
+            mistakes.push_back({{QLatin1String(program.valueOption)},
+                                QStringLiteral("option '%1' requires an argument")
+                                    .arg(QLatin1String(program.valueOption))});
+        if (program.malformedCall.size())
+            mistakes.push_back(
+                {Arguments(program.malformedCall), QLatin1String(program.malformedReason)});
+        if (!program.windows)
+            mistakes.push_back(
+                {{QStringLiteral("-geometry"), QStringLiteral("+10+10"), QStringLiteral("list")},
+                 QStringLiteral("unknown option '-geometry'")});
+        for (const Mistake& m : mistakes) {
+            const ProgramRun r = RunWithoutDisplay(program, m.args, root.path());
+            SCOPED_TRACE(m.args.join(QLatin1Char(' ')).toStdString());
+            EXPECT_EQ(r.status, 2) << r;
+            EXPECT_TRUE(r.out.isEmpty()) << r;
+            EXPECT_EQ(r.err.toStdString(),
+                      QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
+                          .arg(name, m.reason)
+                          .toStdString());
+        }
+    }
+}
+
+// Results on standard output, messages and errors on standard error, in every program.
+TEST(Programs, ResultsGoToStandardOutputAndErrorsToStandardError)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(MapDrive(office, "admin", "h:", office.share()));
+    struct Call {
+        const char* what;
+        std::function<ProgramRun()> run;
+        int status;
+        QString out;  // exactly; "*" for any text that is not empty
+        QString err;  // a part of it; "" for none at all
+    };
+    const QString H = QStringLiteral("H:\\VANTAMSG");
+    auto obrina = [&](QStringList args) { return [&office, args] { return office.obrina(args); }; };
+    auto server = [&](const char* action, const char* name) {
+        QStringList args{QStringLiteral("--server"), H, QLatin1String(action)};
+        if (name)
+            args << QLatin1String(name);
+        return obrina(args);
+    };
+    auto kivora = [&](QStringList args) {
+        return [&office, args] { return office.kivora(QStringLiteral("ann"), args); };
+    };
+    auto msgdrive = [&](QStringList args) {
+        return [&office, args] {
+            return office.built(QStringLiteral("platform/msgdrive"), args, QStringLiteral("ann"));
+        };
+    };
+    const QStringList toJohn = {QStringLiteral("--send"), QStringLiteral("--to"),
+                                QStringLiteral("John Smith"), QStringLiteral("Hi")};
+    const Call calls[] = {
+        // The drive letter as typed, in the answer and in the messages.
+        {"install", obrina({QStringLiteral("--install"), H}), 0,
+         QStringLiteral("Server directory H:\\VANTAMSG\\ created\n"), QString()},
+        {"install, lower case", obrina({QStringLiteral("--install"), QStringLiteral("h:\\SECOND")}),
+         0, QStringLiteral("Server directory h:\\SECOND\\ created\n"), QString()},
+        {"install again", obrina({QStringLiteral("--install"), H}), 1, QString(),
+         QStringLiteral("Installation Error: Path Already Exists - H:\\VANTAMSG\n")},
+        {"add", server("--add", "Ann Brown"), 0, QStringLiteral("User Ann Brown Added OK\n"),
+         QString()},
+        {"add", server("--add", "John Smith"), 0, QStringLiteral("User John Smith Added OK\n"),
+         QString()},
+        {"add twice", server("--add", "John Smith"), 1, QString(), QStringLiteral("already exist")},
+        {"list", server("--list", nullptr), 0, QStringLiteral("*"), QString()},
+        {"workstation",
+         [&] { return office.peluda(QStringLiteral("ann"), QStringLiteral("Ann Brown")); }, 0,
+         QStringLiteral("Installation Completed Successfully\n"), QString()},
+        {"workstation for a name taken",
+         [&] { return office.peluda(QStringLiteral("john"), QStringLiteral("Ann Brown")); }, 1,
+         QString(), QStringLiteral("Already in use")},
+        {"workstation",
+         [&] { return office.peluda(QStringLiteral("john"), QStringLiteral("John Smith")); }, 0,
+         QStringLiteral("Installation Completed Successfully\n"), QString()},
+        {"send", kivora(toJohn), 0, QStringLiteral("Message Sent - John Smith\n"), QString()},
+        {"send to nobody",
+         kivora({QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("Nobody"),
+                 QStringLiteral("Hi")}),
+         1, QString(), QStringLiteral("Nobody is not in the user list")},
+        {"users", kivora({QStringLiteral("--users")}), 0, QStringLiteral("Ann Brown\nJohn Smith\n"),
+         QString()},
+        {"drives", msgdrive({QStringLiteral("list")}), 0, QStringLiteral("*"), QString()},
+        {"map", msgdrive({QStringLiteral("map"), QStringLiteral("k:"), office.share()}), 0,
+         QStringLiteral("*"), QString()},
+        {"map a folder that is not there",
+         msgdrive({QStringLiteral("map"), QStringLiteral("k:"), office.share() + "/nope"}), 1,
+         QString(), QStringLiteral("does not exist")},
+        {"unmap", msgdrive({QStringLiteral("unmap"), QStringLiteral("k:")}), 0, QString(),
+         QString()},
+        {"unmap again", msgdrive({QStringLiteral("unmap"), QStringLiteral("k:")}), 1, QString(),
+         QStringLiteral("not mapped")},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun r = c.run();
+        EXPECT_EQ(r.status, c.status) << r;
+        if (c.out == QLatin1String("*"))
+            EXPECT_FALSE(r.out.isEmpty()) << r;
+        else
+            EXPECT_EQ(r.out, c.out) << r;
+        if (c.err.isEmpty())
+            EXPECT_TRUE(r.err.isEmpty()) << r;
+        else
+            EXPECT_TRUE(r.err.contains(c.err)) << r;
+    }
+}
+
+// A newcomer's first starts: what was read, which drive is missing, and the command that helps.
+TEST(Programs, StartMessagesNameTheFileTheDriveAndTheWayOut)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createServer());
+    const QString peluda = QStringLiteral("workstation_setup/peluda");
+    const QStringList install = {QStringLiteral("--to"),     QStringLiteral("C:\\VANTAMSG"),
+                                 QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                                 QStringLiteral("--user"),   QStringLiteral("Ann Brown")};
+    const QString notInstalled =
+        QStringLiteral("SetUp: Application is not properly installed\nPlease re-run SetUp at a "
+                       "later time to install the Application properly.\n");
+
+    // No workstation on this machine: the client names the WIN.INI it read and peluda.
+    ProgramRun r = office.built(QStringLiteral("client/kivora"), {QStringLiteral("--users")},
+                                QStringLiteral("ann"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty()) << r;
+    EXPECT_EQ(r.err.toStdString(),
+              (QStringLiteral("Kivora: Invalid path  in Win.ini\nRead from ")
+               + QDir(office.root(QStringLiteral("ann"))).filePath("drive_c/WINDOWS/WIN.INI")
+               + QStringLiteral("; set up this workstation with peluda.\nPlease consult your "
+                                "system Administrator\nExit Application.\n"))
+                  .toStdString());
+
+    // The kit's drive A: not mapped: the path and the drive.
+    r = office.built(peluda, install, QStringLiteral("ann"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              (QStringLiteral("Application SetUp: Not a valid path.\nInstall From: A:\\\nDrive A: "
+                              "is not mapped (msgdrive map a: DIR)\n")
+               + notInstalled)
+                  .toStdString());
+
+    // The server's drive H: not mapped.
+    ASSERT_NO_FATAL_FAILURE(MapDrive(office, "ann", "a:", QStringLiteral(VANTAMSG_KIT_DIR)));
+    r = office.built(peluda, install, QStringLiteral("ann"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              (QStringLiteral("Error in path: Invalid Path - H:\\VANTAMSG\nDrive H: is not mapped "
+                              "(msgdrive map h: DIR)\n")
+               + notInstalled)
+                  .toStdString());
+
+    // Installed, then the share's drive unmapped: the client says which drive.
+    ASSERT_NO_FATAL_FAILURE(
+        office.installWorkstation(QStringLiteral("ann"), QStringLiteral("Ann Brown")));
+    ASSERT_EQ(office
+                  .built(QStringLiteral("platform/msgdrive"),
+                         {QStringLiteral("unmap"), QStringLiteral("h:")}, QStringLiteral("ann"))
+                  .status,
+              0);
+    r = office.kivora(QStringLiteral("ann"), {QStringLiteral("--users")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              "Kivora: Invalid server path H:\\VANTAMSG\\ in LUMETA.LMF\nDrive H: is not mapped "
+              "(msgdrive map h: DIR)\nPlease consult your system Administrator\nExit "
+              "Application.\n");
 }
 
 class SeveralReceivers : public ::testing::Test {

@@ -52,7 +52,8 @@ TEST(StartClient, ChecksBothDirectoriesWithTheNormalisedPathInTheMessage)
          QStringLiteral("Invalid path C:\\LONGNAME9\\ in Win.ini")},
         {"drive that does not exist",
          [](ClientOffice&) { WriteProfileString("VantaMessage", "Directory", "Q:\\MSG"); },
-         QStringLiteral("Invalid path Q:\\MSG in Win.ini")},
+         QStringLiteral("Invalid path Q:\\MSG in Win.ini\rDrive Q: is not mapped (msgdrive map q: "
+                        "DIR)")},
         {"program directory without VantaMsg.ini",
          [](ClientOffice& o) {
              o.env.makeDir("C:\\OTHER");
@@ -74,6 +75,10 @@ TEST(StartClient, ChecksBothDirectoriesWithTheNormalisedPathInTheMessage)
         {"network name",
          [](ClientOffice& o) { o.setConfig("Config", "Directory", "\\\\SERVER\\SHARE"); },
          QStringLiteral("Invalid server path ")},
+        {"server directory on a drive not mapped",
+         [](ClientOffice& o) { o.setConfig("Config", "Directory", "k:\\VANTAMSG"); },
+         QStringLiteral("Invalid server path k:\\VANTAMSG in LUMETA.LMF\r"
+                        "Drive K: is not mapped (msgdrive map k: DIR)")},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,10 +102,17 @@ TEST(StartClient, ChecksBothDirectoriesWithTheNormalisedPathInTheMessage)
         EXPECT_EQ(boxes[0].title, QStringLiteral("Kivora"));
         EXPECT_EQ(boxes[0].flags, MB::OK | MB::IconExclamation);
         EXPECT_EQ(office.env.ui()->beeps, 1);
+        // The program directory's message names the file it was read from and the way out.
+        const QString winIniLine =
+            c.message.contains(QStringLiteral(" in Win.ini"))
+                ? QStringLiteral("\rRead from ") + office.env.root()
+                      + QStringLiteral("/drive_c/WINDOWS/WIN.INI; set up this workstation with "
+                                       "peluda.")
+                : QString();
         if (c.message == QStringLiteral("Invalid server path "))
             EXPECT_TRUE(boxes[0].text.startsWith(c.message)) << boxes[0].text.toStdString();
         else
-            EXPECT_EQ(boxes[0].text, c.message + Consult);
+            EXPECT_EQ(boxes[0].text, c.message + winIniLine + Consult);
         EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
     }
 }

@@ -336,13 +336,13 @@ TEST(WholeOffice, BadSendsAreRefusedAndStoreNothing)
          {},
          "ann",
          2,
-         "Unknown option 'urgent'"},
+         "kivora: unknown option '--urgent'\nTry 'kivora --help' for more information.\n"},
         {"option without its value",
          toJohn + QStringList{QStringLiteral("Hi"), QStringLiteral("--from")},
          {},
          "ann",
          2,
-         "Missing value after '--from'"},
+         "kivora: option '--from' requires an argument\n"},
     };
     auto expectRefused = [&](const BadSend& c) {
         const QByteArray list = office.userList();

@@ -374,7 +374,8 @@ TEST(MsgDriveCommand, MapsListsUnmapsAndExplainsMistakes)
     EXPECT_EQ(run({"unmap", "h:"}, &err), 1);
     EXPECT_TRUE(err.contains("not mapped")) << err.toStdString();
     EXPECT_EQ(run({"frobnicate"}, &err), 2);
-    EXPECT_TRUE(err.contains("usage")) << err.toStdString();
+    EXPECT_EQ(err, "msgdrive: unknown command frobnicate\nTry 'msgdrive --help' for more "
+                   "information.\n");
 }
 
 }  // namespace

@@ -100,22 +100,25 @@ TEST_F(CommandLineTest, ErrorsGiveTheMessageAndANonZeroStatus)
         const char* message;
     };
     const Case cases[] = {
-        {{"--install", "H:\\VANTAMSG"}, 1, "Path Already Exists - h:\\VANTAMSG"},
+        {{"--install", "H:\\VANTAMSG"}, 1, "Path Already Exists - H:\\VANTAMSG"},
         {{"--install", "H:\\VANTA:MSG"}, 1, "Drive Letter not required in Path"},
-        {{"--install", "H:\\MY DIR"}, 1, "Invalid Path - h:\\MY DIR"},
+        {{"--install", "H:\\MY DIR"}, 1, "Invalid Path - H:\\MY DIR"},
         {{"--install", "A:\\VANTAMSG"}, 1, "Cannot Install Onto Floppy Drive - A"},
         {{"--install", "VANTAMSG"}, 2, "drive letter"},
-        {{"--server", "H:\\NOPE", "--list"}, 1, "Invalid Path - h:\\NOPE"},
+        {{"--server", "h:\\NOPE", "--list"}, 1, "Invalid Path - h:\\NOPE"},
+        {{"--server", "K:\\VANTAMSG", "--list"},
+         1,
+         "Invalid Path - K:\\VANTAMSG\nDrive K: is not mapped (msgdrive map k: DIR)\n"},
         {{"--server", "H:\\OTHER", "--add", "X"}, 1, "is not a server directory"},
         {{"--server", "H:\\VANTAMSG", "--add", "John Smith"}, 1, "User Name already exist"},
         {{"--server", "H:\\VANTAMSG", "--add", "Smith, John"},
          1,
          "User Name cannot contain a comma"},
         {{"--server", "H:\\VANTAMSG", "--delete", "Nobody", "--yes"}, 1, "User Nobody not found"},
-        {{"--server", "H:\\VANTAMSG"}, 2, "usage"},
+        {{"--server", "H:\\VANTAMSG"}, 2, "Try 'obrina --help' for more information."},
         {{"--list"}, 2, "--server"},
         {{"--server", "H:\\VANTAMSG", "--list", "--add", "X"}, 2, "exactly one"},
-        {{"--frobnicate"}, 2, "Unknown option"},
+        {{"--frobnicate"}, 2, "unknown option '--frobnicate'"},
         {{"stray"}, 2, "unknown argument stray"},
     };
     for (const Case& c : cases) {

@@ -84,10 +84,14 @@ TEST_F(DialogsTest, PathQuestionAcceptsOrStays)
         {"Install From:", "\\", "", "continue", "A:\\"},
         {"Install From:", "C:\\NOKIT",
          "Incorrect Drive Specification. Cannot File Installation Files", "exit", ""},
-        {"Install From:", "A:\\MY DIR", "Not a valid path.", "exit", ""},
+        {"Install From:", "A:\\MY DIR", "Not a valid path.\rInstall From: A:\\MY DIR", "exit", ""},
+        {"Install From:", "B:\\KIT",
+         "Not a valid path.\rInstall From: B:\\KIT\rDrive B: is not mapped (msgdrive map b: DIR)",
+         "exit", ""},
         {"Install To:", "C:\\NOKIT", "", "continue", "C:\\NOKIT\\"},
         {"Install To:", "c:\\VantaMsg", "", "continue", "c:\\VantaMsg\\"},
-        {"Install To:", "C:\\LONGNAME9", "Not a valid path.", "exit", ""},
+        {"Install To:", "C:\\LONGNAME9", "Not a valid path.\rInstall To: C:\\LONGNAME9", "exit",
+         ""},
     };
     for (const auto& c : cases) {
         env.ui()->clear();

@@ -49,6 +49,8 @@ public:
         if (afterServer)
             afterServer();
     }
+    // The windows' box, where the command line prints its line.
+    void ShowSuccess() override { InstallDialogs::ShowSuccess(); }
     bool AskUserAgain(InstallState& state) override
     {
         if (againUser.isEmpty() || !ReadUserList(state))
@@ -90,7 +92,7 @@ protected:
 TEST_F(InstallationTest, FromTheKitOnDriveA)
 {
     makeKit("A:\\");
-    CommandLineDialogs dialogs(options());
+    ScriptedDialogs dialogs(options());
     ASSERT_EQ(RunInstallation(state, dialogs), InstallSucceeded) << qPrintable(boxes().join("\n"));
     EXPECT_EQ(boxes(), QStringList{SuccessBox});
 
@@ -120,7 +122,7 @@ TEST_F(InstallationTest, FromTheKitOnDriveA)
 TEST_F(InstallationTest, TheSameDirectoryTwiceIsNotCopied)
 {
     makeKit("C:\\KIT\\");
-    CommandLineDialogs dialogs(options("C:\\KIT", "c:\\kit"));
+    ScriptedDialogs dialogs(options("C:\\KIT", "c:\\kit"));
     ASSERT_EQ(RunInstallation(state, dialogs), InstallSucceeded) << qPrintable(boxes().join("\n"));
     EXPECT_EQ(boxes(), QStringList{SuccessBox});
     EXPECT_EQ(env.readFile("C:\\KIT\\lumeta.exe"), "viewer");

@@ -30,7 +30,7 @@ protected:
     }
     struct Result {
         int status;
-        QString err;
+        QString err, out;
     };
     Result run(const QString& program, const QStringList& args) const
     {
@@ -38,9 +38,10 @@ protected:
         p.setProcessEnvironment(environment());
         p.start(QStringLiteral(VANTAMSG_BUILD_DIR) + program, args);
         if (!p.waitForFinished(60000))
-            return {-1, "did not finish"};
+            return {-1, "did not finish", {}};
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardError())};
+                QString::fromLocal8Bit(p.readAllStandardError()),
+                QString::fromLocal8Bit(p.readAllStandardOutput())};
     }
     Result peluda(const QStringList& args) const { return run("/workstation_setup/peluda", args); }
     void obrinaServer()
@@ -61,7 +62,8 @@ TEST_F(ProgramsTest, TheCommandLineInstallsWorkstationsFromTheKit)
     Result r = peluda({"--from", "A:\\", "--to", "C:\\VANTAMSG", "--server", "H:\\VANTAMSG",
                        "--user", "John Smith"});
     ASSERT_EQ(r.status, 0) << qPrintable(r.err);
-    EXPECT_EQ(r.err, "Setup: Installation Completed Successfully\n");
+    EXPECT_EQ(r.out, "Installation Completed Successfully\n");
+    EXPECT_EQ(r.err, "");
 
     const QStringList kit = QDir(VANTAMSG_KIT_DIR).entryList(QDir::Files);
     ASSERT_TRUE(kit.contains("lumeta.exe") && kit.contains("kivora.exe"))
@@ -93,7 +95,8 @@ TEST_F(ProgramsTest, TheCommandLineInstallsWorkstationsFromTheKit)
 
     r = peluda({"--server", "H:\\VANTAMSG"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.contains("usage: peluda")) << qPrintable(r.err);
+    EXPECT_EQ(r.err, "peluda: --server and --user are needed\nTry 'peluda --help' for more "
+                     "information.\n");
 }
 
 TEST_F(ProgramsTest, TheMenuEntryStartsTheInstalledClientAsItsUser)

@@ -9,9 +9,13 @@
 //       command "get-messages" ("answer <text>") or "error <number>".
 //   platform_ipc_peer print <text>
 //       prints the line on the printer object: "printed", or "error <number> <detail>".
+//   platform_ipc_peer sound <event>...
+//       plays each sound of the sound theme as a window program does, then prints "played".
 #include "platform/Dde.h"
 #include "platform/gui/FormItems.h"
+#include "platform/gui/EventSound.h"
 #include "platform/gui/Printer.h"
+#include "platform/gui/Windows.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
 
@@ -89,6 +93,15 @@ static int runPrint(const QString& text)
     return 0;
 }
 
+static int runSounds(const QStringList& events)
+{
+    StartWindowServices(QStringLiteral("platform_ipc_peer"));
+    for (const QString& event : events)
+        PlayEventSound(event);
+    say("played");
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -99,6 +112,10 @@ int main(int argc, char** argv)
         return runInstance(args.at(2));
     if (args.value(1) == QLatin1String("print") && args.size() == 3)
         return runPrint(args.at(2));
-    std::fputs("usage: platform_ipc_peer dde APP TOPIC ID | instance NAME | print TEXT\n", stderr);
+    if (args.value(1) == QLatin1String("sound") && args.size() >= 3)
+        return runSounds(args.mid(2));
+    std::fputs("usage: platform_ipc_peer dde APP TOPIC ID | instance NAME | print TEXT | sound "
+               "EVENT...\n",
+               stderr);
     return 2;
 }
