@@ -5,6 +5,7 @@
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
+#include "common/ShareAccess.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
 #include "platform/Profile.h"
@@ -93,6 +94,11 @@ bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
     QString& serverDir = settings.ServerDir;
     serverDir = ReadProfileText(config, section, QStringLiteral("Directory"));
     const bool valid = IsValidPath(serverDir, DefaultDrive);
+    const QString problem = valid ? ShareAccessProblem(serverDir) : QString();
+    if (!problem.isEmpty()) {
+        ShowStartFailure(problem);
+        return false;
+    }
     const bool listed = FileExists(serverDir + checkFile);
     if (!valid || !listed) {
         ShowStartFailure(QStringLiteral("Invalid server path ") + serverDir + QStringLiteral(" in ")

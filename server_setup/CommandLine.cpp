@@ -1,10 +1,12 @@
 #include "server_setup/CommandLine.h"
 
 #include "common/Config.h"
+#include "common/ShareAccess.h"
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
 
 #include "platform/CommandLineOptions.h"
+#include "platform/FileAccess.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "server_setup/ServerInstall.h"
@@ -22,11 +24,14 @@ namespace {
 
 enum Exit { Success = 0, Failed = 1, Usage = 2 };
 
-const char* const UsageText = "usage: obrina --install DIR\n"
+const char* const UsageText = "usage: obrina --install DIR [--group GROUP] [--readable-by-all]\n"
                               "       obrina --server DIR --add NAME\n"
                               "       obrina --server DIR --delete NAME [--yes]\n"
                               "       obrina --server DIR --list\n"
-                              "DIR is a DOS directory with its drive, for example H:\\VANTAMSG.\n";
+                              "DIR is a DOS directory with its drive, for example H:\\VANTAMSG.\n"
+                              "--group gives the new share to the office's group (a name or a\n"
+                              "number; default: this account's group): setgid, mode 2770, or\n"
+                              "2775 with --readable-by-all.\n";
 
 QTextStream& Out()
 {
@@ -48,8 +53,8 @@ int Malformed(const QString& why)
 }
 
 struct Call {
-    QString install, server, add, remove;
-    bool list = false, yes = false;
+    QString install, server, add, remove, group;
+    bool list = false, yes = false, readableByAll = false;
     int actions = 0;
 };
 
@@ -78,15 +83,40 @@ int Report(const UserAdministration::Outcome& outcome, const QString& whenUnchan
     return Failed;
 }
 
-int Install(SetupState& state, const QString& dir)
+// Refused before anything is created: a group that is not there, or that this account may not
+// give a folder to.
+bool RefuseGroup(const QString& group)
 {
+    bool member = false;
+    if (group.isEmpty())
+        return false;
+    if (!GroupExists(group, &member))
+        Err() << "obrina: there is no group " << group << " on this system; create it first"
+              << " (groupadd " << group << ") and add the office's accounts to it\n";
+    else if (!member)
+        Err() << "obrina: this account (" << AccountName() << ") is not a member of group " << group
+              << "; run obrina as root or as a member of the group\n";
+    else
+        return false;
+    Err().flush();
+    return true;
+}
+
+int Install(SetupState& state, const Call& call)
+{
+    const QString& dir = call.install;
     QString driveValue, toDir;
     if (!SplitDosDirectory(dir, driveValue, toDir))
         return Malformed(QStringLiteral("DIR must start with a drive letter and a colon"));
+    if (RefuseGroup(call.group))
+        return Failed;
+    state.ShareGroup = call.group;
+    state.ShareReadableByAll = call.readableByAll;
     if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyInstallMessage))
         || !InstallServerDirectory(state, toDir, driveValue))
         return Failed;
-    Out() << "Server directory " << state.ServerPath << " created\n";
+    Out() << "Server directory " << state.ServerPath << " created ("
+          << OwnerGroupMode(state.ServerPath) << ")\n";
     Out().flush();
     return Success;
 }
@@ -135,6 +165,13 @@ int Administer(SetupState& state, const Call& call)
     if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyAdminMessage))
         || !AcceptServerDirectory(state, toDir, driveValue))
         return Failed;
+    // A list only reads.
+    const QString problem = ShareAccessProblem(state.ServerPath, !call.list);
+    if (!problem.isEmpty()) {
+        Err() << "obrina: " << QString(problem).replace(QChar(13), QLatin1Char('\n')) << "\n";
+        Err().flush();
+        return Failed;
+    }
     if (!IsServerDirectory(state.ServerPath)) {
         Err() << "obrina: " << state.ServerPath << " is not a server directory (it needs "
               << UserListFileName << ", " << SharedConfigFile << " and " << MessageDirName
@@ -172,11 +209,12 @@ int Administer(SetupState& state, const Call& call)
 
 int RunCommandLine(const QStringList& args)
 {
-    ProgramCommandLine line(QStringLiteral("obrina"), QLatin1String(UsageText),
-                            {ValueOption("install", "DIR"), ValueOption("server", "DIR"),
-                             ValueOption("add", "NAME"), ValueOption("delete", "NAME"),
-                             QCommandLineOption(QStringLiteral("list")),
-                             QCommandLineOption(QStringLiteral("yes"))});
+    ProgramCommandLine line(
+        QStringLiteral("obrina"), QLatin1String(UsageText),
+        {ValueOption("install", "DIR"), ValueOption("server", "DIR"), ValueOption("add", "NAME"),
+         ValueOption("delete", "NAME"), ValueOption("group", "GROUP"),
+         QCommandLineOption(QStringLiteral("readable-by-all")),
+         QCommandLineOption(QStringLiteral("list")), QCommandLineOption(QStringLiteral("yes"))});
     if (const std::optional<int> status = line.parse(args))
         return *status;
     if (!line.words().isEmpty())
@@ -196,14 +234,21 @@ int RunCommandLine(const QStringList& args)
         line.isSet(QStringLiteral("delete")) ? line.value(QStringLiteral("delete")) : QString();
     call.list = line.isSet(QStringLiteral("list"));
     call.yes = line.isSet(QStringLiteral("yes"));
+    call.group =
+        line.isSet(QStringLiteral("group")) ? line.value(QStringLiteral("group")) : QString();
+    call.readableByAll = line.isSet(QStringLiteral("readable-by-all"));
     if (call.actions != 1)
         return Malformed(QStringLiteral("give exactly one of --install, --add, --delete, --list"));
     if (!call.install.isNull() && !call.server.isNull())
         return Malformed(QStringLiteral("--install takes no --server"));
+    if (call.install.isNull() && (line.isSet(QStringLiteral("group")) || call.readableByAll))
+        return Malformed(QStringLiteral("--group and --readable-by-all go with --install"));
+    if (line.isSet(QStringLiteral("group")) && call.group.isEmpty())
+        return Malformed(QStringLiteral("--group needs a group name or number"));
     if (call.install.isNull() && call.server.isNull())
         return Malformed(QStringLiteral("--add, --delete and --list need --server DIR"));
 
     SetUserInterface(std::make_shared<ConsoleUi>(call.yes));
     SetupState state;
-    return call.install.isNull() ? Administer(state, call) : Install(state, call.install);
+    return call.install.isNull() ? Administer(state, call) : Install(state, call);
 }

@@ -4,6 +4,7 @@
 #include "common/Constants.h"
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
+#include "platform/FileAccess.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/RunError.h"
@@ -60,6 +61,28 @@ QString DirectoryReached(const SetupState& state)
     }
 }
 
+// The share folder for the office's group: what the accounts of the group make in it is theirs
+// to share.
+bool GiveShareToGroup(const QString& path, const QString& group, bool readableByAll)
+{
+    try {
+        GiveFolderToGroup(path, group, readableByAll);
+        return true;
+    } catch (const RunError& e) {
+        QString why = e.text();
+        if (e.number() == RunErr::FileNotFound)
+            why = QStringLiteral("There is no group ") + group;
+        else if (e.number() == RunErr::PermissionDenied)
+            why = QStringLiteral("This account (") + AccountName()
+                  + QStringLiteral(") is not a member of group ") + group;
+        Beep();
+        MsgBox(QStringLiteral("Cannot give ") + path + QStringLiteral(" to group ")
+                   + (group.isEmpty() ? QStringLiteral("its group") : group) + QChar(13) + why,
+               MB::IconExclamation, QStringLiteral("Error Creating Files"));
+        return false;
+    }
+}
+
 }  // namespace
 
 bool RefuseFloppyDrive(const QString& newDrive, const QString& messageStart)
@@ -72,9 +95,9 @@ bool RefuseFloppyDrive(const QString& newDrive, const QString& messageStart)
     return true;
 }
 
-bool CreateServerFiles(const QString& path)
+bool CreateServerFiles(const QString& path, const QString& group, bool readableByAll)
 {
-    if (!CreatePath(path))
+    if (!CreatePath(path) || !GiveShareToGroup(path, group, readableByAll))
         return false;
     try {
         RandomFile vanta;
@@ -138,7 +161,8 @@ bool InstallServerDirectory(SetupState& state, const QString& toDir, const QStri
         return false;
     }
     state.PathAccepted = true;
-    state.FirstInstallDone = CreateServerFiles(state.ServerPath);
+    state.FirstInstallDone =
+        CreateServerFiles(state.ServerPath, state.ShareGroup, state.ShareReadableByAll);
     if (!state.FirstInstallDone)
         state.PathAccepted = false;
     return state.FirstInstallDone;

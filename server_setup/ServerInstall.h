@@ -5,9 +5,11 @@
 
 struct SetupState;
 
-// Creates the directory levels of `path` (drive-qualified, trailing backslash), the empty
-// "VANTA.VTF" and "LUMETA.LMF", "VMShare.ini" with [Users List] NoUsers=-1 and "Message".
-bool CreateServerFiles(const QString& path);
+// Creates the directory levels of `path` (drive-qualified, trailing backslash), gives the last
+// one to `group` (empty: keeps its group) as a share folder (setgid, 2770, or 2775 with
+// `readableByAll`), then the empty "VANTA.VTF" and "LUMETA.LMF", "VMShare.ini" with [Users List]
+// NoUsers=-1 and "Message", which take the folder's group and permissions.
+bool CreateServerFiles(const QString& path, const QString& group = {}, bool readableByAll = false);
 
 // The drive list rule of the path dialogs: a floppy drive (A or B) is refused with
 // `messageStart` + the letter (information icon, "Installation Error"). True when refused.

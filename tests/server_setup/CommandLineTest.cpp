@@ -191,7 +191,7 @@ TEST_F(CommandLineTest, AUserWhoseClientDiedIsFreed)
     env.writeFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), users);
     LockHolder client([&] {
         static FarByteLock liveness;
-        if (!HoldUserLiveness(liveness, QStringLiteral("H:\\VANTAMSG\\"), 1))
+        if (HoldUserLiveness(liveness, QStringLiteral("H:\\VANTAMSG\\"), 1) != Liveness::Held)
             throw std::runtime_error("the liveness byte was not taken");
     });
     ASSERT_TRUE(client.ok());
