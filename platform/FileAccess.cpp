@@ -157,11 +157,12 @@ QString MissingPermission(const QString& dosPath, bool write)
     DosEntry at;
     try {
         at = LocateDos(dosPath);
-    } catch (const RunError& e) {
-        // A folder on the way that may not be searched; a missing one is the caller's to say.
-        return e.number() == RunErr::PathFileAccess ? both : QString();
+    } catch (const RunError&) {
+        // A folder on the way that is missing, a link or unreachable: the caller checks the
+        // folders first and reports the rest as it does.
+        return {};
     }
-    if (at.type == 0)
+    if (at.type == 0 || at.type == S_IFLNK)
         return {};
     const char* name = at.name.isEmpty() ? "." : at.name.constData();
     const int search = at.type == S_IFDIR ? X_OK : 0;

@@ -40,7 +40,8 @@ bool GroupExists(const QString& group, bool* member = nullptr);
 
 // What this account lacks to read (and, with `write`, change) a file or folder of a DOS path:
 // empty when nothing, otherwise "read", "write", "read and write" (a folder: search is read).
-// A missing path lacks nothing here; the caller's own checks report it.
+// A missing path, a link, or one beneath a folder that cannot be reached lacks nothing here:
+// the caller checks the folders first and its own checks report the rest.
 QString MissingPermission(const QString& dosPath, bool write);
 // The owner, group and mode of a DOS path as a person reads them, "owner alice, group office,
 // mode 2770"; empty when it cannot be read.

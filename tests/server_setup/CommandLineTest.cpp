@@ -178,7 +178,9 @@ TEST_F(CommandLineTest, AReadOnlyShareLists)
     EXPECT_EQ(list.status, 0) << list.err.toStdString();
     EXPECT_TRUE(list.out.contains(QStringLiteral("John Smith"))) << list.out.toStdString();
     EXPECT_EQ(add.status, 1);
-    EXPECT_TRUE(add.err.contains(QStringLiteral("Path/File access error")))
+    // What is missing, and where: not only "Path/File access error".
+    EXPECT_TRUE(
+        add.err.contains(QStringLiteral("it has no write permission on H:\\VANTAMSG\\LUMETA.LMF")))
         << add.err.toStdString();
 }
 
