@@ -94,7 +94,8 @@ bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
     QString& serverDir = settings.ServerDir;
     serverDir = ReadProfileText(config, section, QStringLiteral("Directory"));
     const bool valid = IsValidPath(serverDir, DefaultDrive);
-    const QString problem = valid ? ShareAccessProblem(serverDir) : QString();
+    // Before the path's own checks, which a folder this account may not search fails too.
+    const QString problem = ShareAccessProblem(serverDir);
     if (!problem.isEmpty()) {
         ShowStartFailure(problem);
         return false;

@@ -118,6 +118,11 @@ public:
                 throw std::runtime_error("AccountsOffice: cannot make " + d.toStdString());
         }
     }
+    // The account's further groups from now on (an account taken out of the office's group).
+    void setGroups(const QString& who, std::vector<gid_t> groups)
+    {
+        accounts_.at(who).groups = std::move(groups);
+    }
     // The account owns `hostDir` (the administrator the share's parent).
     void give(const QString& hostDir, const QString& who) const
     {

@@ -134,6 +134,9 @@ TEST_F(AccountsTest, AnOfficeOfThreeAccountsSharesOneShare)
     EXPECT_EQ(toBoth.status, 0) << toBoth;
 
     ASSERT_NO_FATAL_FAILURE(fetch(John, 2));
+    // The command line is no second client: it sends beside the running one.
+    const AccountRun beside = send(John, QStringLiteral("Carol Three"), QStringLiteral("Beside"));
+    EXPECT_EQ(beside.status, 0) << beside;
     ASSERT_NO_FATAL_FAILURE(fetch(Ann, 1));
     EXPECT_EQ(office.user(1).readCount, 2);
 
@@ -164,18 +167,23 @@ TEST_F(AccountsTest, AnOfficeOfThreeAccountsSharesOneShare)
 TEST_F(AccountsTest, AnAccountOutsideTheGroupIsToldWhatItLacks)
 {
     ASSERT_NO_FATAL_FAILURE(createServer());
-    const UserRecord before = office.user(4);
+    const QString lacks = QStringLiteral("may not use the share folder H:\\VANTAMSG\\: it has no "
+                                         "read and write permission on H:\\VANTAMSG\\ (owner "
+                                         "vantamsg-admin, group vantamsg-office, mode 2770)");
     const AccountRun dan = installWorkstation(Dan, QStringLiteral("Dan Four"));
     EXPECT_NE(dan.status, 0) << dan;
-    EXPECT_TRUE(dan.err.contains(QStringLiteral("may not use the share folder H:\\VANTAMSG\\")))
-        << dan;
-    EXPECT_TRUE(dan.err.contains(QStringLiteral("no read and write permission on H:\\VANTAMSG\\")))
-        << dan;
-    EXPECT_TRUE(
-        dan.err.contains(QStringLiteral("owner vantamsg-admin, group vantamsg-office, mode 2770")))
-        << dan;
-    EXPECT_EQ(office.user(4).status, before.status);
-    EXPECT_EQ(office.user(4).status, UserAdded);
+    EXPECT_TRUE(dan.err.contains(lacks)) << dan;
+    EXPECT_EQ(office.user(4).status, UserAdded) << "the name is left free";
+
+    // Installed while in the group, then taken out of it: the client says the same at its start.
+    office.setGroups(Dan.who, {Office});
+    const AccountRun installed = installWorkstation(Dan, QStringLiteral("Dan Four"));
+    ASSERT_EQ(installed.status, 0) << installed;
+    office.setGroups(Dan.who, {});
+    const AccountRun sent = send(Dan, QStringLiteral("Ann Brown"), QStringLiteral("Hello"));
+    EXPECT_EQ(sent.status, 1) << sent;
+    EXPECT_TRUE(sent.err.contains(lacks)) << sent;
+    EXPECT_EQ(office.user(1).writeCount, 0);
 }
 
 }  // namespace
