@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QVector>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -77,6 +78,20 @@ QString GroupText(gid_t gid)
     return g ? QFile::decodeName(g->gr_name) : QString::number(gid);
 }
 
+// A file system that keeps no Unix permissions (SMB without them) refuses to set any: what it
+// gives is all there is, said in the log. Any other failure is the write's.
+int SetMode(int fd, mode_t mode)
+{
+    if (::fchmod(fd, mode) == 0)
+        return 0;
+    const int err = errno;
+    if (err != EPERM && err != EOPNOTSUPP)
+        return err;
+    qCWarning(LogStore).nospace() << "a new file could not be given mode "
+                                  << QString::number(mode, 8) << " (" << ::strerror(err) << ")";
+    return 0;
+}
+
 }  // namespace
 
 mode_t NewEntryMode(const struct stat& folder, bool directory, bool privateArea)
@@ -97,14 +112,14 @@ int GiveNewEntryItsMode(int fd, int folderFd, bool directory, bool privateArea)
         if (const int err = GiveGroup(fd, folder.st_gid))
             return err;
     }
-    return ::fchmod(fd, NewEntryMode(folder, directory, privateArea)) == 0 ? 0 : errno;
+    return SetMode(fd, NewEntryMode(folder, directory, privateArea));
 }
 
 int GiveReplacedFileItsMode(int fd, const struct stat& old)
 {
     if (const int err = GiveGroup(fd, old.st_gid))
         return err;
-    return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+    return SetMode(fd, old.st_mode & 07777);
 }
 
 int MakeFolderAt(int dirFd, const char* name, bool privateArea)

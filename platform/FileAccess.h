@@ -19,7 +19,8 @@ namespace platform {
 // The permissions of a new entry in a folder whose status is `folder`.
 mode_t NewEntryMode(const struct stat& folder, bool directory, bool privateArea);
 // Gives the just-created `fd` its group and permissions; the host errno of a failed chmod, or 0
-// (a group that cannot be given, as this account is no member of it, is logged).
+// (a group that cannot be given, as this account is no member of it, and permissions a file
+// system does not keep are logged).
 int GiveNewEntryItsMode(int fd, int folderFd, bool directory, bool privateArea);
 // The same for a file that replaces `old`: its group and permissions.
 int GiveReplacedFileItsMode(int fd, const struct stat& old);
