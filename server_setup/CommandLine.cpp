@@ -1,7 +1,6 @@
 #include "server_setup/CommandLine.h"
 
 #include "common/Config.h"
-#include "common/ShareAccess.h"
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
 
@@ -163,15 +162,9 @@ int Administer(SetupState& state, const Call& call)
     if (!SplitDosDirectory(call.server, driveValue, toDir))
         return Malformed(QStringLiteral("DIR must start with a drive letter and a colon"));
     if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyAdminMessage))
-        || !AcceptServerDirectory(state, toDir, driveValue))
+        || !(call.list ? AcceptServerDirectoryToRead : AcceptServerDirectory)(state, toDir,
+                                                                              driveValue))
         return Failed;
-    // A list only reads.
-    const QString problem = ShareAccessProblem(state.ServerPath, !call.list);
-    if (!problem.isEmpty()) {
-        Err() << "obrina: " << QString(problem).replace(QChar(13), QLatin1Char('\n')) << "\n";
-        Err().flush();
-        return Failed;
-    }
     if (!IsServerDirectory(state.ServerPath)) {
         Err() << "obrina: " << state.ServerPath << " is not a server directory (it needs "
               << UserListFileName << ", " << SharedConfigFile << " and " << MessageDirName

@@ -2,6 +2,7 @@
 
 #include "common/Config.h"
 #include "common/Constants.h"
+#include "common/ShareAccess.h"
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
 #include "platform/FileAccess.h"
@@ -168,12 +169,24 @@ bool InstallServerDirectory(SetupState& state, const QString& toDir, const QStri
     return state.FirstInstallDone;
 }
 
-bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
+namespace {
+bool AcceptDirectory(SetupState& state, const QString& toDir, const QString& driveValue, bool write)
 {
     if (RefuseColon(toDir))
         return false;
     TakeDirectory(state, toDir, driveValue);
-    if (DirAccessError(state.SelectedDrive, state.ServerDirName) == 0) {
+    const bool reached = DirAccessError(state.SelectedDrive, state.ServerDirName) == 0;
+    // An account outside the share's group is told what it lacks, not that the path is wrong.
+    const QString problem =
+        ShareAccessProblem(reached ? DirectoryReached(state)
+                                   : state.DriveLetter + state.ServerDirName + QLatin1Char('\\'),
+                           write);
+    if (!problem.isEmpty()) {
+        Refuse(problem);
+        state.PathAccepted = false;
+        return false;
+    }
+    if (reached) {
         state.ServerPath = DirectoryReached(state);
         state.PathAccepted = true;
         return true;
@@ -181,4 +194,15 @@ bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QStrin
     Refuse(QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName);
     state.PathAccepted = false;
     return false;
+}
+}  // namespace
+
+bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
+{
+    return AcceptDirectory(state, toDir, driveValue, true);
+}
+
+bool AcceptServerDirectoryToRead(SetupState& state, const QString& toDir, const QString& driveValue)
+{
+    return AcceptDirectory(state, toDir, driveValue, false);
 }

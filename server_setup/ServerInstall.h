@@ -20,5 +20,9 @@ extern const char* const FloppyAdminMessage;    // "Invalid drive specified "
 // InstallForm's "&Continue": a first-time installation into `toDir` (without drive) on the
 // drive `driveValue` (as the drive list reports it). True when done: the dialog closes.
 bool InstallServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue);
-// InsadminForm's "&Continue": accepts an existing server directory. True when accepted.
+// InsadminForm's "&Continue": accepts an existing server directory that this account may read
+// and change (otherwise what it lacks is shown). True when accepted.
 bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue);
+// The same for a directory that is only read (the command line's list).
+bool AcceptServerDirectoryToRead(SetupState& state, const QString& toDir,
+                                 const QString& driveValue);

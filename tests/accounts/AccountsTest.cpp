@@ -174,6 +174,17 @@ TEST_F(AccountsTest, AnAccountOutsideTheGroupIsToldWhatItLacks)
     EXPECT_NE(dan.status, 0) << dan;
     EXPECT_TRUE(dan.err.contains(lacks)) << dan;
     EXPECT_EQ(office.user(4).status, UserAdded) << "the name is left free";
+    // The list only reads, so only reading is missing for it.
+    const std::pair<QStringList, QString> calls[] = {
+        {{QStringLiteral("--list")},
+         QString(lacks).replace(QStringLiteral("read and write"), QStringLiteral("read"))},
+        {{QStringLiteral("--add"), QStringLiteral("Eve Five")}, lacks}};
+    for (const auto& [call, message] : calls) {
+        const AccountRun admin = office.run(Dan.who, QStringLiteral("server_setup/obrina"),
+                                            QStringList{QStringLiteral("--server"), Server} + call);
+        EXPECT_EQ(admin.status, 1) << admin;
+        EXPECT_TRUE(admin.err.contains(message)) << admin;
+    }
 
     // Installed while in the group, then taken out of it: the client says the same at its start.
     office.setGroups(Dan.who, {Office});
