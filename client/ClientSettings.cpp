@@ -5,6 +5,7 @@
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
+#include "common/ShareAccess.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
 #include "platform/Profile.h"
@@ -96,6 +97,12 @@ bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
     QString& serverDir = settings.ServerDir;
     serverDir = ReadProfileText(config, section, QStringLiteral("Directory"));
     const bool valid = IsValidPath(serverDir, DefaultDrive);
+    // Before the path's own checks, which a folder this account may not search fails too.
+    const QString problem = ShareAccessProblem(serverDir);
+    if (!problem.isEmpty()) {
+        ShowStartFailure(problem);
+        return false;
+    }
     const bool listed = FileExists(serverDir + checkFile);
     if (!valid || !listed) {
         ShowStartFailure(QStringLiteral("Invalid server path ") + serverDir + QStringLiteral(" in ")

@@ -191,8 +191,18 @@ bool posend::InitMainWindow()
     const ClientSettings& settings = state_.settings;
     KnownUserList& users = state_.users;
     CountListedUsersAtStart(state_);
-    // Before the 4 it vouches for.
-    HoldUserLiveness(state_.OwnLiveness, settings.ServerDir, users.KnownUsers[0].recordNumber);
+    // Before the 4 it vouches for. A user signed on at another workstation keeps that client:
+    // a second one would fetch the messages away from the screen the person is at.
+    if (HoldUserLiveness(state_.OwnLiveness, settings.ServerDir, users.KnownUsers[0].recordNumber)
+        == Liveness::SignedOnElsewhere) {
+        StartFailed = true;
+        users.UserListFile.Close();
+        UserInterface().SetMousePointer(Pointer::Default);
+        ShowErrorBox({QStringLiteral("User ") + users.KnownUsers[0].trimmedName()
+                          + QStringLiteral(" is signed on at another workstation"),
+                      true});
+        return false;
+    }
     SetOwnStatus(users, settings.MaxRetries, UserInUse);
     FillReceiverList();
     messtimer->start();

@@ -30,7 +30,7 @@ public:
     // The composing state.
     QString CurrentTypeCode = QStringLiteral("info");
     int16_t SelectedUser = 0;  // index in KnownUsers and in userlist; 0 = the own user
-    bool StartFailed = false;  // the own user was not found at load
+    bool StartFailed = false;  // the own user was not found at load, or is signed on elsewhere
 
     ClientState& state() const { return state_; }
 

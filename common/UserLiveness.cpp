@@ -36,11 +36,15 @@ void FarByteLock::Unlock() noexcept
     }
 }
 
-bool HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int recordNumber)
+Liveness HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int recordNumber)
 {
     int error = 0;
-    return RetryStep([&] { liveness.Lock(serverDir, FarLock::LivenessBase + recordNumber, true); },
-                     50, true, error);
+    // The retries bridge a client of the user that is ending just now.
+    if (RetryStep([&] { liveness.Lock(serverDir, FarLock::LivenessBase + recordNumber, false); },
+                  50, true, error))
+        return Liveness::Held;
+    return UserIsLive(serverDir, recordNumber) ? Liveness::SignedOnElsewhere
+                                               : Liveness::Unavailable;
 }
 
 bool UserIsLive(const QString& serverDir, int recordNumber)

@@ -6,8 +6,9 @@
 // - Guard bytes: one exclusive holder at a time for a read-modify-write of the server
 //   directory that all setup programs on all workstations share (adding a user, appending to
 //   "VMShare.ini").
-// - Liveness bytes, one per record number: a running client holds its user's byte shared, so
-//   the server setup can tell a live user in status 4 from one whose client died.
+// - Liveness bytes, one per record number: a running client holds its user's byte alone, so
+//   the server setup can tell a live user in status 4 from one whose client died, and a second
+//   client of the same user, on any workstation, finds the user signed on.
 #include "platform/Files.h"
 
 #include <QString>
@@ -33,9 +34,15 @@ private:
     platform::RandomFile file_;
 };
 
+enum class Liveness {
+    Held,               // this client holds its user's byte
+    SignedOnElsewhere,  // another running client holds it
+    Unavailable,  // it could not be locked otherwise (no lock support): the client runs on, its
+                  // user merely looks like one whose client died
+};
 // The client's proof of life for its user, taken into `liveness` before it sets status 4 and
-// given back (liveness.Unlock()) after it has set 3 again. False when the byte could not be
-// locked (the client runs on; its user then merely looks like one whose client died).
-bool HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int recordNumber);
+// given back (liveness.Unlock()) after it has set 3 again. A client whose user is signed on
+// elsewhere must not fetch: the messages would go to a screen the person is not at.
+Liveness HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int recordNumber);
 // True while a running client holds the user's liveness byte.
 bool UserIsLive(const QString& serverDir, int recordNumber);

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/DriveFiles.h"
+#include "platform/FileAccess.h"
 #include "platform/RunError.h"
 
 #include <atomic>
@@ -26,7 +27,7 @@ int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat
     for (int attempt = 0; attempt < 20 && fd.get() < 0; ++attempt) {
         temp = '.' + at.name + QStringLiteral(".%1.%2").arg(::getpid()).arg(counter++).toLatin1();
         fd = HostFd(::openat(dir, temp.constData(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() < 0 && errno != EEXIST)
             return Failed();
     }
@@ -43,8 +44,10 @@ int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat
         else
             done += n;
     }
-    if (error == 0 && old)
-        ::fchmod(fd.get(), old->st_mode & 07777);
+    // Before the rename: the file is never there with less than what it replaces gives.
+    if (error == 0)
+        error = old ? GiveReplacedFileItsMode(fd.get(), *old)
+                    : GiveNewEntryItsMode(fd.get(), dir, false, at.privateArea);
     if (error == 0 && ::fsync(fd.get()) != 0)
         error = Failed();
     if (::close(fd.release()) != 0 && error == 0)

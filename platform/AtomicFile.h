@@ -11,8 +11,8 @@ namespace platform {
 struct DosEntry;
 
 // Writes `bytes` under a temporary name in the entry's directory, syncs it and renames it over
-// the entry's name. `old`: the replaced file's status, whose permissions the new one keeps (null
-// when there was none). `syncDirectory` also syncs the directory, so the rename itself survives a
+// the entry's name. `old`: the replaced file's status, whose group and permissions the new one
+// keeps (null when there was none: it gets those of a new file, platform/FileAccess.h). `syncDirectory` also syncs the directory, so the rename itself survives a
 // power cut. Returns 0, or the host errno of the step that failed (nothing is left behind then).
 int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat* old,
                   bool syncDirectory);

@@ -1,5 +1,7 @@
 #include "platform/DosPath.h"
 #include "platform/DriveFiles.h"
+#include "platform/FileAccess.h"
+#include "platform/Log.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 
@@ -35,9 +37,10 @@ struct DriveDir {
     int fd = -1;  // O_PATH
     dev_t dev = 0;
     ino_t ino = 0;
-    bool watched = false;  // else checked at every use
-    QByteArray entry;      // host path of the entry in drives/
-    QString target;        // host directory
+    bool watched = false;      // else checked at every use
+    bool privateArea = false;  // inside the environment root: this account's alone
+    QByteArray entry;          // host path of the entry in drives/
+    QString target;            // host directory
     ~DriveDir()
     {
         if (fd >= 0)
@@ -277,8 +280,11 @@ int EnsureSubdir(int dir, const QString& name)
 {
     const Match m = MatchName(dir, name);
     const QByteArray n = m.name.isEmpty() ? Enc(name) : m.name;
-    if (m.name.isEmpty() && ::mkdirat(dir, n.constData(), 0777) != 0 && errno != EEXIST)
-        ThrowHostError(errno, name, true);
+    if (m.name.isEmpty()) {
+        const int err = MakeFolderAt(dir, n.constData(), true);
+        if (err != 0 && err != EEXIST)
+            ThrowHostError(err, name, true);
+    }
     return OpenChildDir(dir, n.constData(), O_PATH);
 }
 
@@ -311,10 +317,31 @@ QString EntryTarget(const QString& root, const QString& entry)
     return QDir::cleanPath(target);
 }
 
+// A folder of the environment root.
 void MakeHostDir(const QString& path)
 {
-    if (::mkdir(Enc(path).constData(), 0777) != 0 && errno != EEXIST)
-        ThrowHostError(errno, path, true);
+    const int err = MakeFolderAt(AT_FDCWD, Enc(path).constData(), true);
+    if (err != 0 && err != EEXIST)
+        ThrowHostError(err, path, true);
+}
+
+// The root is made for this account alone; one made before keeps its mode, with a word when
+// other accounts may look into it.
+void MakeRoot(const QString& root)
+{
+    struct stat st;
+    if (::stat(Enc(root).constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) && (st.st_mode & 0055) != 0)
+            qCWarning(LogStore).nospace().noquote()
+                << "the environment root " << root << " is open to other accounts (mode "
+                << QString::number(st.st_mode & 07777, 8)
+                << "): they may read the notes received; chmod 700 it to keep them private";
+        return;
+    }
+    const QString parent = QFileInfo(root).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw RunError(RunErr::PathFileAccess, root);
+    MakeHostDir(root);
 }
 
 // Caller holds envMutex.
@@ -326,8 +353,7 @@ const QString& ReadyRoot()
     if (root.isEmpty())
         root = Join(QDir::homePath(), QStringLiteral(".vantamsg"));
     root = QDir::cleanPath(QDir(root).absolutePath());
-    if (!QDir().mkpath(root))
-        throw RunError(RunErr::PathFileAccess, root);
+    MakeRoot(root);
     QString drives = DrivesDir(root);
     if (!HostIsDir(drives)) {
         // First use: the C: drive lives inside the root.
@@ -510,6 +536,7 @@ DriveRef OpenDrive(QChar letter)
     d->ino = st.st_ino;
     d->entry = Enc(entry);
     d->target = target;
+    d->privateArea = target == root || target.startsWith(root + QLatin1Char('/'));
     slot = d;
     env.checkedAt[index] = d->watched ? changes : 0;
     return slot;
@@ -598,6 +625,7 @@ DosEntry Locate(const DriveDir& drive, const DosParts& parts, const ShownPath& s
 {
     DosEntry e;
     e.shown = shown;
+    e.privateArea = drive.privateArea;
     if (parts.names.isEmpty()) {
         e.dir = OpenDirBeneath(drive, parts, 0, O_PATH, shown, dirs);
         e.type = S_IFDIR;
@@ -649,9 +677,24 @@ HostFd OpenNoLink(const DosParts& parts, int oflags, mode_t mode, const ShownPat
     const DosEntry e = Locate(*drive, parts, shown);
     if (e.type == S_IFLNK)
         throw RunError(RunErr::PathFileAccess, shown);
-    HostFd fd(::openat(e.dir.get(), e.name.constData(), oflags | O_NOFOLLOW | O_CLOEXEC, mode));
+    // A file made here is made for no one first and then given its group and permissions.
+    bool creating = (oflags & O_CREAT) && e.type == 0;
+    HostFd fd(::openat(e.dir.get(), e.name.constData(),
+                       oflags | O_NOFOLLOW | O_CLOEXEC | (creating ? O_EXCL : 0),
+                       creating ? 0600 : mode));
+    if (fd.get() < 0 && creating && errno == EEXIST) {  // made by another program meanwhile
+        creating = false;
+        fd = HostFd(
+            ::openat(e.dir.get(), e.name.constData(), oflags | O_NOFOLLOW | O_CLOEXEC, mode));
+    }
     if (fd.get() < 0)
         ThrowHostError(errno, shown);
+    if (creating) {
+        if (const int err = GiveNewEntryItsMode(fd.get(), e.dir.get(), false, e.privateArea)) {
+            ::unlinkat(e.dir.get(), e.name.constData(), 0);
+            ThrowHostError(err, shown);
+        }
+    }
     if (oflags & O_PATH) {  // O_PATH opens a link itself instead of refusing it
         struct stat st;
         if (::fstat(fd.get(), &st) != 0 || S_ISLNK(st.st_mode))
@@ -963,8 +1006,8 @@ void MkDir(const QString& dosPath)
     const DosEntry e = Locate(*OpenDrive(parts.drive), parts, shown);
     if (e.type != 0)
         throw RunError(RunErr::PathFileAccess, shown);
-    if (::mkdirat(e.dir.get(), e.name.constData(), 0777) != 0)
-        ThrowHostError(errno, shown, true);
+    if (const int err = MakeFolderAt(e.dir.get(), e.name.constData(), e.privateArea))
+        ThrowHostError(err, shown, true);
 }
 
 void RmDir(const QString& dosPath)
@@ -1019,7 +1062,9 @@ void FileCopy(const QString& fromDos, const QString& toDos)
     if (!S_ISREG(src.st_mode))
         throw RunError(RunErr::FileNotFound, fromDos);
     // Opened without emptying it: a copy onto itself must find out first.
-    HostFd out = OpenDos(toDos, O_WRONLY | O_CREAT);
+    DosParts toParts = ParseDos(toDos, false);
+    const bool privateArea = OpenDrive(toParts.drive)->privateArea;
+    HostFd out = OpenParts(toParts, O_WRONLY | O_CREAT, 0666, ShownPath(toParts));
     struct stat dst;
     if (::fstat(out.get(), &dst) != 0)
         ThrowHostError(errno, toDos);
@@ -1027,7 +1072,8 @@ void FileCopy(const QString& fromDos, const QString& toDos)
         throw RunError(RunErr::PathFileAccess, toDos);
     if (::ftruncate(out.get(), 0) != 0)
         ThrowHostError(errno, toDos);
-    ::fchmod(out.get(), src.st_mode & 0777);  // a copied program stays executable
+    // A copied program stays executable; inside the root it stays this account's.
+    ::fchmod(out.get(), src.st_mode & (privateArea ? 0700 : 0777));
     QByteArray buf(1 << 16, Qt::Uninitialized);
     int err = 0;
     for (;;) {

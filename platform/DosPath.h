@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// The environment root, created (with drives/, c: -> drive_c/, C:\WINDOWS\SYSTEM) on first use.
+// The environment root, created (with drives/, c: -> drive_c/, C:\WINDOWS\SYSTEM) on first use,
+// for this account alone (0700; see platform/FileAccess.h for what is made in it).
 QString EnvRoot();
 // Forget cached state so the next call reads $VANTAMSG_PREFIX again (tests switch roots).
 void ResetEnvironment();

@@ -39,11 +39,12 @@ private:
 
 // The directory that holds a DOS path's last name.
 struct DosEntry {
-    HostFd dir;       // opened beneath the drive's directory (O_PATH)
-    QByteArray name;  // as stored when an entry of that name (any case) is there, else as
-                      // written; empty for a drive's root
-    mode_t type = 0;  // S_IFREG, S_IFDIR, S_IFLNK ... of that entry; 0 when there is none
-    QString shown;    // the path in full DOS form, for error details
+    HostFd dir;                // opened beneath the drive's directory (O_PATH)
+    QByteArray name;           // as stored when an entry of that name (any case) is there, else as
+                               // written; empty for a drive's root
+    mode_t type = 0;           // S_IFREG, S_IFDIR, S_IFLNK ... of that entry; 0 when there is none
+    QString shown;             // the path in full DOS form, for error details
+    bool privateArea = false;  // inside the environment root (see platform/FileAccess.h)
 };
 
 // 76 when a directory on the way is missing, 75 for a link on the way.

@@ -2,7 +2,8 @@
 // Profile files (WIN.INI and private .ini files) with the behaviour the programs rely on:
 // section and key names matched without case; the value cut to size - 1 characters; the count
 // of characters returned; the default for a missing file, section or key; writes change only
-// the line concerned and replace the file atomically. Files are read and written in the code page.
+// the line concerned and replace the file atomically, keeping its group and mode. Files are read
+// and written in the code page.
 #include <QString>
 #include <memory>
 

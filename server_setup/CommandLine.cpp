@@ -5,6 +5,7 @@
 #include "platform/DosPath.h"
 
 #include "platform/CommandLineOptions.h"
+#include "platform/FileAccess.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "server_setup/ServerInstall.h"
@@ -23,7 +24,7 @@ namespace {
 enum Exit { Success = ExitDone, Failed = ExitFailed };
 
 const char* const UsageText = "usage: obrina                       the windows\n"
-                              "       obrina --install DIR\n"
+                              "       obrina --install DIR [--group GROUP] [--readable-by-all]\n"
                               "       obrina --server DIR --add NAME\n"
                               "       obrina --server DIR --delete NAME [--yes]\n"
                               "       obrina --server DIR --list\n";
@@ -43,8 +44,8 @@ QTextStream& Err()
 int Malformed(const QString& why) { return ReportMalformedCall(QStringLiteral("obrina"), why); }
 
 struct Call {
-    QString install, server, add, remove;
-    bool list = false, yes = false;
+    QString install, server, add, remove, group;
+    bool list = false, yes = false, readableByAll = false;
     int actions = 0;
 };
 
@@ -74,15 +75,40 @@ int Report(const UserAdministration::Outcome& outcome, const QString& whenUnchan
     return Failed;
 }
 
-int Install(SetupState& state, const QString& dir)
+// Refused before anything is created: a group that is not there, or that this account may not
+// give a folder to.
+bool RefuseGroup(const QString& group)
 {
+    bool member = false;
+    if (group.isEmpty())
+        return false;
+    if (!GroupExists(group, &member))
+        Err() << "obrina: there is no group " << group << " on this system; create it first"
+              << " (groupadd " << group << ") and add the office's accounts to it\n";
+    else if (!member)
+        Err() << "obrina: this account (" << AccountName() << ") is not a member of group " << group
+              << "; run obrina as root or as a member of the group\n";
+    else
+        return false;
+    Err().flush();
+    return true;
+}
+
+int Install(SetupState& state, const Call& call)
+{
+    const QString& dir = call.install;
     QString driveValue, toDir;
     if (!SplitDosDirectory(dir, driveValue, toDir))
         return Malformed(QStringLiteral("DIR must start with a drive letter and a colon"));
+    if (RefuseGroup(call.group))
+        return Failed;
+    state.ShareGroup = call.group;
+    state.ShareReadableByAll = call.readableByAll;
     if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyInstallMessage))
         || !InstallServerDirectory(state, toDir, driveValue))
         return Failed;
-    Out() << "Server directory " << state.ServerPath << " created\n";
+    Out() << "Server directory " << state.ServerPath << " created ("
+          << OwnerGroupMode(state.ServerPath) << ")\n";
     Out().flush();
     return Success;
 }
@@ -129,7 +155,8 @@ int Administer(SetupState& state, const Call& call)
     if (!SplitDosDirectory(call.server, driveValue, toDir))
         return Malformed(QStringLiteral("DIR must start with a drive letter and a colon"));
     if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyAdminMessage))
-        || !AcceptServerDirectory(state, toDir, driveValue))
+        || !(call.list ? AcceptServerDirectoryToRead : AcceptServerDirectory)(state, toDir,
+                                                                              driveValue))
         return Failed;
     if (!IsServerDirectory(state.ServerPath)) {
         Err() << "obrina: " << state.ServerPath << " is not a server directory (it needs "
@@ -172,6 +199,12 @@ int RunCommandLine(const QStringList& args)
                             {ValueOption("install", "DIR",
                                          "creates the server directory DIR, a DOS directory "
                                          "with its drive (H:\\VANTAMSG)"),
+                             ValueOption("group", "GROUP",
+                                         "with --install: gives the share to the office's group "
+                                         "(a name or a number; default: this account's group), "
+                                         "setgid, mode 2770"),
+                             FlagOption("readable-by-all",
+                                        "with --install: mode 2775 instead of 2770"),
                              ValueOption("server", "DIR", "the server directory to administer"),
                              ValueOption("add", "NAME", "adds the user NAME"),
                              ValueOption("delete", "NAME", "deletes the user NAME, after asking"),
@@ -196,14 +229,21 @@ int RunCommandLine(const QStringList& args)
         line.isSet(QStringLiteral("delete")) ? line.value(QStringLiteral("delete")) : QString();
     call.list = line.isSet(QStringLiteral("list"));
     call.yes = line.isSet(QStringLiteral("yes"));
+    call.group =
+        line.isSet(QStringLiteral("group")) ? line.value(QStringLiteral("group")) : QString();
+    call.readableByAll = line.isSet(QStringLiteral("readable-by-all"));
     if (call.actions != 1)
         return Malformed(QStringLiteral("give exactly one of --install, --add, --delete, --list"));
     if (!call.install.isNull() && !call.server.isNull())
         return Malformed(QStringLiteral("--install takes no --server"));
+    if (call.install.isNull() && (line.isSet(QStringLiteral("group")) || call.readableByAll))
+        return Malformed(QStringLiteral("--group and --readable-by-all go with --install"));
+    if (line.isSet(QStringLiteral("group")) && call.group.isEmpty())
+        return Malformed(QStringLiteral("--group needs a group name or number"));
     if (call.install.isNull() && call.server.isNull())
         return Malformed(QStringLiteral("--add, --delete and --list need --server DIR"));
 
     SetUserInterface(std::make_shared<ConsoleUi>(call.yes));
     SetupState state;
-    return call.install.isNull() ? Administer(state, call) : Install(state, call.install);
+    return call.install.isNull() ? Administer(state, call) : Install(state, call);
 }

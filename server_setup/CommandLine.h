@@ -1,7 +1,9 @@
 #pragma once
 // The administrators' command line: the same routines as the windows, with messages on the
 // console.
-//   obrina --install DIR                  a first-time installation into the DOS directory DIR
+//   obrina --install DIR [--group GROUP] [--readable-by-all]
+//                                         a first-time installation into the DOS directory DIR,
+//                                         the share given to the office's group
 //   obrina --server DIR --add NAME
 //   obrina --server DIR --delete NAME [--yes]
 //   obrina --server DIR --list

@@ -2,8 +2,10 @@
 
 #include "common/Config.h"
 #include "common/Constants.h"
+#include "common/ShareAccess.h"
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
+#include "platform/FileAccess.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/RunError.h"
@@ -60,6 +62,28 @@ QString DirectoryReached(const SetupState& state)
     }
 }
 
+// The share folder for the office's group: what the accounts of the group make in it is theirs
+// to share.
+bool GiveShareToGroup(const QString& path, const QString& group, bool readableByAll)
+{
+    try {
+        GiveFolderToGroup(path, group, readableByAll);
+        return true;
+    } catch (const RunError& e) {
+        QString why = e.text();
+        if (e.number() == RunErr::FileNotFound)
+            why = QStringLiteral("There is no group ") + group;
+        else if (e.number() == RunErr::PermissionDenied)
+            why = QStringLiteral("This account (") + AccountName()
+                  + QStringLiteral(") is not a member of group ") + group;
+        Beep();
+        MsgBox(QStringLiteral("Cannot give ") + path + QStringLiteral(" to group ")
+                   + (group.isEmpty() ? QStringLiteral("its group") : group) + QChar(13) + why,
+               MB::IconExclamation, QStringLiteral("Error Creating Files"));
+        return false;
+    }
+}
+
 }  // namespace
 
 bool RefuseFloppyDrive(const QString& newDrive, const QString& messageStart)
@@ -72,9 +96,9 @@ bool RefuseFloppyDrive(const QString& newDrive, const QString& messageStart)
     return true;
 }
 
-bool CreateServerFiles(const QString& path)
+bool CreateServerFiles(const QString& path, const QString& group, bool readableByAll)
 {
-    if (!CreatePath(path))
+    if (!CreatePath(path) || !GiveShareToGroup(path, group, readableByAll))
         return false;
     try {
         RandomFile vanta;
@@ -139,18 +163,31 @@ bool InstallServerDirectory(SetupState& state, const QString& toDir, const QStri
         return false;
     }
     state.PathAccepted = true;
-    state.FirstInstallDone = CreateServerFiles(state.ServerPath);
+    state.FirstInstallDone =
+        CreateServerFiles(state.ServerPath, state.ShareGroup, state.ShareReadableByAll);
     if (!state.FirstInstallDone)
         state.PathAccepted = false;
     return state.FirstInstallDone;
 }
 
-bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
+namespace {
+bool AcceptDirectory(SetupState& state, const QString& toDir, const QString& driveValue, bool write)
 {
     if (RefuseColon(toDir))
         return false;
     TakeDirectory(state, toDir, driveValue);
-    if (DirAccessError(state.SelectedDrive, state.ServerDirName) == 0) {
+    const bool reached = DirAccessError(state.SelectedDrive, state.ServerDirName) == 0;
+    // An account outside the share's group is told what it lacks, not that the path is wrong.
+    const QString problem =
+        ShareAccessProblem(reached ? DirectoryReached(state)
+                                   : state.DriveLetter + state.ServerDirName + QLatin1Char('\\'),
+                           write);
+    if (!problem.isEmpty()) {
+        Refuse(problem);
+        state.PathAccepted = false;
+        return false;
+    }
+    if (reached) {
         state.ServerPath = DirectoryReached(state);
         state.PathAccepted = true;
         return true;
@@ -159,4 +196,15 @@ bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QStrin
            + UnmappedDriveNote(state.DriveLetter));
     state.PathAccepted = false;
     return false;
+}
+}  // namespace
+
+bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
+{
+    return AcceptDirectory(state, toDir, driveValue, true);
+}
+
+bool AcceptServerDirectoryToRead(SetupState& state, const QString& toDir, const QString& driveValue)
+{
+    return AcceptDirectory(state, toDir, driveValue, false);
 }

@@ -5,9 +5,11 @@
 
 struct SetupState;
 
-// Creates the directory levels of `path` (drive-qualified, trailing backslash), the empty
-// "VANTA.VTF" and "LUMETA.LMF", "VMShare.ini" with [Users List] NoUsers=-1 and "Message".
-bool CreateServerFiles(const QString& path);
+// Creates the directory levels of `path` (drive-qualified, trailing backslash), gives the last
+// one to `group` (empty: keeps its group) as a share folder (setgid, 2770, or 2775 with
+// `readableByAll`), then the empty "VANTA.VTF" and "LUMETA.LMF", "VMShare.ini" with [Users List]
+// NoUsers=-1 and "Message", which take the folder's group and permissions.
+bool CreateServerFiles(const QString& path, const QString& group = {}, bool readableByAll = false);
 
 // The drive list rule of the path dialogs: a floppy drive (A or B) is refused with
 // `messageStart` + the letter (information icon, "Installation Error"). True when refused.
@@ -18,5 +20,9 @@ extern const char* const FloppyAdminMessage;    // "Invalid drive specified "
 // InstallForm's "&Continue": a first-time installation into `toDir` (without drive) on the
 // drive `driveValue` (as the drive list reports it). True when done: the dialog closes.
 bool InstallServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue);
-// InsadminForm's "&Continue": accepts an existing server directory. True when accepted.
+// InsadminForm's "&Continue": accepts an existing server directory that this account may read
+// and change (otherwise what it lacks is shown). True when accepted.
 bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue);
+// The same for a directory that is only read (the command line's list).
+bool AcceptServerDirectoryToRead(SetupState& state, const QString& toDir,
+                                 const QString& driveValue);

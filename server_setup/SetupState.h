@@ -8,6 +8,10 @@ struct SetupState {
     QString DriveLetter;    // its first two characters ("c:")
     QString ServerDirName;  // the directory as typed, without drive ("\VantaMsg")
     QString ServerPath;     // the server directory, drive-qualified, trailing backslash
+    // Who may use a share created in this run: its group (empty: the folder's own, that is
+    // the administrator's) and whether other accounts may read it too.
+    QString ShareGroup;
+    bool ShareReadableByAll = false;
     bool FirstInstallDone = false;
     bool PathAccepted = false;
 };

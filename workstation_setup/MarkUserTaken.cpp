@@ -80,8 +80,12 @@ MarkResult SetUserListStatus(const InstallState& state, RetryCounter& retry, int
     return result;
 }
 
-bool MarkVantaRecord(const InstallState& state, RetryCounter& retry, VantaUserRecord& rec)
+// Sets the chosen record of "VANTA.VTF" to `to`; `was` gets the status it had, `written` whether
+// it was changed.
+bool SetVantaStatus(const InstallState& state, RetryCounter& retry, int16_t to,
+                    VantaUserRecord& rec, int16_t& was, bool& written)
 {
+    written = false;
     RandomFile file;
     const QString path = state.ServerPath + VantaUserFileName;
     bool ok = retry.RunFresh([&] {
@@ -95,9 +99,11 @@ bool MarkVantaRecord(const InstallState& state, RetryCounter& retry, VantaUserRe
         return true;
     });
     if (ok) {
-        rec.status = UserAssigned;
+        was = rec.status;
+        rec.status = to;
         ok = retry.RunFresh([&] {
             file.Put(rec.recordNumber, rec.toBytes());
+            written = true;
             return true;
         }) && retry.Run([&] {
             file.Close();
@@ -178,9 +184,22 @@ MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& write
         return MarkResult::ConfigFailed;
     }
     VantaUserRecord vanta;
-    if (result == MarkResult::Marked && MarkVantaRecord(state, retry, vanta)
-        && ListWorkstationUser(state.ServerPath, retry, vanta))
-        return MarkResult::Marked;
+    int16_t vantaWas = UserAdded;
+    bool vantaWritten = false;
+    if (result == MarkResult::Marked) {
+        if (SetVantaStatus(state, retry, UserAssigned, vanta, vantaWas, vantaWritten)
+            && ListWorkstationUser(state.ServerPath, retry, vanta))
+            return MarkResult::Marked;
+        // A name half taken would say "Already in use" to every later attempt: it is given
+        // back, in both files, for the next installation.
+        RetryCounter undo;
+        VantaUserRecord again;
+        int16_t ignored = 0;
+        bool rewritten = false;
+        if (vantaWritten)
+            SetVantaStatus(state, undo, vantaWas, again, ignored, rewritten);
+        SetUserListStatus(state, undo, UserAssigned, UserAdded);
+    }
 
     MsgBox(QStringLiteral("Error Setting User Status"), MB::IconExclamation,
            QStringLiteral("User Setup Error"));

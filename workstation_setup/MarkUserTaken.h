@@ -8,11 +8,13 @@ enum class MarkResult {
     Marked,        // status 3 in both user files, the workstation appended to "VMShare.ini"
     NameInUse,     // another workstation took the name meanwhile (message shown); choose again
     ConfigFailed,  // the configuration could not be written; the name is free again
-    Failed,        // an update failed for good (message shown); the installation ends
+    Failed,        // an update failed for good (message shown), the name given back; the
+                   // installation ends
 };
 
 // Locks the chosen record of "LUMETA.LMF", checks that it is still free and sets it to 3; only
 // then writes this workstation's configuration (writeConfig), so that the loser of a race for
 // a name is left configured for nobody. Then sets the record of "VANTA.VTF" to 3 and adds the
-// name to "VMShare.ini".
+// name to "VMShare.ini". When one of those fails, both records get their statuses back, so the
+// name is free for the next attempt.
 MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& writeConfig);

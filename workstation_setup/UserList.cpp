@@ -2,6 +2,7 @@
 
 #include "common/Config.h"
 #include "common/Constants.h"
+#include "common/ShareAccess.h"
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
@@ -38,6 +39,13 @@ void CloseUserList(InstallState& state)
 bool ReadUserList(InstallState& state)
 {
     const QString file = state.ServerPath + UserListFileName;
+    // An account outside the share's group is told so, not that the path is wrong.
+    const QString problem = ShareAccessProblem(state.ServerPath);
+    if (!problem.isEmpty()) {
+        Beep();
+        MsgBox(problem, MB::IconExclamation, UserSetupTitle);
+        return false;
+    }
     try {
         FileLen(file);
     } catch (const RunError&) {

@@ -8,6 +8,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -249,12 +253,20 @@ TEST(Programs, ResultsGoToStandardOutputAndErrorsToStandardError)
     };
     const QStringList toJohn = {QStringLiteral("--send"), QStringLiteral("--to"),
                                 QStringLiteral("John Smith"), QStringLiteral("Hi")};
+    // A new share is made this account's and its group's, setgid, 2770.
+    const passwd* account = ::getpwuid(::getuid());
+    const group* accountGroup = ::getgrgid(::getgid());
+    const QString made = QStringLiteral(" created (owner %1, group %2, mode 2770)\n")
+                             .arg(account ? QString::fromLocal8Bit(account->pw_name)
+                                          : QString::number(::getuid()),
+                                  accountGroup ? QString::fromLocal8Bit(accountGroup->gr_name)
+                                               : QString::number(::getgid()));
     const Call calls[] = {
         // The drive letter as typed, in the answer and in the messages.
         {"install", obrina({QStringLiteral("--install"), H}), 0,
-         QStringLiteral("Server directory H:\\VANTAMSG\\ created\n"), QString()},
+         QStringLiteral("Server directory H:\\VANTAMSG\\") + made, QString()},
         {"install, lower case", obrina({QStringLiteral("--install"), QStringLiteral("h:\\SECOND")}),
-         0, QStringLiteral("Server directory h:\\SECOND\\ created\n"), QString()},
+         0, QStringLiteral("Server directory h:\\SECOND\\") + made, QString()},
         {"install again", obrina({QStringLiteral("--install"), H}), 1, QString(),
          QStringLiteral("Installation Error: Path Already Exists - H:\\VANTAMSG\n")},
         {"add", server("--add", "Ann Brown"), 0, QStringLiteral("User Ann Brown Added OK\n"),

@@ -1,5 +1,8 @@
 // Start-up: the checks of the two directories, the user name, the settings and their defaults.
 #include "ClientOffice.h"
+#include "LockHolder.h"
+
+#include "common/UserLiveness.h"
 
 #include "platform/Program.h"
 #include "platform/RunError.h"
@@ -136,6 +139,44 @@ TEST(StartClient, CommandLineWinsOverUserId)
     EXPECT_EQ(office.state.settings.UserName, QStringLiteral("Brown"));
     EXPECT_EQ(office.state.users.KnownUsers[0].recordNumber, 1);
     window->close();
+}
+
+// Another account's client started with the name of a user signed on elsewhere would take that
+// user's messages to a screen the person is not at.
+TEST(StartClient, AUserSignedOnAtAnotherWorkstationIsNotStartedTwice)
+{
+    ClientOffice office;
+    const QByteArray users = office.env.readFile(QStringLiteral("H:\\MSGSRV\\LUMETA.LMF"));
+    LockHolder other([] {
+        static FarByteLock liveness;
+        if (HoldUserLiveness(liveness, QStringLiteral("H:\\MSGSRV\\"), 2) != Liveness::Held)
+            throw std::runtime_error("the liveness byte was not taken");
+    });
+    ASSERT_TRUE(other.ok());
+    SetArguments({"Smith"});
+    std::unique_ptr<posend> window;
+    EXPECT_EQ(Start(office.state, window), StartOutcome::Ended);
+    EXPECT_FALSE(window);
+    auto& boxes = office.env.ui()->boxes;
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Message Error"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("User Smith is signed on at another workstation"));
+    EXPECT_EQ(office.env.readFile(QStringLiteral("H:\\MSGSRV\\LUMETA.LMF")), users)
+        << "the record is left as the other client keeps it";
+    EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
+    EXPECT_FALSE(office.state.OwnLiveness.Held());
+
+    // Another user of this workstation starts, and so does Smith once his client has ended.
+    office.env.ui()->clear();
+    SetArguments({"Jones"});
+    ASSERT_EQ(Start(office.state, window), StartOutcome::Running);
+    window->close();
+    other.release();
+    SetArguments({"Smith"});
+    ASSERT_EQ(Start(office.state, window), StartOutcome::Running);
+    EXPECT_TRUE(office.state.OwnLiveness.Held());
+    window->close();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
 }
 
 TEST(StartClient, SettingsAndTheirDefaults)

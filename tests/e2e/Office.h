@@ -9,6 +9,7 @@
 //   QProcess& john = office.startClient("john");
 //   office.user(2).readCount ...
 // Every process the office starts (also the viewers the clients start) ends with the office.
+#include "OfficeProcesses.h"
 #include "WaitUntil.h"
 #include "common/UserRecord.h"
 #include "platform/Dde.h"
@@ -102,7 +103,7 @@ public:
             p->kill();
             p->waitForFinished(5000);
         }
-        EndOfficeProcesses();
+        EndProcessesBeneath(base());
         for (auto& [who, bus] : buses_) {
             bus->kill();
             bus->waitForFinished(5000);
@@ -296,42 +297,6 @@ private:
         const ProgramRun r = built(QStringLiteral("platform/msgdrive"),
                                    {QStringLiteral("map"), drive, hostDir}, who);
         ASSERT_EQ(r.status, 0) << r;
-    }
-
-    // The processes started inside this office (the clients start viewers detached, so they
-    // are no children of the test): found by the office's environment roots.
-    void EndOfficeProcesses() const
-    {
-        const QByteArray marker = "VANTAMSG_PREFIX=" + QFile::encodeName(base()) + '/';
-        std::vector<pid_t> ended;
-        const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-        for (const QString& name : pids) {
-            bool number = false;
-            const pid_t pid = pid_t(name.toInt(&number));
-            if (!number || pid == ::getpid())
-                continue;
-            QFile environ(QStringLiteral("/proc/") + name + QStringLiteral("/environ"));
-            if (!environ.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& entry : environ.readAll().split('\0')) {
-                if (entry.startsWith(marker)) {
-                    ::kill(pid, SIGKILL);
-                    ended.push_back(pid);
-                    break;
-                }
-            }
-        }
-        for (pid_t pid : ended)
-            WaitUntil([pid] { return !Alive(pid); });
-    }
-    static bool Alive(pid_t pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray s = stat.readAll();
-        const qsizetype close = s.lastIndexOf(')');
-        return close >= 0 && s.mid(close + 2, 1) != "Z";
     }
 
     QTemporaryDir dir_;

@@ -239,6 +239,9 @@ TEST_F(ProfileTest, WriteIntoReadOnlyDirectoryFailsAndKeepsTheOldFile)
     } else {
         // root writes anywhere: try as an ordinary user in a child process.
         ASSERT_TRUE(QFile::setPermissions(env.scratch(), ro | QFile::WriteOwner));
+        // The child finds the drives in this environment root, which is root's alone.
+        for (const QString& d : {env.root(), env.root() + QStringLiteral("/drives")})
+            ASSERT_TRUE(QFile::setPermissions(d, ro | QFile::WriteOwner));
         QFile::setPermissions(dir, ro);
         pid_t pid = ::fork();
         if (pid == 0) {

@@ -14,6 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <QFile>
+
 using namespace platform;
 
 namespace {
@@ -163,6 +167,46 @@ TEST_F(CommandLineTest, AddsStartedTogetherAllLand)
     EXPECT_EQ(Dir(QStringLiteral("H:\\VANTAMSG\\Message\\*.*")).size(), N);
 }
 
+// The share is the office group's: setgid, so that what every account makes in it gets that
+// group, and closed to other accounts unless asked.
+TEST_F(CommandLineTest, InstallGivesTheShareToTheOfficesGroup)
+{
+    auto modeAndGroup = [&](const char* dos) {
+        struct stat st {};
+        ::stat(QFile::encodeName(env.hostPath(QString::fromLatin1(dos))).constData(), &st);
+        return std::pair<unsigned, gid_t>(st.st_mode & 07777, st.st_gid);
+    };
+    const gid_t own = ::getegid();
+    Result r = obrina({"--install", "H:\\PLAIN"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("mode 2770"))) << r.out.toStdString();
+    EXPECT_EQ(modeAndGroup("H:\\PLAIN"), std::make_pair(02770u, own));
+    EXPECT_EQ(modeAndGroup("H:\\PLAIN\\Message"), std::make_pair(02770u, own));
+    EXPECT_EQ(modeAndGroup("H:\\PLAIN\\LUMETA.LMF"), std::make_pair(0660u, own));
+    EXPECT_EQ(modeAndGroup("H:\\PLAIN\\VMShare.ini"), std::make_pair(0660u, own));
+
+    r = obrina({"--install", "H:\\OPEN", "--group", QString::number(own), "--readable-by-all"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(modeAndGroup("H:\\OPEN"), std::make_pair(02775u, own));
+    EXPECT_EQ(modeAndGroup("H:\\OPEN\\VANTA.VTF"), std::make_pair(0664u, own));
+
+    if (::geteuid() == 0) {  // root gives it to any group
+        r = obrina({"--install", "H:\\OFFICE", "--group", "47100"});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(modeAndGroup("H:\\OFFICE"), std::make_pair(02770u, gid_t(47100)));
+        EXPECT_EQ(modeAndGroup("H:\\OFFICE\\LUMETA.LMF"), std::make_pair(0660u, gid_t(47100)));
+    }
+
+    // Refused before anything is made.
+    r = obrina({"--install", "H:\\NOGROUP", "--group", "no-such-group-here"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("there is no group no-such-group-here")))
+        << r.err.toStdString();
+    EXPECT_FALSE(env.exists(QStringLiteral("H:\\NOGROUP")));
+    EXPECT_EQ(obrina(server({"--list", "--group", "x"})).status, 2);
+    EXPECT_EQ(obrina({"--install", "H:\\EMPTY", "--group", ""}).status, 2);
+}
+
 TEST_F(CommandLineTest, AReadOnlyShareLists)
 {
     ASSERT_EQ(obrina({"--install", "H:\\VANTAMSG"}).status, 0);
@@ -182,7 +226,9 @@ TEST_F(CommandLineTest, AReadOnlyShareLists)
     EXPECT_EQ(list.status, 0) << list.err.toStdString();
     EXPECT_TRUE(list.out.contains(QStringLiteral("John Smith"))) << list.out.toStdString();
     EXPECT_EQ(add.status, 1);
-    EXPECT_TRUE(add.err.contains(QStringLiteral("Path/File access error")))
+    // What is missing, and where: not only "Path/File access error".
+    EXPECT_TRUE(
+        add.err.contains(QStringLiteral("it has no write permission on H:\\VANTAMSG\\LUMETA.LMF")))
         << add.err.toStdString();
 }
 
@@ -195,7 +241,7 @@ TEST_F(CommandLineTest, AUserWhoseClientDiedIsFreed)
     env.writeFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), users);
     LockHolder client([&] {
         static FarByteLock liveness;
-        if (!HoldUserLiveness(liveness, QStringLiteral("H:\\VANTAMSG\\"), 1))
+        if (HoldUserLiveness(liveness, QStringLiteral("H:\\VANTAMSG\\"), 1) != Liveness::Held)
             throw std::runtime_error("the liveness byte was not taken");
     });
     ASSERT_TRUE(client.ok());

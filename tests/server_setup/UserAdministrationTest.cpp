@@ -305,7 +305,7 @@ TEST_F(UserAdministrationTest, AUserWhoseClientDiedCanBeDeleted)
     patch(UserList, 31, UserInUse);
     LockHolder client([&] {
         static FarByteLock liveness;
-        if (!HoldUserLiveness(liveness, ServerDirectory, 1))
+        if (HoldUserLiveness(liveness, ServerDirectory, 1) != Liveness::Held)
             throw std::runtime_error("the liveness byte was not taken");
     });
     ASSERT_TRUE(client.ok());

@@ -8,6 +8,7 @@
 
 #include "LockHolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/wait.h>
@@ -206,6 +207,31 @@ TEST_F(MarkUserTakenTest, TheConfigurationIsWrittenOnlyForANameThatIsOurs)
     EXPECT_FALSE(sharedList().contains("User0"));
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_FALSE(state.SetupEnded);
+}
+
+// A name left taken by a failed installation would be "Already in use" for every later one.
+TEST_F(MarkUserTakenTest, AFailedStatusWriteGivesTheNameBack)
+{
+    const QString shared = env.hostPath(QString::fromLatin1(Server) + "VMShare.ini");
+    const QByteArray list = env.readFile(QString::fromLatin1(Server) + "VMShare.ini");
+    // Marked read-only: refused to every account, root too.
+    ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::ReadGroup));
+    choose(2, "John Smith");
+    EXPECT_EQ(mark(), MarkResult::Failed);
+    EXPECT_EQ(boxes(), QStringList{"User Setup Error|Error Setting User Status"});
+    EXPECT_TRUE(state.SetupEnded);
+    EXPECT_EQ(userRecord(2).status, UserAdded);
+    EXPECT_EQ(vantaRecord(2).status, UserAdded);
+    EXPECT_EQ(vantaRecord(2).text.trimmed(), "Out") << "the rest of the record is kept";
+    EXPECT_EQ(env.readFile(QString::fromLatin1(Server) + "VMShare.ini"), list);
+
+    // The next attempt gets the name.
+    ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner));
+    env.ui()->clear();
+    state.SetupEnded = false;
+    EXPECT_EQ(mark(), MarkResult::Marked);
+    EXPECT_EQ(userRecord(2).status, UserAssigned);
+    EXPECT_EQ(vantaRecord(2).status, UserAssigned);
 }
 
 TEST_F(MarkUserTakenTest, AKeyBeyondTheCountIsNeverOverwritten)
