@@ -13,6 +13,7 @@ Q_LOGGING_CATEGORY(LogSend, "vantamsg.send", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogReceive, "vantamsg.receive", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogHandoff, "vantamsg.handoff", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogSetup, "vantamsg.setup", QtInfoMsg)
+Q_LOGGING_CATEGORY(LogWindow, "vantamsg.window", QtInfoMsg)
 
 void SetProgramIdentity(const QString& program)
 {
