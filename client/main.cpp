@@ -1,5 +1,6 @@
 // kivora: the command-line actions run here, in a process that loads no window system; the
-// window's command line is handed over to kivoraw beside this program.
+// window's command line is handed over to kivoraw (beside this program, or in the
+// installation's private folder).
 #include "client/ClientState.h"
 #include "client/CommandLine.h"
 #include "platform/CommandLineOptions.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
         return *status;
     if (call.action == ClientCall::Window) {
         // The window gets the command line as given, this program's name included.
-        ExecBesideThisProgram("kivoraw", argv);
+        ExecWindowProgram("kivoraw", argv);
         return 1;
     }
     WatchDrives(false);  // a few opens, then the end

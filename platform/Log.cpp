@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(LogSend, "vantamsg.send", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogReceive, "vantamsg.receive", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogHandoff, "vantamsg.handoff", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogSetup, "vantamsg.setup", QtInfoMsg)
+Q_LOGGING_CATEGORY(LogWindow, "vantamsg.window", QtInfoMsg)
 Q_LOGGING_CATEGORY(LogSound, "vantamsg.sound", QtInfoMsg)
 
 namespace {

@@ -13,6 +13,7 @@ Q_DECLARE_LOGGING_CATEGORY(LogReceive)  // vantamsg.receive: fetches
 Q_DECLARE_LOGGING_CATEGORY(LogHandoff)  // vantamsg.handoff: notes handed to the viewer
 Q_DECLARE_LOGGING_CATEGORY(LogSetup)    // vantamsg.setup: installations and users
 Q_DECLARE_LOGGING_CATEGORY(LogSound)    // vantamsg.sound: no sound device, sounds not played
+Q_DECLARE_LOGGING_CATEGORY(LogWindow)   // vantamsg.window: windows shown (debug only)
 
 // Names the running program (kivora, lumeta, ...) for its windows, its log lines and --version;
 // from then on each log line shows its control characters escaped (Printable).

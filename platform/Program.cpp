@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <thread>
@@ -59,22 +60,33 @@ QString Command()
     return {};
 }
 
-void ExecBesideThisProgram(const char* name, char** argv)
+void ExecWindowProgram(const char* name, char** argv)
 {
     char self[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string program = name;
-    if (n > 0) {
-        const std::string path(self, size_t(n));
-        const size_t slash = path.rfind('/');
-        const std::string own = path.substr(slash + 1);
-        const size_t dot = own.rfind('.');
-        program = path.substr(0, slash + 1) + name
-                  + (dot == std::string::npos ? std::string() : own.substr(dot));
+    if (n <= 0) {
+        std::fprintf(stderr, "%s: cannot start %s: this program's own path is unknown: %s\n",
+                     argv[0], name, std::strerror(errno));
+        return;
     }
-    ::execv(program.c_str(), argv);
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], program.c_str(),
-                 std::strerror(errno));
+    const std::filesystem::path program(std::string(self, size_t(n)));
+    const std::string file = name + program.extension().string();
+    const std::filesystem::path dir = program.parent_path();
+    const std::string candidates[] = {
+        (dir / file).string(),
+        (dir / VANTAMSG_PRIVATE_FROM_PROGRAM / file).lexically_normal().string()};
+    // The first that exists is the one: a window program there that cannot start is not
+    // passed over for another.
+    for (const std::string& candidate : candidates) {
+        ::execv(candidate.c_str(), argv);
+        if (errno != ENOENT) {
+            std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], candidate.c_str(),
+                         std::strerror(errno));
+            return;
+        }
+    }
+    std::fprintf(stderr, "%s: cannot start %s: neither %s nor %s exists\n", argv[0], file.c_str(),
+                 candidates[0].c_str(), candidates[1].c_str());
 }
 
 namespace {

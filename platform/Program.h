@@ -14,10 +14,12 @@ void SetCommandLine(const QStringList& args);
 // The command line the program was started with: its arguments joined by single blanks.
 QString Command();
 
-// Hands this process over to the program `name` in this program's directory, with this
-// program's extension (kivora.exe: kivoraw.exe), keeping argv as it is. Returns only when that
-// failed, after saying why on standard error.
-void ExecBesideThisProgram(const char* name, char** argv);
+// Hands this process over to the window program `name`, with this program's extension
+// (kivora.exe: kivoraw.exe), keeping argv as it is: the one beside this program (the kit, a
+// build), else the one in the installation's private folder, found from this program's
+// directory (/usr/bin/kivora: /usr/libexec/vantamsg/kivoraw). Returns only when that failed,
+// after saying why on standard error.
+void ExecWindowProgram(const char* name, char** argv);
 
 // Starts a program from a DOS command line: the DOS path up to the first blank is resolved to
 // the host file, the rest of the line is passed unchanged as one argument. No shell sees it.

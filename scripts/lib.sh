@@ -3,11 +3,13 @@ set -euo pipefail
 VANTAMSG_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VANTAMSG_BUILD=${VANTAMSG_BUILD:-$VANTAMSG_SRC/build}
 
-# Debian packages the build and the tests need; the demo adds its own.
+# Debian packages the build and the tests need (the last line: Debian's checks of the
+# package, its manual pages, its AppStream file and menu entries); the demo adds its own.
 VANTAMSG_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgtest-dev
   fonts-dejavu-core fonts-liberation
   libbenchmark-dev dbus dbus-bin poppler-utils clang libclang-rt-dev
-  dpkg-dev binutils libcanberra-dev)
+  dpkg-dev binutils libcanberra-dev
+  lintian mandoc appstream desktop-file-utils)
 
 install_missing() {
   local missing=()

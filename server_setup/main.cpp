@@ -1,5 +1,6 @@
 // obrina: the server setup. With arguments the command line, run here without loading a window
-// system; without them the windows, handed over to obrinaw beside this program.
+// system; without them the windows, handed over to obrinaw (beside this program, or in the
+// installation's private folder).
 #include "server_setup/CommandLine.h"
 
 #include "platform/CommandLineOptions.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     // Qt's window options alone still mean the windows.
     const QStringList args = ProgramArguments(argc, argv);
     if (args.isEmpty()) {
-        ExecBesideThisProgram("obrinaw", argv);
+        ExecWindowProgram("obrinaw", argv);
         return 1;
     }
     WatchDrives(false);  // a few opens, then the end

@@ -1,6 +1,6 @@
 // peluda: the workstation setup. With arguments the installation from the command line, run
 // here without loading a window system; without them the windows, handed over to peludaw
-// beside this program.
+// (beside this program, or in the installation's private folder).
 #include "platform/CommandLineOptions.h"
 #include "platform/DosPath.h"
 #include "platform/Log.h"
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     // Qt's window options alone still mean the windows.
     const QStringList args = ProgramArguments(argc, argv);
     if (args.isEmpty()) {
-        ExecBesideThisProgram("peludaw", argv);
+        ExecWindowProgram("peludaw", argv);
         return 1;
     }
     WatchDrives(false);  // a few opens, then the end

@@ -34,7 +34,8 @@ QString moduleForTests;
 // Opened once, at the first print, and kept: Qt's print support stays loaded from then on.
 PrintPagesFunction openedModule = nullptr;
 
-// Beside the program first (the kit, a build), then the installed library folder.
+// Beside the program first (the kit, a build, the installed window programs), then the
+// installation's private folder.
 QStringList moduleCandidates()
 {
     if (!moduleForTests.isEmpty())

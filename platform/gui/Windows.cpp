@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -32,6 +33,28 @@ QRect ToTwips(const QRect& px)
     return QRect(PixelsToTwips(px.x()), PixelsToTwips(px.y()), PixelsToTwips(px.width()),
                  PixelsToTwips(px.height()));
 }
+
+// Names each window as it is shown, in the debug log (vantamsg.window.debug=true): what a
+// program started from the menu or offscreen showed, where no one sees its screen.
+class ShownWindowLog : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto* w = static_cast<QWidget*>(watched);
+            if (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) {
+                const QString name = w->objectName().isEmpty()
+                                         ? QLatin1String(w->metaObject()->className())
+                                         : w->objectName();
+                qCDebug(LogWindow).noquote() << "shown" << name << w->windowTitle();
+            }
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -125,6 +148,8 @@ void StartWindowServices(const QString& program)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.") + program);
     SetDefaultUserInterface(std::make_shared<QtUi>());
     UseFormFonts();
+    if (LogWindow().isDebugEnabled())
+        qApp->installEventFilter(new ShownWindowLog(qApp));
 }
 
 void RaiseOnActivation(SingleInstance& instance, QWidget* window)

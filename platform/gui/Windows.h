@@ -24,8 +24,9 @@ private:
 };
 
 // The window program `program` ("kivora", ...): its name in log lines, its desktop entry
-// (org.vantamsg.<program>), Qt message boxes as the default user interface, and the forms'
-// fonts. Call once after the QApplication exists.
+// (org.vantamsg.<program>), Qt message boxes as the default user interface, the forms'
+// fonts, and the windows it shows in the debug log (vantamsg.window). Call once after the
+// QApplication exists.
 void StartWindowServices(const QString& program);
 
 // Window geometry in twips. Top-level windows use their frame position.
