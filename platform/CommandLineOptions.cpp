@@ -131,7 +131,7 @@ QString SuiteVersion() { return QStringLiteral(VANTAMSG_VERSION); }
 
 QString SuiteCopyright()
 {
-    return QStringLiteral("Copyright (C) 2026-2027 The VantaMsg developers");
+    return QStringLiteral("Copyright (C) 2026-2027 VantaMsg maintainers");
 }
 
 int ReportMalformedCall(const QString& program, const QString& why)
