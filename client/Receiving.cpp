@@ -56,7 +56,7 @@ QString NamedPath(const QString& dosPath)
 QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw, QString& at)
 {
     at = KeptSlotsDir;
-    if (!PathExists(KeptSlotsDir))
+    if (!IsDirectory(KeptSlotsDir))
         MkDir(KeptSlotsDir);
     const QString base = messageFile.section(QLatin1Char('.'), 0, 0).left(8);
     for (int k = 1; k <= 999; ++k) {
