@@ -1,6 +1,7 @@
 // The desktop session's end (the session manager's request to save and quit, as Qt hands it
 // on) ends the client's whole run as Exit does, whether it comes while a box of the start waits
-// or while the window waits for events. The run is the client's own (RunClient) with Qt's
+// or while the window waits for events; in the box of a failed start check it ends the start
+// as OK would. The run is the client's own (RunClient) with Qt's
 // boxes, in a child process: once a session has ended in a process it stays ended.
 #include "ClientOffice.h"
 #include "WaitUntil.h"
@@ -47,6 +48,8 @@ void RunUntilTheSessionEnds(const QByteArray& moment)
     EnsureApplication();
     ClientOffice office;
     SetUserInterface(std::make_shared<QtUi>());
+    if (moment == "check")
+        WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"), QString());
     if (moment == "box") {
         // A journal file that cannot be read: the start reports it in a box that waits.
         office.env.makeDir(QStringLiteral("C:\\VANTAMSG\\NOTES"));
@@ -64,11 +67,12 @@ void RunUntilTheSessionEnds(const QByteArray& moment)
     look.setInterval(0);
     QObject::connect(&look, &QTimer::timeout, [&] {
         const QList<QMessageBox*> boxes = OpenBoxes();
-        const bool due =
-            moment == "box"
-                ? std::any_of(boxes.begin(), boxes.end(),
-                              [](QMessageBox* b) { return b->text().contains("kept aside"); })
-                : WindowShown();
+        const char* const boxText = moment == "check" ? "Invalid path" : "kept aside";
+        const bool due = moment == "running"
+                             ? WindowShown()
+                             : std::any_of(boxes.begin(), boxes.end(), [&](QMessageBox* b) {
+                                   return b->text().contains(QLatin1String(boxText));
+                               });
         if (ended || !due)
             return;
         ended = true;
@@ -80,10 +84,15 @@ void RunUntilTheSessionEnds(const QByteArray& moment)
     look.stop();
 
     EXPECT_TRUE(ended) << "the moment never came";
-    EXPECT_EQ(statusAtEnd, UserInUse);
     EXPECT_TRUE(SessionEnd::Ending());
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(office.record(1).status, UserAssigned) << "signed off as Exit does";
+    if (moment == "check") {
+        EXPECT_EQ(status, 1) << "the start ends as after the box's OK";
+        EXPECT_EQ(office.record(1).status, UserAssigned) << "nothing was signed on";
+    } else {
+        EXPECT_EQ(statusAtEnd, UserInUse);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(office.record(1).status, UserAssigned) << "signed off as Exit does";
+    }
     EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
     EXPECT_TRUE(OpenBoxes().isEmpty());
     EXPECT_FALSE(WindowShown());
@@ -100,7 +109,7 @@ TEST(SessionEndChildProcess, Run)
 TEST(SessionEnd, TheDesktopSessionsEndClosesTheClientAsExitDoes)
 {
     EnsureApplication();
-    for (const char* moment : {"box", "running"}) {
+    for (const char* moment : {"check", "box", "running"}) {
         SCOPED_TRACE(moment);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
