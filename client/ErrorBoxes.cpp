@@ -17,3 +17,15 @@ void ShowErrorBoxes(const ErrorBoxes& boxes)
     for (const ErrorBox& box : boxes)
         ShowErrorBox(box);
 }
+
+void OpenErrorBox(const ErrorBox& box)
+{
+    if (OpenMsgBox(box.text, MB::OK | MB::IconExclamation, MessageErrorTitle) && box.beep)
+        Beep();
+}
+
+void OpenErrorBoxes(const ErrorBoxes& boxes)
+{
+    for (const ErrorBox& box : boxes)
+        OpenErrorBox(box);
+}

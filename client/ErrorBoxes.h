@@ -1,7 +1,8 @@
 #pragma once
 // The client's "Message Error" boxes. A routine that holds a record lock keeps its boxes here
 // and they are shown once the lock is released: a box waiting for OK must not hold off the
-// other workstations.
+// other workstations. A fetch does not even wait for them (OpenErrorBoxes): the next fetches
+// run while a box waits for someone at the desk.
 #include <QString>
 #include <QVector>
 
@@ -13,3 +14,6 @@ using ErrorBoxes = QVector<ErrorBox>;
 
 void ShowErrorBox(const ErrorBox& box);
 void ShowErrorBoxes(const ErrorBoxes& boxes);  // in the order they were kept
+// Without waiting for OK; a box still open from before is not shown (nor beeps) again.
+void OpenErrorBox(const ErrorBox& box);
+void OpenErrorBoxes(const ErrorBoxes& boxes);

@@ -15,6 +15,7 @@
 #include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/gui/SessionEnd.h"
 
 #include <algorithm>
 
@@ -40,11 +41,23 @@ using Prepare = std::function<bool(int waiting, ErrorBoxes& later)>;
 
 const QString KeptSlotsDir = QStringLiteral("C:\\DAMAGED");
 
-// Keeps the raw bytes of a slot that cannot be read in a new file on this workstation, for the
-// administrator; returns its DOS path. Throws RunError when that fails.
-QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw)
+// A DOS path with the host path it stands for, as the boxes name files.
+QString NamedPath(const QString& dosPath)
 {
-    if (!PathExists(KeptSlotsDir))
+    try {
+        return dosPath + QStringLiteral(" (") + HostPath(dosPath, false) + QLatin1Char(')');
+    } catch (const RunError&) {
+        return dosPath;
+    }
+}
+
+// Keeps the raw bytes of a slot that cannot be read in a new file on this workstation, for the
+// administrator; returns its DOS path. Throws RunError when that fails, with `at` the path it
+// could not write.
+QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw, QString& at)
+{
+    at = KeptSlotsDir;
+    if (!IsDirectory(KeptSlotsDir))
         MkDir(KeptSlotsDir);
     const QString base = messageFile.section(QLatin1Char('.'), 0, 0).left(8);
     for (int k = 1; k <= 999; ++k) {
@@ -52,6 +65,7 @@ QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw)
                              + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
         if (PathExists(path))
             continue;
+        at = path;
         BinaryFile file;
         file.Open(path, Access::Write, Share::LockReadWrite);
         file.Write(1, raw);
@@ -62,8 +76,9 @@ QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw)
 }
 
 // Reads slot `read` of the own file and hands it on. True when it counts as taken out: shown,
-// empty (passed over by an early wrap), or damaged and already reported once, in which case its
-// bytes are kept on this workstation and it is taken out without a viewer.
+// empty (passed over by an early wrap), or damaged and already reported once, in which case it
+// is taken out without a viewer and its bytes are kept on this workstation where they can be
+// written (a box says where they are, or where they could not be written).
 bool TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, const Handoff& show,
               ErrorBoxes& later)
 {
@@ -81,20 +96,24 @@ bool TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, cons
         later.append({got.error, true});
         return false;
     }
+    state.ReportedSlot = {};
+    const QString takenOut = QStringLiteral("The message in slot ") + QString::number(read)
+                             + QStringLiteral(" could not be read and was taken out.") + CR;
+    QString at;
     try {
-        const QString kept = KeepDamagedSlot(r.trimmedMessageFile(), got.raw);
-        state.ReportedSlot = {};
-        later.append({QStringLiteral("The message in slot ") + QString::number(read)
-                          + QStringLiteral(" could not be read and was taken out.") + CR
-                          + QStringLiteral("Its bytes are kept in ") + kept + QStringLiteral(" (")
-                          + HostPath(kept) + QStringLiteral(")."),
+        const QString kept = KeepDamagedSlot(r.trimmedMessageFile(), got.raw, at);
+        later.append({takenOut + QStringLiteral("Its bytes are kept in ") + NamedPath(kept)
+                          + QLatin1Char('.'),
                       true});
-        return true;
     } catch (const RunError& e) {
-        later.append(
-            {got.error + CR + QStringLiteral("Its bytes could not be kept: ") + e.text(), true});
-        return false;
+        // Kept or not, a slot that stays would stop every later fetch at it.
+        qCWarning(LogReceive).noquote()
+            << "damaged slot" << read << "not kept in" << at << ":" << e.text();
+        later.append({takenOut + QStringLiteral("Its bytes could not be written to ")
+                          + NamedPath(at) + QStringLiteral(": ") + e.text(),
+                      true});
     }
+    return true;
 }
 
 enum class PassResult { TookOne, NothingTaken, GaveUp };
@@ -186,18 +205,20 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
     // A pass that takes nothing out ends the fetch, whatever the counts say. The record is
     // locked only for the store's work and the poke: whatever takes longer (a viewer's start)
     // runs before the pass with the record free, so senders never wait for it.
-    for (bool afterAnother = false;; afterAnother = true) {
+    // Its boxes wait for nobody: the next fetches run while one is open.
+    // A session that ends stops the fetch between two passes; what is taken stays taken.
+    for (bool afterAnother = false; !SessionEnd::Ending(); afterAnother = true) {
         UserRecord r;
         ErrorBoxes later;
         const int waiting = prepare ? MessagesWaiting(state, n) : 0;
         if (waiting > 0 && !prepare(waiting, later)) {
-            ShowErrorBoxes(later);
+            OpenErrorBoxes(later);
             return;
         }
         const PassResult pass = TakeOneMessage(state, n, r, show, later, afterAnother);
         if (pass == PassResult::TookOne)
             SettleJournalledMessage(state);
-        ShowErrorBoxes(later);
+        OpenErrorBoxes(later);
         if (pass != PassResult::TookOne || r.readCount == r.writeCount)
             return;
     }

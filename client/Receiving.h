@@ -17,7 +17,8 @@ void GetMessagesNow(ClientState& state);
 // The fetch with another hand-off, for tests and load drivers.
 // `show` hands one message text on; false leaves the message unread and ends the fetch.
 // A message the store cannot read is reported once; the next fetch takes it out without a
-// viewer and keeps its bytes in a file under C:\DAMAGED, named in its box.
+// viewer and keeps its bytes in a file under C:\DAMAGED, named in its box (or names where
+// they could not be written). The boxes of a fetch are not waited for.
 // `beforePass` runs with the record free before each pass that has a message to take, as the
 // start of a viewer does.
 void FetchMessagesWith(ClientState& state, const std::function<bool(const QString& text)>& show,

@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -43,15 +44,31 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
     });
     w->show();
     new NoteTray(*w);
-    // A signal or the desktop session's end closes the client as its Exit does.
-    QObject::connect(&platform::SessionEnd::Watch(), &platform::SessionEnd::Ended, w.get(),
-                     [window = QPointer<posend>(w.get())] {
-                         if (window)
-                             window->EndClient();
-                     });
-    ReopenJournalNotes(state);
     window = std::move(w);
+    ReopenJournalNotes(state);
     return StartOutcome::Running;
+}
+
+int RunClient(ClientState& state, SingleInstance& instance)
+{
+    // A signal or the desktop session's end ends every event loop, the start's boxes and waits
+    // among them; the client then closes as its Exit does, once, here. The start runs inside
+    // the main loop, so that an end during it is not lost.
+    QObject::connect(&SessionEnd::Watch(), &SessionEnd::Ended, QCoreApplication::instance(),
+                     [] { QCoreApplication::exit(0); });
+    std::unique_ptr<posend> window;
+    int status = 0;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+        const StartOutcome outcome = StartClient(state, instance, window);
+        if (outcome != StartOutcome::Running || SessionEnd::Ending()) {
+            status = outcome == StartOutcome::Ended ? 1 : 0;
+            QCoreApplication::exit(status);
+        }
+    });
+    QCoreApplication::exec();
+    if (window)
+        window->EndClient();
+    return status;
 }
 
 QString AnswerClientCommand(posend& w, const QString& command)

@@ -24,6 +24,11 @@ enum class StartOutcome {
 StartOutcome StartClient(ClientState& state, platform::SingleInstance& instance,
                          std::unique_ptr<posend>& window);
 
+// The window's whole run: the start, the event loop, the end (by Exit, the window's close, a
+// signal or the desktop session's end; see SessionEnd). Returns the exit status: 0, or 1 when
+// a start check failed.
+int RunClient(ClientState& state, platform::SingleInstance& instance);
+
 // The running client's answer to a command from another process of the session.
 QString AnswerClientCommand(posend& w, const QString& command);
 

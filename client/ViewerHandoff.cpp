@@ -14,6 +14,7 @@
 #include "platform/RunError.h"
 #include "platform/TopicWait.h"
 #include "platform/Ui.h"
+#include "platform/gui/SessionEnd.h"
 #include "ui_posend.h"
 
 #include <QLineEdit>
@@ -36,13 +37,14 @@ QString ViewerProgram(const ClientSettings& settings)
     return settings.ProgramDir + QLatin1String(ViewerContract::ProgramFile);
 }
 
-// Shown at once, or kept in `later` for a caller that holds a record lock.
+// Shown at once, or kept in `later` for a caller that holds a record lock. Nothing waits for
+// the box: a note offered again during a fetch must not hold the fetches off.
 void Report(const ErrorBox& box, ErrorBoxes* later)
 {
     if (later)
         later->append(box);
     else
-        ShowErrorBox(box);
+        OpenErrorBox(box);
 }
 
 void ReportConversationError(const RunError& e, ErrorBoxes* later)
@@ -80,6 +82,8 @@ bool LaunchViewer(const ClientSettings& settings, int16_t number, StartedViewer&
                   ErrorBoxes* later)
 {
     viewer = {};
+    if (SessionEnd::Ending())
+        return false;  // a note started now would only be ended with the session
     const QString program = ViewerProgram(settings);
     try {
         viewer = {Shell(ViewerCommandLine(settings, number), NormalWindowWithFocus), number, false};

@@ -26,7 +26,7 @@ struct StartedViewer {
 bool StartViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
                  ErrorBoxes* later);
 // The two halves: the start without waiting (so a viewer can come up while other work runs),
-// and the wait for a started viewer.
+// and the wait for a started viewer. Once the session ends no viewer is started (false, no box).
 bool LaunchViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
                   ErrorBoxes* later);
 bool AwaitViewer(StartedViewer& viewer, ErrorBoxes* later);

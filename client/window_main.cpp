@@ -22,11 +22,5 @@ int main(int argc, char** argv)
     SetCommandLine(call.userName);
     SingleInstance instance(QStringLiteral("Kivora"));
     ClientState state;  // outlives the window, which works on it
-    std::unique_ptr<posend> window;
-    switch (StartClient(state, instance, window)) {
-    case StartOutcome::OtherInstance: return 0;
-    case StartOutcome::Ended: return 1;
-    case StartOutcome::Running: break;
-    }
-    return app.exec();
+    return RunClient(state, instance);
 }

@@ -69,6 +69,21 @@ int BoxDefaultIndex(int flags, int buttons)
     return i < buttons ? i : 0;
 }
 
+int BoxSafeAnswer(int flags)
+{
+    const QList<int> answers = BoxAnswers(flags);
+    for (int id : {ID::Cancel, ID::No, ID::Abort})
+        if (answers.contains(id))
+            return id;
+    return answers[0];
+}
+
+bool UiServices::OpenBox(const QString& text, int flags, const QString& title)
+{
+    MessageBox(text, flags, title);
+    return true;
+}
+
 UiServices& UserInterface()
 {
     std::lock_guard<std::mutex> lock(uiMutex);
@@ -95,6 +110,11 @@ void SetDefaultUserInterface(std::shared_ptr<UiServices> ui)
 int MsgBox(const QString& text, int flags, const QString& title)
 {
     return UserInterface().MessageBox(text, flags, title);
+}
+
+bool OpenMsgBox(const QString& text, int flags, const QString& title)
+{
+    return UserInterface().OpenBox(text, flags, title);
 }
 
 void Beep() { UserInterface().Beep(); }
@@ -151,9 +171,7 @@ int ConsoleUi::MessageBox(const QString& text, int flags, const QString& title)
                : answers.contains(ID::Retry) ? int(ID::Retry)
                                              : int(ID::OK);
     // Without a terminal nobody can answer: the safe answer, which changes nothing.
-    const int negative = answers.contains(ID::Cancel) ? int(ID::Cancel)
-                         : answers.contains(ID::No)   ? int(ID::No)
-                                                      : int(ID::Abort);
+    const int negative = BoxSafeAnswer(flags);
     if (!::isatty(STDIN_FILENO))
         return negative;
     QStringList choices;

@@ -39,6 +39,10 @@ public:
     virtual ~UiServices() = default;
     // A carriage return in the text is a line break. Returns one of ID::.
     virtual int MessageBox(const QString& text, int flags, const QString& title) = 0;
+    // A box with OK alone that the caller does not wait for: it stays until the person answers
+    // it while the program goes on. False when it is not shown, as while one with the same
+    // title and text is still open. By default the box is one that waits.
+    virtual bool OpenBox(const QString& text, int flags, const QString& title);
     virtual void Beep() = 0;
     virtual void SetMousePointer(int pointer) = 0;
     virtual int MousePointer() const = 0;
@@ -54,6 +58,7 @@ void SetDefaultUserInterface(std::shared_ptr<UiServices> ui);
 
 // Shorthands over UserInterface().
 int MsgBox(const QString& text, int flags = MB::OK, const QString& title = QString());
+bool OpenMsgBox(const QString& text, int flags = MB::OK, const QString& title = QString());
 void Beep();
 
 // Keeps every box and beep; answers questions from a script (default: the box's first button).
@@ -106,6 +111,8 @@ QString BoxButtonText(int id);
 QString BoxText(const QString& text);
 QString BoxTitle(const QString& title);
 int BoxDefaultIndex(int flags, int buttons);
+// The answer that changes nothing (Cancel, No, Abort, else OK): a box nobody can answer gets it.
+int BoxSafeAnswer(int flags);
 
 // 15 twips = 1 pixel at 96 dots per inch.
 int TwipsToPixels(int twips);

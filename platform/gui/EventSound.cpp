@@ -4,6 +4,7 @@
 #include "platform/gui/Windows.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #ifdef VANTAMSG_HAVE_CANBERRA
 #include <canberra.h>
@@ -132,6 +133,11 @@ void PlayEventSound(const QString& eventId)
 {
     if (recorded)
         recorded->append(eventId);
+    if (const QString log = qEnvironmentVariable("VANTAMSG_SOUND_LOG"); !log.isEmpty()) {
+        QFile file(log);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(eventId.toUtf8() + '\n');
+    }
     if (dynamic_cast<QtUi*>(&UserInterface()) && PlayThemeSound(eventId))
         return;
     Beep();

@@ -12,15 +12,16 @@ namespace platform {
 
 namespace {
 int pipeEnds[2] = {-1, -1};
+}
 
-// Only what a signal handler may do: the number goes through a pipe to the event loop.
-void Caught(int signalNumber)
+// Only what a signal handler may do: the flag, and the number through a pipe to the event loop.
+void SessionEnd::Caught(int signalNumber)
 {
     const int saved = errno;
+    ending_ = 1;
     const unsigned char n = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &n, 1);
     errno = saved;
-}
 }
 
 SessionEnd& SessionEnd::Watch()
@@ -52,7 +53,7 @@ SessionEnd::SessionEnd()
 
 void SessionEnd::arrived(int signalNumber)
 {
-    ending_ = true;
+    ending_ = 1;
     emit Ended(signalNumber);
 }
 

@@ -4,6 +4,8 @@
 // as when the person ends it, instead of dying with its files and records half-kept.
 #include <QObject>
 
+#include <csignal>
+
 namespace platform {
 
 class SessionEnd : public QObject {
@@ -11,9 +13,10 @@ class SessionEnd : public QObject {
 public:
     // The one watcher of the process; the signals are caught from the first call on.
     static SessionEnd& Watch();
-    // True once the session has begun to end: windows that close now close because of it.
-    // False while nothing watches.
-    static bool Ending() { return ending_; }
+    // True from the moment a signal is caught or the desktop's end is asked (before Ended runs
+    // on the event loop): windows that close now close because of it, and nothing starts that
+    // waits for a person. False while nothing watches.
+    static bool Ending() { return ending_ != 0; }
 
 signals:
     void Ended(int signalNumber);  // 0 for the desktop session's end
@@ -21,7 +24,8 @@ signals:
 private:
     SessionEnd();
     void arrived(int signalNumber);
-    static inline bool ending_ = false;
+    static void Caught(int signalNumber);
+    static inline volatile std::sig_atomic_t ending_ = 0;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/gui/Windows.h"
 
 #include "platform/gui/FormFonts.h"
+#include "platform/gui/SessionEnd.h"
 
 #include "platform/Log.h"
 #include "platform/Program.h"
@@ -56,11 +57,9 @@ protected:
     }
 };
 
-}  // namespace
-
-int QtUi::MessageBox(const QString& text, int flags, const QString& title)
+// The box's title, text, icon and buttons (first button first, as BoxAnswers lists them).
+QList<QPushButton*> SetUpBox(QMessageBox& box, const QString& text, int flags, const QString& title)
 {
-    QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(BoxTitle(title));
     box.setText(BoxText(text));
     box.setTextFormat(Qt::PlainText);
@@ -85,11 +84,55 @@ int QtUi::MessageBox(const QString& text, int flags, const QString& title)
         box.setEscapeButton(buttons[answers.indexOf(ID::Cancel)]);
     else if (answers.size() == 1)
         box.setEscapeButton(buttons[0]);
+    return buttons;
+}
+
+// The boxes shown by OpenBox that the person has not answered yet.
+QList<QPointer<QMessageBox>>& OpenBoxes()
+{
+    static QList<QPointer<QMessageBox>> open;
+    open.removeIf([](const QPointer<QMessageBox>& box) { return !box || !box->isVisible(); });
+    return open;
+}
+
+}  // namespace
+
+int QtUi::MessageBox(const QString& text, int flags, const QString& title)
+{
+    // Once the session ends nobody answers: a box that waited would hold the end off.
+    if (SessionEnd::Ending())
+        return BoxSafeAnswer(flags);
+    QMessageBox box(QApplication::activeWindow());
+    const QList<QPushButton*> buttons = SetUpBox(box, text, flags, title);
+    const QList<int> answers = BoxAnswers(flags);
     box.exec();
+    if (SessionEnd::Ending())  // the box was ended with the session's event loops
+        return BoxSafeAnswer(flags);
     qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
     if (chosen < 0)  // closed without a button: as Escape, else the first button
         return answers.contains(ID::Cancel) ? int(ID::Cancel) : answers[0];
     return answers[chosen];
+}
+
+bool QtUi::OpenBox(const QString& text, int flags, const QString& title)
+{
+    if (SessionEnd::Ending())
+        return false;
+    QList<QPointer<QMessageBox>>& open = OpenBoxes();
+    for (const QPointer<QMessageBox>& shown : std::as_const(open)) {
+        if (shown->windowTitle() == BoxTitle(title) && shown->text() == BoxText(text)) {
+            shown->raise();
+            return false;
+        }
+    }
+    auto* box = new QMessageBox(QApplication::activeWindow());
+    SetUpBox(*box, text, flags & ~0x7, title);
+    // Modal for the person, but nothing waits for the answer.
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    box->show();
+    open.append(box);
+    return true;
 }
 
 void QtUi::Beep() { QApplication::beep(); }

@@ -13,7 +13,10 @@ class SingleInstance;
 
 class QtUi : public UiServices {
 public:
+    // Once the session ends (SessionEnd) no box waits: each gives its safe answer unshown.
     int MessageBox(const QString& text, int flags, const QString& title) override;
+    // Shown without waiting and application-modal; one still open is raised instead.
+    bool OpenBox(const QString& text, int flags, const QString& title) override;
     void Beep() override;
     void SetMousePointer(int pointer) override;
     int MousePointer() const override;

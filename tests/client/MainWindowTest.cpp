@@ -47,15 +47,39 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     EXPECT_FALSE(w->messtimer->isActive());
 }
 
+// Exit writes the status before the window closes, and neither that close nor a later one (the
+// window's end, a second Exit) writes it again: a status another program sets meanwhile (an
+// administrator's tool, the same user signing on elsewhere) stays as it was set.
 TEST(MainWindow, ExitResetsTheStatusOnce)
 {
     ClientOffice office;
     auto w = office.openWindow();
     ASSERT_TRUE(w);
     w->show();
+    QList<int16_t> seenAtClose;
+    struct AtClose : QObject {
+        std::function<void()> run;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Close)
+                run();
+            return false;
+        }
+    } atClose;
+    atClose.run = [&] {
+        seenAtClose << office.record(1).status;
+        office.setStatus(1, UserAdded);  // written by someone else after the client's reset
+    };
+    w->installEventFilter(&atClose);
     w->form()->MessExit->trigger();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(office.record(1).status, UserAssigned);
+    EXPECT_EQ(seenAtClose, QList<int16_t>{UserAssigned}) << "reset before the window closed";
+    EXPECT_EQ(office.record(1).status, UserAdded) << "the close wrote the status again";
+
+    w->form()->MessExit->trigger();
+    w->close();
+    w.reset();
+    EXPECT_EQ(office.record(1).status, UserAdded) << "a later close wrote the status again";
 }
 
 TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
