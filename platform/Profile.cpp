@@ -47,14 +47,20 @@ struct Line {
     qsizetype next;
 };
 
-// The line that starts at `pos` (below the size of `bytes`).
+// The line that starts at `pos` (below the size of `bytes`). CR LF, LF and a lone CR each end a
+// line, as the old profile functions read them: files saved by hand end their lines in any.
 Line LineAt(const QByteArray& bytes, qsizetype pos)
 {
-    const qsizetype nl = bytes.indexOf('\n', pos);
-    const qsizetype next = nl < 0 ? bytes.size() : nl + 1;
-    qsizetype end = nl < 0 ? bytes.size() : nl;
-    if (end > pos && bytes[end - 1] == '\r')
-        --end;
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype end = pos;
+    while (end < size && data[end] != '\n' && data[end] != '\r')
+        ++end;
+    qsizetype next = end;
+    if (next < size && data[next] == '\r')
+        ++next;
+    if (next < size && data[next] == '\n')
+        ++next;
     return {pos, end, next};
 }
 
@@ -354,10 +360,23 @@ int CopyNames(QString& buffer, int size, const QList<QString>& names)
     return size - 2;
 }
 
-// Completes the last line of `bytes` with a line break (a lone CR gets its LF).
+// The line end of the lines a write adds: the file's own. CR LF where it has one, and in a new
+// file; else LF where it has one; else a lone CR where one ends a line before the last.
+QByteArray LineEnd(const QByteArray& bytes)
+{
+    if (bytes.contains("\r\n"))
+        return QByteArrayLiteral("\r\n");
+    if (bytes.contains('\n'))
+        return QByteArrayLiteral("\n");
+    const qsizetype cr = bytes.indexOf('\r');
+    return cr >= 0 && cr + 1 < bytes.size() ? QByteArrayLiteral("\r") : QByteArrayLiteral("\r\n");
+}
+
+// Completes the last line of `bytes` with a line break. A lone CR there is the end of a line in a
+// file of CR lines, and elsewhere gets its LF.
 void EndLine(QByteArray& bytes, const QByteArray& eol)
 {
-    if (bytes.endsWith('\n'))
+    if (bytes.endsWith('\n') || (bytes.endsWith('\r') && eol == "\r"))
         return;
     if (bytes.endsWith('\r'))
         bytes += '\n';
@@ -514,8 +533,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     }
     const QList<Line> lines = SplitLines(bytes);
     const Location loc = Locate(bytes, lines, section, key);
-    const QByteArray eol =
-        bytes.contains("\r\n") || !bytes.contains('\n') ? QByteArray("\r\n") : QByteArray("\n");
+    const QByteArray eol = LineEnd(bytes);
     const QByteArray newLine =
         key.isNull() || value.isNull() ? QByteArray() : ToStored(key) + '=' + ToStored(value);
     QByteArray out;
@@ -539,7 +557,8 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     } else if (loc.section >= 0) {  // new key after the section's last key
         const Line& after = lines[loc.lastKey >= 0 ? loc.lastKey : loc.section];
         QByteArray head = bytes.left(after.next);
-        EndLine(head, eol);  // the file may end without a line break
+        if (after.next == bytes.size())
+            EndLine(head, eol);  // the file may end without a line break
         out = head + newLine + eol + bytes.mid(after.next);
     } else {  // new section at the end
         out = bytes;

@@ -114,6 +114,80 @@ TEST_F(ProfileTest, ListsKeysAndSections)
     EXPECT_EQ(buffer.left(n), QString("Config") + QChar(0) + "Users List" + QChar(0));
 }
 
+// The lines of `lines` joined, each ended by the next of `ends` in turn; the last line
+// gets `last` (empty: the file ends without a line break).
+QByteArray WithLineEnds(const QList<QByteArray>& lines, const QList<QByteArray>& ends,
+                        const QByteArray& last)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        out += lines[i] + (i + 1 < lines.size() ? ends[i % ends.size()] : last);
+    return out;
+}
+
+struct LineEndCase {
+    const char* name;
+    QList<QByteArray> ends;
+    QByteArray last;
+};
+
+const LineEndCase kLineEnds[] = {
+    {"LF", {"\n"}, "\n"},
+    {"CR LF", {"\r\n"}, "\r\n"},
+    {"CR", {"\r"}, "\r"},
+    {"CR, no final break", {"\r"}, ""},
+    {"mixed", {"\r\n", "\r", "\n"}, "\r"},
+    {"mixed, no final break", {"\n", "\r", "\r\n", "\r"}, ""},
+};
+
+// A file saved by hand reads the same whatever its line ends: CR LF, LF and a lone CR each end a
+// line, also mixed in one file.
+TEST_F(ProfileTest, EveryLineEndReadsTheSame)
+{
+    const QList<QByteArray> lines = {
+        "; by hand",        "[Config]",   "UserId=John Smith   ", "Directory=H:\\VANTAMSG\\", "",
+        "  [Users List]  ", "NoUsers= 1", "User0=Ann Lee, 1",     "User1=John Smith, 2"};
+    const QChar nul(0);
+    struct Question {
+        const char* section;  // null: the list of sections
+        const char* key;      // null: the list of keys
+        int size;
+        QString answer;
+    };
+    const Question questions[] = {
+        {nullptr, nullptr, 200, QString("Config") + nul + "Users List" + nul},
+        {nullptr, nullptr, 10, QString("Config") + nul + "U"},  // cut to size - 2
+        {"users list", nullptr, 200, QString("NoUsers") + nul + "User0" + nul + "User1" + nul},
+        {"Config", nullptr, 200, QString("UserId") + nul + "Directory" + nul},
+        {"Config", "UserId", 128, "John Smith"},
+        {"Config", "Directory", 128, "H:\\VANTAMSG\\"},
+        {"Users List", "NoUsers", 50, "1"},
+        {"Users List", "User1", 50, "John Smith, 2"},  // the last line
+        {"Users List", "User1", 5, "John"},
+        {"Users List", "UserId", 50, ""},  // a key of another section
+    };
+    const QString file = "H:\\HAND.INI";
+    for (const LineEndCase& e : kLineEnds) {
+        env.writeFile(file, WithLineEnds(lines, e.ends, e.last));
+        for (const Question& q : questions) {
+            SCOPED_TRACE(std::string(e.name) + ": " + (q.section ? q.section : "(sections)") + "/"
+                         + (q.key ? q.key : "(keys)") + "/" + std::to_string(q.size));
+            const QString section = q.section ? QString(q.section) : QString();
+            const QString key = q.key ? QString(q.key) : QString();
+            int n = -1;
+            if (q.section && q.key) {
+                EXPECT_EQ(Get(section, key, "", q.size, file, &n).toStdString(),
+                          q.answer.toStdString());
+            } else {
+                QString buffer(q.size, QLatin1Char(' '));
+                n = GetPrivateProfileString(section, key, "", buffer, q.size, file);
+                EXPECT_EQ(buffer.left(n).toStdString(), q.answer.toStdString());
+            }
+            EXPECT_EQ(n, int(q.answer.size()));
+        }
+    }
+}
+
 TEST_F(ProfileTest, OnlyTheFirstSectionAndKeyOfANameAreRead)
 {
     const QString dup = "H:\\DUP.INI";
@@ -214,6 +288,55 @@ TEST_F(ProfileTest, WriteCreatesRemovesAndKeepsLineEnds)
     EXPECT_EQ(env.readFile("C:\\WINDOWS\\WIN.INI"),
               QByteArray("[VantaMessage]\r\nProgramDir=C:\\VANTAMSG\\\r\n"));
     EXPECT_EQ(Get("VantaMessage", "ProgramDir", "", 128, "win.ini"), "C:\\VANTAMSG\\");
+}
+
+// A write into a file of CR lines, or of mixed line ends, changes its one line and keeps every
+// other byte, each line's end included; the lines it adds end as the file's own do.
+TEST_F(ProfileTest, WriteKeepsCrAndMixedLineEnds)
+{
+    const QString file = "H:\\HAND.INI";
+    const QByteArray cr =
+        "[Config]\rUserId=John Smith\rDirectory=H:\\V\\\r\r[Users List]\rNoUsers= 0\r";
+    env.writeFile(file, cr);
+    ASSERT_TRUE(WritePrivateProfileString("config", "userid", "Ann Lee", file));
+    QByteArray expected = cr;
+    expected.replace("UserId=John Smith\r", "userid=Ann Lee\r");
+    EXPECT_EQ(env.readFile(file), expected);
+    ASSERT_TRUE(WritePrivateProfileString("Config", "MaxRetries", "20", file));
+    expected.replace("H:\\V\\\r", "H:\\V\\\rMaxRetries=20\r");
+    EXPECT_EQ(env.readFile(file), expected);
+    ASSERT_TRUE(WritePrivateProfileString("Vanta", "Program", "V.EXE", file));
+    expected += "[Vanta]\rProgram=V.EXE\r";
+    EXPECT_EQ(env.readFile(file), expected);
+    ASSERT_TRUE(WritePrivateProfileString("Config", "Directory", QString(), file));
+    expected.replace("Directory=H:\\V\\\r", "");
+    EXPECT_EQ(env.readFile(file), expected);
+    ASSERT_TRUE(WritePrivateProfileString("users list", QString(), QString(), file));
+    expected.replace("[Users List]\rNoUsers= 0\r", "");
+    EXPECT_EQ(env.readFile(file), expected);
+    EXPECT_EQ(Get("Config", "UserId", "", 128, file), "Ann Lee");
+    EXPECT_EQ(Get("Vanta", "Program", "", 128, file), "V.EXE");
+
+    // CR lines without a final break: the last line gets a CR.
+    env.writeFile(file, "[a]\rx=1");
+    ASSERT_TRUE(WritePrivateProfileString("a", "y", "2", file));
+    EXPECT_EQ(env.readFile(file), QByteArray("[a]\rx=1\ry=2\r"));
+
+    // One line ended by a lone CR tells nothing of the file's lines: it gets its LF, as the last
+    // line of a file of CR LF lines does.
+    env.writeFile(file, "[a]\r");
+    ASSERT_TRUE(WritePrivateProfileString("a", "x", "1", file));
+    EXPECT_EQ(env.readFile(file), QByteArray("[a]\r\nx=1\r\n"));
+
+    // Mixed: a new key after a line ended by a lone CR in a file of CR LF lines keeps that CR,
+    // and the new line ends in CR LF.
+    const QByteArray mixed = "[a]\r\nx=1\r[b]\ny=2\r\n";
+    env.writeFile(file, mixed);
+    ASSERT_TRUE(WritePrivateProfileString("a", "z", "3", file));
+    EXPECT_EQ(env.readFile(file), QByteArray("[a]\r\nx=1\rz=3\r\n[b]\ny=2\r\n"));
+    ASSERT_TRUE(WritePrivateProfileString("B", "Y", "4", file));
+    EXPECT_EQ(env.readFile(file), QByteArray("[a]\r\nx=1\rz=3\r\n[b]\nY=4\r\n"));
+    EXPECT_EQ(Get("a", "x", "", 128, file), "1");
 }
 
 TEST_F(ProfileTest, WritesThatCannotBeStoredFailAndKeepTheFile)
