@@ -80,6 +80,7 @@ bool StatusOf(int fd, unsigned mask, struct statx& sx)
     sx = {};
     sx.stx_mode = st.st_mode;
     sx.stx_ino = st.st_ino;
+    sx.stx_nlink = st.st_nlink;
     sx.stx_size = st.st_size;
     sx.stx_dev_major = major(st.st_dev);
     sx.stx_dev_minor = minor(st.st_dev);
@@ -158,6 +159,40 @@ void HostFile::writeAt(qint64 offset, const char* buf, qint64 count)
             ThrowHostError(errno, name_);
         }
         done += n;
+    }
+}
+
+void (*BeforeSyncForTests)(const QString&) = nullptr;
+
+bool SyncToStorage(int fd, bool dataOnly, const QString& name)
+{
+    if (BeforeSyncForTests)
+        BeforeSyncForTests(name);
+    return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0;
+}
+
+void HostFile::sync()
+{
+    if (fd_ < 0)
+        throw RunError(RunErr::BadFileNameOrNumber, name_);
+    if (!SyncToStorage(fd_, true, name_))
+        ThrowHostError(errno, name_);
+}
+
+bool HostFile::stillAtItsPath() const
+{
+    struct statx held;
+    if (fd_ < 0 || !StatusOf(fd_, STATX_INO | STATX_NLINK, held) || held.stx_nlink == 0)
+        return false;
+    try {
+        const DosEntry at = LocateDos(name_);
+        struct stat now;
+        return at.type == S_IFREG
+               && ::fstatat(at.dir.get(), at.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+               && now.st_ino == held.stx_ino
+               && now.st_dev == makedev(held.stx_dev_major, held.stx_dev_minor);
+    } catch (const RunError&) {
+        return false;  // a directory on the way is gone, or the drive
     }
 }
 
