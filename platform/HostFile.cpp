@@ -185,14 +185,14 @@ bool HostFile::stillAtItsPath() const
     if (fd_ < 0 || !StatusOf(fd_, STATX_INO | STATX_NLINK, held) || held.stx_nlink == 0)
         return false;
     try {
-        const DosEntry at = LocateDos(name_);
-        struct stat now;
-        return at.type == S_IFREG
-               && ::fstatat(at.dir.get(), at.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
-               && now.st_ino == held.stx_ino
-               && now.st_dev == makedev(held.stx_dev_major, held.stx_dev_minor);
+        // Opened for its identity only, which it asks without the times: see StatusOf.
+        const HostFd now = OpenDos(name_, O_PATH);
+        struct statx sx;
+        return StatusOf(now.get(), STATX_TYPE | STATX_INO, sx) && S_ISREG(sx.stx_mode)
+               && sx.stx_ino == held.stx_ino && sx.stx_dev_major == held.stx_dev_major
+               && sx.stx_dev_minor == held.stx_dev_minor;
     } catch (const RunError&) {
-        return false;  // a directory on the way is gone, or the drive
+        return false;  // gone, or a directory on the way, or the drive
     }
 }
 

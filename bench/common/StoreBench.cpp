@@ -65,10 +65,11 @@ void Check(bool ok, const char* what)
         throw std::runtime_error(what);
 }
 
-// One send as the client makes it: the message file synced inside the store, the count after
-// the record is free.
+// One send as the client makes it: the look whether the user list is still the file at its
+// path, the message file synced inside the store, the count after the record is free.
 void SendThroughStore(Office& office, QByteArray& bytes)
 {
+    Check(!ReopenReplacedUserList(office.users, office.settings.ServerDir), "same list");
     platform::RandomFile& UserListFile = office.users.UserListFile;
     UserListFile.Lock(ReceiverRecord);
     UserListFile.Get(ReceiverRecord, bytes);
@@ -94,6 +95,7 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
     for (auto _ : state) {
         SendThroughStore(office, bytes);
         // Fetch: the receiver's side, its read count synced after the record is free.
+        Check(!ReopenReplacedUserList(office.users, office.settings.ServerDir), "same list");
         UserListFile.Lock(ReceiverRecord);
         UserListFile.Get(ReceiverRecord, bytes);
         UserRecord r = UserRecord::fromBytes(bytes);
