@@ -39,9 +39,8 @@ TEST(StoreSync, ASendSyncsTheMessageBeforeItsCountAndTheCountBeforeItSucceeds)
             ASSERT_EQ(office.deliver(2, QString(c.before, QLatin1Char('b'))), SendOk);
             office.setCounts(2, 1, 1);  // read: only its place in the file counts
         }
-        int result = 0;
         FileSteps steps;
-        result = office.deliver(2, QString(c.length, QLatin1Char('m')));
+        const int result = office.deliver(2, QString(c.length, QLatin1Char('m')));
         const QStringList recorded = steps.on(StoreFiles);
         ASSERT_EQ(result, SendOk) << office.env.ui()->boxes.value(0).text.toStdString();
         const QStringList countSteps = {"write LUMETA.LMF", "unlock LUMETA.LMF", "sync LUMETA.LMF"};
