@@ -2,11 +2,13 @@
 
 #include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
+#include "client/ReplacedShare.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/Utilities.h"
 #include "platform/Log.h"
+#include "platform/RunError.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
@@ -62,6 +64,22 @@ int SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& lat
                ? SendOk
                : SendFailed;
 }
+
+// The stored count on the disk: only then may the send say "Message Sent". A failed sync is
+// not tried again, since a second one would not report that the data was lost.
+bool CountKept(ClientState& state, ErrorBoxes& later)
+{
+    try {
+        state.users.UserListFile.Sync();
+        return true;
+    } catch (const RunError& e) {
+        later.append({QStringLiteral("Error in trying to send message. The server did not "
+                                     "confirm that it was stored.")
+                          + CR + e.text(),
+                      true});
+        return false;
+    }
+}
 }
 
 QString WithRecordLineBreaks(const QString& text)
@@ -89,6 +107,7 @@ bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames
 
 int SendToUser(ClientState& state, int16_t receiver, const QString& record)
 {
+    FollowReplacedUserList(state);
     KnownUserList& users = state.users;
     UserInterface().SetMousePointer(Pointer::Hourglass);
     const UserRecord& known = users.KnownUsers[receiver];
@@ -104,6 +123,9 @@ int SendToUser(ClientState& state, int16_t receiver, const QString& record)
         result = SendLocked(state, n, record, later);
         if (!SendStep(
                 state, [&] { state.users.UserListFile.Unlock(n); }, later))
+            result = SendFailed;
+        // With the record free: the message's bytes are on the disk already.
+        if (result == SendOk && !CountKept(state, later))
             result = SendFailed;
     }
     UserInterface().SetMousePointer(Pointer::Default);

@@ -3,6 +3,7 @@
 #include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "client/NoteDelivery.h"
+#include "client/ReplacedShare.h"
 #include "client/ViewerHandoff.h"
 #include "common/Config.h"
 #include "common/Constants.h"
@@ -169,6 +170,16 @@ PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handof
 
     if (!WithRetries(state, [&] { state.users.UserListFile.Unlock(n); }))
         return giveUp();
+    if (taken) {
+        // With the record free. A read count that a power cut takes back shows nothing twice:
+        // the message's journal entry, synced before, records which one it was.
+        try {
+            state.users.UserListFile.Sync();
+        } catch (const RunError& e) {
+            qCWarning(LogReceive).noquote()
+                << "read count" << r.readCount << "not confirmed on the server:" << e.text();
+        }
+    }
     return taken ? PassResult::TookOne : PassResult::NothingTaken;
 }
 
@@ -229,6 +240,7 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
 void FetchMessagesWith(ClientState& state, const std::function<bool(const QString& text)>& show,
                        const std::function<void()>& beforePass)
 {
+    FollowReplacedUserList(state);
     Prepare prepare;
     if (beforePass)
         prepare = [&beforePass](int, ErrorBoxes&) {
@@ -244,6 +256,7 @@ void FetchToJournal(ClientState& state)
 {
     if (state.FetchRunning)
         return;
+    FollowReplacedUserList(state);
     OfferUndeliveredNotes(state);
     const int n = state.users.KnownUsers.isEmpty() ? -1 : state.users.KnownUsers[0].recordNumber;
     QByteArray bytes;

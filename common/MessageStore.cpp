@@ -266,6 +266,25 @@ int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
     return users.KnownUserCount;
 }
 
+bool ReopenReplacedUserList(KnownUserList& users, const QString& serverDir)
+{
+    if (!users.UserListFile.IsOpen() || users.UserListFile.StillAtItsPath())
+        return false;
+    const QString path = serverDir + QLatin1String(UserListFileName);
+    RandomFile current;
+    try {
+        // Never created: an empty list would stand in for the office's.
+        current.Open(path, UserRecordSize, Access::ReadWriteExisting, Share::Shared);
+    } catch (const RunError& e) {
+        qCWarning(LogStore).noquote() << "the user list" << path << "is gone:" << e.text();
+        return false;
+    }
+    users.UserListFile = std::move(current);
+    qCWarning(LogStore).noquote() << "the user list" << path
+                                  << "was replaced by another file; this client now uses it";
+    return true;
+}
+
 void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status)
 {
     const int n = users.KnownUsers.isEmpty() ? -1 : users.KnownUsers[0].recordNumber;
@@ -342,6 +361,8 @@ StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QSt
                 empty += IndexEntry(DataStart, DataStart);
             file.Write(EntryPosition(slot), empty);
         }
+        // On the disk before the caller stores the count that makes the message readable.
+        file.Sync();
         file.Close();
         if (wrapEarly)
             count = int16_t(WrapFlag + 1);

@@ -22,6 +22,11 @@ struct KnownUserList {
 // `position` is where it was read.
 int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings);
 void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status);
+// When the open user list is no longer the file at its path in serverDir (the share restored
+// from a copy, failed over, or its drive mapped again elsewhere), opens the file now there in its
+// place and returns true: counts read and written through the old one would reach no one. While
+// the path names no file, the old one stays open and every store step refuses as before.
+bool ReopenReplacedUserList(KnownUserList& users, const QString& serverDir);
 
 // A receiver's write and read count.
 struct ReceiverCounts {

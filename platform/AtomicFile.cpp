@@ -2,6 +2,7 @@
 
 #include "platform/DriveFiles.h"
 #include "platform/FileAccess.h"
+#include "platform/HostFile.h"
 #include "platform/RunError.h"
 
 #include <atomic>
@@ -48,7 +49,7 @@ int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat
     if (error == 0)
         error = old ? GiveReplacedFileItsMode(fd.get(), *old)
                     : GiveNewEntryItsMode(fd.get(), dir, false, at.privateArea);
-    if (error == 0 && ::fsync(fd.get()) != 0)
+    if (error == 0 && !SyncToStorage(fd.get(), false, at.shown))
         error = Failed();
     if (::close(fd.release()) != 0 && error == 0)
         error = Failed();
@@ -61,7 +62,8 @@ int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat
     if (syncDirectory) {
         // The directory descriptor of the entry is a path handle, which cannot be synced.
         HostFd d(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (d.get() < 0 || ::fsync(d.get()) != 0)
+        if (d.get() < 0
+            || !SyncToStorage(d.get(), false, at.shown.section(QLatin1Char('\\'), 0, -2)))
             return Failed();
     }
     return 0;

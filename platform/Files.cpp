@@ -106,6 +106,8 @@ bool RandomFile::Eof() const { return d && d->eof; }
 qint64 RandomFile::Lof() const { return Opened(d).length(); }
 void RandomFile::SetLength(qint64 bytes) { Opened(d).setLength(bytes); }
 int RandomFile::RecordLength() const { return d ? d->recordLength : 0; }
+void RandomFile::Sync() { Opened(d).sync(); }
+bool RandomFile::StillAtItsPath() const { return IsOpen() && d->file.stillAtItsPath(); }
 
 void RandomFile::Lock(int r) { Lock(r, r); }
 void RandomFile::Unlock(int r) { Unlock(r, r); }
@@ -178,6 +180,7 @@ void BinaryFile::Write(qint64 position, const QByteArray& bytes)
     d->file.writeAt(position - 1, bytes.constData(), bytes.size());
 }
 
+void BinaryFile::Sync() { Opened(d).sync(); }
 qint64 BinaryFile::Lof() const { return Opened(d).length(); }
 int BinaryFile::Handle() const { return d ? d->file.fd() : -1; }
 

@@ -41,6 +41,10 @@ public:
     // Cuts (or extends) the file; undoing an append needs it, the run time had no such call.
     void SetLength(qint64 bytes);
     int RecordLength() const;
+    void Sync();  // what was written is on stable storage (fdatasync)
+    // False once the path it was opened by names another file or none: the share was replaced
+    // by a copy, or its drive mapped again elsewhere. The file held is then no one else's.
+    bool StillAtItsPath() const;
 
     void Lock(int r);  // the bytes of record r
     void Unlock(int r);
@@ -71,6 +75,7 @@ public:
     // Positions count from 1. A read past the end returns the bytes there are.
     QByteArray Read(qint64 position, qint64 count);
     void Write(qint64 position, const QByteArray& bytes);
+    void Sync();  // what was written is on stable storage (fdatasync)
     qint64 Lof() const;
     int Handle() const;
 

@@ -80,6 +80,7 @@ bool StatusOf(int fd, unsigned mask, struct statx& sx)
     sx = {};
     sx.stx_mode = st.st_mode;
     sx.stx_ino = st.st_ino;
+    sx.stx_nlink = st.st_nlink;
     sx.stx_size = st.st_size;
     sx.stx_dev_major = major(st.st_dev);
     sx.stx_dev_minor = minor(st.st_dev);
@@ -158,6 +159,40 @@ void HostFile::writeAt(qint64 offset, const char* buf, qint64 count)
             ThrowHostError(errno, name_);
         }
         done += n;
+    }
+}
+
+void (*BeforeSyncForTests)(const QString&) = nullptr;
+
+bool SyncToStorage(int fd, bool dataOnly, const QString& name)
+{
+    if (BeforeSyncForTests)
+        BeforeSyncForTests(name);
+    return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0;
+}
+
+void HostFile::sync()
+{
+    if (fd_ < 0)
+        throw RunError(RunErr::BadFileNameOrNumber, name_);
+    if (!SyncToStorage(fd_, true, name_))
+        ThrowHostError(errno, name_);
+}
+
+bool HostFile::stillAtItsPath() const
+{
+    struct statx held;
+    if (fd_ < 0 || !StatusOf(fd_, STATX_INO | STATX_NLINK, held) || held.stx_nlink == 0)
+        return false;
+    try {
+        // Opened for its identity only, which it asks without the times: see StatusOf.
+        const HostFd now = OpenDos(name_, O_PATH);
+        struct statx sx;
+        return StatusOf(now.get(), STATX_TYPE | STATX_INO, sx) && S_ISREG(sx.stx_mode)
+               && sx.stx_ino == held.stx_ino && sx.stx_dev_major == held.stx_dev_major
+               && sx.stx_dev_minor == held.stx_dev_minor;
+    } catch (const RunError&) {
+        return false;  // gone, or a directory on the way, or the drive
     }
 }
 

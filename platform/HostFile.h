@@ -13,6 +13,14 @@ namespace platform {
 // Tests only, unset in the programs: called before each positioned write and each unlock, so a
 // test can stop a process at a chosen step of its work (`change` is "write" or "unlock").
 extern void (*BeforeFileChangeForTests)(const char* change, const QString& file);
+// Tests only, unset in the programs: called before each sync to stable storage with the file as
+// the program names it, so a test sees the syncs in their order among the writes.
+extern void (*BeforeSyncForTests)(const QString& file);
+
+// fsync, or with `dataOnly` fdatasync, of a host descriptor that the program calls `name`.
+// False with errno set when it fails: the data may then never reach the disk, and a second try
+// would not say so.
+bool SyncToStorage(int fd, bool dataOnly, const QString& name);
 
 class HostFile {
 public:
@@ -34,6 +42,10 @@ public:
     qint64 readAt(qint64 offset, char* buf, qint64 count);  // bytes read (short at end)
     void writeAt(qint64 offset, const char* buf, qint64 count);
     void setLength(qint64 bytes);
+    void sync();  // the data written so far on stable storage (fdatasync)
+    // False once the DOS path it was opened by names another file or none (a share replaced
+    // by a copy, a drive mapped elsewhere), or the file itself is gone or stale.
+    bool stillAtItsPath() const;
     qint64 readNext(char* buf, qint64 count);       // sequential read
     void writeNext(const char* buf, qint64 count);  // sequential write
 

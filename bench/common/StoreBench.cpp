@@ -65,6 +65,26 @@ void Check(bool ok, const char* what)
         throw std::runtime_error(what);
 }
 
+// One send as the client makes it: the look whether the user list is still the file at its
+// path, the message file synced inside the store, the count after the record is free.
+void SendThroughStore(Office& office, QByteArray& bytes)
+{
+    Check(!ReopenReplacedUserList(office.users, office.settings.ServerDir), "same list");
+    platform::RandomFile& UserListFile = office.users.UserListFile;
+    UserListFile.Lock(ReceiverRecord);
+    UserListFile.Get(ReceiverRecord, bytes);
+    UserRecord r = UserRecord::fromBytes(bytes);
+    int16_t count = NextWriteCount(r.writeCount);
+    // With the receiver's counters, as a send gives them: the whole index is read.
+    Check(WriteMessageSlot(office.settings.ServerDir, count, r.messageFile, Text,
+                           ReceiverCounts{r.writeCount, r.readCount}),
+          "write");
+    r.writeCount = count;
+    UserListFile.Put(ReceiverRecord, r.toBytes());
+    UserListFile.Unlock(ReceiverRecord);
+    UserListFile.Sync();
+}
+
 void BM_DeliveryAndFetch_Store(benchmark::State& state)
 {
     Office office(10);
@@ -73,27 +93,38 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
     QByteArray bytes;
     QString text;
     for (auto _ : state) {
-        // Delivery: the sender's side.
+        SendThroughStore(office, bytes);
+        // Fetch: the receiver's side, its read count synced after the record is free.
+        Check(!ReopenReplacedUserList(office.users, office.settings.ServerDir), "same list");
         UserListFile.Lock(ReceiverRecord);
         UserListFile.Get(ReceiverRecord, bytes);
         UserRecord r = UserRecord::fromBytes(bytes);
-        int16_t count = NextWriteCount(r.writeCount);
-        // With the receiver's counters, as a send gives them: the whole index is read.
-        Check(WriteMessageSlot(office.settings.ServerDir, count, r.messageFile, Text,
-                               ReceiverCounts{r.writeCount, r.readCount}),
-              "write");
-        r.writeCount = count;
-        UserListFile.Put(ReceiverRecord, r.toBytes());
-        UserListFile.Unlock(ReceiverRecord);
-        // Fetch: the receiver's side.
-        UserListFile.Lock(ReceiverRecord);
-        UserListFile.Get(ReceiverRecord, bytes);
-        r = UserRecord::fromBytes(bytes);
         r.readCount = NextReadCount(r.readCount, r.writeCount);
         Check(ReadMessageSlot(office.settings.ServerDir, r.readCount, r.messageFile, text), "read");
         UserListFile.Put(ReceiverRecord, r.toBytes());
         UserListFile.Unlock(ReceiverRecord);
+        UserListFile.Sync();
         benchmark::DoNotOptimize(text);
+    }
+}
+
+// Sends only; the receiver reads everything (outside the measured time) whenever fifty wait.
+void BM_Send_Store(benchmark::State& state)
+{
+    Office office(10);
+    Check(LoadKnownUsers(office.users, office.settings) == 9, "load");
+    QByteArray bytes;
+    for (auto _ : state) {
+        SendThroughStore(office, bytes);
+        UserRecord r = UserRecord::fromBytes(bytes);
+        if (UnreadSlots({NextWriteCount(r.writeCount), r.readCount}).size() < MaxMessages)
+            continue;
+        state.PauseTiming();
+        office.users.UserListFile.Get(ReceiverRecord, bytes);
+        r = UserRecord::fromBytes(bytes);
+        r.writeCount = r.readCount = int16_t(r.writeCount % WrapFlag);
+        office.users.UserListFile.Put(ReceiverRecord, r.toBytes());
+        state.ResumeTiming();
     }
 }
 
@@ -107,57 +138,93 @@ bool SetLock(int fd, short type, off_t start, off_t length)
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// The same work as system calls on known host paths: no path resolution, no records.
-void BM_DeliveryAndFetch_Bare(benchmark::State& state)
-{
-    Office office(10);
-    const std::string listPath =
-        office.host(office.settings.ServerDir + QLatin1String(UserListFileName));
-    const std::string messagePath =
-        office.host(office.settings.ServerDir + QStringLiteral("Message\\") + MessageFile);
-    const int list = open(listPath.c_str(), O_RDWR | O_CLOEXEC);
-    Check(list >= 0, "open list");
-    const QByteArray stored = Text.toLatin1();
-    const off_t recordAt = (ReceiverRecord - 1) * UserRecordSize;
-    char record[UserRecordSize];
-    char index[MaxMessages * IndexEntrySize + 1];
-    std::string message;
-    int slot = 0, position = DataStart;
-    for (auto _ : state) {
-        Check(SetLock(list, F_WRLCK, recordAt, UserRecordSize), "lock");
-        Check(pread(list, record, UserRecordSize, recordAt) == UserRecordSize, "get");
-        slot = slot % MaxMessages + 1;
-        int fd = open(messagePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+// The same work as system calls on known host paths: no path resolution, no records; with
+// `Synced` the same syncs as the store's.
+template <bool Synced> class BareStore {
+public:
+    explicit BareStore(const Office& office)
+        : list_(
+            open(office.host(office.settings.ServerDir + QLatin1String(UserListFileName)).c_str(),
+                 O_RDWR | O_CLOEXEC)),
+          messagePath_(
+              office.host(office.settings.ServerDir + QStringLiteral("Message\\") + MessageFile)),
+          stored_(Text.toLatin1())
+    {
+        Check(list_ >= 0, "open list");
+    }
+    ~BareStore() { close(list_); }
+    BareStore(const BareStore&) = delete;
+    BareStore& operator=(const BareStore&) = delete;
+
+    void send()
+    {
+        Check(SetLock(list_, F_WRLCK, RecordAt, UserRecordSize), "lock");
+        Check(pread(list_, record_, UserRecordSize, RecordAt) == UserRecordSize, "get");
+        slot_ = slot_ % MaxMessages + 1;
+        int fd = open(messagePath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         Check(fd >= 0 && SetLock(fd, F_WRLCK, 0, 0), "open message");
-        if (slot > 1)
-            Check(pread(fd, index, PositionDigits, (slot - 2) * IndexEntrySize + PositionDigits)
+        if (slot_ > 1)
+            Check(pread(fd, index_, PositionDigits, (slot_ - 2) * IndexEntrySize + PositionDigits)
                       == PositionDigits,
                   "index");
-        Check(pread(fd, index, MaxMessages * IndexEntrySize, 0) >= 0, "whole index");
-        position = slot == 1 ? DataStart : position;
-        Check(pwrite(fd, stored.constData(), stored.size(), position - 1) == stored.size(), "text");
-        std::snprintf(index, sizeof index, "%04d%04d", position, position + int(stored.size()));
-        Check(pwrite(fd, index, IndexEntrySize, (slot - 1) * IndexEntrySize) == IndexEntrySize,
+        Check(pread(fd, index_, MaxMessages * IndexEntrySize, 0) >= 0, "whole index");
+        position_ = slot_ == 1 ? DataStart : position_ + int(stored_.size());
+        Check(pwrite(fd, stored_.constData(), stored_.size(), position_ - 1) == stored_.size(),
+              "text");
+        std::snprintf(index_, sizeof index_, "%04d%04d", position_,
+                      position_ + int(stored_.size()));
+        Check(pwrite(fd, index_, IndexEntrySize, (slot_ - 1) * IndexEntrySize) == IndexEntrySize,
               "entry");
+        Check(!Synced || fdatasync(fd) == 0, "sync message");
         close(fd);
-        Check(pwrite(list, record, UserRecordSize, recordAt) == UserRecordSize, "put");
-        Check(SetLock(list, F_UNLCK, recordAt, UserRecordSize), "unlock");
-
-        Check(SetLock(list, F_WRLCK, recordAt, UserRecordSize), "lock");
-        Check(pread(list, record, UserRecordSize, recordAt) == UserRecordSize, "get");
-        fd = open(messagePath.c_str(), O_RDONLY | O_CLOEXEC);
-        Check(fd >= 0 && SetLock(fd, F_RDLCK, 0, 0), "open message");
-        Check(pread(fd, index, IndexEntrySize, (slot - 1) * IndexEntrySize) == IndexEntrySize,
-              "index");
-        message.resize(stored.size());
-        Check(pread(fd, message.data(), stored.size(), position - 1) == stored.size(), "text");
-        close(fd);
-        Check(pwrite(list, record, UserRecordSize, recordAt) == UserRecordSize, "put");
-        Check(SetLock(list, F_UNLCK, recordAt, UserRecordSize), "unlock");
-        position += int(stored.size());
-        benchmark::DoNotOptimize(message);
+        Check(pwrite(list_, record_, UserRecordSize, RecordAt) == UserRecordSize, "put");
+        Check(SetLock(list_, F_UNLCK, RecordAt, UserRecordSize), "unlock");
+        Check(!Synced || fdatasync(list_) == 0, "sync count");
     }
-    close(list);
+    void fetch()
+    {
+        Check(SetLock(list_, F_WRLCK, RecordAt, UserRecordSize), "lock");
+        Check(pread(list_, record_, UserRecordSize, RecordAt) == UserRecordSize, "get");
+        int fd = open(messagePath_.c_str(), O_RDONLY | O_CLOEXEC);
+        Check(fd >= 0 && SetLock(fd, F_RDLCK, 0, 0), "open message");
+        Check(pread(fd, index_, IndexEntrySize, (slot_ - 1) * IndexEntrySize) == IndexEntrySize,
+              "index");
+        message_.resize(stored_.size());
+        Check(pread(fd, message_.data(), stored_.size(), position_ - 1) == stored_.size(), "text");
+        close(fd);
+        Check(pwrite(list_, record_, UserRecordSize, RecordAt) == UserRecordSize, "put");
+        Check(SetLock(list_, F_UNLCK, RecordAt, UserRecordSize), "unlock");
+        Check(!Synced || fdatasync(list_) == 0, "sync read count");
+        benchmark::DoNotOptimize(message_);
+    }
+
+private:
+    static constexpr off_t RecordAt = (ReceiverRecord - 1) * UserRecordSize;
+    const int list_;
+    const std::string messagePath_;
+    const QByteArray stored_;
+    char record_[UserRecordSize];
+    char index_[MaxMessages * IndexEntrySize + 1];
+    std::string message_;
+    int slot_ = 0, position_ = DataStart;
+};
+
+template <bool Synced> void BM_DeliveryAndFetch_Bare(benchmark::State& state)
+{
+    Office office(10);
+    BareStore<Synced> bare(office);
+    for (auto _ : state) {
+        bare.send();
+        bare.fetch();
+    }
+}
+
+template <bool Synced> void BM_Send_Bare(benchmark::State& state)
+{
+    Office office(10);
+    BareStore<Synced> bare(office);
+    for (auto _ : state)
+        bare.send();
 }
 
 void BM_LoadKnownUsers(benchmark::State& state)
@@ -187,7 +254,10 @@ void BM_ReadWholeList_Bare(benchmark::State& state)
 }
 
 BENCHMARK(BM_DeliveryAndFetch_Store)->Repetitions(12)->MinTime(0.1);
-BENCHMARK(BM_DeliveryAndFetch_Bare)->Repetitions(12)->MinTime(0.1);
+BENCHMARK_TEMPLATE(BM_DeliveryAndFetch_Bare, true)->Repetitions(12)->MinTime(0.1);
+BENCHMARK(BM_Send_Store)->Repetitions(12)->MinTime(0.1);
+BENCHMARK_TEMPLATE(BM_Send_Bare, true)->Repetitions(12)->MinTime(0.1);
+BENCHMARK_TEMPLATE(BM_Send_Bare, false)->Repetitions(12)->MinTime(0.1);
 BENCHMARK(BM_LoadKnownUsers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadWholeList_Bare)->Unit(benchmark::kMicrosecond);
 
@@ -196,9 +266,16 @@ BENCHMARK(BM_ReadWholeList_Bare)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return RunWithRatios(argc, argv, [](const RatioReporter& reporter) {
-        reporter.ratio("delivery + fetch", "BM_DeliveryAndFetch_Store/min_time:0.100/repeats:12",
-                       "BM_DeliveryAndFetch_Bare/min_time:0.100/repeats:12",
-                       "(against the same system calls in a bare loop; aim: at most 1.5)");
+        const std::string runs = "/min_time:0.100/repeats:12";
+        reporter.ratio("delivery + fetch", "BM_DeliveryAndFetch_Store" + runs,
+                       "BM_DeliveryAndFetch_Bare<true>" + runs,
+                       "(against the same system calls and syncs in a bare loop; aim: at most "
+                       "1.5)");
+        reporter.ratio("send", "BM_Send_Store" + runs, "BM_Send_Bare<true>" + runs,
+                       "(against the same system calls and syncs in a bare loop)");
+        reporter.ratio("send's two syncs", "BM_Send_Bare<true>" + runs,
+                       "BM_Send_Bare<false>" + runs,
+                       "(the bare send with its syncs against the same without them)");
         reporter.ratio("load of 10,000 users", "BM_LoadKnownUsers", "BM_ReadWholeList_Bare",
                        "(against one read of the whole file)");
     });

@@ -2,6 +2,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
+#include "FileSteps.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -119,6 +120,36 @@ TEST_F(JournalTest, AHeldEntryIsShownUntilItsHolderLetsGo)
         EXPECT_THROW(second.Take(e.name), RunError) << "one viewer per note";
     }
     EXPECT_FALSE(Journal::IsShown(e.name));
+}
+
+// An entry reaches the disk under a name of its own before it takes the entry's name, and the
+// folder after, so a power cut leaves the old entry or the new one, never a part or none.
+TEST_F(JournalTest, AnEntryIsSyncedBeforeItsRenameAndTheFolderAfter)
+{
+    NoteEntry e = Sample();
+    FileSteps steps;
+    QString entryPath;
+    QStringList held;  // what the entry's name held at each sync
+    steps.atSync = [&](const QString& dosPath) {
+        if (dosPath.endsWith(QStringLiteral(".NOT")))
+            entryPath = dosPath;
+        held << (!entryPath.isEmpty() && QFile::exists(env.hostPath(entryPath))
+                     ? QString::fromUtf8(env.readFile(entryPath))
+                     : QStringLiteral("nothing"));
+    };
+    Journal::Add(e);
+    const QString name = e.name + QStringLiteral(".NOT");
+    EXPECT_EQ(steps.steps, QStringList({"sync " + name, "sync NOTES"}));
+    EXPECT_EQ(held, QStringList({"nothing", QString::fromUtf8(Journal::Format(e))}));
+
+    // A changed entry: the old one stands while the new one is synced.
+    const QString before = held.last();
+    steps.steps.clear();
+    held.clear();
+    e.viewer = 4712;
+    Journal::Update(e);
+    EXPECT_EQ(steps.steps, QStringList({"sync " + name, "sync NOTES"}));
+    EXPECT_EQ(held, QStringList({before, QString::fromUtf8(Journal::Format(e))}));
 }
 
 TEST(AtomicFileTest, ReplacesWholeFilesAndRefusesLinksAndFolders)

@@ -548,4 +548,77 @@ TEST(WholeOffice, SendStopsReadingStandardInputBeyondWhatAMessageHolds)
     EXPECT_EQ(office.user(Office::John).writeCount, 0) << "nothing stored";
 }
 
+// Runs `command` with `args` and says whether it ended with status 0.
+bool Ran(const QString& command, const QStringList& args)
+{
+    QProcess p;
+    p.start(command, args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The server directory replaced under John's running client while it holds its user list: the
+// client goes on with the file now there, shows what is sent after, and vouches for John there.
+TEST(WholeOffice, ARunningClientFollowsItsShareWhenTheShareIsReplacedByACopy)
+{
+    struct Case {
+        const char* what;
+        bool remap;  // John's drive H: unmapped while it happens, then mapped again
+    };
+    const Case cases[] = {
+        {"the share deleted and restored from a backup copy", false},
+        {"the drive unmapped, the share replaced meanwhile, the drive mapped again", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Office office;
+        ASSERT_NO_FATAL_FAILURE(office.createAll());
+        QProcess& john = office.startClient(QStringLiteral("john"));
+        ASSERT_TRUE(SignedOn(office, john, Office::John));
+        const QString ann = QStringLiteral("ann"), johns = QStringLiteral("john");
+        const auto shows = [&](const QString& topic, const QString& text) {
+            return WaitUntil(
+                [&] { return office.viewerItem(johns, topic, QStringLiteral("messbox")) == text; });
+        };
+        ASSERT_EQ(SendByScript(office, ann, JohnSmith, QStringLiteral("Before")).status, 0);
+        ASSERT_EQ(FetchNow(office, johns).status, 0);
+        ASSERT_TRUE(shows(QStringLiteral("message1"), QStringLiteral("Before")));
+        ASSERT_TRUE(WaitUntil([&] { return office.user(Office::John).readCount == 1; }));
+
+        const QString server = office.share() + QStringLiteral("/VANTAMSG");
+        const QString backup = office.base() + QStringLiteral("/backup");
+        const auto msgdrive = [&](const QStringList& args) {
+            return office.built(QStringLiteral("platform/msgdrive"), args, johns).status;
+        };
+        ASSERT_TRUE(Ran(QStringLiteral("cp"), {QStringLiteral("-a"), server, backup}));
+        if (c.remap)
+            ASSERT_EQ(msgdrive({QStringLiteral("unmap"), QStringLiteral("h:")}), 0);
+        ASSERT_TRUE(QDir(server).removeRecursively());
+        // Meanwhile a send finds no server directory and says so; the client's fetch finds
+        // nothing to show.
+        const ProgramRun refused = SendByScript(office, ann, JohnSmith, QStringLiteral("Lost"));
+        EXPECT_NE(refused.status, 0) << refused;
+        EXPECT_FALSE(refused.err.isEmpty()) << refused;
+        if (!c.remap)
+            EXPECT_EQ(FetchNow(office, johns).status, 0);
+        ASSERT_TRUE(Ran(QStringLiteral("cp"), {QStringLiteral("-a"), backup, server}));
+        if (c.remap)
+            ASSERT_EQ(msgdrive({QStringLiteral("map"), QStringLiteral("h:"), office.share()}), 0);
+
+        const ProgramRun after = SendByScript(office, ann, JohnSmith, QStringLiteral("After"));
+        ASSERT_EQ(after.status, 0) << after;
+        ASSERT_EQ(FetchNow(office, johns).status, 0);
+        EXPECT_TRUE(shows(QStringLiteral("message2"), QStringLiteral("After")));
+        EXPECT_TRUE(WaitUntil([&] { return office.user(Office::John).readCount == 2; }));
+        EXPECT_EQ(office.user(Office::John).status, UserInUse);
+        // The administrator sees John's running client on the restored file.
+        const ProgramRun list = office.obrina(
+            {QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"), QStringLiteral("--list")});
+        ASSERT_EQ(list.status, 0) << list;
+        const QString johnLine = list.out.section(QLatin1Char('\n'), 2, 2);
+        EXPECT_TRUE(johnLine.contains(JohnSmith) && johnLine.contains(QStringLiteral("in use")))
+            << list;
+        EXPECT_EQ(john.state(), QProcess::Running);
+    }
+}
+
 }  // namespace

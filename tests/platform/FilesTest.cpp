@@ -2,11 +2,13 @@
 #include "LockHolder.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
+#include "platform/DosPath.h"
 #include "platform/Files.h"
 #include "platform/HostFile.h"
 #include "platform/LockWait.h"
 #include "platform/RunError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -419,6 +421,65 @@ TEST_F(FilesTest, RandomRecordsAndTheEnd)
     RandomFile moved = std::move(created);
     EXPECT_TRUE(moved.IsOpen());
     EXPECT_FALSE(created.IsOpen());
+}
+
+// An open file held for a whole run tells when its path has come to name another file or none:
+// a share restored from a copy, a drive mapped again elsewhere.
+TEST_F(FilesTest, AnOpenFileKnowsWhetherItsPathStillNamesIt)
+{
+    const QString hostDrive = env.hostPath("H:\\");
+    const QString copy = env.scratch() + "/copy";
+    const auto copyDrive = [&] {
+        QDir().mkpath(copy + "/VantaMsg/Message");
+        QFile::copy(env.hostPath(users), copy + "/VantaMsg/LUMETA.LMF");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool still;
+    } cases[] = {
+        {"nothing changed", [] {}, true},
+        {"written in place by another open", [&] { env.writeFile(users, "other records"); }, true},
+        {"the drive mapped again to its own directory",
+         [&] {
+             env.unmapDrive('H');
+             env.mapDrive('H', hostDrive);
+         },
+         true},
+        {"the file replaced by a copy",
+         [&] {
+             QFile::rename(env.hostPath(users), env.scratch() + "/old.lmf");
+             QFile::copy(env.scratch() + "/old.lmf", env.hostPath(users));
+         },
+         false},
+        {"the file deleted", [&] { QFile::remove(env.hostPath(users)); }, false},
+        {"its directory deleted", [&] { QDir(env.hostPath("H:\\VantaMsg")).removeRecursively(); },
+         false},
+        {"the drive unmapped", [&] { env.unmapDrive('H'); }, false},
+        {"the drive mapped to a copy",
+         [&] {
+             copyDrive();
+             env.unmapDrive('H');
+             env.mapDrive('H', copy);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (DriveExists(QChar('H')))
+            env.unmapDrive('H');
+        env.mapDrive('H', hostDrive);
+        QDir(copy).removeRecursively();
+        env.makeDir("H:\\VantaMsg\\Message");
+        env.writeFile(users, QByteArray(45 * 4, 'u'));
+        RandomFile held;
+        held.Open(users, 45);
+        ASSERT_TRUE(held.StillAtItsPath());
+        c.change();
+        EXPECT_EQ(held.StillAtItsPath(), c.still);
+        held.Close();
+        EXPECT_FALSE(held.StillAtItsPath()) << "closed";
+    }
 }
 
 TEST_F(FilesTest, OpenErrors)

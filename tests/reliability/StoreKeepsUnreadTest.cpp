@@ -187,6 +187,20 @@ TEST_F(Receiver, EarlyStartInTheWritersSecondRoundIsRefused)
     EXPECT_EQ(take(), Texts(46, 55, 100));
 }
 
+// All fifty read, then one more in slot 1 of the writer's second round: it is the only unread
+// message, and a text that does not fit behind it would start the file again over it.
+TEST_F(Receiver, EarlyStartOverTheOnlyUnreadMessageInSlotOneIsRefused)
+{
+    sendAll(1, 50, 100);
+    EXPECT_EQ(take(), Texts(1, 50, 100));
+    ASSERT_TRUE(send(51, 9000));  // 401 .. 9401
+    ASSERT_EQ(w, 1001);
+    ASSERT_EQ(r, 50);
+    expectRefused(52, 1000);
+    EXPECT_TRUE(send(52, 500));  // fits behind it
+    EXPECT_EQ(take(), (QStringList{Text(51, 9000), Text(52, 500)}));
+}
+
 // Without the reader's count nothing is kept (callers that hold no record).
 TEST_F(Receiver, WithoutTheReadCountTheWriteIsNotChecked)
 {

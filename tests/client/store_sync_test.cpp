@@ -1,0 +1,102 @@
+// What a send and a fetch bring to stable storage, and when: a message reported sent, and a
+// message taken out of the store, survive a power cut or a server's lost cache.
+#include "FileSteps.h"
+#include "KitViewer.h"
+#include "WaitUntil.h"
+#include "receiving_fixture.h"
+
+#include "common/NoteJournal.h"
+
+namespace {
+
+const QStringList StoreFiles = {QStringLiteral("LUMETA.LMF"), QStringLiteral("BROW0002.LMI")};
+
+// A send syncs the message file after its text and index entry and before the count that makes
+// the message readable is written, and the count before it says "Message Sent".
+TEST(StoreSync, ASendSyncsTheMessageBeforeItsCountAndTheCountBeforeItSucceeds)
+{
+    struct Case {
+        const char* what;
+        int before;  // letters of an earlier message in the file
+        int length;  // letters of the one sent
+        QStringList messageSteps;
+    };
+    const QString write = QStringLiteral("write BROW0002.LMI");
+    const QString sync = QStringLiteral("sync BROW0002.LMI");
+    const Case cases[] = {
+        {"the first message of a fresh file", 0, 20, {write, write, sync}},
+        {"behind an earlier message", 20, 20, {write, write, sync}},
+        // The text, its entry at slot 1, the emptied slots after the last one.
+        {"a long text that starts the file again at slot 1",
+         9000,
+         1000,
+         {write, write, write, sync}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreOffice office;
+        if (c.before > 0) {
+            ASSERT_EQ(office.deliver(2, QString(c.before, QLatin1Char('b'))), SendOk);
+            office.setCounts(2, 1, 1);  // read: only its place in the file counts
+        }
+        FileSteps steps;
+        const int result = office.deliver(2, QString(c.length, QLatin1Char('m')));
+        const QStringList recorded = steps.on(StoreFiles);
+        ASSERT_EQ(result, SendOk) << office.env.ui()->boxes.value(0).text.toStdString();
+        const QStringList countSteps = {"write LUMETA.LMF", "unlock LUMETA.LMF", "sync LUMETA.LMF"};
+        EXPECT_EQ(recorded, c.messageSteps + countSteps)
+            << recorded.join(QLatin1Char(',')).toStdString();
+    }
+}
+
+// A fetch syncs each message's journal entry before the read count that lets the message go is
+// written, and the read count after it.
+TEST(StoreSync, AFetchSyncsTheJournalEntryBeforeTheReadCountAndTheReadCountAfter)
+{
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    if (!KitViewerBuilt())
+        GTEST_SKIP() << "the viewer or its pictures are not built";
+    StoreOffice office;
+    InstallKitViewer(office);
+    const QStringList texts = {QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@one@@"),
+                               QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:06@@@@two@@")};
+    for (const QString& t : texts)
+        ASSERT_EQ(office.deliver(1, t), SendOk);
+
+    QStringList recorded;
+    {
+        FileSteps steps;
+        FetchToJournal(office.state);
+        recorded = steps.steps;
+    }
+    ASSERT_TRUE(WaitUntil([] {
+        return ShownTexts() == QStringList({"one", "two"});
+    })) << ShownTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(office.record(1).readCount, 2);
+    const QList<NoteEntry> entries = Journal::Scan().entries;
+    ASSERT_EQ(entries.size(), 2);
+
+    // Per message: its entry's first sync, then the read count's write, unlock and sync, before
+    // anything of the next message.
+    QStringList kept;
+    for (const QString& s : recorded) {
+        const bool entry = s.endsWith(QStringLiteral(".NOT"));
+        const bool count = s.endsWith(QStringLiteral(" LUMETA.LMF"));
+        if ((entry && !kept.contains(s)) || count)
+            kept << s;
+    }
+    const QStringList countSteps = {"write LUMETA.LMF", "unlock LUMETA.LMF", "sync LUMETA.LMF"};
+    QStringList expected;
+    for (const NoteEntry& e : entries)
+        expected << QStringLiteral("sync ") + e.name + QStringLiteral(".NOT") << countSteps;
+    // The fetch locks the record once more to see that nothing else waits.
+    EXPECT_EQ(kept.mid(0, expected.size()), expected)
+        << recorded.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(kept.mid(expected.size()).contains(QStringLiteral("write LUMETA.LMF")))
+        << recorded.join(QLatin1Char(',')).toStdString();
+    EndAllViewers();
+}
+
+}  // namespace
