@@ -162,12 +162,16 @@ void HostFile::writeAt(qint64 offset, const char* buf, qint64 count)
     }
 }
 
-void (*BeforeSyncForTests)(const QString&) = nullptr;
+int (*BeforeSyncForTests)(const QString&) = nullptr;
 
 bool SyncToStorage(int fd, bool dataOnly, const QString& name)
 {
-    if (BeforeSyncForTests)
-        BeforeSyncForTests(name);
+    if (BeforeSyncForTests) {
+        if (const int failure = BeforeSyncForTests(name)) {
+            errno = failure;
+            return false;
+        }
+    }
     return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0;
 }
 

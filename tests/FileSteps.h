@@ -4,7 +4,8 @@
 // test sees which data reached the disk before which other change.
 //
 //   FileSteps steps;
-//   steps.atSync = [&](const QString& dosPath) { ... };  // runs just before each sync
+//   steps.atSync = [&](const QString& dosPath) { ...; return 0; };  // just before each sync;
+//                                                                  // an errno fails that sync
 //   ... ; EXPECT_EQ(steps.steps, QStringList({"write A.LMI", "sync A.LMI"}));
 #include "platform/HostFile.h"
 
@@ -21,9 +22,9 @@ public:
             current()->add(QLatin1String(change), file);
         };
         platform::BeforeSyncForTests = [](const QString& file) {
-            if (current()->atSync)
-                current()->atSync(file);
+            const int failure = current()->atSync ? current()->atSync(file) : 0;
             current()->add(QLatin1String("sync"), file);
+            return failure;
         };
     }
     ~FileSteps()
@@ -46,7 +47,7 @@ public:
     }
 
     QStringList steps;
-    std::function<void(const QString& dosPath)> atSync;
+    std::function<int(const QString& dosPath)> atSync;
 
 private:
     static FileSteps*& current()

@@ -7,6 +7,8 @@
 
 #include "common/NoteJournal.h"
 
+#include <cerrno>
+
 namespace {
 
 const QStringList StoreFiles = {QStringLiteral("LUMETA.LMF"), QStringLiteral("BROW0002.LMI")};
@@ -46,6 +48,38 @@ TEST(StoreSync, ASendSyncsTheMessageBeforeItsCountAndTheCountBeforeItSucceeds)
         const QStringList countSteps = {"write LUMETA.LMF", "unlock LUMETA.LMF", "sync LUMETA.LMF"};
         EXPECT_EQ(recorded, c.messageSteps + countSteps)
             << recorded.join(QLatin1Char(',')).toStdString();
+    }
+}
+
+// A sync the server fails is never reported as sent: the message file's leaves the count as it
+// was (the message never becomes readable), the count's says the server did not confirm it.
+TEST(StoreSync, ASendWhoseSyncFailsIsNotReportedSent)
+{
+    struct Case {
+        const char* what;
+        QString failing;
+        int storedCount;  // the receiver's write count after the send
+        QString box;
+    };
+    const Case cases[] = {
+        {"the message file's sync", QStringLiteral("BROW0002.LMI"), 0,
+         QStringLiteral("Error occcurred while trying to send message.")},
+        {"the count's sync", QStringLiteral("LUMETA.LMF"), 1,
+         QStringLiteral("The server did not confirm that it was stored.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreOffice office;
+        FileSteps steps;
+        steps.atSync = [&](const QString& dosPath) {
+            return dosPath.endsWith(c.failing, Qt::CaseInsensitive) ? EIO : 0;
+        };
+        EXPECT_EQ(office.deliver(2, QStringLiteral("info@@BROWN@@Smith@@@@@@@@@@@@lost?@@")),
+                  SendFailed);
+        EXPECT_EQ(office.record(2).writeCount, c.storedCount);
+        const auto& boxes = office.env.ui()->boxes;
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].text.contains(c.box)) << boxes[0].text.toStdString();
     }
 }
 
@@ -96,6 +130,36 @@ TEST(StoreSync, AFetchSyncsTheJournalEntryBeforeTheReadCountAndTheReadCountAfter
         << recorded.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(kept.mid(expected.size()).contains(QStringLiteral("write LUMETA.LMF")))
         << recorded.join(QLatin1Char(',')).toStdString();
+    EndAllViewers();
+}
+
+// A read count the server does not confirm costs no note and shows none twice: the journal entry
+// synced before it records which message it was.
+TEST(StoreSync, AFetchWhoseReadCountSyncFailsShowsEachNoteOnce)
+{
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    if (!KitViewerBuilt())
+        GTEST_SKIP() << "the viewer or its pictures are not built";
+    StoreOffice office;
+    InstallKitViewer(office);
+    ASSERT_EQ(office.deliver(1, QStringLiteral("info@@SMITH@@Brown@@@@@@@@@@@@once@@")), SendOk);
+    {
+        FileSteps steps;
+        steps.atSync = [](const QString& dosPath) {
+            return dosPath.endsWith(QStringLiteral("LUMETA.LMF"), Qt::CaseInsensitive) ? EIO : 0;
+        };
+        FetchToJournal(office.state);
+        ASSERT_TRUE(steps.steps.contains(QStringLiteral("sync LUMETA.LMF")));
+    }
+    ASSERT_TRUE(WaitUntil([] { return ShownTexts() == QStringList({"once"}); }))
+        << ShownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(office.record(1).readCount, 1);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << "logged, not a box";
+    FetchToJournal(office.state);
+    EXPECT_EQ(ShownTexts(), QStringList({"once"}));
+    EXPECT_EQ(Journal::Scan().entries.size(), 1);
     EndAllViewers();
 }
 

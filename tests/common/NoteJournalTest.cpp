@@ -136,6 +136,7 @@ TEST_F(JournalTest, AnEntryIsSyncedBeforeItsRenameAndTheFolderAfter)
         held << (!entryPath.isEmpty() && QFile::exists(env.hostPath(entryPath))
                      ? QString::fromUtf8(env.readFile(entryPath))
                      : QStringLiteral("nothing"));
+        return 0;
     };
     Journal::Add(e);
     const QString name = e.name + QStringLiteral(".NOT");
