@@ -93,23 +93,69 @@ TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
     EndAllViewers();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KillPoints, JournalKillTest,
-    ::testing::Values(
-        KillPoint{"nothing cut short", "", ""},
-        KillPoint{"viewer killed before its poke", "", "journal-after"},
-        KillPoint{"viewer killed after its poke", "", "deliver-after"},
-        KillPoint{"client killed before the journal write", "journal-before", ""},
-        KillPoint{"client killed after the journal write", "journal-after", ""},
-        KillPoint{"client killed before the read count write-back", "writeback-before", ""},
-        KillPoint{"client killed after the read count write-back", "writeback-after", ""},
-        KillPoint{"both killed", "writeback-before", "writeback-before"}),
-    [](const ::testing::TestParamInfo<KillPoint>& info) {
-        std::string name;
-        for (const char* c = info.param.name; *c; ++c)
-            if (std::isalnum(static_cast<unsigned char>(*c)))
-                name += *c;
-        return name;
-    });
+// A fetch of three messages cut short at the point's step of its second pass.
+class JournalKillOfALongerFetch : public ::testing::TestWithParam<KillPoint> {};
+
+TEST_P(JournalKillOfALongerFetch, EachOfThreeMessagesIsShownExactlyOnceAfterTheNextStart)
+{
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    if (!KitViewerBuilt())
+        GTEST_SKIP() << "the viewer or its pictures are not built";
+    const KillPoint& k = GetParam();
+    StoreOffice office;
+    InstallKitViewer(office);
+    QStringList texts;
+    for (int i = 1; i <= 3; ++i) {
+        texts << QStringLiteral("Ring Brown at %1").arg(i + 5);
+        ASSERT_EQ(office.deliver(1, QString(Message).replace(Shown, texts.last())), SendOk);
+    }
+    auto pass2 = [](const char* step) {
+        return *step ? QLatin1String(step) + QStringLiteral("@2") : QString();
+    };
+    auto child =
+        StartChild(QStringLiteral("fetch-until"), {pass2(k.clientStep), pass2(k.viewerStep)});
+    ASSERT_TRUE(child->waitForFinished(60000));
+    const QByteArray said = child->readAllStandardOutput();
+    EXPECT_TRUE(
+        said.contains(*k.clientStep ? "at " + QByteArray(k.clientStep) : QByteArray("done")))
+        << k.name << ": " << said.toStdString();
+
+    StartClientAgain(office.state);
+    for (const QString& text : texts)
+        EXPECT_TRUE(ShownOnce(text))
+            << k.name << ": " << ShownTexts().join('|').toStdString() << Debug();
+    EXPECT_TRUE(WaitUntil([] { return ShownTexts().size() == 3; }))
+        << k.name << ": no other note, no empty viewer " << ShownTexts().join('|').toStdString();
+    EXPECT_EQ(office.record(1).readCount, office.record(1).writeCount) << "taken out of the store";
+    EXPECT_EQ(Journal::Scan().entries.size(), 3) << k.name;
+    EndAllViewers();
+    ASSERT_TRUE(WaitUntil([] { return RunningViewerTopics().isEmpty(); }));
+}
+
+const KillPoint Points[] = {
+    {"nothing cut short", "", ""},
+    {"viewer killed before its poke", "", "journal-after"},
+    {"viewer killed after its poke", "", "deliver-after"},
+    {"client killed before the journal write", "journal-before", ""},
+    {"client killed after the journal write", "journal-after", ""},
+    {"client killed before the read count write-back", "writeback-before", ""},
+    {"client killed after the read count write-back", "writeback-after", ""},
+    {"both killed", "writeback-before", "writeback-before"},
+};
+
+std::string PointName(const ::testing::TestParamInfo<KillPoint>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, JournalKillTest, ::testing::ValuesIn(Points), PointName);
+INSTANTIATE_TEST_SUITE_P(KillPoints, JournalKillOfALongerFetch, ::testing::ValuesIn(Points),
+                         PointName);
 
 }  // namespace
