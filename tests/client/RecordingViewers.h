@@ -5,6 +5,7 @@
 //   RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
 //   FetchToJournal(office.state);
 //   viewers.shown()   // the records shown, in the order they were shown
+#include "TestApplication.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
 
@@ -28,6 +29,7 @@ public:
     RecordingViewers(TestEnv& env, const QString& programDir)
         : log_(env.scratch() + QStringLiteral("/viewers.log"))
     {
+        EnsureApplication();  // the hand-off waits for the viewer's bus name in its events
         const QString exe = env.hostPath(programDir + QStringLiteral("lumeta.exe"));
         QFile::remove(exe);
         QFile::copy(QStringLiteral(RECORDING_VIEWER), exe);
