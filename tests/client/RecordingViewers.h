@@ -66,6 +66,13 @@ public:
             pids << w.value(1).toLong();
         return pids;
     }
+    QList<long> closed() const
+    {
+        QList<long> pids;
+        for (const QList<QByteArray>& w : lines("closed"))
+            pids << w.value(1).toLong();
+        return pids;
+    }
     QStringList refused() const
     {
         QStringList entries;

@@ -131,3 +131,35 @@ TEST_F(Reoffer, TheNewViewerRefusesAnEntryThatIsClosedOrHeldByTheTimeItIsNamed)
 }
 
 }  // namespace
+
+namespace {
+
+// A viewer that starts and never answers its topic is ended once the client's wait for it runs
+// out, with "Error in DDE conversation"; the message stays in the store and nothing is
+// journalled. The fetch runs in a process of its own with the links' time at its least, so that
+// the wait is the client's own 2 s.
+TEST_F(Reoffer, AViewerThatNeverAnswersIsEndedAndTheMessageStaysInTheStore)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    ASSERT_EQ(office.deliver(1, QStringLiteral("m1")), SendOk);
+    auto child = StartChild(QStringLiteral("fetch-until"), {QString(), QString()},
+                            {{QStringLiteral("VANTAMSG_TEST_VIEWER_SILENT"), QStringLiteral("1")},
+                             {QStringLiteral("VANTAMSG_DDE_TIMEOUT_MS"), QStringLiteral("1")}});
+    ASSERT_TRUE(child->waitForFinished(60000));
+    const QByteArray said = child->readAllStandardOutput() + child->readAllStandardError();
+    EXPECT_TRUE(said.contains("Error in DDE conversation")) << said.toStdString();
+    EXPECT_TRUE(said.contains("done")) << said.toStdString();
+    ASSERT_EQ(viewers.started().size(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return !RecordingViewers::Running(viewers.started()[0]); }))
+        << "the silent viewer is ended";
+    EXPECT_EQ(office.record(1).readCount, 0) << "the message stays in the store";
+    EXPECT_EQ(Journal::Count(), 0);
+
+    // A viewer that answers gets it at the next fetch.
+    FetchToJournal(office.state);
+    EXPECT_EQ(viewers.shown(), QStringList{"m1"});
+    EXPECT_EQ(office.record(1).readCount, 1);
+}
+
+}  // namespace

@@ -5,8 +5,11 @@
 //   start <pid> <note number>
 //   shown <pid> <entry> <record, base64>
 //   refused <pid> <entry>
+//   closed <pid> <entry>
 // Like the viewer it ends when its starter ends before a record came. It runs until it is
-// ended; its hold goes with it, as a killed viewer's does.
+// ended (its hold goes with it, as a killed viewer's does) or until a poke of "close" closes it
+// as the person closes a note: its entry, then its partner, removed under its hold. With
+// VANTAMSG_TEST_VIEWER_SILENT=1 it never answers its topic and waits to be ended.
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
 #include "platform/Dde.h"
@@ -14,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,6 +57,13 @@ public:
             }
             refused_ = true;
             Log("refused " + pid + ' ' + text.toUtf8());
+        } else if (item == QLatin1String("close")) {
+            if (!entry_.isEmpty())
+                Journal::Remove(entry_);
+            hold_.Release();
+            Log("closed " + pid + ' ' + entry_.toUtf8());
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            return PokeResult::Set;
         } else if (item == QLatin1String(ViewerContract::RecordItem) && !refused_) {
             shown_ = text;
             Log("shown " + pid + ' ' + (entry_.isEmpty() ? QByteArray("-") : entry_.toUtf8()) + ' '
@@ -85,6 +96,9 @@ int main(int argc, char** argv)
     const ViewerItems* state = items.get();
     DdeServer own(QLatin1String(ViewerContract::Application),
                   Journal::ViewerTopic(QCoreApplication::applicationPid()), std::move(items));
+    // A silent one stands for a viewer that hangs: only the client's end of it ends it.
+    if (qEnvironmentVariableIntValue("VANTAMSG_TEST_VIEWER_SILENT") == 1)
+        return app.exec();
     WhenStarterEnds(&app, [state] {
         if (!state->HasRecord())
             QCoreApplication::exit(0);
