@@ -10,6 +10,7 @@
 #include "WaitUntil.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -26,10 +27,15 @@ public:
         QString record;
     };
 
-    RecordingViewers(TestEnv& env, const QString& programDir)
+    // `handOffHere`: this process's client hands off to them, which needs the application (the
+    // hand-off waits for the viewer's bus name in its events); not so for a test whose clients
+    // run in processes of their own.
+    RecordingViewers(TestEnv& env, const QString& programDir, bool handOffHere = true)
         : log_(env.scratch() + QStringLiteral("/viewers.log"))
     {
-        EnsureApplication();  // the hand-off waits for the viewer's bus name in its events
+        if (handOffHere)
+            EnsureApplication();
+        QDir().mkpath(env.hostPath(programDir));
         const QString exe = env.hostPath(programDir + QStringLiteral("lumeta.exe"));
         QFile::remove(exe);
         QFile::copy(QStringLiteral(RECORDING_VIEWER), exe);
@@ -40,7 +46,8 @@ public:
     RecordingViewers& operator=(const RecordingViewers&) = delete;
     ~RecordingViewers()
     {
-        endAll();
+        if (!keep_)
+            endAll();
         ::unsetenv("VANTAMSG_TEST_VIEWER_LOG");
     }
 
@@ -98,6 +105,8 @@ public:
             ::kill(pid_t(pid), SIGKILL);
         WaitUntil([pid] { return !Running(pid); });
     }
+    // The viewers outlive this object (another one ends them).
+    void keepRunning() { keep_ = true; }
     void endAll() const
     {
         for (long pid : started())
@@ -129,4 +138,5 @@ private:
         return out;
     }
     QString log_;
+    bool keep_ = false;
 };

@@ -12,9 +12,11 @@
 #include "client/RecordingViewers.h"
 #include "common/NoteJournal.h"
 #include "TestApplication.h"
+#include "platform/Dde.h"
 #include "platform/HostFile.h"
+#include "platform/RunError.h"
+#include "WaitUntil.h"
 
-#include <QDBusConnection>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -30,6 +32,46 @@ namespace {
 
 constexpr int InFlight = 666;  // the message the killed sender was sending
 
+const QString VictimProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+
+// The victim's client as a process of its own (this program again, CrashChildProcess.Run): the
+// client's own fetch, journal and hand-off to ProgramDir's viewers, which speak the viewer's
+// protocol. It ends itself at `clientStep` and kills the newest viewer at `viewerStep`
+// ("step@pass", either empty). `mode` "start": the notes of the journal are shown again first,
+// as at a start; "close": the person closes every note once the fetch is done. Gives the
+// messages shown meanwhile, as crash seq numbers in the order shown; a box of the victim fails
+// the test unless a viewer was killed.
+QList<int> RunVictim(CrashOffice& office, const QString& clientStep, const QString& viewerStep,
+                     const QString& mode)
+{
+    RecordingViewers viewers(office.env, VictimProgramDir, false);
+    const qsizetype before = viewers.shownNotes().size();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CRASH_TEST_CHILD"),
+               QStringList{clientStep, viewerStep, mode}.join(u';'));
+    child.setProcessEnvironment(env);
+    child.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    child.setArguments({QStringLiteral("--gtest_filter=CrashChildProcess.Run")});
+    child.start();
+    EXPECT_TRUE(child.waitForFinished(240000));
+    const QByteArray said = child.readAllStandardOutput();
+    EXPECT_TRUE(said.contains(clientStep.isEmpty() ? QByteArray("done") : QByteArray("at ")))
+        << said.toStdString() << child.readAllStandardError().toStdString();
+    // A viewer killed before its poke is reported ("Error in DDE conversation"); nothing else.
+    if (viewerStep.isEmpty())
+        EXPECT_FALSE(said.contains("box ")) << said.toStdString();
+    QList<int> shown;
+    for (const RecordingViewers::Shown& note : viewers.shownNotes().mid(before))
+        shown << CrashSeq(note.record);
+    if (mode != QLatin1String("close"))
+        viewers.keepRunning();
+    return shown;
+}
+
+// What the victim's fetch shows, as crash seq numbers in the order shown.
+QList<int> FetchAsVictim(CrashOffice& office) { return RunVictim(office, {}, {}, "close"); }
+
 // Shapes the victim's file as the sender: `read` messages of `readFiller` letters that the
 // victim has fetched, then the unread messages 101, 102, ... of 100 letters. The office is then
 // the sender's.
@@ -41,24 +83,10 @@ void ShapeVictimFile(CrashOffice& office, int read, int readFiller, int unread)
         ASSERT_EQ(
             SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)),
             SendOk);
-    office.become(QStringLiteral("Victim"));
-    FetchMessagesWith(office.state, [](const QString&) { return true; });
-    office.become(QStringLiteral("Sender"));
+    ASSERT_EQ(FetchAsVictim(office).size(), read);
     for (int seq = 101; seq <= 100 + unread; ++seq)
         ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, 100)),
                   SendOk);
-}
-
-// What the victim's fetch hands off, as crash seq numbers.
-QList<int> FetchAsVictim(CrashOffice& office)
-{
-    office.become(QStringLiteral("Victim"));
-    QList<int> shown;
-    FetchMessagesWith(office.state, [&](const QString& record) {
-        shown << CrashSeq(record);
-        return true;
-    });
-    return shown;
 }
 
 int StepReport = -1;  // the pipe of the sender child
@@ -250,10 +278,7 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
 
         // The victim fetches: every text whole and new.
         const qsizetype before = shown.size();
-        FetchMessagesWith(office.state, [&](const QString& record) {
-            shown << CrashSeq(record);
-            return true;
-        });
+        shown << FetchAsVictim(office);
         ASSERT_TRUE(office.env.ui()->boxes.isEmpty())
             << office.env.ui()->boxes.value(0).text.toStdString();
         const UserRecord after = office.record(VictimRecord);
@@ -292,30 +317,10 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
     });
     ASSERT_TRUE(last.waitReady());
     ASSERT_EQ(last.wait(), 0);
-    QList<int> finalShown;
-    FetchMessagesWith(office.state, [&](const QString& record) {
-        finalShown << CrashSeq(record);
-        return true;
-    });
-    EXPECT_EQ(finalShown, QList<int>{nextSeq});
+    EXPECT_EQ(FetchAsVictim(office), QList<int>{nextSeq});
 }
 
 namespace {
-
-// The receiver's client as a process of its own (this program again, see CrashChildProcess):
-// the client's fetch with the viewers ProgramDir holds, ended at `clientStep` and with the
-// newest viewer killed at `viewerStep` ("step@pass", either empty).
-std::unique_ptr<QProcess> StartReceiver(const QString& clientStep, const QString& viewerStep)
-{
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CRASH_TEST_CHILD"), clientStep + QLatin1Char(';') + viewerStep);
-    child->setProcessEnvironment(env);
-    child->setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
-    child->setArguments({QStringLiteral("--gtest_filter=CrashChildProcess.Run")});
-    child->start();
-    return child;
-}
 
 // The running viewers' notes as crash seq numbers, in order.
 QList<int> ShownSeqs(const RecordingViewers& viewers)
@@ -341,8 +346,7 @@ struct ReceiverKill {
 // exactly one note, none twice, none lost.
 TEST(Crash, ReceiversKilledAtEachStepOfAFetchShowEveryMessageExactlyOnce)
 {
-    EnsureApplication();
-    if (!QDBusConnection::sessionBus().isConnected())
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "no session bus";
     const ReceiverKill kills[] = {
         {"nothing cut short", "", ""},
@@ -359,9 +363,7 @@ TEST(Crash, ReceiversKilledAtEachStepOfAFetchShowEveryMessageExactlyOnce)
     for (const ReceiverKill& k : kills) {
         SCOPED_TRACE(k.name);
         CrashOffice office;
-        office.state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
-        office.env.makeDir(office.state.settings.ProgramDir);
-        RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+        RecordingViewers viewers(office.env, VictimProgramDir, false);
         office.become(QStringLiteral("Sender"));
         const int16_t victim = office.indexOf(VictimRecord);
         for (int seq : all)
@@ -369,28 +371,19 @@ TEST(Crash, ReceiversKilledAtEachStepOfAFetchShowEveryMessageExactlyOnce)
                       SendOk);
         const auto others = office.othersThan(VictimRecord);
 
-        auto receiver = StartReceiver(QLatin1String(k.clientStep), QLatin1String(k.viewerStep));
-        ASSERT_TRUE(receiver->waitForFinished(120000));
-        const QByteArray said = receiver->readAllStandardOutput();
-        ASSERT_TRUE(said.contains(*k.clientStep ? QByteArray("at ") : QByteArray("done")))
-            << said.toStdString() << receiver->readAllStandardError().toStdString();
+        RunVictim(office, QLatin1String(k.clientStep), QLatin1String(k.viewerStep), {});
         EXPECT_EQ(office.heldLocks(), QStringList());
         EXPECT_EQ(office.othersThan(VictimRecord), others);
         EXPECT_EQ(office.damage(VictimRecord), QString());
 
         // The receiver's next start: its notes again, then a fetch.
-        office.become(QStringLiteral("Victim"));
-        ReopenJournalNotes(office.state);
-        FetchToJournal(office.state);
+        RunVictim(office, {}, {}, QStringLiteral("start"));
         EXPECT_EQ(ShownSeqs(viewers), all);
         EXPECT_EQ(Journal::Scan().entries.size(), all.size());
         const UserRecord after = office.record(VictimRecord);
         EXPECT_EQ(after.readCount, after.writeCount % WrapFlag);
-        EXPECT_TRUE(office.env.ui()->boxes.isEmpty())
-            << office.env.ui()->boxes.value(0).text.toStdString();
         // A third start shows nothing more.
-        ReopenJournalNotes(office.state);
-        FetchToJournal(office.state);
+        EXPECT_EQ(RunVictim(office, {}, {}, QStringLiteral("start")), QList<int>());
         EXPECT_EQ(viewers.shownByRunning().size(), all.size());
         viewers.endAll();
     }
@@ -403,9 +396,14 @@ TEST(CrashChildProcess, Run)
     if (!spec)
         GTEST_SKIP() << "runs only as the receiver of a crash test";
     const QStringList steps = QString::fromLocal8Bit(spec).split(QLatin1Char(';'));
-    const QString clientStep = steps.value(0), viewerStep = steps.value(1);
+    const QString clientStep = steps.value(0), viewerStep = steps.value(1), mode = steps.value(2);
     EnsureApplication();
-    SetUserInterface(std::make_shared<ConsoleUi>());  // a box is printed, not waited on
+    auto ui = std::make_shared<RecordingUi>();  // a box is kept and printed, not waited on
+    SetUserInterface(ui);
+    auto sayBoxes = [&ui] {
+        for (const auto& box : ui->boxes)
+            std::printf("box %s\n", box.text.toUtf8().constData());
+    };
     ClientState state;
     state.settings.ServerDir = Office;
     state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
@@ -426,12 +424,32 @@ TEST(CrashChildProcess, Run)
                 RecordingViewers::Kill(entries.last().viewer);
         }
         if (!clientStep.isEmpty() && at(clientStep, step, clientSeen)) {
+            sayBoxes();
             std::printf("at %s\n", step);
             std::fflush(nullptr);
             std::_Exit(9);
         }
     });
+    if (mode == QLatin1String("start"))
+        ReopenJournalNotes(state);
     FetchToJournal(state);
+    if (mode == QLatin1String("close")) {
+        // The person closes each note: its viewer takes its entry out and ends.
+        for (const NoteEntry& e : Journal::Scan().entries) {
+            DdeLink link;
+            link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(e.viewer);
+            link.LinkItem = QStringLiteral("close");
+            try {
+                link.SetLinkMode(1);
+                link.LinkPoke(QStringLiteral("1"));
+            } catch (const RunError&) {
+                // It may end before its answer is out; the journal shows what it did.
+            }
+        }
+        if (!WaitUntil([] { return Journal::Count() == 0; }))
+            std::printf("box notes still open\n");
+    }
+    sayBoxes();
     std::printf("done\n");
     std::fflush(nullptr);
     std::_Exit(0);
@@ -496,12 +514,7 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         // Without the limit the same message goes through and the victim gets it, whole.
         ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500)),
                   SendOk);
-        office.become(QStringLiteral("Victim"));
-        QList<int> shown;
-        FetchMessagesWith(office.state, [&](const QString& record) {
-            shown << CrashSeq(record);
-            return true;
-        });
+        const QList<int> shown = FetchAsVictim(office);
         QList<int> expected;
         for (int i = 1; i <= c.earlier; ++i)
             expected << i;
