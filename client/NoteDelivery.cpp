@@ -50,6 +50,18 @@ void Offer(ClientState& state, const NoteEntry& entry)
 {
     if (Journal::IsShown(entry.name) || !Journal::Exists(entry.name))
         return;
+    // The note announces itself as the settings say now. Nobody holds the entry, and a rewrite
+    // never makes a removed entry again.
+    std::optional<NoteEntry> now = Journal::Read(entry.name);
+    if (now && now->notify != state.settings.NotifyOnReceipt) {
+        now->notify = state.settings.NotifyOnReceipt;
+        try {
+            Journal::Update(*now);
+        } catch (const RunError& e) {
+            qCWarning(LogHandoff).noquote()
+                << "note" << entry.name << "keeps its old notification setting:" << e.text();
+        }
+    }
     StartedViewer viewer;
     if (!StartViewer(state.settings, entry.noteNumber, viewer, nullptr))
         return;

@@ -73,10 +73,17 @@ TEST_F(Reoffer, ANoteClosedWhileEarlierNotesAreShownAgainNeverComesBack)
         six.closeByPerson();
     });
 
+    office.state.settings.NotifyOnReceipt = false;  // turned off since they were journalled
     FetchToJournal(office.state);
 
     EXPECT_EQ(viewers.shown(), QStringList({e[0].record, e[3].record}));
     EXPECT_TRUE(viewers.refused().isEmpty());
+    for (const RecordingViewers::Shown& shown : viewers.shownNotes()) {
+        const std::optional<NoteEntry> now = Journal::Read(shown.entry);
+        ASSERT_TRUE(now.has_value()) << shown.entry.toStdString();
+        EXPECT_EQ(now->viewer, shown.pid) << "its new viewer, written under that viewer's hold";
+        EXPECT_FALSE(now->notify) << "announced as the settings say now";
+    }
     EXPECT_EQ(JournalFiles(office),
               QStringList({"00000001.LCK", "00000001.NOT", "00000002.LCK", "00000002.NOT",
                            "00000004.LCK", "00000004.NOT", "00000005.LCK", "00000005.NOT"}))

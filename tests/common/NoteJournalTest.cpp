@@ -192,8 +192,7 @@ TEST_F(JournalTest, LinksArePutAsideAndPartnersWithoutEntriesRemoved)
     viewer.Release();
     EXPECT_THROW(Journal::Update(stale), RunError);
     EXPECT_FALSE(Journal::Exists(kept.name));
-    EXPECT_EQ(QDir(hostDir()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({"00000052.LCK"}))
+    EXPECT_EQ(QDir(hostDir()).entryList(QDir::Files | QDir::Hidden), QStringList({"00000052.LCK"}))
         << "nothing left of the update";
 
     // A viewer named an entry that is gone takes nothing and leaves no partner.
