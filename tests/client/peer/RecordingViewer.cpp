@@ -4,6 +4,7 @@
 // appends what it does to the file VANTAMSG_TEST_VIEWER_LOG names, one line per event:
 //   start <pid> <note number>
 //   shown <pid> <entry> <record, base64>
+//   answering <pid>          (its topic is served)
 //   refused <pid> <entry>
 //   closed <pid> <entry>
 // Like the viewer it ends when its starter ends before a record came. It runs until it is
@@ -105,5 +106,6 @@ int main(int argc, char** argv)
     });
     if (!own.Start())
         return 2;
+    Log("answering " + QByteArray::number(QCoreApplication::applicationPid()));
     return app.exec();
 }
