@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 
 // A slot of the own message file that could not be read for damage, reported at a fetch.
 struct DamagedSlot {
@@ -25,8 +24,7 @@ struct NotesInHand {
     // Entries whose read count may not have been written back yet: only a fetch cut short
     // leaves them, so they are few.
     QList<NoteEntry> Pending;
-    QStringList Undelivered;  // entries of this run that no viewer took
-    QString JustJournalled;   // the entry of the message of the running pass
+    QString JustJournalled;  // the entry of the message of the running pass
 };
 
 struct ClientState {
@@ -43,8 +41,4 @@ struct ClientState {
     bool FetchRunning = false;
     DamagedSlot ReportedSlot;
     NotesInHand notes;
-
-    // Tests and load drivers replace the start and the delivery (the record is then not shown
-    // in a viewer); ViewerCounter still counts each hand-off.
-    std::function<bool(const QString& record)> ReplacedHandoff;
 };

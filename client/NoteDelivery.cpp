@@ -42,31 +42,45 @@ void MarkSettled(const QString& name)
     }
 }
 
-// Shows an entry again in a new viewer of its own number.
-void Offer(ClientState& state, NoteEntry entry)
+// Shows an entry again in a new viewer of its own number, unless a viewer holds it or the person
+// has closed it since the scan. A closing viewer removes the entry before its partner and lets
+// go of the hold last, so an entry found unheld and then still there was never closed; the new
+// viewer checks the same under the hold that shows the note, and refuses it otherwise.
+void Offer(ClientState& state, const NoteEntry& entry)
 {
-    QStringList& Undelivered = state.notes.Undelivered;
-    if (state.ReplacedHandoff) {
-        if (!state.ReplacedHandoff(entry.record))
-            Undelivered.append(entry.name);
+    if (Journal::IsShown(entry.name) || !Journal::Exists(entry.name))
         return;
+    // The note announces itself as the settings say now. Nobody holds the entry, and a rewrite
+    // never makes a removed entry again.
+    std::optional<NoteEntry> now = Journal::Read(entry.name);
+    if (now && now->notify != state.settings.NotifyOnReceipt) {
+        now->notify = state.settings.NotifyOnReceipt;
+        try {
+            Journal::Update(*now);
+        } catch (const RunError& e) {
+            qCWarning(LogHandoff).noquote()
+                << "note" << entry.name << "keeps its old notification setting:" << e.text();
+        }
     }
     StartedViewer viewer;
-    if (!StartViewer(state.settings, entry.noteNumber, viewer, nullptr)) {
-        Undelivered.append(entry.name);
+    if (!StartViewer(state.settings, entry.noteNumber, viewer, nullptr))
         return;
+    FetchStep("reoffer-before");
+    switch (DeliverToViewer(viewer, entry.name, entry.record, nullptr)) {
+    case Delivery::Shown:
+        qCInfo(LogHandoff).noquote()
+            << "note" << entry.name << "shown again in viewer" << viewer.pid;
+        break;
+    case Delivery::NotTaken: EndUnusedViewer(viewer); break;
+    case Delivery::Failed: break;  // offered again at the next fetch
     }
-    qCInfo(LogHandoff).noquote() << "note" << entry.name << "shown again in viewer" << viewer.pid;
-    entry.viewer = viewer.pid;
-    entry.notify = state.settings.NotifyOnReceipt;
-    try {
-        Journal::Update(entry);
-    } catch (const RunError& e) {
-        qCWarning(LogHandoff).noquote()
-            << "note" << entry.name << "keeps its old viewer id:" << e.text();
-    }
-    if (!DeliverToViewer(viewer, entry.name, entry.record, nullptr))
-        Undelivered.append(entry.name);
+}
+
+// Every entry no viewer holds, each checked again when its turn comes.
+void OfferUnshown(ClientState& state, const JournalScan& scan)
+{
+    for (const NoteEntry& e : scan.entries)
+        Offer(state, e);
 }
 
 }  // namespace
@@ -115,29 +129,15 @@ void ReopenJournalNotes(ClientState& state)
         highest = std::max(highest, e.noteNumber);
     }
     state.ViewerCounter = highest;
-    state.notes.Undelivered.clear();
-    for (const NoteEntry& e : scan.entries)
-        if (!Journal::IsShown(e.name))
-            Offer(state, e);
+    OfferUnshown(state, scan);
 }
 
 void OfferUndeliveredNotes(ClientState& state)
 {
-    // A stand-in hand-off holds no entry: only its refusals are offered again.
-    if (state.ReplacedHandoff) {
-        const QStringList names = std::exchange(state.notes.Undelivered, {});
-        for (const QString& name : names)
-            if (std::optional<NoteEntry> e = Journal::Read(name))
-                Offer(state, *e);
-        return;
-    }
     // Every entry no viewer holds: a delivery that failed, a viewer that died meanwhile.
-    state.notes.Undelivered.clear();
     const JournalScan scan = Journal::Scan();
     ReportKeptAside(scan);
-    for (const NoteEntry& e : scan.entries)
-        if (!Journal::IsShown(e.name))
-            Offer(state, e);
+    OfferUnshown(state, scan);
 }
 
 bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source,
@@ -166,18 +166,9 @@ bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource
     JustJournalled = entry.name;
     Pending.append(entry);
     FetchStep("journal-after");
-    if (state.ReplacedHandoff) {
-        // The stand-in is the start and the delivery at once: a refusal is a viewer that did
-        // not start, so the message stays unread.
-        if (!state.ReplacedHandoff(text)) {
-            Pending.removeLast();
-            JustJournalled.clear();
-            Journal::Remove(entry.name);
-            return false;
-        }
-    } else if (!DeliverToViewer(viewer, entry.name, text, &later)) {
-        notes.Undelivered.append(entry.name);
-    }
+    // A delivery that failed leaves the entry to the next fetch, which offers it again.
+    if (DeliverToViewer(viewer, entry.name, text, &later) == Delivery::NotTaken)
+        EndUnusedViewer(viewer);
     viewer = {};
     FetchStep("deliver-after");
     return true;

@@ -24,13 +24,13 @@ QString JournalRefusedText(const platform::RunError& e);
 // notes then number on after the highest); damaged files are reported in one box, kept aside.
 void ReopenJournalNotes(ClientState& state);
 // At each fetch: every entry no viewer holds (a delivery that failed, a viewer that died) is
-// offered again.
+// offered again. An entry the person closes meanwhile is never shown again.
 void OfferUndeliveredNotes(ClientState& state);
 
 // Under the own record's lock, for the message `text` read from `source`: true when it may be
 // taken out of the store: journalled already by a fetch cut short (only moved on), or
-// journalled now and handed to `viewer` (which is used up) or to the tests' replaced hand-off.
-// False (after its box, in `later`) when it could not be journalled.
+// journalled now and handed to `viewer` (which is used up). False (after its box, in `later`)
+// when it could not be journalled.
 bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source,
                        StartedViewer& viewer, ErrorBoxes& later);
 // After the read count was written back: the entry of the last message is no longer pending.
@@ -43,7 +43,8 @@ int OpenNoteCount();
 void RaiseAllNotes();
 
 // Tests: called with the name of each step of a fetch's pass ("journal-before",
-// "journal-after", "deliver-after", "writeback-before", "writeback-after"), so that a test can end the
-// process at a chosen one.
+// "journal-after", "deliver-after", "writeback-before", "writeback-after") and of a note shown
+// again ("reoffer-before": its viewer answers, its entry is not named yet), so that a test can
+// end the process, or close a note, at a chosen one.
 void SetFetchStepHookForTests(std::function<void(const char* step)> hook);
 void FetchStep(const char* step);

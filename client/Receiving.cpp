@@ -281,8 +281,6 @@ void FetchToJournal(ClientState& state)
             return JournalAndDeliver(state, text, source, viewer, later);
         },
         [&state, &viewer, &ahead](int waiting, ErrorBoxes& later) {
-            if (state.ReplacedHandoff)
-                return true;
             if (!viewer.Ready()) {
                 const int16_t next = int16_t(state.ViewerCounter + 1);
                 if (!ahead.isEmpty())

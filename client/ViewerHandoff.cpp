@@ -115,8 +115,8 @@ bool StartViewer(const ClientSettings& settings, int16_t number, StartedViewer& 
     return LaunchViewer(settings, number, viewer, later) && AwaitViewer(viewer, later);
 }
 
-bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, const QString& record,
-                     ErrorBoxes* later)
+Delivery DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
+                         const QString& record, ErrorBoxes* later)
 {
     QList<std::pair<QString, QString>> items;
     if (!entryName.isEmpty())
@@ -124,10 +124,16 @@ bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, cons
     items.append({RecordItem, record});
     try {
         PokeItems(Journal::ViewerTopic(viewer.pid), items);
-        return true;
+        return Delivery::Shown;
     } catch (const RunError& e) {
+        if (e.number() == RunErr::DdeRefused
+            && e.detail().endsWith(QLatin1String(Journal::NotTakenRefusal))) {
+            qCInfo(LogHandoff).noquote()
+                << "note" << entryName << "not shown:" << Journal::NotTakenRefusal;
+            return Delivery::NotTaken;
+        }
         ReportConversationError(e, later);
-        return false;
+        return Delivery::Failed;
     }
 }
 
@@ -151,8 +157,6 @@ QString ViewerCommandLine(const ClientSettings& settings, int16_t noteNumber)
 bool ShowMessageInViewer(ClientState& state, const QString& record)
 {
     state.ViewerCounter = int16_t(state.ViewerCounter + 1);
-    if (state.ReplacedHandoff)
-        return state.ReplacedHandoff(record);
     StartedViewer viewer;
     if (!StartViewer(state.settings, state.ViewerCounter, viewer, nullptr))
         return false;
@@ -164,7 +168,8 @@ bool ShowMessageInViewer(ClientState& state, const QString& record)
         ShowErrorBox({JournalRefusedText(e), true});
         return false;
     }
-    DeliverToViewer(viewer, entry.name, record, nullptr);
+    if (DeliverToViewer(viewer, entry.name, record, nullptr) == Delivery::NotTaken)
+        EndUnusedViewer(viewer);
     return true;
 }
 

@@ -30,15 +30,19 @@ bool StartViewer(const ClientSettings& settings, int16_t number, StartedViewer& 
 bool LaunchViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
                   ErrorBoxes* later);
 bool AwaitViewer(StartedViewer& viewer, ErrorBoxes* later);
-// Names the journal entry (none: empty) and pokes the record; false after its box.
-bool DeliverToViewer(const StartedViewer& viewer, const QString& entryName, const QString& record,
-                     ErrorBoxes* later);
+enum class Delivery {
+    Shown,
+    NotTaken,  // the viewer refused the entry (closed meanwhile, or shown elsewhere): no record
+    Failed,    // after its box
+};
+// Names the journal entry (none: empty) and pokes the record.
+Delivery DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
+                         const QString& record, ErrorBoxes* later);
 // Ends a started viewer that got no note, so no empty window stays behind.
 void EndUnusedViewer(StartedViewer& viewer);
 
 // A message that does not come from the store (sent to oneself): the next note number, a
-// started viewer (or the tests' replaced hand-off), a journal entry, the delivery. False (after
-// its box) when it is not shown.
+// started viewer, a journal entry, the delivery. False (after its box) when it is not shown.
 bool ShowMessageInViewer(ClientState& state, const QString& record);
 // The old conversation: a poke to whichever viewer waits on "vesk"; `stext`, the window's
 // hidden text box (may be null), shows the record.

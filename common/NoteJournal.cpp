@@ -67,12 +67,37 @@ QString PutAside(const QString& fileName)
                                + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
             if (PathExists(to))
                 continue;
-            platform::RenameFile(from, to);
+            platform::MoveFileOrLink(from, to);
             return to;
         }
     } catch (const RunError&) {
     }
     return from;
+}
+
+// A partner without its entry (an entry set aside, a viewer that ended half-way through its
+// close or took a closed note's partner) is removed while nobody holds it.
+void RemoveOrphanedPartners()
+{
+    QStringList partners;
+    try {
+        partners = ::Dir(JournalDir + QStringLiteral("\\*.LCK"));
+    } catch (const RunError&) {
+        return;
+    }
+    for (const QString& file : partners) {
+        const QString name = NameOf(file).toUpper();
+        if (!IsEntryName(name) || Journal::Exists(name))
+            continue;
+        NoteHold hold;
+        try {
+            hold.Take(name);
+            if (!Journal::Exists(name))
+                Kill(Journal::LockPath(name));
+        } catch (const RunError&) {
+            // Held by a viewer that is about to remove it, or not removable: the next scan.
+        }
+    }
 }
 
 }  // namespace
@@ -81,6 +106,7 @@ namespace Journal {
 
 const char* const JournalItem = "journal";
 const char* const RaiseItem = "raise";
+const char* const NotTakenRefusal = "the note is closed or shown in another window";
 
 QString ViewerTopic(long pid) { return QStringLiteral("note") + QString::number(pid); }
 
@@ -179,9 +205,7 @@ void Add(NoteEntry& entry)
 
 void Update(const NoteEntry& entry)
 {
-    if (!PathExists(EntryPath(entry.name)))
-        throw RunError(RunErr::FileNotFound, EntryPath(entry.name));
-    platform::WriteFileAtomically(EntryPath(entry.name), Format(entry));
+    platform::RewriteExistingFile(EntryPath(entry.name), Format(entry));
 }
 
 void Remove(const QString& name)
@@ -231,6 +255,7 @@ JournalScan Scan()
         // A file another process still writes is never seen: entries appear by rename.
         scan.keptAside.append(PutAside(file));
     }
+    RemoveOrphanedPartners();
     return scan;
 }
 
@@ -249,6 +274,8 @@ bool IsShown(const QString& name)
     return PathExists(LockPath(name)) && IsRangeLockedByOther(LockPath(name), 0, 1);
 }
 
+bool Exists(const QString& name) { return PathExists(EntryPath(name)); }
+
 }  // namespace Journal
 
 void NoteHold::Take(const QString& name)
@@ -256,8 +283,55 @@ void NoteHold::Take(const QString& name)
     Release();
     if (!Journal::IsEntryName(name))
         throw RunError(RunErr::BadFileName, name);
-    file_.Open(Journal::LockPath(name), Access::ReadWrite, Share::LockReadWrite);
+    const QString path = Journal::LockPath(name);
+    for (int attempt = 1;; ++attempt) {
+        file_.Open(path, Access::ReadWrite, Share::LockReadWrite);
+        if (IsFileAtPath(file_, path))
+            break;
+        // Locked after its holder removed it: that file is no one's partner any more.
+        file_.Close();
+        if (attempt == 3)
+            throw RunError(RunErr::PermissionDenied, path);
+    }
     name_ = name;
+}
+
+TakenEntry NoteHold::TakeEntry(const QString& name, long viewer)
+{
+    try {
+        Take(name);
+    } catch (const RunError& e) {
+        if (e.number() == RunErr::PermissionDenied && !LocksUnsupported(Journal::LockPath(name)))
+            return {NoteTake::ShownElsewhere, std::nullopt, e.text()};
+        std::optional<NoteEntry> entry = Journal::Read(name);
+        if (!entry)
+            return {Journal::Exists(name) ? NoteTake::Unreadable : NoteTake::Closed, {}, e.text()};
+        return {NoteTake::Unheld, entry, e.text()};
+    }
+    if (!Journal::Exists(name)) {
+        try {
+            Kill(Journal::LockPath(name));
+        } catch (const RunError&) {
+            // The next scan removes it.
+        }
+        Release();
+        return {NoteTake::Closed, std::nullopt, {}};
+    }
+    std::optional<NoteEntry> entry = Journal::Read(name);
+    if (!entry) {
+        Release();
+        return {NoteTake::Unreadable, std::nullopt, {}};
+    }
+    if (entry->viewer != viewer) {
+        entry->viewer = viewer;
+        try {
+            Journal::Update(*entry);
+        } catch (const RunError& e) {
+            // Only Show All Notes reaches a note by that id; the note itself shows.
+            return {NoteTake::Held, entry, e.text()};
+        }
+    }
+    return {NoteTake::Held, entry, {}};
 }
 
 void NoteHold::Release() noexcept

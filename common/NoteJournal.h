@@ -5,7 +5,9 @@
 // client starts (after a logout, a kill, a power cut, a failed hand-off) is shown again.
 //
 // An entry "NNNNNNNN.NOT" has a partner "NNNNNNNN.LCK" that the viewer showing the note keeps
-// locked: an entry whose partner nobody holds has no viewer and is offered again.
+// locked: an entry whose partner nobody holds has no viewer and is offered again. Only the holder
+// removes an entry or its partner (the person closed the note), the entry first; so whoever
+// locks the partner and then finds the entry there shows a note nobody has closed.
 #include "platform/Files.h"
 
 #include <QString>
@@ -58,13 +60,14 @@ QString LockPath(const QString& name);   // ...\NNNNNNNN.LCK
 // A new entry: a name no entry has, the file written in one step and synced. Throws RunError
 // (61 disk full, 75/76 an unwritable or missing folder); nothing is left behind then.
 void Add(NoteEntry& entry);
-// Rewrites an existing entry in one step. Throws RunError.
+// Rewrites an existing entry in one step; an entry removed meanwhile stays removed (RunError 53).
+// Throws RunError.
 void Update(const NoteEntry& entry);
 // Removes the entry and its partner; a missing entry is no error. Throws RunError otherwise.
 void Remove(const QString& name);
 
-// Every entry, damaged files moved aside. Never throws; a folder that cannot be read gives
-// nothing.
+// Every entry, damaged files (links too) moved aside, and the partners that no entry and no
+// viewer has any more removed. Never throws; a folder that cannot be read gives nothing.
 JournalScan Scan();
 // The number of entries (damaged ones included until a scan puts them aside).
 int Count();
@@ -72,6 +75,8 @@ int Count();
 std::optional<NoteEntry> Read(const QString& name);
 // True while a viewer holds the entry's partner.
 bool IsShown(const QString& name);
+// True while the entry's file is there (sound or damaged).
+bool Exists(const QString& name);
 
 // The viewer's side of the hand-off: besides "vesk", each viewer answers the topic
 // "note" + its process id for as long as it runs, so the client that started it reaches that
@@ -80,18 +85,41 @@ bool IsShown(const QString& name);
 QString ViewerTopic(long pid);
 extern const char* const JournalItem;  // "journal"
 extern const char* const RaiseItem;    // "raise"
+// How a viewer refuses the entry it is named when the note must not be shown: closed by the
+// person before the viewer held it, or shown by another viewer. The record is then not poked.
+extern const char* const NotTakenRefusal;
 
 // The entry as stored, and back. Parse gives nothing for a cut, binary or unknown version.
 QByteArray Format(const NoteEntry& entry);
 std::optional<NoteEntry> Parse(const QByteArray& bytes);
 }
 
+// What a viewer's take of its entry found.
+enum class NoteTake {
+    Held,            // locked and read: the note is shown
+    Closed,          // the entry is gone: the person closed the note before this take
+    ShownElsewhere,  // another viewer holds it
+    Unreadable,      // the entry is damaged (the next scan puts it aside)
+    Unheld,          // its partner could not be locked (`error` says why); the entry was read
+};
+struct TakenEntry {
+    NoteTake outcome = NoteTake::Closed;
+    std::optional<NoteEntry> entry;  // Held and Unheld
+    QString error;
+};
+
 // The viewer's hold on its entry: its partner locked while the note is open.
 class NoteHold {
 public:
     ~NoteHold() { Release(); }
-    // Throws RunError (70 when another viewer holds it, 64 for a name not an entry's).
+    // Throws RunError (70 when another viewer holds it, 64 for a name not an entry's). The
+    // partner is made when missing; a partner removed while this take waited for it is taken
+    // again at its new place.
     void Take(const QString& name);
+    // The viewer's take: the partner locked, then, under that hold, the entry checked and read,
+    // and `viewer` (its process id) written into it. A partner the take made for an entry that
+    // is gone is removed again. Held is the only outcome that keeps the hold.
+    TakenEntry TakeEntry(const QString& name, long viewer);
     void Release() noexcept;
     bool Held() const { return file_.IsOpen(); }
     const QString& Name() const { return name_; }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +19,29 @@ namespace {
 int Failed() { return errno != 0 ? errno : EIO; }
 }
 
+namespace {
+// Puts the written temporary file in the entry's place. Over an existing file only, the two are
+// exchanged in one step (the old one then goes with the temporary name); a file system without
+// the exchange gets the check and the rename, the closest it offers.
+int Install(int dir, const QByteArray& temp, const QByteArray& name, bool onlyOverExisting)
+{
+    if (onlyOverExisting) {
+        if (::renameat2(dir, temp.constData(), dir, name.constData(), RENAME_EXCHANGE) == 0) {
+            ::unlinkat(dir, temp.constData(), 0);
+            return 0;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            return Failed();
+        struct stat there {};
+        if (::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+            return Failed();
+    }
+    return ::renameat(dir, temp.constData(), dir, name.constData()) == 0 ? 0 : Failed();
+}
+}  // namespace
+
 int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat* old,
-                  bool syncDirectory)
+                  bool syncDirectory, bool onlyOverExisting)
 {
     static std::atomic<unsigned> counter{0};
     const int dir = at.dir.get();
@@ -53,8 +75,8 @@ int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat
         error = Failed();
     if (::close(fd.release()) != 0 && error == 0)
         error = Failed();
-    if (error == 0 && ::renameat(dir, temp.constData(), dir, at.name.constData()) != 0)
-        error = Failed();
+    if (error == 0)
+        error = Install(dir, temp, at.name, onlyOverExisting);
     if (error != 0) {
         ::unlinkat(dir, temp.constData(), 0);
         return error;
@@ -69,29 +91,47 @@ int ReplaceFileAt(const DosEntry& at, const QByteArray& bytes, const struct stat
     return 0;
 }
 
-void WriteFileAtomically(const QString& dosPath, const QByteArray& bytes)
+namespace {
+void WriteWhole(const QString& dosPath, const QByteArray& bytes, bool onlyOverExisting)
 {
     const DosEntry at = LocateDos(dosPath);
     if (at.name.isEmpty() || (at.type != 0 && at.type != S_IFREG))
         throw RunError(RunErr::PathFileAccess, at.shown);
+    if (onlyOverExisting && at.type == 0)
+        throw RunError(RunErr::FileNotFound, at.shown);
     struct stat old {};
     const bool had =
         at.type != 0
         && ::fstatat(at.dir.get(), at.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (const int error = ReplaceFileAt(at, bytes, had ? &old : nullptr, true))
+    if (const int error = ReplaceFileAt(at, bytes, had ? &old : nullptr, true, onlyOverExisting))
         ThrowHostError(error, at.shown);
 }
 
-void RenameFile(const QString& fromDos, const QString& toDos)
+void Rename(const QString& fromDos, const QString& toDos, bool links)
 {
     const DosEntry from = LocateDos(fromDos);
     const DosEntry to = LocateDos(toDos);
-    if (from.type != S_IFREG)
+    if (from.type != S_IFREG && !(links && from.type == S_IFLNK))
         throw RunError(from.type == 0 ? RunErr::FileNotFound : RunErr::PathFileAccess, from.shown);
     if (to.type != 0 || to.name.isEmpty())
         throw RunError(RunErr::PathFileAccess, to.shown);
     if (::renameat(from.dir.get(), from.name.constData(), to.dir.get(), to.name.constData()) != 0)
         ThrowHostError(errno, from.shown);
 }
+}  // namespace
+
+void WriteFileAtomically(const QString& dosPath, const QByteArray& bytes)
+{
+    WriteWhole(dosPath, bytes, false);
+}
+
+void RewriteExistingFile(const QString& dosPath, const QByteArray& bytes)
+{
+    WriteWhole(dosPath, bytes, true);
+}
+
+void RenameFile(const QString& fromDos, const QString& toDos) { Rename(fromDos, toDos, false); }
+
+void MoveFileOrLink(const QString& fromDos, const QString& toDos) { Rename(fromDos, toDos, true); }
 
 }  // namespace platform

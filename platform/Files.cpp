@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -183,6 +184,22 @@ void BinaryFile::Write(qint64 position, const QByteArray& bytes)
 void BinaryFile::Sync() { Opened(d).sync(); }
 qint64 BinaryFile::Lof() const { return Opened(d).length(); }
 int BinaryFile::Handle() const { return d ? d->file.fd() : -1; }
+
+bool IsFileAtPath(const BinaryFile& file, const QString& dosPath)
+{
+    struct stat open {
+    }, named{};
+    if (!file.IsOpen() || ::fstat(file.Handle(), &open) != 0)
+        return false;
+    try {
+        const DosEntry at = LocateDos(dosPath);
+        return at.type == S_IFREG
+               && ::fstatat(at.dir.get(), at.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+               && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    } catch (const RunError&) {
+        return false;
+    }
+}
 
 // ---- SequentialFile
 

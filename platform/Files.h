@@ -106,6 +106,10 @@ private:
 // see a running client's lock).
 bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length);
 
+// True when `file` is open on the very file the DOS path names now (not one removed, or replaced
+// under that name, since it was opened).
+bool IsFileAtPath(const BinaryFile& file, const QString& dosPath);
+
 // True when the file system holding the file has no record-lock support (its locks fail with
 // ENOLCK or EOPNOTSUPP, not because another program holds them): the cause behind a 70 that
 // no retry cures.

@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 #include <optional>
 #include <cerrno>
@@ -91,6 +92,9 @@ void ExecWindowProgram(const char* name, char** argv)
 
 namespace {
 
+// The process id of the program's starter, as Shell passes it on.
+const QByteArray StarterVariable = "VANTAMSG_STARTER";
+
 // A started program is this process's child until it ends: its end is collected as it comes,
 // so no ended program stays behind as a zombie while the starter runs.
 void ReapWhenEnded(pid_t pid)
@@ -150,11 +154,14 @@ long Shell(const QString& dosCommandLine, int windowStyle)
         argv.push_back(const_cast<char*>(argument.constData()));
     argv.push_back(nullptr);
     const QByteArray style = "VANTAMSG_WINDOW_STYLE=" + QByteArray::number(windowStyle);
+    const QByteArray starter = StarterVariable + ('=' + QByteArray::number(::getpid()));
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "VANTAMSG_WINDOW_STYLE=", 22) != 0)
+        if (std::strncmp(*e, "VANTAMSG_WINDOW_STYLE=", 22) != 0
+            && !QByteArray(*e).startsWith(StarterVariable + '='))
             envp.push_back(*e);
     envp.push_back(const_cast<char*>(style.constData()));
+    envp.push_back(const_cast<char*>(starter.constData()));
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t streams;
@@ -183,6 +190,36 @@ long Shell(const QString& dosCommandLine, int windowStyle)
         throw RunError(RunErr::OutOfMemory, program);
     ReapWhenEnded(pid);
     return static_cast<long>(pid);
+}
+
+bool WhenStarterEnds(QObject* context, std::function<void()> ended)
+{
+    const pid_t parent = ::getppid();
+    bool named = false;
+    const int starter = qEnvironmentVariableIntValue(StarterVariable.constData(), &named);
+    // A program whose starter has ended belongs to another parent already.
+    auto endedAlready = [&] {
+        QTimer::singleShot(0, context, std::move(ended));
+        return true;
+    };
+    if (named && starter != parent)
+        return endedAlready();
+    const int watch = int(::syscall(SYS_pidfd_open, parent, 0));
+    if (watch < 0)
+        return errno == ESRCH ? endedAlready() : false;
+    if (::getppid() != parent) {
+        ::close(watch);
+        return endedAlready();
+    }
+    auto* notifier = new QSocketNotifier(watch, QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [notifier, watch, ended = std::move(ended)] {
+                         notifier->setEnabled(false);
+                         notifier->deleteLater();
+                         ::close(watch);
+                         ended();
+                     });
+    return true;
 }
 
 }  // namespace platform

@@ -30,6 +30,11 @@ void ExecWindowProgram(const char* name, char** argv);
 // 75 not executable, 7 when no process can be started.
 long Shell(const QString& dosCommandLine, int windowStyle = 1);
 
+// Runs `ended` once, on `context`'s thread, when the program that started this one ends (at
+// once when it ended before this call). A program started by Shell knows its starter even when
+// that ended before it looked. False when the end cannot be watched.
+bool WhenStarterEnds(QObject* context, std::function<void()> ended);
+
 // Owns org.vantamsg.app.NAME on the session bus while the program runs.
 class SingleInstance : public QObject {
     Q_OBJECT

@@ -61,13 +61,29 @@ void RestoreAlarm(vesk& note, const NoteAlarmState& s)
         note.PostTimer->stop();
 }
 
-void Poked(vesk& note, const QString& item, const QString& text)
-{
-    if (item == QLatin1String(Journal::JournalItem))
-        TakeJournalEntry(note, text);
-    else if (item == QLatin1String(Journal::RaiseItem))
-        RaiseNote(note);
-}
+// The own topic's items: the journal entry is taken before its poke is answered, so that the
+// client learns of a refusal and pokes no record; a note that refused its entry refuses any
+// record too.
+class OwnTopicItems : public DdeFormItems {
+public:
+    explicit OwnTopicItems(vesk& note) : note_(note), form_(FormItems(&note)) {}
+    bool Text(const QString& item, QString& text) const override { return form_->Text(item, text); }
+    PokeResult Poke(const QString& item, const QString& text, QString& refusal) override
+    {
+        if (item == QLatin1String(Journal::JournalItem)) {
+            if (TakeJournalEntry(note_, text))
+                return PokeResult::Set;
+        } else if (!note_.NotTaken) {
+            return form_->Poke(item, text, refusal);
+        }
+        refusal = QLatin1String(Journal::NotTakenRefusal);
+        return PokeResult::Refused;
+    }
+
+private:
+    vesk& note_;
+    std::unique_ptr<DdeFormItems> form_;
+};
 
 }  // namespace
 
@@ -75,46 +91,57 @@ void StartOwnTopic(vesk& note)
 {
     note.OwnDde = new DdeServer(QLatin1String(ViewerContract::Application),
                                 Journal::ViewerTopic(QCoreApplication::applicationPid()),
-                                FormItems(&note), &note);
-    QObject::connect(
-        note.OwnDde, &DdeServer::Poked, &note,
-        [&note](const QString& item, const QString& text) { Poked(note, item, text); });
+                                std::make_unique<OwnTopicItems>(note), &note);
+    QObject::connect(note.OwnDde, &DdeServer::Poked, &note, [&note](const QString& item) {
+        if (item == QLatin1String(Journal::RaiseItem))
+            RaiseNote(note);
+    });
     // Without a bus no client reaches the note at all; the "vesk" topic says so already.
     note.OwnDde->Start();
 }
 
-void TakeJournalEntry(vesk& note, const QString& name)
+bool TakeJournalEntry(vesk& note, const QString& name)
 {
     // The name comes over the bus: only an entry's own name, never a path out of the journal.
     if (!Journal::IsEntryName(name)) {
         qCWarning(LogHandoff) << "journal entry name refused:" << name;
         ReportAfterPoke(note, QStringLiteral("The client named no journal entry of this "
                                              "workstation; the note will not be shown again."));
-        return;
+        return true;
     }
-    try {
-        note.Hold.Take(name);
-    } catch (const RunError& e) {
-        ReportAfterPoke(note, QStringLiteral("This note is shown in another window already.") + CR
-                                  + e.text());
-        return;
-    }
-    const std::optional<NoteEntry> entry = Journal::Read(name);
-    if (!entry) {
-        note.Hold.Release();
+    const TakenEntry taken = note.Hold.TakeEntry(name, QCoreApplication::applicationPid());
+    switch (taken.outcome) {
+    case NoteTake::Closed:
+    case NoteTake::ShownElsewhere:
+        qCInfo(LogHandoff).noquote() << "note" << name << "not taken:" << Journal::NotTakenRefusal;
+        note.NotTaken = true;
+        return false;
+    case NoteTake::Unreadable:
         ReportAfterPoke(note, QStringLiteral("The note's entry in ") + Journal::EntryPath(name)
                                   + QStringLiteral(" could not be read; the note will not be "
                                                    "shown again."));
-        return;
+        return true;
+    case NoteTake::Unheld:
+        ReportAfterPoke(note, QStringLiteral("The note's entry in ") + Journal::LockPath(name)
+                                  + QStringLiteral(" could not be held; the note may be shown "
+                                                   "again.")
+                                  + CR + taken.error);
+        return true;
+    case NoteTake::Held: break;
     }
+    if (!taken.error.isEmpty())
+        qCWarning(LogHandoff).noquote()
+            << "note" << name << "keeps its old viewer id:" << taken.error;
     note.JournalName = name;
-    note.Notify = entry->notify;
-    note.AnnounceOnShow = entry->notify;
-    RestoreAlarm(note, entry->alarm);
+    note.Notify = taken.entry->notify;
+    note.AnnounceOnShow = taken.entry->notify;
+    RestoreAlarm(note, taken.entry->alarm);
+    return true;
 }
 
 void NoteShown(vesk& note)
 {
+    note.RecordShown = true;
     if (!note.AnnounceOnShow)
         return;
     note.AnnounceOnShow = false;

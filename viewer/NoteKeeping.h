@@ -9,9 +9,11 @@ class vesk;
 // Starts answering the note's own topic ("note" + process id) beside "vesk".
 void StartOwnTopic(vesk& note);
 // The client named the note's journal entry: the note holds it, takes its alarm and whether to
-// announce itself. A name not an entry's, or an entry that cannot be held or read, is reported
-// once; the note still shows.
-void TakeJournalEntry(vesk& note, const QString& name);
+// announce itself. False when the note must not be shown: the entry is gone (the person closed
+// it before this note held it) or another note holds it; the note then refuses its record. A
+// name not an entry's, or an entry that cannot be held or read, is reported once; the note
+// still shows.
+bool TakeJournalEntry(vesk& note, const QString& name);
 // After a record was shown: the first one is announced on the desktop when the entry says so.
 void NoteShown(vesk& note);
 // Restored if minimised, raised, given the focus.

@@ -3,6 +3,7 @@
 #include "viewer/Alarm.h"
 #include "viewer/NoteKeeping.h"
 #include "viewer/NotePlacement.h"
+#include "viewer/NoteWait.h"
 #include "viewer/ViewerMessages.h"
 #include "viewer/vesk.h"
 
@@ -59,6 +60,7 @@ bool LoadNote(vesk& note, const QString& commandLine)
         note.showMinimized();
     StartDdeSource(note);
     StartOwnTopic(note);
+    AwaitRecord(note);
     return true;
 }
 

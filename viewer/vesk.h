@@ -41,6 +41,8 @@ public:
     // The note's entry in the workstation's journal; empty for a note no client named.
     QString JournalName;
     NoteHold Hold;
+    bool NotTaken = false;        // refused its entry: it must show no record at all
+    bool RecordShown = false;     // a record arrived; until then the note waits for one
     bool Notify = false;          // announce on the desktop (arrival and alarm)
     bool AnnounceOnShow = false;  // the next record shown is announced
 

@@ -1,6 +1,7 @@
 // The scripted actions' own rules: their parsing, the field limits they share with the form,
 // and the running client's answer to a request from another process. (The actions through the
 // real programs are tested in tests/e2e.)
+#include "RecordingViewers.h"
 #include "ClientOffice.h"
 
 #include "client/CommandLine.h"
@@ -126,18 +127,14 @@ TEST(ClientCommandLine, RunningClientFetchesAfterAnsweringTheRequest)
                          QByteArray("04010406") + QByteArray(392, ' ') + "hello");
     auto w = office.openWindow();
     ASSERT_TRUE(w);
-    QStringList handed;
-    office.state.ReplacedHandoff = [&](const QString& record) {
-        handed << record;
-        return true;
-    };
+    RecordingViewers viewers(office.env, office.programDir);
     office.state.MinutesSincePoll = 3;
 
     EXPECT_EQ(AnswerClientCommand(*w, QStringLiteral("get-messages")),
               QLatin1String(CommandAccepted));
-    EXPECT_TRUE(handed.isEmpty());  // the caller is answered first
-    QCoreApplication::processEvents();
-    EXPECT_EQ(handed, QStringList{QStringLiteral("hello")});
+    EXPECT_TRUE(viewers.started().isEmpty());  // the caller is answered first
+    EXPECT_TRUE(WaitUntil([&] { return viewers.shown() == QStringList{QStringLiteral("hello")}; }))
+        << viewers.shown().join(u'|').toStdString();
     EXPECT_EQ(office.state.MinutesSincePoll, 0);
     EXPECT_EQ(office.record(1).readCount, 1);
 

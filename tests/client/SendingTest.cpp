@@ -1,4 +1,5 @@
 // Composing and sending on real files: the stored record, the counters, the locks, the results.
+#include "RecordingViewers.h"
 #include "ClientOffice.h"
 
 #include "client/Delivery.h"
@@ -86,15 +87,12 @@ TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
 
 TEST_F(Sending, ToOneselfGoesToTheViewerAndNeverTouchesTheStore)
 {
-    QStringList shown;
-    office.state.ReplacedHandoff = [&](const QString& record) {
-        shown << record;
-        return true;
-    };
+    RecordingViewers viewers(office.env, office.programDir);
     const QByteArray list = office.env.readFile(office.listPath());
     choose(0);
     w->form()->messbox->setPlainText(QStringLiteral("note to self"));
     w->SendComposedMessage();
+    const QStringList shown = viewers.shown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], JoinMessageRecord(w->ComposedFields()));
     EXPECT_TRUE(shown[0].endsWith(QStringLiteral("@@note to self@@")));

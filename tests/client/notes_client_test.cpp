@@ -1,5 +1,6 @@
 // The client's side of keeping notes: the journal before the store lets a message go, a journal
 // that cannot be written, damaged entries at the start, the tray's count, options that hold.
+#include "RecordingViewers.h"
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
 
@@ -24,8 +25,7 @@ const QString Record = QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@
 TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
 {
     StoreOffice office;
-    RecordedHandoff handoff;
-    office.state.ReplacedHandoff = handoff.fn();
+    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
     ASSERT_EQ(office.deliver(1, Record), SendOk);
     ASSERT_EQ(office.deliver(1, QStringLiteral("m2")), SendOk);
     QStringList atWriteBack;
@@ -37,7 +37,7 @@ TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
     FetchToJournal(office.state);
     SetFetchStepHookForTests({});
 
-    EXPECT_EQ(handoff.shown, QStringList({Record, "m2"}));
+    EXPECT_EQ(handoff.shown(), QStringList({Record, "m2"}));
     EXPECT_EQ(atWriteBack, QStringList({Record, Record, "m2"}))
         << "in the journal before each write-back";
     const QList<NoteEntry> entries = Journal::Scan().entries;
@@ -52,8 +52,7 @@ TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
 TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOncePerFetch)
 {
     StoreOffice office;
-    RecordedHandoff handoff;
-    office.state.ReplacedHandoff = handoff.fn();
+    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
     // The journal's folder cannot be made: a file stands where it belongs.
     office.env.writeFile(Journal::Dir(), "in the way");
     for (const char* text : {"m1", "m2", "m3"})
@@ -61,7 +60,7 @@ TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOn
 
     for (int fetch = 1; fetch <= 2; ++fetch) {
         FetchToJournal(office.state);
-        EXPECT_TRUE(handoff.shown.isEmpty());
+        EXPECT_TRUE(handoff.shown().isEmpty());
         EXPECT_EQ(office.record(1).readCount, 0) << "nothing taken out that is not journalled";
         ASSERT_EQ(office.env.ui()->boxes.size(), fetch) << "one box per fetch";
         EXPECT_TRUE(office.env.ui()->boxes.last().text.startsWith(
@@ -71,15 +70,14 @@ TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOn
     }
     QFile::remove(office.env.hostPath(Journal::Dir()));
     FetchToJournal(office.state);
-    EXPECT_EQ(handoff.shown, QStringList({"m1", "m2", "m3"}));
+    EXPECT_EQ(handoff.shown(), QStringList({"m1", "m2", "m3"}));
     EXPECT_EQ(office.record(1).readCount, 3);
 }
 
 TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesOnce)
 {
     StoreOffice office;
-    RecordedHandoff handoff;
-    office.state.ReplacedHandoff = handoff.fn();
+    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
     NoteEntry open, held;
     open.noteNumber = 7;
     open.record = Record;
@@ -92,7 +90,7 @@ TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesO
     office.env.writeFile(Journal::EntryPath(QStringLiteral("00000099")), "VantaMsg note 1\nnote=");
 
     ReopenJournalNotes(office.state);
-    EXPECT_EQ(handoff.shown, QStringList{Record}) << "the held one has its viewer";
+    EXPECT_EQ(handoff.shown(), QStringList{Record}) << "the held one has its viewer";
     EXPECT_EQ(office.state.ViewerCounter, 7) << "new notes number on after the highest";
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_TRUE(
@@ -100,12 +98,13 @@ TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesO
         << office.env.ui()->boxes[0].text.toStdString();
 
     // The damaged file is aside: the next start says nothing of it, and fetches still work.
-    handoff.shown.clear();
+    const qsizetype before = handoff.shown().size();
     ASSERT_EQ(office.deliver(1, QStringLiteral("m1")), SendOk);
     ReopenJournalNotes(office.state);
     FetchToJournal(office.state);
     EXPECT_EQ(office.env.ui()->boxes.size(), 1);
-    EXPECT_EQ(handoff.shown, QStringList({Record, "m1"}));
+    EXPECT_EQ(handoff.shown().mid(before), QStringList({"m1"}))
+        << "the note shown again at the first start keeps its viewer";
 }
 
 TEST(NotesInTheJournal, TheTrayCountsTheOpenNotesAsTheyOpenAndClose)

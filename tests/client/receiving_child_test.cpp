@@ -7,6 +7,7 @@
 #include "common/NoteJournal.h"
 
 #include <QFile>
+#include <QHash>
 #include "platform/Ui.h"
 
 #include <csignal>
@@ -71,7 +72,8 @@ void KillNewestViewer()
 }
 
 // A client's fetch with the real viewers, its own process ended at the step `clientStep` and
-// the newest viewer killed at `viewerStep` (either may be empty); says where it ended.
+// the newest viewer killed at `viewerStep` (either may be empty, either may name its pass as
+// "step@2"); says where it ended.
 int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
 {
     EnsureApplication();
@@ -86,10 +88,18 @@ int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
     state.users.OwnUserTemplate = UserRecord();
     state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
     state.users.KnownUserCount = LoadKnownUsers(state.users, state.settings);
+    // "step" or "step@N": at the step of the N-th pass that reaches it (the first by default).
+    auto at = [](const QString& point, const char* step, QHash<QString, int>& seen) {
+        const QString name = point.section(QLatin1Char('@'), 0, 0);
+        const int pass =
+            point.contains(QLatin1Char('@')) ? point.section(QLatin1Char('@'), 1).toInt() : 1;
+        return name == QLatin1String(step) && ++seen[name] == pass;
+    };
+    QHash<QString, int> viewerSeen, clientSeen;
     SetFetchStepHookForTests([&](const char* step) {
-        if (viewerStep == QLatin1String(step))
+        if (!viewerStep.isEmpty() && at(viewerStep, step, viewerSeen))
             KillNewestViewer();
-        if (clientStep == QLatin1String(step)) {
+        if (!clientStep.isEmpty() && at(clientStep, step, clientSeen)) {
             std::cout << "at " << step << std::endl;
             std::_Exit(9);
         }

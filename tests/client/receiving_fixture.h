@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QStringList>
 
@@ -85,10 +86,13 @@ struct RecordedHandoff {
 };
 
 // This test program started again as a helper process (see receiving_child_test.cpp).
-inline std::unique_ptr<QProcess> StartChild(const QString& role, const QStringList& args)
+inline std::unique_ptr<QProcess> StartChild(const QString& role, const QStringList& args,
+                                            const QMap<QString, QString>& environment = {})
 {
     auto child = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
     env.insert(QStringLiteral("KIVORA_TEST_CHILD"), role);
     env.insert(QStringLiteral("KIVORA_TEST_ARGS"), args.join(QLatin1Char(';')));
     child->setProcessEnvironment(env);

@@ -1,4 +1,5 @@
 // The timer tick, Get Messages and Poll New Users on the main window.
+#include "RecordingViewers.h"
 #include "receiving_fixture.h"
 
 #include "client/posend.h"
@@ -38,8 +39,7 @@ TEST(ReceivingTick, TickShowsTheTimeAndFetchesThroughTheWindowsHandoff)
     posend w(office.state);
     auto* clock = w.findChild<SSPanel*>("clockpanel");
     ASSERT_NE(clock, nullptr);
-    RecordedHandoff handoff;
-    office.state.ReplacedHandoff = handoff.fn();
+    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
     office.state.settings.CheckInterval = 3;
     ASSERT_EQ(office.deliver(1, "m1"), SendOk);
 
@@ -47,9 +47,9 @@ TEST(ReceivingTick, TickShowsTheTimeAndFetchesThroughTheWindowsHandoff)
     w.MessTimerTick();
     EXPECT_EQ(clock->caption(), "9:05");
     w.MessTimerTick();
-    EXPECT_TRUE(handoff.shown.isEmpty());
+    EXPECT_TRUE(handoff.shown().isEmpty());
     w.MessTimerTick();
-    EXPECT_EQ(handoff.shown, QStringList{"m1"});
+    EXPECT_EQ(handoff.shown(), QStringList{"m1"});
     EXPECT_EQ(office.state.MinutesSincePoll, 0);
     EXPECT_EQ(office.state.ViewerCounter, 1);
 }
@@ -59,8 +59,7 @@ TEST(ReceivingTick, GetMessagesFetchesAtOnceAndRestartsTheMinuteCount)
     EnsureApplication();
     StoreOffice office;
     posend w(office.state);
-    RecordedHandoff handoff;
-    office.state.ReplacedHandoff = handoff.fn();
+    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
     office.state.settings.CheckInterval = 3;
     w.MessTimerTick();
     w.MessTimerTick();
@@ -68,16 +67,16 @@ TEST(ReceivingTick, GetMessagesFetchesAtOnceAndRestartsTheMinuteCount)
     ASSERT_EQ(office.deliver(1, "m2"), SendOk);
 
     w.GetMessagesNow();
-    EXPECT_EQ(handoff.shown, (QStringList{"m1", "m2"}));
+    EXPECT_EQ(handoff.shown(), (QStringList{"m1", "m2"}));
     EXPECT_EQ(office.state.MinutesSincePoll, 0);
 
     // The next automatic fetch comes CheckInterval minutes after the manual one.
     ASSERT_EQ(office.deliver(1, "m3"), SendOk);
     w.MessTimerTick();
     w.MessTimerTick();
-    EXPECT_EQ(handoff.shown.size(), 2);
+    EXPECT_EQ(handoff.shown().size(), 2);
     w.MessTimerTick();
-    EXPECT_EQ(handoff.shown.size(), 3);
+    EXPECT_EQ(handoff.shown().size(), 3);
 }
 
 TEST(ReceivingTick, PollNewUsersAppendsToTheReceiverList)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -182,3 +183,52 @@ TEST(AtomicFileTest, ReplacesWholeFilesAndRefusesLinksAndFolders)
 }
 
 }  // namespace
+
+// What a journal can hold besides sound entries: a link where an entry belongs is put aside
+// like any damaged entry (the file it points to untouched), and partners left without their
+// entry go while nobody holds them.
+TEST_F(JournalTest, LinksArePutAsideAndPartnersWithoutEntriesRemoved)
+{
+    NoteEntry kept = Sample();
+    Journal::Add(kept);
+    const QString outside = env.scratch() + QStringLiteral("/outside.txt");
+    QFile target(outside);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("not a note");
+    target.close();
+    ASSERT_TRUE(QFile::link(outside, env.hostPath(Journal::EntryPath("00000050"))));
+    env.writeFile(Journal::LockPath("00000051"), "");  // its entry was put aside or closed
+    env.writeFile(Journal::LockPath("00000052"), "");
+    NoteHold closing;  // a viewer half-way through its close still holds this one
+    closing.Take("00000052");
+
+    const JournalScan scan = Journal::Scan();
+    ASSERT_EQ(scan.entries.size(), 1);
+    ASSERT_EQ(scan.keptAside.size(), 1);
+    EXPECT_TRUE(scan.keptAside[0].startsWith(Journal::Dir() + QStringLiteral("\\DAMAGED\\")));
+    EXPECT_TRUE(QFileInfo(hostDir() + QStringLiteral("/DAMAGED/00000050.000")).isSymLink());
+    EXPECT_FALSE(QFileInfo(hostDir() + QStringLiteral("/00000050.NOT")).isSymLink());
+    QFile again(outside);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("not a note"));
+    EXPECT_FALSE(QFileInfo::exists(env.hostPath(Journal::LockPath("00000051"))));
+    EXPECT_TRUE(QFileInfo::exists(env.hostPath(Journal::LockPath("00000052")))) << "held";
+    EXPECT_TRUE(Journal::Scan().keptAside.isEmpty()) << "reported once";
+
+    // An entry removed by its closing viewer is never written again by a late update.
+    NoteHold viewer;
+    ASSERT_EQ(viewer.TakeEntry(kept.name, 99).outcome, NoteTake::Held);
+    EXPECT_EQ(Journal::Read(kept.name)->viewer, 99) << "the viewer's id written under its hold";
+    const NoteEntry stale = *Journal::Read(kept.name);
+    Journal::Remove(kept.name);
+    viewer.Release();
+    EXPECT_THROW(Journal::Update(stale), RunError);
+    EXPECT_FALSE(Journal::Exists(kept.name));
+    EXPECT_EQ(QDir(hostDir()).entryList(QDir::Files | QDir::Hidden), QStringList({"00000052.LCK"}))
+        << "nothing left of the update";
+
+    // A viewer named an entry that is gone takes nothing and leaves no partner.
+    EXPECT_EQ(viewer.TakeEntry(kept.name, 99).outcome, NoteTake::Closed);
+    EXPECT_FALSE(viewer.Held());
+    EXPECT_FALSE(QFileInfo::exists(env.hostPath(Journal::LockPath(kept.name))));
+}

@@ -2,12 +2,25 @@
 // half-way: no record stays locked, nobody else's files change, the victim's record and message
 // file stay readable, and the next send and fetch work.
 //
-// Each victim is a child forked from the test that runs the client's real SendToUser or
-// FetchMessagesWith and is killed with SIGKILL: at a chosen file change it reports, or after a
-// random number of microseconds.
+// Each victim sender is a child forked from the test that runs the client's real SendToUser
+// and is killed with SIGKILL: at a chosen file change it reports, or after a random number of
+// microseconds. A victim receiver is the client's own fetch in a process of its own, with
+// viewers that speak the viewer's protocol, ended at a chosen step of its fetch.
 #include "ForkedOffice.h"
 
+#include "client/NoteDelivery.h"
+#include "client/RecordingViewers.h"
+#include "common/NoteJournal.h"
+#include "TestApplication.h"
+#include "platform/Dde.h"
 #include "platform/HostFile.h"
+#include "platform/RunError.h"
+#include "WaitUntil.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +31,46 @@ using namespace platform;
 namespace {
 
 constexpr int InFlight = 666;  // the message the killed sender was sending
+
+const QString VictimProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+
+// The victim's client as a process of its own (this program again, CrashChildProcess.Run): the
+// client's own fetch, journal and hand-off to ProgramDir's viewers, which speak the viewer's
+// protocol. It ends itself at `clientStep` and kills the newest viewer at `viewerStep`
+// ("step@pass", either empty). `mode` "start": the notes of the journal are shown again first,
+// as at a start; "close": the person closes every note once the fetch is done. Gives the
+// messages shown meanwhile, as crash seq numbers in the order shown; a box of the victim fails
+// the test unless a viewer was killed.
+QList<int> RunVictim(CrashOffice& office, const QString& clientStep, const QString& viewerStep,
+                     const QString& mode)
+{
+    RecordingViewers viewers(office.env, VictimProgramDir, false);
+    const qsizetype before = viewers.shownNotes().size();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CRASH_TEST_CHILD"),
+               QStringList{clientStep, viewerStep, mode}.join(u';'));
+    child.setProcessEnvironment(env);
+    child.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    child.setArguments({QStringLiteral("--gtest_filter=CrashChildProcess.Run")});
+    child.start();
+    EXPECT_TRUE(child.waitForFinished(240000));
+    const QByteArray said = child.readAllStandardOutput();
+    EXPECT_TRUE(said.contains(clientStep.isEmpty() ? QByteArray("done") : QByteArray("at ")))
+        << said.toStdString() << child.readAllStandardError().toStdString();
+    // A viewer killed before its poke is reported ("Error in DDE conversation"); nothing else.
+    if (viewerStep.isEmpty())
+        EXPECT_FALSE(said.contains("box ")) << said.toStdString();
+    QList<int> shown;
+    for (const RecordingViewers::Shown& note : viewers.shownNotes().mid(before))
+        shown << CrashSeq(note.record);
+    if (mode != QLatin1String("close"))
+        viewers.keepRunning();
+    return shown;
+}
+
+// What the victim's fetch shows, as crash seq numbers in the order shown.
+QList<int> FetchAsVictim(CrashOffice& office) { return RunVictim(office, {}, {}, "close"); }
 
 // Shapes the victim's file as the sender: `read` messages of `readFiller` letters that the
 // victim has fetched, then the unread messages 101, 102, ... of 100 letters. The office is then
@@ -30,24 +83,10 @@ void ShapeVictimFile(CrashOffice& office, int read, int readFiller, int unread)
         ASSERT_EQ(
             SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)),
             SendOk);
-    office.become(QStringLiteral("Victim"));
-    FetchMessagesWith(office.state, [](const QString&) { return true; });
-    office.become(QStringLiteral("Sender"));
+    ASSERT_EQ(FetchAsVictim(office).size(), read);
     for (int seq = 101; seq <= 100 + unread; ++seq)
         ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, 100)),
                   SendOk);
-}
-
-// What the victim's fetch hands off, as crash seq numbers.
-QList<int> FetchAsVictim(CrashOffice& office)
-{
-    office.become(QStringLiteral("Victim"));
-    QList<int> shown;
-    FetchMessagesWith(office.state, [&](const QString& record) {
-        shown << CrashSeq(record);
-        return true;
-    });
-    return shown;
 }
 
 int StepReport = -1;  // the pipe of the sender child
@@ -239,10 +278,7 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
 
         // The victim fetches: every text whole and new.
         const qsizetype before = shown.size();
-        FetchMessagesWith(office.state, [&](const QString& record) {
-            shown << CrashSeq(record);
-            return true;
-        });
+        shown << FetchAsVictim(office);
         ASSERT_TRUE(office.env.ui()->boxes.isEmpty())
             << office.env.ui()->boxes.value(0).text.toStdString();
         const UserRecord after = office.record(VictimRecord);
@@ -281,96 +317,142 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
     });
     ASSERT_TRUE(last.waitReady());
     ASSERT_EQ(last.wait(), 0);
-    QList<int> finalShown;
-    FetchMessagesWith(office.state, [&](const QString& record) {
-        finalShown << CrashSeq(record);
-        return true;
-    });
-    EXPECT_EQ(finalShown, QList<int>{nextSeq});
+    EXPECT_EQ(FetchAsVictim(office), QList<int>{nextSeq});
 }
 
-TEST(Crash, ReceiversKilledInsideFetchMessagesShowEveryMessageAtLeastOnce)
+namespace {
+
+// The running viewers' notes as crash seq numbers, in order.
+QList<int> ShownSeqs(const RecordingViewers& viewers)
 {
-    CrashOffice office;
-    office.become(QStringLiteral("Sender"));
-    const int16_t victim = office.indexOf(VictimRecord);
-    const auto others = office.othersThan(VictimRecord);
-    const QString log = QDir(office.env.scratch()).filePath(QStringLiteral("handoffs"));
-    std::mt19937 random(23);
-    constexpr int Kills = 80;
-    constexpr int PerRound = 6;
+    QList<int> seqs;
+    for (const QString& record : viewers.shownByRunning())
+        seqs << CrashSeq(record);
+    std::sort(seqs.begin(), seqs.end());
+    return seqs;
+}
 
-    int seq = 0;
-    for (int kill = 0; kill < Kills; ++kill) {
-        SCOPED_TRACE(testing::Message() << "kill " << kill);
-        // Kept well below a full file, so the overwrite rule never comes into it.
-        for (int i = 0; i < PerRound && UnreadCount(office.record(VictimRecord)) < 20; ++i)
-            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), ++seq)),
-                      SendOk)
-                << office.env.ui()->boxes.value(0).text.toStdString();
+struct ReceiverKill {
+    const char* name;
+    const char* clientStep;  // the receiver's client dies here
+    const char* viewerStep;  // the viewer of the message in hand is killed here
+};
 
-        Child receiver([&log, &office](int out) {
-            office.state.users.UserListFile.Close();
-            office.state.users.OwnUserTemplate.name =
-                FixedField(QStringLiteral("VICTIM"), UserNameWidth);
-            if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
-                return 2;
-            const int fd =
-                ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-            WriteAll(out, "R");
-            for (;;) {
-                FetchMessagesWith(office.state, [fd](const QString& record) {
-                    // One write per hand-off, so a kill never leaves half a line.
-                    WriteAll(fd, QByteArray::number(CrashSeq(record)) + '\n');
-                    Pause(50);  // the viewer's start
-                    return true;
-                });
-                Pause(20);
-            }
-        });
-        ASSERT_TRUE(receiver.ok());
-        ASSERT_TRUE(receiver.waitReady());
-        Pause(int(random() % 2500));
-        receiver.kill();
+}  // namespace
 
-        ASSERT_EQ(office.heldLocks(), QStringList());
-        ASSERT_EQ(office.othersThan(VictimRecord), others);
-        ASSERT_EQ(office.damage(VictimRecord), QString());
+// A receiver whose client (or the viewer of the message in hand) dies at each step of the second
+// pass of a fetch of four, through the client's own fetch, journal and viewers: nothing stays
+// locked, nobody else's files change, and after the next start every message is shown in
+// exactly one note, none twice, none lost.
+TEST(Crash, ReceiversKilledAtEachStepOfAFetchShowEveryMessageExactlyOnce)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus";
+    const ReceiverKill kills[] = {
+        {"nothing cut short", "", ""},
+        {"client before the journal write", "journal-before@2", ""},
+        {"client after the journal write", "journal-after@2", ""},
+        {"client after the hand-off", "deliver-after@2", ""},
+        {"client before the read count write-back", "writeback-before@2", ""},
+        {"client after the read count write-back", "writeback-after@2", ""},
+        {"viewer before its poke", "", "journal-after@2"},
+        {"viewer after its poke", "", "deliver-after@2"},
+        {"both", "writeback-before@2", "writeback-before@2"},
+    };
+    const QList<int> all{1, 2, 3, 4};
+    for (const ReceiverKill& k : kills) {
+        SCOPED_TRACE(k.name);
+        CrashOffice office;
+        RecordingViewers viewers(office.env, VictimProgramDir, false);
+        office.become(QStringLiteral("Sender"));
+        const int16_t victim = office.indexOf(VictimRecord);
+        for (int seq : all)
+            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)),
+                      SendOk);
+        const auto others = office.othersThan(VictimRecord);
+
+        RunVictim(office, QLatin1String(k.clientStep), QLatin1String(k.viewerStep), {});
+        EXPECT_EQ(office.heldLocks(), QStringList());
+        EXPECT_EQ(office.othersThan(VictimRecord), others);
+        EXPECT_EQ(office.damage(VictimRecord), QString());
+
+        // The receiver's next start: its notes again, then a fetch.
+        RunVictim(office, {}, {}, QStringLiteral("start"));
+        EXPECT_EQ(ShownSeqs(viewers), all);
+        EXPECT_EQ(Journal::Scan().entries.size(), all.size());
+        const UserRecord after = office.record(VictimRecord);
+        EXPECT_EQ(after.readCount, after.writeCount % WrapFlag);
+        // A third start shows nothing more.
+        EXPECT_EQ(RunVictim(office, {}, {}, QStringLiteral("start")), QList<int>());
+        EXPECT_EQ(viewers.shownByRunning().size(), all.size());
+        viewers.endAll();
     }
-    ASSERT_TRUE(office.env.ui()->boxes.isEmpty());
+}
 
-    // The victim's next fetch takes out what is left.
-    office.become(QStringLiteral("Victim"));
-    QList<int> shown = Numbers(CrashOffice::bytes(log));
-    FetchMessagesWith(office.state, [&](const QString& record) {
-        shown << CrashSeq(record);
-        return true;
-    });
-    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
-
-    // At least once, in order: a message is shown again only when the receiver died between
-    // handing it off and writing back its read count.
-    ASSERT_FALSE(shown.contains(-1));
-    QList<int> firstTimes;
-    int again = 0;
-    for (int s : shown) {
-        if (!firstTimes.isEmpty() && s <= firstTimes.last()) {
-            EXPECT_EQ(s, firstTimes.last()) << "an older message came back";
-            ++again;
-        } else {
-            firstTimes << s;
+// The receiver's side of the test above, started by it.
+TEST(CrashChildProcess, Run)
+{
+    const char* spec = std::getenv("CRASH_TEST_CHILD");
+    if (!spec)
+        GTEST_SKIP() << "runs only as the receiver of a crash test";
+    const QStringList steps = QString::fromLocal8Bit(spec).split(QLatin1Char(';'));
+    const QString clientStep = steps.value(0), viewerStep = steps.value(1), mode = steps.value(2);
+    EnsureApplication();
+    auto ui = std::make_shared<RecordingUi>();  // a box is kept and printed, not waited on
+    SetUserInterface(ui);
+    auto sayBoxes = [&ui] {
+        for (const auto& box : ui->boxes)
+            std::printf("box %s\n", box.text.toUtf8().constData());
+    };
+    ClientState state;
+    state.settings.ServerDir = Office;
+    state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+    state.settings.MaxRetries = DefaultMaxRetries;
+    state.users.OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
+    if (LoadKnownUsers(state.users, state.settings) < 0)
+        std::_Exit(2);
+    auto at = [](const QString& point, const char* step, QHash<QString, int>& seen) {
+        const QString name = point.section(QLatin1Char('@'), 0, 0);
+        return name == QLatin1String(step)
+               && ++seen[name] == point.section(QLatin1Char('@'), 1).toInt();
+    };
+    QHash<QString, int> viewerSeen, clientSeen;
+    SetFetchStepHookForTests([&](const char* step) {
+        if (!viewerStep.isEmpty() && at(viewerStep, step, viewerSeen)) {
+            const QList<NoteEntry> entries = Journal::Scan().entries;
+            if (!entries.isEmpty())
+                RecordingViewers::Kill(entries.last().viewer);
         }
+        if (!clientStep.isEmpty() && at(clientStep, step, clientSeen)) {
+            sayBoxes();
+            std::printf("at %s\n", step);
+            std::fflush(nullptr);
+            std::_Exit(9);
+        }
+    });
+    if (mode == QLatin1String("start"))
+        ReopenJournalNotes(state);
+    FetchToJournal(state);
+    if (mode == QLatin1String("close")) {
+        // The person closes each note: its viewer takes its entry out and ends.
+        for (const NoteEntry& e : Journal::Scan().entries) {
+            DdeLink link;
+            link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(e.viewer);
+            link.LinkItem = QStringLiteral("close");
+            try {
+                link.SetLinkMode(1);
+                link.LinkPoke(QStringLiteral("1"));
+            } catch (const RunError&) {
+                // It may end before its answer is out; the journal shows what it did.
+            }
+        }
+        if (!WaitUntil([] { return Journal::Count() == 0; }))
+            std::printf("box notes still open\n");
     }
-    QList<int> all;
-    for (int s = 1; s <= seq; ++s)
-        all << s;
-    EXPECT_EQ(firstTimes, all);
-    EXPECT_LE(again, Kills);
-    std::printf("%d kills: %d messages shown again after the receiver died between the hand-off "
-                "and writing back its read count\n",
-                Kills, again);
-    const UserRecord after = office.record(VictimRecord);
-    EXPECT_EQ(after.readCount, after.writeCount % WrapFlag);
+    sayBoxes();
+    std::printf("done\n");
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 // A full disk in the middle of writing the text: RLIMIT_FSIZE stops the write part of the way
@@ -432,12 +514,7 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         // Without the limit the same message goes through and the victim gets it, whole.
         ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500)),
                   SendOk);
-        office.become(QStringLiteral("Victim"));
-        QList<int> shown;
-        FetchMessagesWith(office.state, [&](const QString& record) {
-            shown << CrashSeq(record);
-            return true;
-        });
+        const QList<int> shown = FetchAsVictim(office);
         QList<int> expected;
         for (int i = 1; i <= c.earlier; ++i)
             expected << i;

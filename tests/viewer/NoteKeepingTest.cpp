@@ -9,6 +9,7 @@
 #include "common/NoteJournal.h"
 #include "platform/Clock.h"
 #include "platform/Dde.h"
+#include "platform/RunError.h"
 #include "platform/gui/EventSound.h"
 #include "ui_vesk.h"
 
@@ -181,17 +182,41 @@ TEST_F(NoteKeepingTest, AnAlarmRingRaisesTheNoteAndAnnouncesIt)
     EXPECT_EQ(service.calls[1].summary, QStringLiteral("Alarm: Telephone from Brown"));
 }
 
-TEST_F(NoteKeepingTest, AnEntryHeldByAnotherNoteIsNotTakenTwice)
+// A note must not be shown when, by the time it is named its entry, another note holds it or
+// the person has closed it: the note refuses the entry, so the client pokes no record, and it
+// refuses a record poked all the same. A partner it made for a closed entry goes again.
+TEST_F(NoteKeepingTest, AnEntryHeldElsewhereOrClosedIsRefusedWithItsRecord)
 {
-    const QString name = journal(Record(TeleFields()));
-    NoteHold other;
-    other.Take(name);
-    startNote();
-    handOff(name, Record(TeleFields()));
-    EXPECT_TRUE(note->JournalName.isEmpty());
-    ASSERT_TRUE(WaitUntil([&] { return env.ui()->boxes.size() == 1; }));
-    note->form()->endbut->click();
-    EXPECT_TRUE(Journal::Read(name).has_value()) << "the other note's entry stays";
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "held by another note");
+        const QString name = journal(Record(TeleFields()));
+        NoteHold other;
+        other.Take(name);
+        if (closed) {
+            Journal::Remove(name);
+            other.Release();
+        }
+        startNote();
+        EXPECT_THROW(handOff(name, Record(TeleFields())), RunError);
+        DdeLink link;
+        link.LinkTopic =
+            QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+        link.LinkItem = QStringLiteral("sendtext");
+        link.SetLinkMode(1);
+        EXPECT_THROW(link.LinkPoke(Record(TeleFields())), RunError);
+        link.SetLinkMode(0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(note->JournalName.isEmpty());
+        EXPECT_TRUE(note->form()->ToField->text().isEmpty()) << "nothing shown";
+        EXPECT_TRUE(env.ui()->boxes.isEmpty());
+        EXPECT_EQ(Journal::Exists(name), !closed) << "the other note's entry stays";
+        EXPECT_EQ(QFile::exists(env.hostPath(Journal::LockPath(name))), !closed);
+        EXPECT_FALSE(Journal::IsShown(name) && closed);
+        other.Release();
+        if (!closed)
+            Journal::Remove(name);
+        note.reset();
+    }
 }
 
 TEST_F(NoteKeepingTest, ARaisePokeBringsTheNoteBack)

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+
 using namespace platform;
 
 namespace {
@@ -173,3 +175,60 @@ TEST_F(ViewerProcessTest, HugeAndOddPokesNeitherCrashNorHang)
 }
 
 }  // namespace
+
+namespace {
+
+// Starts lumeta from a shell that stays its parent (as a client stays its viewers' starter);
+// gives the starter's and the viewer's process ids.
+std::pair<std::unique_ptr<QProcess>, pid_t> StartFromStarter(const QString& commandLine)
+{
+    auto starter = std::make_unique<QProcess>();
+    starter->setProgram(QStringLiteral("/bin/sh"));
+    starter->setArguments({QStringLiteral("-c"),
+                           QStringLiteral("\"$0\" \"$1\" >/dev/null & echo $!; exec sleep 600"),
+                           LumetaProgram(), commandLine});
+    starter->start();
+    EXPECT_TRUE(starter->waitForReadyRead(30000));
+    return {std::move(starter), pid_t(starter->readLine().trimmed().toLong())};
+}
+
+bool Ended(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray s = stat.readAll();
+    return s.mid(s.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+}  // namespace
+
+// A viewer whose client is killed before it hands over the note ends with its starter; one
+// that shows its note stays open after the starter ends.
+TEST_F(ViewerProcessTest, AViewerWithoutANoteEndsWithItsStarterAndOneWithANoteStays)
+{
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "note shown" : "no note");
+        auto [starter, viewer] = StartFromStarter(QStringLiteral("C:\\PICS\\ 4 0 1"));
+        ASSERT_GT(viewer, 0);
+        const QString own = QStringLiteral("note%1").arg(viewer);
+        ASSERT_TRUE(WaitUntil([&] { return Answers(own); }));
+        if (shown) {
+            Poke(own, Record(TeleFields()));
+            ASSERT_TRUE(WaitUntil([] { return Answers(QStringLiteral("message4")); }));
+        }
+        starter->kill();
+        starter->waitForFinished(30000);
+        if (shown) {
+            // Its end would come at once; a request answered after the starter's end shows it
+            // still runs with its note.
+            EXPECT_EQ(RequestNoteItem(QStringLiteral("message4"), QStringLiteral("ToField")),
+                      TeleFields().to);
+            EXPECT_FALSE(Ended(viewer));
+            ::kill(viewer, SIGKILL);
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return Ended(viewer); })) << "the empty viewer stays";
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !Answers(own); }));
+    }
+}

@@ -1,0 +1,33 @@
+#include "viewer/NoteWait.h"
+
+#include "viewer/NoteStart.h"
+#include "viewer/vesk.h"
+
+#include "platform/Dde.h"
+#include "platform/Log.h"
+#include "platform/Program.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+// The client waits a link's time for each hand-off; three viewers start ahead of theirs.
+int RecordWaitMs() { return std::max(NoteWaitMs, 6 * platform::DefaultLinkTimeoutMs()); }
+
+void AwaitRecord(vesk& note)
+{
+    auto endUnlessShown = [&note](const char* why) {
+        if (note.RecordShown)
+            return;
+        qCInfo(platform::LogHandoff).noquote()
+            << "viewer" << QCoreApplication::applicationPid() << "got no note:" << why;
+        ExitProgram();
+    };
+    QTimer::singleShot(RecordWaitMs(), &note,
+                       [endUnlessShown] { endUnlessShown("its wait ran out"); });
+    if (!platform::WhenStarterEnds(&note,
+                                   [endUnlessShown] { endUnlessShown("its starter ended"); }))
+        qCWarning(platform::LogHandoff) << "the viewer cannot watch its starter; it waits"
+                                        << RecordWaitMs() << "ms for its note";
+}
