@@ -87,7 +87,7 @@ void RemoveOrphanedPartners()
     }
     for (const QString& file : partners) {
         const QString name = NameOf(file).toUpper();
-        if (!IsEntryName(name) || Journal::Exists(name))
+        if (!Journal::IsEntryName(name) || Journal::Exists(name))
             continue;
         NoteHold hold;
         try {
