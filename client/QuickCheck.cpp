@@ -81,11 +81,20 @@ bool QuickCheck::ReadOwnRecord(int n, QByteArray& bytes)
     }
 }
 
+void QuickCheck::FetchNow()
+{
+    const int n = OwnRecordNumber();
+    QByteArray bytes;
+    if (state_.settings.QuickCheck && n > 0 && !state_.FetchRunning && ReadOwnRecord(n, bytes))
+        seen_ = UserRecord::fromBytes(bytes).writeCount;
+    fetch_();
+}
+
 void QuickCheck::Check()
 {
     ++checks_;
     // A running fetch reads the record again before it ends, so it takes what came meanwhile.
-    const int n = state_.users.KnownUsers.isEmpty() ? -1 : state_.users.KnownUsers[0].recordNumber;
+    const int n = OwnRecordNumber();
     if (state_.FetchRunning || n < 1)
         return;
     QByteArray bytes;
@@ -106,4 +115,9 @@ void QuickCheck::Check()
     qCDebug(LogReceive) << "quick check: write count" << r.writeCount << "read count" << r.readCount
                         << "- fetching";
     fetch_();
+}
+
+int QuickCheck::OwnRecordNumber() const
+{
+    return state_.users.KnownUsers.isEmpty() ? -1 : state_.users.KnownUsers[0].recordNumber;
 }

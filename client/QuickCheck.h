@@ -23,13 +23,18 @@ public:
     void Start();
     void Stop();
     bool Active() const { return timer_.isActive(); }
+    int IntervalMs() const { return timer_.interval(); }
     // One check, as the timer runs it.
     void Check();
+    // The fetch right after the start: it takes whatever waits, and the checks count on from
+    // the write count it met.
+    void FetchNow();
     int ChecksDone() const { return checks_; }  // tests wait on it
 
 private:
     // Reads the own record into `bytes` under its shared lock; false after the log line.
     bool ReadOwnRecord(int n, QByteArray& bytes);
+    int OwnRecordNumber() const;
     void CloseList() noexcept;
     void Report(const QString& problem);
 

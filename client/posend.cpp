@@ -203,7 +203,7 @@ bool posend::InitMainWindow()
     // Notes that waited while the client was off come at once, not at the first tick.
     QTimer::singleShot(0, this, [this] {
         if (!closed_)
-            FetchMessages();
+            quickcheck->FetchNow();
     });
     ui->UserIdPanel->setCaption(settings.UserName);
     UserInterface().SetMousePointer(Pointer::Default);
