@@ -38,6 +38,7 @@ QString FromStored(const QByteArray& bytes);
 
 // Upper case as the run time does it for stored text (code page letters only).
 QString UCase(const QString& text);
+char16_t UCaseChar(char16_t c);  // one character as UCase gives it
 
 // The run time's RTrim and Trim: blanks only (not tabs or NULs).
 QString RTrim(const QString& text);
