@@ -8,6 +8,8 @@
 #include "platform/Log.h"
 #include "platform/RunError.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 QuickCheck::QuickCheck(ClientState& state, std::function<void()> fetch, QObject* parent)
@@ -34,6 +36,7 @@ void QuickCheck::Stop()
 
 void QuickCheck::CloseList() noexcept
 {
+    readsOfOpen_ = 0;
     try {
         if (list_.IsOpen())
             list_.Close();
@@ -53,6 +56,10 @@ void QuickCheck::Report(const QString& problem)
 
 bool QuickCheck::ReadOwnRecord(int n, QByteArray& bytes)
 {
+    // Opened again about once a minute, so a user list that was replaced on the server is
+    // followed within a tick's time.
+    if (++readsOfOpen_ > 60 / std::max(1, state_.settings.QuickCheckSeconds))
+        CloseList();
     try {
         if (!list_.IsOpen())
             list_.Open(state_.settings.ServerDir + QLatin1String(UserListFileName), UserRecordSize,

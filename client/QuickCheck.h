@@ -44,5 +44,6 @@ private:
     platform::RandomFile list_;    // the user list, opened for reading: its locks are shared
     std::optional<int16_t> seen_;  // the write count at the last check that acted on it
     QString reported_;             // the problem last logged, so each is logged once
+    int readsOfOpen_ = 0;          // checks made through the open list_
     int checks_ = 0;
 };

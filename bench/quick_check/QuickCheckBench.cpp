@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <random>
 
@@ -58,26 +59,40 @@ Span Summary(std::vector<double> v)
     return v.empty() ? Span{} : Span{v[v.size() / 2], v.back()};
 }
 
-// Context switches and processor time of all threads of a process, from /proc.
-struct ProcessUse {
+// Context switches and processor time of each thread of a process, from /proc.
+struct ThreadUse {
     long long switches = 0;
     long long cpuNs = 0;
 };
+using ProcessUse = std::map<QString, ThreadUse>;  // by thread id
 ProcessUse UseOf(qint64 pid)
 {
     ProcessUse use;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadUse& t = use[tid];
         QFile status(tasks + QLatin1Char('/') + tid + QStringLiteral("/status"));
         if (status.open(QIODevice::ReadOnly))
             for (const QByteArray& line : status.readAll().split('\n'))
                 if (line.contains("ctxt_switches:"))
-                    use.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                    t.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
         QFile sched(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
         if (sched.open(QIODevice::ReadOnly))
-            use.cpuNs += sched.readAll().split(' ').value(0).toLongLong();
+            t.cpuNs = sched.readAll().split(' ').value(0).toLongLong();
     }
     return use;
+}
+// What the threads did between two readings (a thread that ended meanwhile is not counted).
+ThreadUse Between(const ProcessUse& before, const ProcessUse& after)
+{
+    ThreadUse d;
+    for (const auto& [tid, now] : after) {
+        const auto then = before.find(tid);
+        const ThreadUse start = then == before.end() ? ThreadUse{} : then->second;
+        d.switches += now.switches - start.switches;
+        d.cpuNs += now.cpuNs - start.cpuNs;
+    }
+    return d;
 }
 
 void SetDisplayConfig(const Office& office, const QString& who, const QString& key,
@@ -169,8 +184,12 @@ int main(int argc, char** argv)
         QElapsedTimer started;
         started.start();
         john = &office.startClient(John);
-        if (!WaitUntil([&] { return office.user(Office::John).status == UserInUse; }, 20000))
-            return 1;
+        // Polled closely (WaitUntil would see it up to 25 ms late).
+        while (office.user(Office::John).status != UserInUse) {
+            if (started.elapsed() > 20000)
+                return 1;
+            QThread::usleep(200);
+        }
         const double signedOn = double(started.nsecsElapsed()) / 1e9;
         const double s = SecondsUntilNotified(notices, before, started);
         if (s < 0 || notices.calls.last().body != text) {
@@ -200,8 +219,9 @@ int main(int argc, char** argv)
                 "2 s)\n",
                 logins, start.p50, start.max, signOn.p50, signOn.max);
     auto idle = [&](const char* who, const ProcessUse& a, const ProcessUse& b) {
-        const double perSecond = double(b.switches - a.switches) / idleSeconds;
-        const double cpu = double(b.cpuNs - a.cpuNs) / 1e9 / idleSeconds * 100;
+        const ThreadUse d = Between(a, b);
+        const double perSecond = double(d.switches) / idleSeconds;
+        const double cpu = double(d.cpuNs) / 1e9 / idleSeconds * 100;
         std::printf("idle %-28s %d s: %.2f wakeups/s, %.4f%% of one processor\n", who, idleSeconds,
                     perSecond, cpu);
         return std::pair{perSecond, cpu};
