@@ -1,6 +1,4 @@
 #include "platform/Files.h"
-
-#include <algorithm>
 #include "platform/DriveFiles.h"
 #include "platform/HostFile.h"
 #include "platform/RunError.h"

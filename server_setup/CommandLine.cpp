@@ -1,6 +1,7 @@
 #include "server_setup/CommandLine.h"
 
 #include "common/Config.h"
+#include "common/UserLiveness.h"
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
 
@@ -10,16 +11,14 @@
 #include "server_setup/ServerInstall.h"
 #include "server_setup/SetupState.h"
 #include "server_setup/UserAdministration.h"
+#include "setup_common/DirectoryRoutines.h"
+
+#include <QTextStream>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include "common/UserLiveness.h"
-#include "setup_common/DirectoryRoutines.h"
-
-#include <QTextStream>
-#include <cstdio>
 #include <memory>
 
 using namespace platform;
@@ -97,9 +96,9 @@ int Install(SetupState& state, const QString& dir)
     return Success;
 }
 
-// One line of the list, appended to `out`: the fields blank-padded as arg() pads them (the
-// number and the counts on the left, the others on the right), written in place, since a
-// list of 10,000 users notices a pattern scanned or a text made for each field.
+// One line of the list, appended to `out`: each field blank-padded to its width (the number
+// and the counts right-aligned, the others left-aligned), written in place, since a list of
+// 10,000 users notices a pattern scanned or a text made for each field.
 void AppendListLine(QString& out, QStringView number, QStringView name, QStringView status,
                     QStringView written, QStringView read, QStringView file)
 {

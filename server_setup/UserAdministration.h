@@ -66,9 +66,9 @@ private:
     QString MessagePath(const QString& fileName) const;
 
     QList<QString> NameKeys;  // UserTable's names as UserNameFree compares them
-    bool readOnly_ = false;
-    platform::RandomFile A;  // "LUMETA.LMF"
-    platform::RandomFile B;  // "VANTA.VTF"
+    platform::RandomFile A;   // "LUMETA.LMF"
+    platform::RandomFile B;   // "VANTA.VTF"
+    bool readOnly_ = false;   // opened for the list only
 };
 
 // Status values in words, for the command line's list: a live client's user is "in use",
