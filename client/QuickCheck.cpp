@@ -94,6 +94,18 @@ void QuickCheck::FetchNow()
     QByteArray bytes;
     if (state_.settings.QuickCheck && n > 0 && !state_.FetchRunning && ReadOwnRecord(n, bytes))
         seen_ = UserRecord::fromBytes(bytes).writeCount;
+    Fetch();
+}
+
+void QuickCheck::Fetch()
+{
+    if (fetching_)
+        return;
+    fetching_ = true;
+    struct Done {
+        bool& fetching;
+        ~Done() { fetching = false; }
+    } done{fetching_};
     fetch_();
 }
 
@@ -102,7 +114,7 @@ void QuickCheck::Check()
     ++checks_;
     // A running fetch reads the record again before it ends, so it takes what came meanwhile.
     const int n = OwnRecordNumber();
-    if (state_.FetchRunning || n < 1)
+    if (state_.FetchRunning || fetching_ || n < 1)
         return;
     QByteArray bytes;
     if (!ReadOwnRecord(n, bytes))
@@ -121,7 +133,7 @@ void QuickCheck::Check()
         return;
     qCDebug(LogReceive) << "quick check: write count" << r.writeCount << "read count" << r.readCount
                         << "- fetching";
-    fetch_();
+    Fetch();
 }
 
 int QuickCheck::OwnRecordNumber() const

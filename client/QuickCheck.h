@@ -29,6 +29,10 @@ public:
     // The fetch right after the start: it takes whatever waits, and the checks count on from
     // the write count it met.
     void FetchNow();
+    // The client's fetch, as the timer's tick runs it: a check while it offers notes again or
+    // waits for a viewer (the events run meanwhile) starts no fetch inside it, which would
+    // offer the journal's notes twice.
+    void Fetch();
     int ChecksDone() const { return checks_; }  // tests wait on it
 
 private:
@@ -45,5 +49,6 @@ private:
     std::optional<int16_t> seen_;  // the write count at the last check that acted on it
     QString reported_;             // the problem last logged, so each is logged once
     int readsOfOpen_ = 0;          // checks made through the open list_
+    bool fetching_ = false;        // inside Fetch
     int checks_ = 0;
 };

@@ -368,7 +368,7 @@ void posend::SendComposedMessage()
 void posend::MessTimerTick()
 {
     ui->clockpanel->setCaption(FormatTime(Now().time()));
-    CountPollMinute(state_, [this] { FetchMessages(); });
+    CountPollMinute(state_, [this] { quickcheck->Fetch(); });
 }
 
 void posend::FetchMessages() { FetchToJournal(state_); }
