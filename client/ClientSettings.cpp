@@ -8,6 +8,7 @@
 #include "common/ShareAccess.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
+#include "platform/Log.h"
 #include "platform/Profile.h"
 #include "platform/Program.h"
 #include "platform/Text.h"
@@ -125,6 +126,39 @@ const QString BeepKey = QStringLiteral("beep");
 const QString DisplayKey = QStringLiteral("display");
 const QString CheckKey = QStringLiteral("CheckMessage");
 const QString NotifyKey = QStringLiteral("notify");
+const QString QuickCheckKey = QStringLiteral("QuickCheck");
+const QString QuickCheckSecondsKey = QStringLiteral("QuickCheckSeconds");
+
+// QuickCheck: 0 off; missing, empty, 1 or -1 (the file's true) on.
+bool ReadQuickCheckSwitch(const QString& file)
+{
+    const QString text = ReadProfileText(file, DisplaySection, QuickCheckKey).trimmed();
+    if (text == QLatin1String("0"))
+        return false;
+    if (!text.isEmpty() && text != QLatin1String("1") && text != QLatin1String("-1"))
+        qCWarning(LogReceive).noquote()
+            << "VantaMsg.ini: [MessDispConfig] QuickCheck=" + text
+                   + " is neither 0 (off) nor 1 (on); the quick check stays on";
+    return true;
+}
+
+// QuickCheckSeconds: a whole number from 1 to 60; missing or empty gives the default quietly.
+int ReadQuickCheckSeconds(const QString& file)
+{
+    const QString text = ReadProfileText(file, DisplaySection, QuickCheckSecondsKey).trimmed();
+    if (text.isEmpty())
+        return DefaultQuickCheckSeconds;
+    bool number = false;
+    const int seconds = text.toInt(&number);
+    if (number && seconds >= 1 && seconds <= MaxQuickCheckSeconds)
+        return seconds;
+    qCWarning(LogReceive).noquote() << "VantaMsg.ini: [MessDispConfig] QuickCheckSeconds=" + text
+                                           + " is not a whole number of seconds from 1 to "
+                                           + QString::number(MaxQuickCheckSeconds)
+                                           + "; the quick check runs every "
+                                           + QString::number(DefaultQuickCheckSeconds) + " s";
+    return DefaultQuickCheckSeconds;
+}
 }
 
 void ReadDisplayConfig(ClientSettings& settings)
@@ -138,6 +172,8 @@ void ReadDisplayConfig(ClientSettings& settings)
     // Notifications are on unless the key says 0.
     settings.NotifyOnReceipt =
         ReadProfileText(file, DisplaySection, NotifyKey).trimmed() != QLatin1String("0");
+    settings.QuickCheck = ReadQuickCheckSwitch(file);
+    settings.QuickCheckSeconds = ReadQuickCheckSeconds(file);
 }
 
 bool SaveDisplayConfig(const ClientSettings& settings)

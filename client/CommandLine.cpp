@@ -54,6 +54,23 @@ bool LoadWorkstation(ClientState& state)
 
 QString ComparableName(const QString& name) { return UCase(Trim(name)); }
 
+// Whether `stored` is `wanted` (a ComparableName) as ComparableName compares them, without
+// making a text for each of a large office's users.
+bool SameName(const QString& stored, const QString& wanted)
+{
+    qsizetype start = 0, end = stored.size();
+    while (start < end && stored.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && stored.at(end - 1) == QLatin1Char(' '))
+        --end;
+    if (end - start != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        if (UCaseChar(stored.at(start + i).unicode()) != wanted.at(i).unicode())
+            return false;
+    return true;
+}
+
 // The receiver list's line of `name` (0 is the own user); -1 when no line has it, -2 when
 // several have.
 int FindReceiver(const KnownUserList& users, const QString& name)
@@ -61,7 +78,7 @@ int FindReceiver(const KnownUserList& users, const QString& name)
     const QString wanted = ComparableName(name);
     int found = -1;
     for (int k = 0; k <= users.KnownUserCount; ++k) {
-        if (ComparableName(users.KnownUsers[k].name) != wanted)
+        if (!SameName(users.KnownUsers[k].name, wanted))
             continue;
         if (found >= 0)
             return -2;
@@ -233,8 +250,14 @@ int ListUsers(ClientState& state)
     if (!LoadWorkstation(state))
         return Refused;
     const KnownUserList& users = state.users;
+    // One write for the whole list: a write for each line costs a large office milliseconds.
+    // Each name is escaped on its own, so the line ends between them stay line ends.
+    QString lines;
     for (int k = 0; k <= users.KnownUserCount; ++k)
-        Print(stdout, RTrim(users.KnownUsers[k].name));
+        lines += Printable(RTrim(users.KnownUsers[k].name)) + QLatin1Char('\n');
+    const QByteArray bytes = lines.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
     state.users.UserListFile.Close();
     return Done;
 }

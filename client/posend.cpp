@@ -6,6 +6,7 @@
 #include "client/ErrorBoxes.h"
 #include "client/Icons.h"
 #include "client/OptionDialogs.h"
+#include "client/QuickCheck.h"
 #include "client/Receiving.h"
 #include "client/Delivery.h"
 #include "client/StartClient.h"
@@ -49,8 +50,10 @@ QString LongDate(const QDate& d)
 }
 
 posend::posend(ClientState& state, QWidget* parent)
-    : QMainWindow(parent), messtimer(new QTimer(this)), state_(state),
-      ui(std::make_unique<Ui::posend>())
+    : QMainWindow(parent), messtimer(new QTimer(this)),
+      quickcheck(new QuickCheck(
+          state, [this] { FetchMessages(); }, this)),
+      state_(state), ui(std::make_unique<Ui::posend>())
 {
     ui->setupUi(this);
     platform::UseInstalledFamilies(this);
@@ -206,6 +209,12 @@ bool posend::InitMainWindow()
     SetOwnStatus(users, settings.MaxRetries, UserInUse);
     FillReceiverList();
     messtimer->start();
+    quickcheck->Start();
+    // Notes that waited while the client was off come at once, not at the first tick.
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_)
+            quickcheck->FetchNow();
+    });
     ui->UserIdPanel->setCaption(settings.UserName);
     UserInterface().SetMousePointer(Pointer::Default);
     return true;
@@ -217,6 +226,7 @@ void posend::CloseMainWindow()
         return;
     closed_ = true;
     messtimer->stop();
+    quickcheck->Stop();
     if (!StartFailed)
         SetOwnStatus(state_.users, state_.settings.MaxRetries, UserAssigned);
     state_.OwnLiveness.Unlock();
@@ -368,7 +378,7 @@ void posend::SendComposedMessage()
 void posend::MessTimerTick()
 {
     ui->clockpanel->setCaption(FormatTime(Now().time()));
-    CountPollMinute(state_, [this] { FetchMessages(); });
+    CountPollMinute(state_, [this] { quickcheck->Fetch(); });
 }
 
 void posend::FetchMessages() { FetchToJournal(state_); }

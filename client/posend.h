@@ -13,6 +13,7 @@ namespace Ui {
 class posend;
 }
 class QTimer;
+class QuickCheck;
 namespace platform {
 class SSOption;
 }
@@ -26,6 +27,7 @@ public:
 
     Ui::posend* form() const { return ui.get(); }  // the controls, under their names
     QTimer* messtimer;                             // 60 000 ms, enabled at the end of the load
+    QuickCheck* quickcheck;                        // between the ticks, started with messtimer
 
     // The composing state.
     QString CurrentTypeCode = QStringLiteral("info");

@@ -17,6 +17,10 @@ struct ClientSettings {
     int16_t DisplayOnReceipt = False;
     int16_t CheckInterval = 0;
     bool NotifyOnReceipt = true;  // [MessDispConfig] notify: 0 turns notifications off
+    // [MessDispConfig] QuickCheck=0 turns the check of the own record between fetches off;
+    // QuickCheckSeconds (1-60) is its interval.
+    bool QuickCheck = true;
+    int QuickCheckSeconds = DefaultQuickCheckSeconds;
 };
 
 // The client's reading rule: a buffer of 128 blanks, default "", StripTrailing.

@@ -33,3 +33,5 @@ constexpr int UserNameWidth = 25;
 constexpr int MessageFileNameWidth = 12;
 
 constexpr int DefaultMaxRetries = 50;
+constexpr int DefaultQuickCheckSeconds = 1;
+constexpr int MaxQuickCheckSeconds = 60;

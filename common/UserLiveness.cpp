@@ -4,6 +4,7 @@
 #include "common/Utilities.h"
 #include "platform/RunError.h"
 
+#include <algorithm>
 #include <exception>
 
 using namespace platform;
@@ -50,4 +51,17 @@ Liveness HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int r
 bool UserIsLive(const QString& serverDir, int recordNumber)
 {
     return IsRangeLockedByOther(UserList(serverDir), FarLock::LivenessBase + recordNumber, 1);
+}
+
+QList<bool> LiveUsers(const QString& serverDir, int lastRecord)
+{
+    QList<bool> live(std::max(lastRecord, 0) + 1, false);
+    if (lastRecord < 1)
+        return live;
+    const auto held =
+        RangesLockedByOthers(UserList(serverDir), FarLock::LivenessBase + 1, lastRecord);
+    for (const auto& [start, length] : held)
+        for (qint64 byte = start; byte < start + length; ++byte)
+            live[int(byte - FarLock::LivenessBase)] = true;
+    return live;
 }

@@ -46,3 +46,6 @@ enum class Liveness {
 Liveness HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int recordNumber);
 // True while a running client holds the user's liveness byte.
 bool UserIsLive(const QString& serverDir, int recordNumber);
+// UserIsLive for records 1 to lastRecord at once (index = record number), with a query for each
+// running client instead of an open for each user.
+QList<bool> LiveUsers(const QString& serverDir, int lastRecord);

@@ -4,6 +4,7 @@
 #include "platform/RunError.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -88,6 +89,19 @@ bool RandomFile::Get(int r, QByteArray& out)
     }
     d->eof = false;
     return true;
+}
+
+QByteArray RandomFile::GetToEnd(int first)
+{
+    Opened(d);
+    const qint64 offset = d->offsetOf(first);
+    const qint64 whole = (d->file.length() - offset) / d->recordLength;
+    if (whole <= 0)
+        return {};
+    QByteArray out(whole * d->recordLength, Qt::Uninitialized);
+    const qint64 got = d->file.readAt(offset, out.data(), out.size());
+    out.truncate(got - got % d->recordLength);
+    return out;
 }
 
 void RandomFile::Put(int r, const QByteArray& record)
@@ -335,6 +349,39 @@ bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length)
     struct flock fl {};
     int err = 0;
     return QueryLock(dosPath, offset, length, fl, err) && fl.l_type != F_UNLCK;
+}
+
+QList<QPair<qint64, qint64>> RangesLockedByOthers(const QString& dosPath, qint64 offset,
+                                                  qint64 length)
+{
+    QList<QPair<qint64, qint64>> found;
+    try {
+        HostFd fd = OpenDos(dosPath, O_RDONLY);
+        // A query names one conflicting lock, not the lowest: the parts on either side of it
+        // are asked again.
+        QList<QPair<qint64, qint64>> open{{offset, offset + length}};
+        while (!open.isEmpty()) {
+            const auto [start, end] = open.takeLast();
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = start;
+            fl.l_len = end - start;
+            if (::fcntl(fd.get(), F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
+                continue;
+            const qint64 from = std::max<qint64>(start, fl.l_start);
+            const qint64 to = fl.l_len == 0 ? end : std::min<qint64>(end, fl.l_start + fl.l_len);
+            if (to <= from)
+                continue;  // cannot happen for a conflict; stops a loop if it did
+            found.append({from, to - from});
+            if (from > start)
+                open.append({start, from});
+            if (to < end)
+                open.append({to, end});
+        }
+    } catch (...) {
+    }
+    return found;
 }
 
 void SimulateLocklessFileSystem(bool on) { simulatedLockless = on; }

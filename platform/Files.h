@@ -11,6 +11,8 @@
 // for reading with 70.
 // Every operation throws RunError on failure.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <memory>
 
@@ -35,6 +37,8 @@ public:
     // Reads record r (1-based). Returns false when the record lies at or beyond the end of the
     // file (nothing complete to read; `out` is then filled with what there was, padded with NULs).
     bool Get(int r, QByteArray& out);
+    // Records first to the last whole one in a single read (empty when none lies there).
+    QByteArray GetToEnd(int first);
     void Put(int r, const QByteArray& record);  // padded with NULs / cut to the record length
     bool Eof() const;                           // true once a Get reached the end
     qint64 Lof() const;                         // length in bytes
@@ -105,6 +109,11 @@ private:
 // True when another open file description holds a lock on those bytes (also how the setups
 // see a running client's lock).
 bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length);
+// The parts of those bytes that other open file descriptions hold locks on, as (start, length)
+// in no particular order: one open and a query for each lock found plus one, however long the
+// range. Empty also when the file cannot be opened or asked.
+QList<QPair<qint64, qint64>> RangesLockedByOthers(const QString& dosPath, qint64 offset,
+                                                  qint64 length);
 
 // True when `file` is open on the very file the DOS path names now (not one removed, or replaced
 // under that name, since it was opened).

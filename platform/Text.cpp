@@ -1,6 +1,7 @@
 #include "platform/Text.h"
 #include "platform/RunError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -258,22 +259,26 @@ QString FromStored(const QByteArray& bytes)
     return out;
 }
 
+char16_t UCaseChar(char16_t u)
+{
+    if (u >= 'a' && u <= 'z')
+        return char16_t(u - 32);
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
+        return char16_t(u - 32);
+    if (u == 0xFF)
+        return char16_t(0x0178);
+    if (u == 0x0161 || u == 0x017E)
+        return char16_t(u - 1);
+    if (u == 0x0153)
+        return char16_t(0x0152);
+    return u;
+}
+
 QString UCase(const QString& text)
 {
     QString out = text;
-    for (QChar& c : out) {
-        char16_t u = c.unicode();
-        if (u >= 'a' && u <= 'z')
-            c = QChar(char16_t(u - 32));
-        else if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
-            c = QChar(char16_t(u - 32));
-        else if (u == 0xFF)
-            c = QChar(char16_t(0x0178));
-        else if (u == 0x0161 || u == 0x017E)
-            c = QChar(char16_t(u - 1));
-        else if (u == 0x0153)
-            c = QChar(char16_t(0x0152));
-    }
+    for (QChar& c : out)
+        c = QChar(UCaseChar(c.unicode()));
     return out;
 }
 
@@ -295,8 +300,16 @@ QString Trim(const QString& text)
     return RTrim(text.mid(start));
 }
 
+bool IsPrintable(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 QString Printable(const QString& text)
 {
+    if (IsPrintable(text))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {

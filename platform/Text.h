@@ -38,6 +38,7 @@ QString FromStored(const QByteArray& bytes);
 
 // Upper case as the run time does it for stored text (code page letters only).
 QString UCase(const QString& text);
+char16_t UCaseChar(char16_t c);  // one character as UCase gives it
 
 // The run time's RTrim and Trim: blanks only (not tabs or NULs).
 QString RTrim(const QString& text);
@@ -47,5 +48,7 @@ QString Trim(const QString& text);
 // A text for a terminal or a log line: every control character (C0, DEL, C1) as \xHH, so that
 // a name or text read from a shared file can move no cursor and start no escape sequence.
 QString Printable(const QString& text);
+// Whether Printable would leave `text` as it is.
+bool IsPrintable(QStringView text);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "server_setup/CommandLine.h"
 
 #include "common/Config.h"
+#include "common/UserLiveness.h"
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
 
@@ -14,7 +15,11 @@
 #include "setup_common/DirectoryRoutines.h"
 
 #include <QTextStream>
+
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace platform;
@@ -113,31 +118,93 @@ int Install(SetupState& state, const Call& call)
     return Success;
 }
 
-QString ListLine(const QString& number, const QString& name, const QString& status,
-                 const QString& written, const QString& read, const QString& file)
+// One line of the list, appended to `out`: each field blank-padded to its width (the number
+// and the counts right-aligned, the others left-aligned), written in place, since a list of
+// 10,000 users notices a pattern scanned or a text made for each field.
+void AppendListLine(QString& out, QStringView number, QStringView name, QStringView status,
+                    QStringView written, QStringView read, QStringView file)
 {
-    return QStringLiteral("%1  %2  %3  %4 %5  %6\n")
-        .arg(number, 4)
-        .arg(name, -25)
-        .arg(status, -8)
-        .arg(written, 7)
-        .arg(read, 7)
-        .arg(file);
+    struct Field {
+        QStringView text;
+        int width;  // negative: padded on the right
+        int gap;    // blanks after it
+    };
+    const Field fields[] = {{number, 4, 2},  {name, -25, 2}, {status, -8, 2},
+                            {written, 7, 1}, {read, 7, 2},   {file, 0, 0}};
+    qsizetype length = 1;  // the line end
+    for (const Field& f : fields)
+        length += std::max<qsizetype>(f.text.size(), std::abs(f.width)) + f.gap;
+    qsizetype at = out.size();
+    out.resize(at + length);
+    QChar* p = out.data();
+    auto blanks = [&](qsizetype n) {
+        for (; n > 0; --n)
+            p[at++] = QLatin1Char(' ');
+    };
+    for (const Field& f : fields) {
+        const qsizetype pad = std::max<qsizetype>(0, std::abs(f.width) - f.text.size());
+        if (f.width > 0)
+            blanks(pad);
+        std::copy(f.text.begin(), f.text.end(), p + at);
+        at += f.text.size();
+        if (f.width < 0)
+            blanks(pad);
+        blanks(f.gap);
+    }
+    p[at] = QLatin1Char('\n');
+}
+
+QStringView Number(char16_t (&buffer)[8], int value)
+{
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    std::copy(digits, end, buffer);
+    return QStringView(buffer, end - digits);
+}
+
+QStringView Trimmed(const QString& field) { return QStringView(field).left(RTrimLength(field)); }
+
+// A stored field as a terminal may show it: itself, or its control characters escaped into
+// `escaped`.
+QStringView Shown(QStringView field, QString& escaped)
+{
+    if (IsPrintable(field))
+        return field;
+    escaped = Printable(field.toString());
+    return escaped;
+}
+
+// Converts what `lines` holds and writes it, leaving it empty.
+void WriteLines(QString& lines)
+{
+    const QByteArray bytes = lines.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    lines.resize(0);
 }
 
 void List(const UserAdministration& admin)
 {
     // The two counts are those of the user's message file: messages written to it and read.
-    Out() << ListLine(QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Status"),
-                      QStringLiteral("Written"), QStringLiteral("Read"),
-                      QStringLiteral("Message file"));
+    // Written a few hundred lines at a time: one write for each line, or the whole list in
+    // memory at once, would cost a large office's list more than the rest of it.
+    Out().flush();
+    constexpr qsizetype Chunk = 32768;
+    QString lines;
+    lines.reserve(Chunk + 128);
+    AppendListLine(lines, u"No.", u"Name", u"Status", u"Written", u"Read", u"Message file");
+    const QList<bool> live = LiveUsers(admin.serverDir, admin.NextRecordNo - 1);
+    char16_t number[8], written[8], read[8];
+    QString nameShown, fileShown;
     for (int i = 1; i < admin.NextRecordNo; ++i) {
         const UserRecord& u = admin.UserTable[i];
-        Out() << ListLine(QString::number(u.recordNumber), Printable(u.trimmedName()),
-                          StatusInWords(u.status, admin.IsLive(i)), QString::number(u.writeCount),
-                          QString::number(u.readCount), Printable(u.trimmedMessageFile()));
+        AppendListLine(lines, Number(number, u.recordNumber), Shown(Trimmed(u.name), nameShown),
+                       StatusInWords(u.status, live[i]), Number(written, u.writeCount),
+                       Number(read, u.readCount), Shown(Trimmed(u.messageFile), fileShown));
+        if (lines.size() >= Chunk)
+            WriteLines(lines);
     }
-    Out().flush();
+    WriteLines(lines);
+    std::fflush(stdout);
 }
 
 // The command line administers only a directory that the server setup created: the window

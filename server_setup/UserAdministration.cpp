@@ -113,6 +113,7 @@ bool UserAdministration::Open(const QString& dir, Access access)
 {
     Close();
     serverDir = dir;
+    readOnly_ = access == Access::Read;
     TableCapacity = 10;
     NextRecordNo = 1;
     UserTable.clear();
@@ -146,17 +147,21 @@ void UserAdministration::Close()
 void UserAdministration::LoadUsers()
 {
     // Goes on from the records already read, so that an add sees only what others added since.
+    // One read of all of them: a read for each record costs a large office milliseconds.
     const int first = NextRecordNo;
-    int i = first;
-    QByteArray bytes;
-    while (A.Get(i, bytes)) {
-        UserTable[i] = UserRecord::fromBytes(bytes);
-        NameKeys[i] = NameKey(UserTable[i].name);
-        ++i;
-        GrowTable(i);
+    const QByteArray records = A.GetToEnd(first);
+    const int count = int(records.size() / UserRecordSize);
+    GrowTable(first + count);
+    for (int k = 0; k < count; ++k) {
+        const int i = first + k;
+        UserTable[i] = UserRecord::fromBytes(QByteArray::fromRawData(
+            records.constData() + qsizetype(k) * UserRecordSize, UserRecordSize));
+        if (!readOnly_)
+            NameKeys[i] = NameKey(UserTable[i].name);
     }
-    NextRecordNo = i;
-    FillUserLists(first);
+    NextRecordNo = first + count;
+    if (!readOnly_)
+        FillUserLists(first);
 }
 
 void UserAdministration::FillUserLists(int first)

@@ -19,7 +19,9 @@ public:
 
     // AdminForm loading on `serverDir` (with trailing backslash): opens "VANTA.VTF" and
     // "LUMETA.LMF" (read-write: a missing file is created empty), LoadUsers, FillUserLists.
-    // A file that cannot be opened or read is reported; the result is then false.
+    // A file that cannot be opened or read is reported; the result is then false. Opened for
+    // reading only (the list), it makes neither the delete list nor the names' keys, which only
+    // adds and deletes use.
     bool Open(const QString& serverDir, platform::Access access = platform::Access::ReadWrite);
     void Close();
 
@@ -66,6 +68,7 @@ private:
     QList<QString> NameKeys;  // UserTable's names as UserNameFree compares them
     platform::RandomFile A;   // "LUMETA.LMF"
     platform::RandomFile B;   // "VANTA.VTF"
+    bool readOnly_ = false;   // opened for the list only
 };
 
 // Status values in words, for the command line's list: a live client's user is "in use",

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +79,25 @@ private:
     pid_t pid_ = -1;
     int releaseFd_ = -1;
     bool ok_ = false;
+};
+
+// Several holders at once. Each child keeps the release pipes of the holders started before it
+// open, so they are let go of last first.
+class LockHolders {
+public:
+    ~LockHolders()
+    {
+        while (!holders_.empty())
+            holders_.pop_back();
+    }
+    LockHolder& add(const std::function<void()>& take)
+    {
+        holders_.push_back(std::make_unique<LockHolder>(take));
+        return *holders_.back();
+    }
+
+private:
+    std::vector<std::unique_ptr<LockHolder>> holders_;
 };
 
 // Calls `onRetry` when the first failed step is about to be tried again (the retry rules

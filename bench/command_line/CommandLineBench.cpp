@@ -1,7 +1,8 @@
 // The command lines of the client and the setups as whole processes (start, library loading,
 // the action, exit) beside the floor for such a process: a program that links only QtCore and
 // does nothing. Each round runs the floor and every command once, so a change in the machine's
-// load falls on all of them alike; each figure is the median over the rounds.
+// load falls on all of them alike; each figure is the median over the rounds. The commands
+// that read the user list run again in an office of 10,000 users beside one of 10.
 //   dbus-run-session -- bench_command_line [ROUNDS]
 #include "e2e/Office.h"
 
@@ -86,13 +87,81 @@ void MarkAllRead(const Office& office, int record)
     list.write(r.toBytes());
 }
 
+// Grows the office to `users` users, as obrina's adds and peluda's assignments leave them:
+// records, message files, VANTA.VTF records and VMShare.ini keys of users 3, 4, ...
+void GrowOffice(const Office& office, int users)
+{
+    QFile list(office.serverFile(QStringLiteral("LUMETA.LMF")));
+    QFile vanta(office.serverFile(QStringLiteral("VANTA.VTF")));
+    QFile shared(office.serverFile(QStringLiteral("VMShare.ini")));
+    if (!list.open(QIODevice::Append) || !vanta.open(QIODevice::Append)
+        || !shared.open(QIODevice::ReadWrite))
+        throw std::runtime_error("GrowOffice: the server files do not open");
+    QByteArray keys = shared.readAll();
+    const int listed = keys.count("\nUser");
+    QByteArray records, vantaRecords, lines;
+    for (int r = int(list.size() / UserRecordSize) + 1; r <= users; ++r) {
+        UserRecord u;
+        u.name = FixedField(QStringLiteral("Colleague %1").arg(r), UserNameWidth);
+        u.recordNumber = int16_t(r);
+        u.status = UserAssigned;
+        u.messageFile = FixedField(QStringLiteral("C%1.LMI").arg(r, 7, 10, QLatin1Char('0')),
+                                   MessageFileNameWidth);
+        records += u.toBytes();
+        QFile message(office.serverFile(QStringLiteral("Message/") + u.trimmedMessageFile()));
+        if (!message.open(QIODevice::WriteOnly))
+            throw std::runtime_error("GrowOffice: a message file cannot be made");
+        VantaUserRecord v;
+        v.recordNumber = int16_t(r);
+        v.userName = u.name;
+        v.text = FixedField(QStringLiteral("Out"), 128);
+        v.status = UserAssigned;
+        vantaRecords += v.toBytes();
+        lines += "User" + QByteArray::number(r - 1) + '=' + u.trimmedName().toLatin1() + ','
+                 + QByteArray::number(r) + "\r\n";
+    }
+    list.write(records);
+    vanta.write(vantaRecords);
+    const qsizetype count = keys.indexOf("NoUsers=");
+    const qsizetype end = keys.indexOf("\r\n", count);
+    keys.replace(count, end - count, "NoUsers=" + QByteArray::number(users - 1));
+    if (!keys.endsWith("\r\n"))
+        keys += "\r\n";
+    keys += lines;
+    shared.resize(0);
+    shared.write(keys);
+    if (listed != 2)
+        std::fprintf(stderr, "GrowOffice: %d users were listed, not 2\n", listed);
+}
+
+std::vector<Command> ListCommands(const QString& annsClient)
+{
+    const QString bin = QStringLiteral(VANTAMSG_BUILD_DIR);
+    return {
+        {"kivora --send",
+         annsClient,
+         {"--send", "--to", "Ann Brown", "--from", "bench", "A note from the command line"},
+         "ann",
+         {}},
+        {"kivora --users", annsClient, {"--users"}, "ann", {}},
+        {"obrina --list",
+         bin + "/server_setup/obrina",
+         {"--server", "H:\\VANTAMSG", "--list"},
+         "admin",
+         {}},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    Office office;
+    Office office, large;
     office.createAll();
+    large.createAll();
+    GrowOffice(office, 10);
+    GrowOffice(large, 10000);
     // John's client runs (offscreen) for --get-messages; the sends go to Ann, whose client does
     // not run, so no note window starts during the rounds.
     office.startClient(QStringLiteral("john"));
@@ -109,23 +178,15 @@ int main(int argc, char** argv)
     }
 
     const QString bin = QStringLiteral(VANTAMSG_BUILD_DIR);
-    std::vector<Command> commands{
-        {"kivora --send",
-         annsClient,
-         {"--send", "--to", "Ann Brown", "--from", "bench", "A note from the command line"},
-         "ann",
-         {}},
-        {"kivora --users", annsClient, {"--users"}, "ann", {}},
-        {"kivora --get-messages", johnsClient, getMessages, "john", {}},
-        {"obrina --list",
-         bin + "/server_setup/obrina",
-         {"--server", "H:\\VANTAMSG", "--list"},
-         "admin",
-         {}},
-        // An installation replaces the programs, so its rounds would measure the copy; the
-        // start of its command-line form is what it shares with every other command.
-        {"peluda --version", bin + "/workstation_setup/peluda", {"--version"}, "john", {}},
-    };
+    std::vector<Command> commands = ListCommands(annsClient);
+    commands.insert(commands.begin() + 2,
+                    {"kivora --get-messages", johnsClient, getMessages, "john", {}});
+    // An installation replaces the programs, so its rounds would measure the copy; the start
+    // of its command-line form is what it shares with every other command.
+    commands.push_back(
+        {"peluda --version", bin + "/workstation_setup/peluda", {"--version"}, "john", {}});
+    std::vector<Command> inLarge =
+        ListCommands(large.installed(QStringLiteral("ann"), QStringLiteral("kivora.exe")));
     std::vector<double> bare;
     for (int round = 0; round < rounds; ++round) {
         bare.push_back(TimedRun(office, QStringLiteral(BARE_PROGRAM), {}, "ann"));
@@ -137,11 +198,30 @@ int main(int argc, char** argv)
             }
             c.seconds.push_back(s);
         }
+        for (Command& c : inLarge) {
+            const double s = TimedRun(large, c.program, c.args, c.who);
+            if (s < 0) {
+                std::fprintf(stderr, "bench_command_line: %s at 10,000 users failed\n", c.what);
+                return 1;
+            }
+            c.seconds.push_back(s);
+        }
         MarkAllRead(office, Office::Ann);
+        MarkAllRead(large, Office::Ann);
     }
     std::printf("%d rounds, medians; floor: a program that links only QtCore and does nothing\n",
                 rounds);
     for (const Command& c : commands)
         RatioReporter::PrintRatio(c.what, Median(c.seconds), Median(bare), "(goal at most 1.5x)");
+    std::printf("\nat 10,000 users against the same command at 10\n");
+    for (const Command& c : inLarge) {
+        const Command* small = nullptr;
+        for (const Command& s : commands)
+            if (std::string(s.what) == c.what)
+                small = &s;
+        RatioReporter::PrintRatio(c.what, Median(c.seconds), Median(small->seconds),
+                                  std::string(c.what) == "kivora --send" ? "(goal at most 1.5x)"
+                                                                         : "(goal at most 2x)");
+    }
     return 0;
 }

@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <memory>
+#include <set>
 #include <vector>
 
 using namespace platform;
@@ -566,6 +568,69 @@ TEST_F(FilesTest, SequentialLinesInTheCodePage)
     trunc.Open("H:\\LINES.TXT", SequentialFile::Output);
     trunc.Close();
     EXPECT_EQ(env.readFile("H:\\LINES.TXT"), QByteArray());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilesTest, LockedRangesOfOthersAreFoundWhereverAndHoweverTheyLie)
+{
+    // Records 1-4 as records, and far bytes as liveness locks are: held shared and exclusive,
+    // side by side by different holders, one range of several bytes, and one at the range's end.
+    struct Hold {
+        qint64 start, length;
+        bool shared;
+    };
+    const Hold holds[] = {{1000, 1, true},  {1001, 1, true}, {1002, 1, false},
+                          {1020, 10, true}, {1199, 1, true}, {0, 45, false}};
+    LockHolders holders;
+    std::vector<LockHolder*> held;
+    for (const Hold& h : holds) {
+        held.push_back(&holders.add([&] {
+            static RandomFile f;  // in the child: open until it ends
+            f.Open(users, 1, h.shared ? Access::Read : Access::ReadWrite);
+            f.Lock(int(h.start + 1), int(h.start + h.length));
+        }));
+        ASSERT_TRUE(held.back()->ok());
+    }
+    // This process's own lock counts too: it is another open.
+    RandomFile own;
+    own.Open(users, 1);
+    own.Lock(1101);
+
+    auto bytes = [](const QList<QPair<qint64, qint64>>& ranges) {
+        std::set<qint64> found;
+        for (const auto& [start, length] : ranges)
+            for (qint64 b = start; b < start + length; ++b)
+                EXPECT_TRUE(found.insert(b).second) << "byte " << b << " reported twice";
+        return found;
+    };
+    std::set<qint64> expected{1000, 1001, 1002, 1100, 1199};
+    for (qint64 b = 1020; b < 1030; ++b)
+        expected.insert(b);
+    EXPECT_EQ(bytes(RangesLockedByOthers(users, 1000, 200)), expected);
+    EXPECT_EQ(bytes(RangesLockedByOthers(users, 1025, 2)), (std::set<qint64>{1025, 1026}))
+        << "cut to the range asked";
+    EXPECT_TRUE(RangesLockedByOthers(users, 1200, 1000).isEmpty());
+    EXPECT_TRUE(RangesLockedByOthers("H:\\VantaMsg\\MISSING.LMF", 0, 10).isEmpty());
+
+    held[1]->crash();
+    expected.erase(1001);
+    EXPECT_EQ(bytes(RangesLockedByOthers(users, 1000, 200)), expected);
+    own.Unlock(1101);
+}
+
+TEST_F(FilesTest, GetToEndReadsTheWholeRecordsFromOneOnInOneGo)
+{
+    env.writeFile(users, QByteArray("aaaaabbbbbcccccdd"));
+    RandomFile f;
+    f.Open(users, 5, Access::Read);
+    EXPECT_EQ(f.GetToEnd(1), QByteArray("aaaaabbbbbccccc")) << "the cut-off record left out";
+    EXPECT_EQ(f.GetToEnd(3), QByteArray("ccccc"));
+    EXPECT_TRUE(f.GetToEnd(4).isEmpty());
+    EXPECT_TRUE(f.GetToEnd(9).isEmpty());
+    EXPECT_EQ(ErrorOf([&] { f.GetToEnd(0); }), 63);
 }
 
 }  // namespace

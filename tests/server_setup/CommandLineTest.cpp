@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,6 +259,50 @@ TEST_F(CommandLineTest, AUserWhoseClientDiedIsFreed)
     r = obrina(server({"--delete", "John Smith", "--yes"}));
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")).mid(31, 2), Int16(0));
+}
+
+TEST_F(CommandLineTest, TheListShowsEveryUserInColumnsAndEachRunningClientAmongMany)
+{
+    ASSERT_EQ(obrina({"--install", "H:\\VANTAMSG"}).status, 0);
+    constexpr int Users = 60;
+    const std::set<int> running{1, 2, 3, 31, Users};  // side by side, alone, the last
+    QByteArray list;
+    for (int r = 1; r <= Users; ++r) {
+        const int status = r == 10 ? UserDeleted : r == 11 ? UserAdded : UserInUse;
+        list += UserBytes("User " + QByteArray::number(r), r, status,
+                          "User" + QByteArray::number(r) + ".LMI", r % 7, r % 5);
+    }
+    env.writeFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), list);
+    LockHolders clients;
+    for (int r : running) {
+        LockHolder& client = clients.add([r] {
+            static FarByteLock liveness;
+            if (!HoldUserLiveness(liveness, QStringLiteral("H:\\VANTAMSG\\"), r))
+                throw std::runtime_error("the liveness byte was not taken");
+        });
+        ASSERT_TRUE(client.ok());
+    }
+
+    const Result r = obrina(server({"--list"}));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), Users + 2) << "a header, a line each and the last line's end";
+    EXPECT_EQ(lines[0], " No.  Name                       Status    Written    Read  Message file");
+    EXPECT_EQ(lines.last(), QString());
+    for (int n = 1; n <= Users; ++n) {
+        SCOPED_TRACE(n);
+        const QString status = running.count(n) ? "in use"
+                               : n == 10        ? "deleted"
+                               : n == 11        ? "added"
+                                                : "assigned";  // a 4 without its client
+        EXPECT_EQ(lines[n], QStringLiteral("%1  %2  %3  %4 %5  %6")
+                                .arg(n, 4)
+                                .arg(QStringLiteral("User %1").arg(n), -25)
+                                .arg(status, -8)
+                                .arg(n % 7, 7)
+                                .arg(n % 5, 7)
+                                .arg(QStringLiteral("User%1.LMI").arg(n)));
+    }
 }
 
 TEST_F(CommandLineTest, AUserWhoseRecordAnotherProgramHoldsIsNotDeleted)

@@ -1,0 +1,232 @@
+// The quick check between the timer's ticks: a message sent while the client waits is fetched
+// without a tick, QuickCheck=0 leaves it to the tick, a locked or damaged record is tried again
+// at the next check without a box, and the settings that control it.
+#include "ClientOffice.h"
+#include "LockHolder.h"
+#include "WaitUntil.h"
+#include "receiving_fixture.h"
+
+#include "client/ClientSettings.h"
+#include "client/QuickCheck.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+// The warnings of vantamsg.receive while it lives.
+class ReceiveLog {
+public:
+    ReceiveLog()
+    {
+        lines_.clear();
+        previous_ = qInstallMessageHandler(&ReceiveLog::handle);
+    }
+    ~ReceiveLog() { qInstallMessageHandler(previous_); }
+    static const QStringList& lines() { return lines_; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg && qstrcmp(context.category, "vantamsg.receive") == 0)
+            lines_ << text;
+    }
+    static inline QStringList lines_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Runs the window's events until `count` more checks have been made.
+bool ChecksPass(const posend& w, int count)
+{
+    const int until = w.quickcheck->ChecksDone() + count;
+    return WaitUntil([&] { return w.quickcheck->ChecksDone() >= until; });
+}
+
+// A window of BROWN (record 1) whose timer never fetches by itself, its hand-offs recorded.
+struct WaitingClient {
+    ClientOffice office;
+    RecordedHandoff handoff;
+    std::unique_ptr<posend> w;
+
+    // `settings`: lines "Key=value" of [MessDispConfig].
+    explicit WaitingClient(const QStringList& settings = {})
+    {
+        office.setConfig("MessDispConfig", "CheckMessage", "32767");
+        for (const QString& line : settings)
+            office.setConfig("MessDispConfig", line.section('=', 0, 0), line.section('=', 1));
+        office.useSettings();
+        ReadDisplayConfig(office.state.settings);
+        office.state.ReplacedHandoff = handoff.fn();
+    }
+    // The window, once its fetch right after the start has run.
+    bool open()
+    {
+        w = std::make_unique<posend>(office.state);
+        if (!w->InitMainWindow())
+            return false;
+        bool started = false;
+        QTimer::singleShot(0, [&] { started = true; });  // after the window's own
+        return WaitUntil([&] { return started; });
+    }
+};
+
+TEST(QuickCheck, AMessageSentWhileTheClientWaitsIsFetchedWithoutATick)
+{
+    WaitingClient client;
+    ASSERT_TRUE(client.open());
+    ASSERT_TRUE(client.w->quickcheck->Active());
+    ASSERT_TRUE(ChecksPass(*client.w, 1));
+    EXPECT_TRUE(client.handoff.shown.isEmpty());
+
+    for (const char* text : {"m1", "m2"}) {
+        ASSERT_EQ(client.office.deliver(1, QLatin1String(text)), SendOk);
+        ASSERT_TRUE(WaitUntil([&] { return client.handoff.shown.contains(QLatin1String(text)); }));
+    }
+    EXPECT_EQ(client.handoff.shown, QStringList({"m1", "m2"}));
+    EXPECT_EQ(client.office.record(1).readCount, 2);
+    EXPECT_EQ(client.office.state.MinutesSincePoll, 0) << "no tick came";
+    EXPECT_TRUE(client.office.env.ui()->boxes.isEmpty());
+}
+
+TEST(QuickCheck, NotesThatWaitedAreFetchedRightAfterTheStartWithTheCheckOnOrOff)
+{
+    for (const QStringList& settings : {QStringList(), QStringList{"QuickCheck=0"}}) {
+        SCOPED_TRACE(settings.join(' ').toStdString());
+        WaitingClient client(settings);
+        ASSERT_EQ(LoadClientUserList(client.office.state), UserListLoad::Loaded);
+        ASSERT_EQ(client.office.deliver(1, QStringLiteral("waited")), SendOk);
+        ASSERT_TRUE(client.open());
+        EXPECT_EQ(client.handoff.shown, QStringList{"waited"});
+        EXPECT_EQ(client.w->quickcheck->ChecksDone(), 0) << "not the check's doing";
+    }
+}
+
+TEST(QuickCheck, TurnedOffTheMessageWaitsForTheTick)
+{
+    WaitingClient client({"QuickCheck=0", "QuickCheckSeconds=1"});
+    ASSERT_TRUE(client.open());
+    EXPECT_FALSE(client.w->quickcheck->Active());
+    ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), SendOk);
+    // Three check intervals pass with the events running: a check would have fetched.
+    bool passed = false;
+    QTimer::singleShot(3000, [&] { passed = true; });
+    ASSERT_TRUE(WaitUntil([&] { return passed; }));
+    EXPECT_TRUE(client.handoff.shown.isEmpty());
+    EXPECT_EQ(client.w->quickcheck->ChecksDone(), 0);
+
+    client.office.state.settings.CheckInterval = 1;
+    client.w->MessTimerTick();
+    EXPECT_EQ(client.handoff.shown, QStringList{"m1"});
+}
+
+TEST(QuickCheck, AMessageNoViewerTookIsNotFetchedAgainUntilTheCountMoves)
+{
+    WaitingClient client;
+    client.handoff.answer = false;
+    ASSERT_TRUE(client.open());
+    ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), SendOk);
+    ASSERT_TRUE(WaitUntil([&] { return !client.handoff.shown.isEmpty(); }));
+    ASSERT_TRUE(ChecksPass(*client.w, 3));
+    EXPECT_EQ(client.handoff.shown, QStringList{"m1"}) << "one fetch, not one each check";
+
+    client.handoff.answer = true;
+    ASSERT_EQ(client.office.deliver(1, QStringLiteral("m2")), SendOk);
+    ASSERT_TRUE(WaitUntil([&] { return client.handoff.shown.size() == 3; }));
+    EXPECT_EQ(client.handoff.shown, QStringList({"m1", "m1", "m2"}));
+    EXPECT_EQ(client.office.record(1).readCount, 2);
+}
+
+TEST(QuickCheck, ALockedOrDamagedRecordIsTriedAgainAtTheNextCheckWithoutABox)
+{
+    struct Case {
+        const char* what;
+        std::function<std::function<void()>(ClientOffice&)> spoil;  // returns the repair
+    };
+    const Case cases[] = {
+        {"locked",
+         [](ClientOffice& office) -> std::function<void()> {
+             const QString list = office.listPath();
+             auto holder = std::make_shared<LockHolder>([list] {
+                 static RandomFile f;
+                 f.Open(list, UserRecordSize);
+                 f.Lock(1);
+             });
+             EXPECT_TRUE(holder->ok());
+             return [holder] { holder->release(); };
+         }},
+        {"damaged",
+         [](ClientOffice& office) -> std::function<void()> {
+             const UserRecord good = office.record(1);
+             office.setCounts(1, 60, 0);
+             return [&office, good] { office.setCounts(1, good.writeCount, good.readCount); };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaitingClient client;
+        ReceiveLog log;
+        ASSERT_TRUE(client.open());
+        ASSERT_TRUE(ChecksPass(*client.w, 1));
+        client.w->quickcheck->Stop();
+        ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), SendOk);
+        const std::function<void()> repair = c.spoil(client.office);
+        client.w->quickcheck->Start();
+        ASSERT_TRUE(ChecksPass(*client.w, 3));
+        EXPECT_TRUE(client.handoff.shown.isEmpty());
+        EXPECT_TRUE(client.office.env.ui()->boxes.isEmpty());
+        ASSERT_EQ(log.lines().size(), 1) << "logged once: " << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.lines()[0].startsWith("quick check: ")) << log.lines()[0].toStdString();
+
+        repair();
+        ASSERT_TRUE(WaitUntil([&] { return !client.handoff.shown.isEmpty(); }));
+        EXPECT_EQ(client.handoff.shown, QStringList{"m1"});
+        EXPECT_TRUE(client.office.env.ui()->boxes.isEmpty());
+    }
+}
+
+TEST(QuickCheck, SettingsOutOfRangeOrStrangeGiveTheDefaultAndALogLine)
+{
+    struct Case {
+        const char* lines;
+        bool on;
+        int seconds;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"", true, 1, false},
+        {"QuickCheck=0\r\n", false, 1, false},
+        {"QuickCheck=1\r\nQuickCheckSeconds=5\r\n", true, 5, false},
+        {"QuickCheck=-1\r\nQuickCheckSeconds=60\r\n", true, 60, false},
+        {"QuickCheckSeconds=\r\n", true, 1, false},
+        {"QuickCheck=off\r\n", true, 1, true},
+        {"QuickCheckSeconds=0\r\n", true, 1, true},
+        {"QuickCheckSeconds=61\r\n", true, 1, true},
+        {"QuickCheckSeconds=-3\r\n", true, 1, true},
+        {"QuickCheckSeconds=2.5\r\n", true, 1, true},
+        {"QuickCheckSeconds=ten\r\n", true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ClientOffice office;
+        office.useSettings();
+        office.env.writeFile(office.programDir + "VantaMsg.ini",
+                             QByteArray("[MessDispConfig]\r\n") + c.lines);
+        ReceiveLog log;
+        ReadDisplayConfig(office.state.settings);
+        EXPECT_EQ(office.state.settings.QuickCheck, c.on);
+        EXPECT_EQ(office.state.settings.QuickCheckSeconds, c.seconds);
+        ASSERT_EQ(log.lines().size(), c.logged ? 1 : 0) << log.lines().join('\n').toStdString();
+        if (c.logged)
+            EXPECT_TRUE(log.lines()[0].startsWith("VantaMsg.ini: [MessDispConfig] Quick"))
+                << log.lines()[0].toStdString();
+    }
+
+    // The interval is the timer's.
+    WaitingClient client({"QuickCheckSeconds=7"});
+    ASSERT_TRUE(client.open());
+    EXPECT_EQ(client.w->quickcheck->IntervalMs(), 7000);
+}
+
+}  // namespace
