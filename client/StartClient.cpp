@@ -46,6 +46,8 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
     new NoteTray(*w);
     window = std::move(w);
     ReopenJournalNotes(state);
+    if (!SessionEnd::Ending())
+        window->StartChecking();
     return StartOutcome::Running;
 }
 

@@ -209,15 +209,21 @@ bool posend::InitMainWindow()
     SetOwnStatus(users, settings.MaxRetries, UserInUse);
     FillReceiverList();
     messtimer->start();
+    ui->UserIdPanel->setCaption(settings.UserName);
+    UserInterface().SetMousePointer(Pointer::Default);
+    return true;
+}
+
+void posend::StartChecking()
+{
+    if (closed_)
+        return;
     quickcheck->Start();
     // Notes that waited while the client was off come at once, not at the first tick.
     QTimer::singleShot(0, this, [this] {
         if (!closed_)
             quickcheck->FetchNow();
     });
-    ui->UserIdPanel->setCaption(settings.UserName);
-    UserInterface().SetMousePointer(Pointer::Default);
-    return true;
 }
 
 void posend::CloseMainWindow()

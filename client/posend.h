@@ -42,6 +42,9 @@ public:
     // Load: false when the client must end (the user list failed, or the own user is missing);
     // the user list file is then closed again.
     bool InitMainWindow();
+    // The quick check and a fetch right away, once the journal's notes are open again: a fetch
+    // inside the start's boxes and waits would number and offer notes beside them.
+    void StartChecking();
     // Close: resets the own status (unless the start failed) and closes the user list; once only.
     void CloseMainWindow();
     // Menu Exit: closes the window as above and ends the program.

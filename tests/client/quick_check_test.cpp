@@ -3,6 +3,7 @@
 // at the next check without a box, and the settings that control it.
 #include "ClientOffice.h"
 #include "LockHolder.h"
+#include "RecordingViewers.h"
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
 
@@ -44,10 +45,11 @@ bool ChecksPass(const posend& w, int count)
     return WaitUntil([&] { return w.quickcheck->ChecksDone() >= until; });
 }
 
-// A window of BROWN (record 1) whose timer never fetches by itself, its hand-offs recorded.
+// A window of BROWN (record 1) whose timer never fetches by itself, handing its notes to
+// recording viewers.
 struct WaitingClient {
     ClientOffice office;
-    RecordedHandoff handoff;
+    std::unique_ptr<RecordingViewers> viewers;
     std::unique_ptr<posend> w;
 
     // `settings`: lines "Key=value" of [MessDispConfig].
@@ -58,14 +60,16 @@ struct WaitingClient {
             office.setConfig("MessDispConfig", line.section('=', 0, 0), line.section('=', 1));
         office.useSettings();
         ReadDisplayConfig(office.state.settings);
-        office.state.ReplacedHandoff = handoff.fn();
+        viewers = std::make_unique<RecordingViewers>(office.env, office.programDir);
     }
+    QStringList shown() const { return viewers->shown(); }
     // The window, once its fetch right after the start has run.
     bool open()
     {
         w = std::make_unique<posend>(office.state);
         if (!w->InitMainWindow())
             return false;
+        w->StartChecking();
         bool started = false;
         QTimer::singleShot(0, [&] { started = true; });  // after the window's own
         return WaitUntil([&] { return started; });
@@ -78,13 +82,13 @@ TEST(QuickCheck, AMessageSentWhileTheClientWaitsIsFetchedWithoutATick)
     ASSERT_TRUE(client.open());
     ASSERT_TRUE(client.w->quickcheck->Active());
     ASSERT_TRUE(ChecksPass(*client.w, 1));
-    EXPECT_TRUE(client.handoff.shown.isEmpty());
+    EXPECT_TRUE(client.shown().isEmpty());
 
     for (const char* text : {"m1", "m2"}) {
         ASSERT_EQ(client.office.deliver(1, QLatin1String(text)), SendOk);
-        ASSERT_TRUE(WaitUntil([&] { return client.handoff.shown.contains(QLatin1String(text)); }));
+        ASSERT_TRUE(WaitUntil([&] { return client.shown().contains(QLatin1String(text)); }));
     }
-    EXPECT_EQ(client.handoff.shown, QStringList({"m1", "m2"}));
+    EXPECT_EQ(client.shown(), QStringList({"m1", "m2"}));
     EXPECT_EQ(client.office.record(1).readCount, 2);
     EXPECT_EQ(client.office.state.MinutesSincePoll, 0) << "no tick came";
     EXPECT_TRUE(client.office.env.ui()->boxes.isEmpty());
@@ -98,7 +102,8 @@ TEST(QuickCheck, NotesThatWaitedAreFetchedRightAfterTheStartWithTheCheckOnOrOff)
         ASSERT_EQ(LoadClientUserList(client.office.state), UserListLoad::Loaded);
         ASSERT_EQ(client.office.deliver(1, QStringLiteral("waited")), SendOk);
         ASSERT_TRUE(client.open());
-        EXPECT_EQ(client.handoff.shown, QStringList{"waited"});
+        EXPECT_TRUE(WaitUntil([&] { return client.shown() == QStringList{"waited"}; }))
+            << client.shown().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(client.w->quickcheck->ChecksDone(), 0) << "not the check's doing";
     }
 }
@@ -113,28 +118,33 @@ TEST(QuickCheck, TurnedOffTheMessageWaitsForTheTick)
     bool passed = false;
     QTimer::singleShot(3000, [&] { passed = true; });
     ASSERT_TRUE(WaitUntil([&] { return passed; }));
-    EXPECT_TRUE(client.handoff.shown.isEmpty());
+    EXPECT_TRUE(client.shown().isEmpty());
     EXPECT_EQ(client.w->quickcheck->ChecksDone(), 0);
 
     client.office.state.settings.CheckInterval = 1;
     client.w->MessTimerTick();
-    EXPECT_EQ(client.handoff.shown, QStringList{"m1"});
+    EXPECT_TRUE(WaitUntil([&] { return client.shown() == QStringList{"m1"}; }));
 }
 
 TEST(QuickCheck, AMessageNoViewerTookIsNotFetchedAgainUntilTheCountMoves)
 {
     WaitingClient client;
-    client.handoff.answer = false;
+    // No viewer program: the hand-off fails and says so in a box, once for each fetch.
+    const QString viewer = client.office.env.hostPath(client.office.programDir + "lumeta.exe");
+    const QString aside = viewer + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(viewer, aside));
     ASSERT_TRUE(client.open());
+    const auto& boxes = client.office.env.ui()->boxes;
     ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), SendOk);
-    ASSERT_TRUE(WaitUntil([&] { return !client.handoff.shown.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
     ASSERT_TRUE(ChecksPass(*client.w, 3));
-    EXPECT_EQ(client.handoff.shown, QStringList{"m1"}) << "one fetch, not one each check";
+    EXPECT_EQ(boxes.size(), 1) << "one fetch, not one each check";
+    EXPECT_EQ(client.office.record(1).readCount, 0) << "the message stays in the store";
 
-    client.handoff.answer = true;
+    ASSERT_TRUE(QFile::rename(aside, viewer));
     ASSERT_EQ(client.office.deliver(1, QStringLiteral("m2")), SendOk);
-    ASSERT_TRUE(WaitUntil([&] { return client.handoff.shown.size() == 3; }));
-    EXPECT_EQ(client.handoff.shown, QStringList({"m1", "m1", "m2"}));
+    ASSERT_TRUE(WaitUntil([&] { return client.shown().size() == 2; }));
+    EXPECT_EQ(client.shown(), QStringList({"m1", "m2"}));
     EXPECT_EQ(client.office.record(1).readCount, 2);
 }
 
@@ -174,14 +184,14 @@ TEST(QuickCheck, ALockedOrDamagedRecordIsTriedAgainAtTheNextCheckWithoutABox)
         const std::function<void()> repair = c.spoil(client.office);
         client.w->quickcheck->Start();
         ASSERT_TRUE(ChecksPass(*client.w, 3));
-        EXPECT_TRUE(client.handoff.shown.isEmpty());
+        EXPECT_TRUE(client.shown().isEmpty());
         EXPECT_TRUE(client.office.env.ui()->boxes.isEmpty());
         ASSERT_EQ(log.lines().size(), 1) << "logged once: " << log.lines().join('\n').toStdString();
         EXPECT_TRUE(log.lines()[0].startsWith("quick check: ")) << log.lines()[0].toStdString();
 
         repair();
-        ASSERT_TRUE(WaitUntil([&] { return !client.handoff.shown.isEmpty(); }));
-        EXPECT_EQ(client.handoff.shown, QStringList{"m1"});
+        ASSERT_TRUE(WaitUntil([&] { return !client.shown().isEmpty(); }));
+        EXPECT_EQ(client.shown(), QStringList{"m1"});
         EXPECT_TRUE(client.office.env.ui()->boxes.isEmpty());
     }
 }

@@ -277,7 +277,7 @@ TEST_F(CommandLineTest, TheListShowsEveryUserInColumnsAndEachRunningClientAmongM
     for (int r : running) {
         LockHolder& client = clients.add([r] {
             static FarByteLock liveness;
-            if (!HoldUserLiveness(liveness, QStringLiteral("H:\\VANTAMSG\\"), r))
+            if (HoldUserLiveness(liveness, QStringLiteral("H:\\VANTAMSG\\"), r) != Liveness::Held)
                 throw std::runtime_error("the liveness byte was not taken");
         });
         ASSERT_TRUE(client.ok());
