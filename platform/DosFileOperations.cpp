@@ -65,7 +65,7 @@ QStringList Dir(const QString& dosPattern, DirKind kind)
     }
     QStringList out;
     if (!HasWildcards(lastName)) {
-        const Match m = MatchName(dir.get(), lastName);
+        const NameMatch m = MatchName(dir.get(), lastName);
         if (!m.name.isEmpty() && KindMatches(m.type, kind))
             out << QFile::decodeName(m.name);
         return out;
@@ -127,7 +127,7 @@ void Kill(const QString& dosPath)
     QList<QByteArray> names;
     if (HasWildcards(parts.names.last())) {
         for (const QString& n : Dir(dosPath, DirKind::Files))
-            names << Enc(n);
+            names << HostBytes(n);
     } else if (e.type == S_IFREG || e.type == S_IFLNK) {
         names << e.name;
     }

@@ -72,7 +72,7 @@ DosParts ParseDos(const QString& dosPath, bool wildcardsInLast)
     DosParts parts;
     QString rest = p;
     if (p.size() >= 2 && p[1] == QLatin1Char(':')) {
-        parts.drive = NormLetter(p[0]);
+        parts.drive = DriveLetterOf(p[0]);
         if (parts.drive.isNull())
             throw RunError(RunErr::BadFileName, dosPath);
         rest = p.mid(2);
@@ -153,11 +153,11 @@ QString HostPath(const QString& dosPath, bool mustExist)
     if (parts.names.isEmpty())
         return drive->target;
     if (HaveOpenat2()) {
-        const QByteArray rel = WrittenRel(parts, parts.names.size());
+        const QByteArray rel = WrittenRelPath(parts, parts.names.size());
         const int fd = OpenBeneath(drive->fd, rel.constData(), O_PATH, 0);
         if (fd >= 0) {
             ::close(fd);
-            return Join(drive->target, QFile::decodeName(rel));
+            return JoinHostPath(drive->target, QFile::decodeName(rel));
         }
         if (errno == ELOOP)
             throw RunError(RunErr::PathFileAccess, shown);
@@ -170,7 +170,7 @@ QString HostPath(const QString& dosPath, bool mustExist)
         throw RunError(RunErr::FileNotFound, shown);
     if (!rel.isEmpty())
         rel += '/';
-    return Join(drive->target, QFile::decodeName(rel + e.name));
+    return JoinHostPath(drive->target, QFile::decodeName(rel + e.name));
 }
 
 }  // namespace platform

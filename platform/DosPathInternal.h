@@ -57,9 +57,9 @@ struct Environment {
 extern std::recursive_mutex envMutex;
 extern Environment env;
 
-QByteArray Enc(const QString& hostPath);
-QString Join(const QString& dir, const QString& name);
-QChar NormLetter(QChar c);
+QByteArray HostBytes(const QString& hostPath);
+QString JoinHostPath(const QString& dir, const QString& name);
+QChar DriveLetterOf(QChar c);
 const QString& ReadyRoot();
 QString CurDirLocked(QChar letter);
 DriveRef OpenDrive(QChar letter);
@@ -101,14 +101,14 @@ bool HaveOpenat2();
 bool IsDotName(const char* n);
 mode_t TypeOfDirent(int dir, const dirent* e);
 
-struct Match {
+struct NameMatch {
     QByteArray name;  // empty when there is none
     mode_t type = 0;
 };
 
-Match MatchName(int dir, const QString& name);
+NameMatch MatchName(int dir, const QString& name);
 int EnsureSubdir(int dir, const QString& name);
-QByteArray WrittenRel(const DosParts& parts, qsizetype count);
+QByteArray WrittenRelPath(const DosParts& parts, qsizetype count);
 HostFd OpenDirBeneath(const DriveDir& drive, const DosParts& parts, qsizetype count, int flags,
                       const ShownPath& shown, QByteArray* found = nullptr);
 DosEntry Locate(const DriveDir& drive, const DosParts& parts, const ShownPath& shown,

@@ -78,7 +78,7 @@ HostFd OpenNoLink(const DosParts& parts, int oflags, mode_t mode, const ShownPat
     }
     if (HaveOpenat2() && !(oflags & O_EXCL)) {
         // Written as stored: one call. Creating waits for the look at other cases below.
-        const int fd = OpenBeneath(drive->fd, WrittenRel(parts, parts.names.size()).constData(),
+        const int fd = OpenBeneath(drive->fd, WrittenRelPath(parts, parts.names.size()).constData(),
                                    oflags & ~O_CREAT, mode);
         if (fd >= 0)
             return HostFd(fd);
@@ -168,10 +168,10 @@ mode_t TypeOfDirent(int dir, const dirent* e)
 
 // The entry of `name` in directory `dir`: the exact name when it exists, otherwise the first (in
 // byte order) whose name is equal without case. Links are found, never followed.
-Match MatchName(int dir, const QString& name)
+NameMatch MatchName(int dir, const QString& name)
 {
-    Match m;
-    const QByteArray exact = Enc(name);
+    NameMatch m;
+    const QByteArray exact = HostBytes(name);
     struct stat st;
     if (::fstatat(dir, exact.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         m.name = exact;
@@ -204,8 +204,8 @@ Match MatchName(int dir, const QString& name)
 // Opens (creating it when missing) the subdirectory `name` of `dir`, any case; -1 when it cannot.
 int EnsureSubdir(int dir, const QString& name)
 {
-    const Match m = MatchName(dir, name);
-    const QByteArray n = m.name.isEmpty() ? Enc(name) : m.name;
+    const NameMatch m = MatchName(dir, name);
+    const QByteArray n = m.name.isEmpty() ? HostBytes(name) : m.name;
     if (m.name.isEmpty()) {
         const int err = MakeFolderAt(dir, n.constData(), true);
         if (err != 0 && err != EEXIST)
@@ -215,7 +215,7 @@ int EnsureSubdir(int dir, const QString& name)
 }
 
 // The first `count` names, '/'-joined, as written.
-QByteArray WrittenRel(const DosParts& parts, qsizetype count)
+QByteArray WrittenRelPath(const DosParts& parts, qsizetype count)
 {
     QString rel;
     for (qsizetype i = 0; i < count; ++i) {
@@ -223,7 +223,7 @@ QByteArray WrittenRel(const DosParts& parts, qsizetype count)
             rel += QLatin1Char('/');
         rel += parts.names[i];
     }
-    return Enc(rel);
+    return HostBytes(rel);
 }
 
 // The directory of the first `count` names below the drive's, opened with `flags` (O_PATH, or
@@ -242,7 +242,7 @@ HostFd OpenDirBeneath(const DriveDir& drive, const DosParts& parts, qsizetype co
     }
     if (HaveOpenat2()) {
         // The usual case, every name written as stored: one call for the whole way.
-        const QByteArray rel = WrittenRel(parts, count);
+        const QByteArray rel = WrittenRelPath(parts, count);
         const int fd = OpenBeneath(drive.fd, rel.constData(), flags | O_DIRECTORY, 0);
         if (fd >= 0) {
             if (found)
@@ -257,7 +257,7 @@ HostFd OpenDirBeneath(const DriveDir& drive, const DosParts& parts, qsizetype co
     QByteArray rel;
     for (qsizetype i = 0; i < count; ++i) {
         const int stepFlags = i == count - 1 ? flags : O_PATH;
-        QByteArray name = Enc(parts.names[i]);
+        QByteArray name = HostBytes(parts.names[i]);
         int fd = OpenChildDir(curFd, name.constData(), stepFlags);
         if (fd < 0 && errno == ENOENT) {
             name = MatchName(curFd, parts.names[i]).name;
@@ -298,9 +298,9 @@ DosEntry Locate(const DriveDir& drive, const DosParts& parts, const ShownPath& s
         return e;
     }
     e.dir = OpenDirBeneath(drive, parts, parts.names.size() - 1, O_PATH, shown, dirs);
-    Match m = MatchName(e.dir.get(), parts.names.last());
+    NameMatch m = MatchName(e.dir.get(), parts.names.last());
     e.type = m.type;
-    e.name = m.name.isEmpty() ? Enc(parts.names.last()) : m.name;
+    e.name = m.name.isEmpty() ? HostBytes(parts.names.last()) : m.name;
     return e;
 }
 

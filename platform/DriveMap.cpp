@@ -100,24 +100,24 @@ std::atomic<bool> watchWanted{true};
 bool HostIsDir(const QString& hostPath)
 {
     struct stat st;
-    return ::stat(Enc(hostPath).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(HostBytes(hostPath).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool HostLExists(const QString& hostPath)
 {
     struct stat st;
-    return ::lstat(Enc(hostPath).constData(), &st) == 0;
+    return ::lstat(HostBytes(hostPath).constData(), &st) == 0;
 }
 
-QString DrivesDir(const QString& root) { return Join(root, QStringLiteral("drives")); }
+QString DrivesDir(const QString& root) { return JoinHostPath(root, QStringLiteral("drives")); }
 
 QString DriveEntry(const QString& root, QChar letter)
 {
     QString dir = DrivesDir(root);
-    QString lower = Join(dir, QString(letter.toLower()) + QLatin1Char(':'));
+    QString lower = JoinHostPath(dir, QString(letter.toLower()) + QLatin1Char(':'));
     if (HostLExists(lower))
         return lower;
-    QString upper = Join(dir, QString(letter.toUpper()) + QLatin1Char(':'));
+    QString upper = JoinHostPath(dir, QString(letter.toUpper()) + QLatin1Char(':'));
     if (HostLExists(upper))
         return upper;
     return lower;
@@ -129,19 +129,19 @@ QString EntryTarget(const QString& root, const QString& entry)
 {
     // One call for the usual entry, a link: EINVAL says it is there but no link (a directory).
     QByteArray buf(PATH_MAX, Qt::Uninitialized);
-    ssize_t n = ::readlink(Enc(entry).constData(), buf.data(), buf.size());
+    ssize_t n = ::readlink(HostBytes(entry).constData(), buf.data(), buf.size());
     if (n < 0)
         return errno == EINVAL ? entry : QString();
     QString target = QFile::decodeName(buf.left(n));
     if (!target.startsWith(QLatin1Char('/')))
-        target = Join(DrivesDir(root), target);
+        target = JoinHostPath(DrivesDir(root), target);
     return QDir::cleanPath(target);
 }
 
 // A folder of the environment root.
 void MakeHostDir(const QString& path)
 {
-    const int err = MakeFolderAt(AT_FDCWD, Enc(path).constData(), true);
+    const int err = MakeFolderAt(AT_FDCWD, HostBytes(path).constData(), true);
     if (err != 0 && err != EEXIST)
         ThrowHostError(err, path, true);
 }
@@ -151,7 +151,7 @@ void MakeHostDir(const QString& path)
 void MakeRoot(const QString& root)
 {
     struct stat st;
-    if (::stat(Enc(root).constData(), &st) == 0) {
+    if (::stat(HostBytes(root).constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode) && (st.st_mode & 0055) != 0)
             qCWarning(LogStore).nospace().noquote()
                 << "the environment root " << root << " is open to other accounts (mode "
@@ -186,7 +186,7 @@ unsigned DriveChanges()
                    [] { ::pthread_atfork(nullptr, nullptr, [] { watchInherited = true; }); });
     for (DriveRef& d : env.drives)
         d.reset();
-    env.watch = std::make_unique<DriveWatch>(Enc(DrivesDir(env.root)));
+    env.watch = std::make_unique<DriveWatch>(HostBytes(DrivesDir(env.root)));
     return ++env.changes;
 }
 
@@ -203,14 +203,16 @@ namespace dos {
 std::recursive_mutex envMutex;
 Environment env;
 
-QByteArray Enc(const QString& hostPath) { return QFile::encodeName(hostPath); }
+// A host path as the system calls take it.
+QByteArray HostBytes(const QString& hostPath) { return QFile::encodeName(hostPath); }
 
-QString Join(const QString& dir, const QString& name)
+QString JoinHostPath(const QString& dir, const QString& name)
 {
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
-QChar NormLetter(QChar c)
+// The drive a letter of either case names, 'A'..'Z'; null for any other character.
+QChar DriveLetterOf(QChar c)
 {
     QChar u = c.toUpper();
     return (u >= QLatin1Char('A') && u <= QLatin1Char('Z')) ? u : QChar();
@@ -223,20 +225,21 @@ const QString& ReadyRoot()
         return env.root;
     QString root = qEnvironmentVariable("VANTAMSG_PREFIX");
     if (root.isEmpty())
-        root = Join(QDir::homePath(), QStringLiteral(".vantamsg"));
+        root = JoinHostPath(QDir::homePath(), QStringLiteral(".vantamsg"));
     root = QDir::cleanPath(QDir(root).absolutePath());
     MakeRoot(root);
     QString drives = DrivesDir(root);
     if (!HostIsDir(drives)) {
         // First use: the C: drive lives inside the root.
         MakeHostDir(drives);
-        MakeHostDir(Join(root, QStringLiteral("drive_c")));
-        QString entry = Join(drives, QStringLiteral("c:"));
-        if (!HostLExists(entry) && ::symlink("../drive_c", Enc(entry).constData()) != 0)
+        MakeHostDir(JoinHostPath(root, QStringLiteral("drive_c")));
+        QString entry = JoinHostPath(drives, QStringLiteral("c:"));
+        if (!HostLExists(entry) && ::symlink("../drive_c", HostBytes(entry).constData()) != 0)
             ThrowHostError(errno, entry);
     }
     QString c = EntryTarget(root, DriveEntry(root, QLatin1Char('C')));
-    HostFd drive(c.isEmpty() ? -1 : ::open(Enc(c).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    HostFd drive(c.isEmpty() ? -1
+                             : ::open(HostBytes(c).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (drive.get() >= 0) {
         HostFd windows(EnsureSubdir(drive.get(), QStringLiteral("WINDOWS")));
         if (windows.get() >= 0)
@@ -279,13 +282,13 @@ DriveRef OpenDrive(QChar letter)
     if (target.isEmpty())
         throw RunError(RunErr::DeviceUnavailable, QString(letter) + QLatin1Char(':'));
     auto d = std::make_shared<DriveDir>();
-    d->watched = env.watch && env.watch->ok() && env.watch->watch(Enc(target));
-    d->fd = ::open(Enc(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    d->watched = env.watch && env.watch->ok() && env.watch->watch(HostBytes(target));
+    d->fd = ::open(HostBytes(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (d->fd < 0 || ::fstat(d->fd, &st) != 0)
         throw RunError(RunErr::DiskNotReady, QString(letter) + QLatin1Char(':'));
     d->dev = st.st_dev;
     d->ino = st.st_ino;
-    d->entry = Enc(entry);
+    d->entry = HostBytes(entry);
     d->target = target;
     d->privateArea = target == root || target.startsWith(root + QLatin1Char('/'));
     slot = d;
@@ -313,20 +316,20 @@ bool DriveExists(QChar letter) { return !DriveTarget(letter).isEmpty(); }
 
 QString DriveTarget(QChar letter)
 {
-    QChar l = NormLetter(letter);
+    QChar l = DriveLetterOf(letter);
     if (l.isNull())
         return QString();
     QString root = EnvRoot();
     const QString dir = DrivesDir(root);
-    QString target = EntryTarget(root, Join(dir, QString(l.toLower()) + QLatin1Char(':')));
+    QString target = EntryTarget(root, JoinHostPath(dir, QString(l.toLower()) + QLatin1Char(':')));
     if (target.isEmpty())  // an entry made by hand may be upper case
-        target = EntryTarget(root, Join(dir, QString(l) + QLatin1Char(':')));
+        target = EntryTarget(root, JoinHostPath(dir, QString(l) + QLatin1Char(':')));
     return target;
 }
 
 void MapDrive(QChar letter, const QString& hostDir)
 {
-    QChar l = NormLetter(letter);
+    QChar l = DriveLetterOf(letter);
     if (l.isNull())
         throw RunError(RunErr::DeviceUnavailable, QString(letter));
     QString target = QDir::cleanPath(QDir(hostDir).absolutePath());
@@ -335,37 +338,38 @@ void MapDrive(QChar letter, const QString& hostDir)
     QString root = EnvRoot();
     QString entry = DriveEntry(root, l);
     struct stat st;
-    if (::lstat(Enc(entry).constData(), &st) == 0 && !S_ISLNK(st.st_mode))
+    if (::lstat(HostBytes(entry).constData(), &st) == 0 && !S_ISLNK(st.st_mode))
         throw RunError(RunErr::PathFileAccess, entry);  // a real directory holds data: keep it
     // A new link under a temporary name, then renamed over the old one: never a moment without.
-    QString temp = Join(DrivesDir(root), QStringLiteral(".%1.%2").arg(l.toLower()).arg(::getpid()));
-    ::unlink(Enc(temp).constData());
-    if (::symlink(Enc(target).constData(), Enc(temp).constData()) != 0)
+    QString temp =
+        JoinHostPath(DrivesDir(root), QStringLiteral(".%1.%2").arg(l.toLower()).arg(::getpid()));
+    ::unlink(HostBytes(temp).constData());
+    if (::symlink(HostBytes(target).constData(), HostBytes(temp).constData()) != 0)
         ThrowHostError(errno, temp);
-    QString newEntry = Join(DrivesDir(root), QString(l.toLower()) + QLatin1Char(':'));
-    if (::rename(Enc(temp).constData(), Enc(newEntry).constData()) != 0) {
+    QString newEntry = JoinHostPath(DrivesDir(root), QString(l.toLower()) + QLatin1Char(':'));
+    if (::rename(HostBytes(temp).constData(), HostBytes(newEntry).constData()) != 0) {
         int err = errno;
-        ::unlink(Enc(temp).constData());
+        ::unlink(HostBytes(temp).constData());
         ThrowHostError(err, newEntry);
     }
     if (entry != newEntry)
-        ::unlink(Enc(entry).constData());
+        ::unlink(HostBytes(entry).constData());
     ForgetDrive(l);
 }
 
 void UnmapDrive(QChar letter)
 {
-    QChar l = NormLetter(letter);
+    QChar l = DriveLetterOf(letter);
     if (l.isNull())
         throw RunError(RunErr::DeviceUnavailable, QString(letter));
     QString root = EnvRoot();
     QString entry = DriveEntry(root, l);
     struct stat st;
-    if (::lstat(Enc(entry).constData(), &st) != 0)
+    if (::lstat(HostBytes(entry).constData(), &st) != 0)
         throw RunError(RunErr::DeviceUnavailable, QString(l) + QLatin1Char(':'));
     if (!S_ISLNK(st.st_mode))
         throw RunError(RunErr::PathFileAccess, entry);
-    if (::unlink(Enc(entry).constData()) != 0)
+    if (::unlink(HostBytes(entry).constData()) != 0)
         ThrowHostError(errno, entry);
     ForgetDrive(l);
 }
@@ -382,10 +386,10 @@ QStringList ListDrives()
 
 QString VolumeLabel(QChar letter)
 {
-    QChar l = NormLetter(letter);
+    QChar l = DriveLetterOf(letter);
     if (l.isNull())
         return QString();
-    QFile f(Join(DrivesDir(EnvRoot()), QString(l.toLower()) + QStringLiteral(".label")));
+    QFile f(JoinHostPath(DrivesDir(EnvRoot()), QString(l.toLower()) + QStringLiteral(".label")));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return FromStored(f.readLine(64)).trimmed();
@@ -405,7 +409,7 @@ void ChDrive(const QString& drive)
 {
     if (drive.isEmpty())
         return;
-    QChar l = NormLetter(drive[0]);
+    QChar l = DriveLetterOf(drive[0]);
     if (l.isNull())
         throw RunError(RunErr::DeviceUnavailable, drive);
     OpenDrive(l);
@@ -426,7 +430,7 @@ QString CurDir(QChar drive)
 {
     std::lock_guard<std::recursive_mutex> lock(envMutex);
     ReadyRoot();
-    QChar l = drive.isNull() ? env.curDrive : NormLetter(drive);
+    QChar l = drive.isNull() ? env.curDrive : DriveLetterOf(drive);
     if (l.isNull() || !DriveExists(l))
         throw RunError(RunErr::DeviceUnavailable, QString(drive));
     return QString(l) + QLatin1Char(':') + CurDirLocked(l);
