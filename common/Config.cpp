@@ -64,22 +64,22 @@ int16_t ListedUsers::count() const
     return CountFrom(buffer);
 }
 
-int ListedUsers::read(int16_t n, QString& name, int16_t& number) const
+int ListedUsers::read(int16_t keyNumber, QString& name, int16_t& number) const
 {
     QString buffer;
-    const int r = readKey(QStringLiteral("User") + QString::number(n), buffer);
-    if (r > 0) {
+    const int length = readKey(QStringLiteral("User") + QString::number(keyNumber), buffer);
+    if (length > 0) {
         const qsizetype comma = buffer.indexOf(QLatin1Char(','));
         if (comma >= 0) {
             name = buffer.left(comma);
             number = ProfileNumber(WithoutBlanks(StripTrailing(buffer.mid(comma + 1))), 0);
         } else {
             // Never written by the suite: the whole entry is taken as the name, with no record.
-            name = buffer.left(r);
+            name = buffer.left(length);
             number = 0;
         }
     }
-    return r;
+    return length;
 }
 
 int16_t CountListedUsers(const QString& serverDir)

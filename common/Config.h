@@ -36,9 +36,9 @@ class ListedUsers {
 public:
     explicit ListedUsers(const QString& serverDir);
     int16_t count() const;
-    // The count of characters of key "User<n>" (0 when it is missing or empty); the name
-    // before the comma and the record number after it.
-    int read(int16_t n, QString& name, int16_t& number) const;
+    // The count of characters of key "User<keyNumber>" (0 when it is missing or empty); the
+    // name before the comma and the record number after it.
+    int read(int16_t keyNumber, QString& name, int16_t& number) const;
     // The file was too large to read (platform::MaxProfileSize): it lists nobody.
     bool tooLarge() const { return file_.tooLarge(); }
 

@@ -4,7 +4,7 @@ namespace {
 const QString Separator = QStringLiteral("@@");
 
 // The fields in record order, so that join, split and the safety test walk them alike.
-QString MessageFields::*const Fields[MessageFieldCount] = {
+QString MessageFields::*const RecordOrder[MessageFieldCount] = {
     &MessageFields::typeCode,  &MessageFields::to,        &MessageFields::from,
     &MessageFields::telephone, &MessageFields::extension, &MessageFields::date,
     &MessageFields::time,      &MessageFields::takenBy,   &MessageFields::text,
@@ -15,35 +15,35 @@ const char* const MessageFieldNames[MessageFieldCount] = {
     "type code", "to", "from", "telephone", "extension", "date", "time", "taken by", "message text",
 };
 
-QString JoinMessageRecord(const MessageFields& f)
+QString JoinMessageRecord(const MessageFields& fields)
 {
     QString record;
-    for (auto field : Fields)
-        record += f.*field + Separator;
+    for (auto field : RecordOrder)
+        record += fields.*field + Separator;
     return record;
 }
 
 MessageFields SplitMessageRecord(const QString& record)
 {
-    MessageFields f;
+    MessageFields fields;
     qsizetype from = 0;
-    for (auto field : Fields) {
+    for (auto field : RecordOrder) {
         qsizetype at = record.indexOf(Separator, from);
         if (at < 0) {
             // An unterminated last piece still belongs to the field it starts.
-            f.*field = record.mid(from);
+            fields.*field = record.mid(from);
             break;
         }
-        f.*field = record.mid(from, at - from);
+        fields.*field = record.mid(from, at - from);
         from = at + Separator.size();
     }
-    return f;
+    return fields;
 }
 
-int UnsafeMessageField(const MessageFields& f)
+int UnsafeMessageField(const MessageFields& fields)
 {
     for (int i = 0; i < MessageFieldCount; ++i) {
-        const QString& s = f.*Fields[i];
+        const QString& s = fields.*RecordOrder[i];
         // A trailing "@" joins with the separator into "@@@", which splits one character early.
         if (s.contains(Separator) || s.endsWith(QLatin1Char('@')))
             return i;

@@ -13,16 +13,16 @@ constexpr int NameAt = 0, RecordNumberAt = 25, WriteCountAt = 27, ReadCountAt = 
 constexpr int VantaNumberAt = 0, VantaNameAt = 2, VantaValueAt = 27, VantaTextAt = 29,
               VantaStatusAt = 157, VantaTextWidth = 128;
 
-void PutText(QByteArray& b, int offset, const QString& text, int width)
+void PutText(QByteArray& bytes, int offset, const QString& text, int width)
 {
-    b.replace(offset, width, ToStored(FixedField(text, width)));
+    bytes.replace(offset, width, ToStored(FixedField(text, width)));
 }
 
-QString GetText(const QByteArray& b, int offset, int width)
+QString GetText(const QByteArray& bytes, int offset, int width)
 {
-    if (offset + width <= b.size())
-        return FromStored(QByteArray::fromRawData(b.constData() + offset, width));
-    return FromStored(b.mid(offset, width)).leftJustified(width, QLatin1Char(' '));
+    if (offset + width <= bytes.size())
+        return FromStored(QByteArray::fromRawData(bytes.constData() + offset, width));
+    return FromStored(bytes.mid(offset, width)).leftJustified(width, QLatin1Char(' '));
 }
 }
 
@@ -31,44 +31,44 @@ QString FixedField(const QString& text, int width)
     return text.leftJustified(width, QLatin1Char(' '), true);
 }
 
-void PutInt16(QByteArray& b, int offset, int16_t v)
+void PutInt16(QByteArray& bytes, int offset, int16_t value)
 {
-    const auto u = static_cast<uint16_t>(v);
-    b[offset] = static_cast<char>(u & 0xff);
-    b[offset + 1] = static_cast<char>(u >> 8);
+    const auto u = static_cast<uint16_t>(value);
+    bytes[offset] = static_cast<char>(u & 0xff);
+    bytes[offset + 1] = static_cast<char>(u >> 8);
 }
 
-int16_t GetInt16(const QByteArray& b, int offset)
+int16_t GetInt16(const QByteArray& bytes, int offset)
 {
-    if (offset < 0 || offset + 2 > b.size())
+    if (offset < 0 || offset + 2 > bytes.size())
         return 0;
-    const auto lo = static_cast<uint8_t>(b[offset]);
-    const auto hi = static_cast<uint8_t>(b[offset + 1]);
+    const auto lo = static_cast<uint8_t>(bytes[offset]);
+    const auto hi = static_cast<uint8_t>(bytes[offset + 1]);
     return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
 }
 
 QByteArray UserRecord::toBytes() const
 {
-    QByteArray b(UserRecordSize, ' ');
-    PutText(b, NameAt, name, UserNameWidth);
-    PutInt16(b, RecordNumberAt, recordNumber);
-    PutInt16(b, WriteCountAt, writeCount);
-    PutInt16(b, ReadCountAt, readCount);
-    PutInt16(b, StatusAt, status);
-    PutText(b, MessageFileAt, messageFile, MessageFileNameWidth);
-    return b;
+    QByteArray bytes(UserRecordSize, ' ');
+    PutText(bytes, NameAt, name, UserNameWidth);
+    PutInt16(bytes, RecordNumberAt, recordNumber);
+    PutInt16(bytes, WriteCountAt, writeCount);
+    PutInt16(bytes, ReadCountAt, readCount);
+    PutInt16(bytes, StatusAt, status);
+    PutText(bytes, MessageFileAt, messageFile, MessageFileNameWidth);
+    return bytes;
 }
 
-UserRecord UserRecord::fromBytes(const QByteArray& b)
+UserRecord UserRecord::fromBytes(const QByteArray& bytes)
 {
-    UserRecord r;
-    r.name = GetText(b, NameAt, UserNameWidth);
-    r.recordNumber = GetInt16(b, RecordNumberAt);
-    r.writeCount = GetInt16(b, WriteCountAt);
-    r.readCount = GetInt16(b, ReadCountAt);
-    r.status = GetInt16(b, StatusAt);
-    r.messageFile = GetText(b, MessageFileAt, MessageFileNameWidth);
-    return r;
+    UserRecord record;
+    record.name = GetText(bytes, NameAt, UserNameWidth);
+    record.recordNumber = GetInt16(bytes, RecordNumberAt);
+    record.writeCount = GetInt16(bytes, WriteCountAt);
+    record.readCount = GetInt16(bytes, ReadCountAt);
+    record.status = GetInt16(bytes, StatusAt);
+    record.messageFile = GetText(bytes, MessageFileAt, MessageFileNameWidth);
+    return record;
 }
 
 QString UserRecord::trimmedName() const { return RTrim(name); }
@@ -76,22 +76,22 @@ QString UserRecord::trimmedMessageFile() const { return RTrim(messageFile); }
 
 QByteArray VantaUserRecord::toBytes() const
 {
-    QByteArray b(VantaUserRecordSize, ' ');
-    PutInt16(b, VantaNumberAt, recordNumber);
-    PutText(b, VantaNameAt, userName, UserNameWidth);
-    PutInt16(b, VantaValueAt, value);
-    PutText(b, VantaTextAt, text, VantaTextWidth);
-    PutInt16(b, VantaStatusAt, status);
-    return b;
+    QByteArray bytes(VantaUserRecordSize, ' ');
+    PutInt16(bytes, VantaNumberAt, recordNumber);
+    PutText(bytes, VantaNameAt, userName, UserNameWidth);
+    PutInt16(bytes, VantaValueAt, value);
+    PutText(bytes, VantaTextAt, text, VantaTextWidth);
+    PutInt16(bytes, VantaStatusAt, status);
+    return bytes;
 }
 
-VantaUserRecord VantaUserRecord::fromBytes(const QByteArray& b)
+VantaUserRecord VantaUserRecord::fromBytes(const QByteArray& bytes)
 {
-    VantaUserRecord r;
-    r.recordNumber = GetInt16(b, VantaNumberAt);
-    r.userName = GetText(b, VantaNameAt, UserNameWidth);
-    r.value = GetInt16(b, VantaValueAt);
-    r.text = GetText(b, VantaTextAt, VantaTextWidth);
-    r.status = GetInt16(b, VantaStatusAt);
-    return r;
+    VantaUserRecord record;
+    record.recordNumber = GetInt16(bytes, VantaNumberAt);
+    record.userName = GetText(bytes, VantaNameAt, UserNameWidth);
+    record.value = GetInt16(bytes, VantaValueAt);
+    record.text = GetText(bytes, VantaTextAt, VantaTextWidth);
+    record.status = GetInt16(bytes, VantaStatusAt);
+    return record;
 }

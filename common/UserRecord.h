@@ -14,8 +14,9 @@ struct UserRecord {
     int16_t position = 0;  // not stored: the record's place in the file when read; 0 unknown
 
     QByteArray toBytes() const;  // exactly 45 bytes; RunError(64) if unstorable
-    static UserRecord fromBytes(const QByteArray& b);  // short input is padded with blanks/zeros
-    QString trimmedName() const;                       // without trailing blanks
+    static UserRecord
+    fromBytes(const QByteArray& bytes);  // short input is padded with blanks/zeros
+    QString trimmedName() const;         // without trailing blanks
     QString trimmedMessageFile() const;
 };
 
@@ -27,11 +28,11 @@ struct VantaUserRecord {
     int16_t status = 0;
 
     QByteArray toBytes() const;  // exactly 159 bytes
-    static VantaUserRecord fromBytes(const QByteArray& b);
+    static VantaUserRecord fromBytes(const QByteArray& bytes);
 };
 
 // Fixed-length field: cut to width or padded with blanks on the right.
 QString FixedField(const QString& text, int width);
 // 16-bit little-endian.
-void PutInt16(QByteArray& b, int offset, int16_t v);
-int16_t GetInt16(const QByteArray& b, int offset);
+void PutInt16(QByteArray& bytes, int offset, int16_t value);
+int16_t GetInt16(const QByteArray& bytes, int offset);

@@ -2,5 +2,5 @@
 // Placing windows: centred on the screen, centred over another window.
 class QWidget;
 
-void CentreOnScreen(QWidget* w);
+void CentreOnScreen(QWidget* window);
 void CentreOver(QWidget* parent, QWidget* child);
