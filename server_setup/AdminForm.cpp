@@ -15,7 +15,7 @@ AdminForm::AdminForm(QWidget* mainWindow, const QString& serverPath)
     connect(ui->UserAddBut, &QPushButton::clicked, this, &AdminForm::UserAddBut_Click);
     connect(ui->UserDelBut, &QPushButton::clicked, this, &AdminForm::UserDelBut_Click);
     connect(ui->UserCloseBut, &QPushButton::clicked, this, &AdminForm::UserCloseBut_Click);
-    opened_ = admin.Open(serverPath);
+    opened_ = admin_.Open(serverPath);
     ShowLists(-1);
 }
 
@@ -24,10 +24,10 @@ AdminForm::~AdminForm() = default;
 void AdminForm::ShowLists(int selected)
 {
     ui->DeleteUserName->clear();
-    ui->DeleteUserName->addItems(admin.DeleteUserName);
+    ui->DeleteUserName->addItems(admin_.DeleteUserName);
     ui->DeleteUserName->setCurrentIndex(selected < ui->DeleteUserName->count() ? selected : -1);
     ui->ArrayPointers->clear();
-    ui->ArrayPointers->addItems(admin.ArrayPointers);
+    ui->ArrayPointers->addItems(admin_.ArrayPointers);
 }
 
 void AdminForm::ShowOutcome(const UserAdministration::Outcome& outcome)
@@ -39,7 +39,7 @@ void AdminForm::ShowOutcome(const UserAdministration::Outcome& outcome)
 void AdminForm::UserAddBut_Click()
 {
     const int selected = ui->DeleteUserName->currentIndex();
-    const auto outcome = admin.UserAddBut(ui->AddUserName->text());
+    const auto outcome = admin_.UserAddBut(ui->AddUserName->text());
     ShowOutcome(outcome);
     ShowLists(selected);  // with the users added elsewhere meanwhile, also when this add failed
     ui->AddUserName->setFocus();
@@ -49,7 +49,7 @@ void AdminForm::UserAddBut_Click()
 void AdminForm::UserDelBut_Click()
 {
     const int selected = ui->DeleteUserName->currentIndex();
-    const auto outcome = admin.UserDelBut(selected);
+    const auto outcome = admin_.UserDelBut(selected);
     ShowOutcome(outcome);
     if (outcome.done)
         ShowLists(-1);

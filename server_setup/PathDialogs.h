@@ -21,9 +21,6 @@ public:
     void CancelBut_Click();
     void reject() override;  // closing the window is "&Exit SetUp"
 
-    QLineEdit* toDir() const { return toDir_; }
-    DriveListBox* driveBox() const { return driveBox_; }
-
 protected:
     struct Rules {
         const char* floppyMessage;
@@ -47,7 +44,6 @@ class InstallForm : public ServerPathDialog {
 public:
     InstallForm(QWidget* mainWindow, SetupState& state);
     ~InstallForm() override;
-    Ui::InstallForm* form() const { return ui.get(); }
 
 private:
     std::unique_ptr<Ui::InstallForm> ui;
@@ -57,7 +53,6 @@ class InsadminForm : public ServerPathDialog {
 public:
     InsadminForm(QWidget* mainWindow, SetupState& state);
     ~InsadminForm() override;
-    Ui::InsadminForm* form() const { return ui.get(); }
 
 private:
     std::unique_ptr<Ui::InsadminForm> ui;

@@ -1,20 +1,24 @@
 // First-time installation and locating an existing server directory, on real files.
+#include "ControlByName.h"
 #include "ServerSetupFixture.h"
 
 #include "platform/DosPath.h"
 #include "platform/Profile.h"
+#include "platform/gui/ThreeD.h"
 #include "platform/gui/Windows.h"
+#include "setup_common/DriveListBox.h"
 #include "server_setup/AdminForm.h"
 #include "server_setup/MainInstallForm.h"
 #include "server_setup/PathDialogs.h"
 #include "server_setup/ServerInstall.h"
 #include "server_setup/UserAdministration.h"
-#include "ui_AdminForm.h"
-#include "ui_InsadminForm.h"
-#include "ui_InstallForm.h"
-#include "ui_MainInstallForm.h"
 
 #include <QDir>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 
 using namespace platform;
@@ -166,16 +170,17 @@ TEST_F(InstallTest, InstallFormProposesVantaMsgAndKeepsFloppiesOut)
     env.mapDrive('B');
     ChDrive(QStringLiteral("H:"));
     InstallForm form(nullptr, state);
-    EXPECT_EQ(form.form()->ToDir->text(), QStringLiteral("\\VantaMsg"));
-    EXPECT_EQ(form.form()->ToDir->selectedText(), QStringLiteral("\\VantaMsg"));
+    EXPECT_EQ(ControlByName<QLineEdit>(&form, "ToDir")->text(), QStringLiteral("\\VantaMsg"));
+    EXPECT_EQ(ControlByName<QLineEdit>(&form, "ToDir")->selectedText(),
+              QStringLiteral("\\VantaMsg"));
     EXPECT_EQ(state.SelectedDrive, QStringLiteral("h:"));
 
-    form.form()->DriveBox->setDrive(QStringLiteral("b:"));
+    ControlByName<DriveListBox>(&form, "DriveBox")->setDrive(QStringLiteral("b:"));
     EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Install Onto Floppy Drive - B"));
-    EXPECT_EQ(form.form()->DriveBox->drive(), QStringLiteral("h:"));
+    EXPECT_EQ(ControlByName<DriveListBox>(&form, "DriveBox")->drive(), QStringLiteral("h:"));
     EXPECT_EQ(env.ui()->boxes.size(), 1);
 
-    form.form()->InstallDirBut->click();
+    ControlByName<QAbstractButton>(&form, "InstallDirBut")->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(state.FirstInstallDone);
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VantaMsg\\Message")));
@@ -185,14 +190,14 @@ TEST_F(InstallTest, ExitSetUpLeavesNothingAccepted)
 {
     state.FirstInstallDone = state.PathAccepted = true;
     InstallForm install(nullptr, state);
-    install.form()->CancelBut->click();
+    ControlByName<QAbstractButton>(&install, "CancelBut")->click();
     EXPECT_EQ(install.result(), QDialog::Rejected);
     EXPECT_FALSE(state.FirstInstallDone);
     EXPECT_FALSE(state.PathAccepted);
 
     state.FirstInstallDone = state.PathAccepted = true;
     InsadminForm locate(nullptr, state);
-    locate.form()->CancelBut->click();
+    ControlByName<QAbstractButton>(&locate, "CancelBut")->click();
     EXPECT_FALSE(state.PathAccepted);
     EXPECT_TRUE(state.FirstInstallDone);
 }
@@ -204,12 +209,14 @@ TEST_F(InstallTest, MainWindowIsTheFullScreenDarkBlueTitle)
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(WindowTwips(&main), env.ui()->ScreenTwips());
     EXPECT_EQ(main.palette().color(QPalette::Window), QColor(0, 0, 0x40));
-    EXPECT_EQ(main.form()->Label1->font().pointSize(), 24);
-    EXPECT_TRUE(main.form()->Label1->font().bold());
-    EXPECT_EQ(main.form()->InstallBut->nextInFocusChain(), main.form()->AdminBut);
-    EXPECT_EQ(main.form()->AdminBut->nextInFocusChain(), main.form()->ExitBut);
+    EXPECT_EQ(ControlByName<QLabel>(&main, "Label1")->font().pointSize(), 24);
+    EXPECT_TRUE(ControlByName<QLabel>(&main, "Label1")->font().bold());
+    EXPECT_EQ(ControlByName<QWidget>(&main, "InstallBut")->nextInFocusChain(),
+              ControlByName<QWidget>(&main, "AdminBut"));
+    EXPECT_EQ(ControlByName<QWidget>(&main, "AdminBut")->nextInFocusChain(),
+              ControlByName<QAbstractButton>(&main, "ExitBut"));
     EXPECT_EQ(env.ui()->MousePointer(), Pointer::Default);
-    main.form()->ExitBut->click();
+    ControlByName<QAbstractButton>(&main, "ExitBut")->click();
     EXPECT_FALSE(main.isVisible());
 }
 

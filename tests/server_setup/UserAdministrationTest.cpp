@@ -1,5 +1,6 @@
 // Adding and deleting users in both data files, on real files.
 #include "LockHolder.h"
+#include "ControlByName.h"
 #include "ServerSetupFixture.h"
 
 #include "common/Constants.h"
@@ -7,13 +8,18 @@
 #include "common/UserLiveness.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
+#include "platform/gui/ThreeD.h"
 #include "server_setup/AdminForm.h"
 #include "server_setup/MessageFileName.h"
 #include "server_setup/ServerInstall.h"
 #include "server_setup/UserAdministration.h"
-#include "ui_AdminForm.h"
 
 #include <QRegularExpression>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -598,9 +604,10 @@ TEST_F(UserAdministrationTest, AFullUserListRefusesTheAddInTheWindowToo)
     env.ui()->clear();
     AdminForm form(nullptr, ServerDirectory);
     ASSERT_TRUE(form.opened());
-    form.form()->AddUserName->setText(QStringLiteral("Ann Lee"));
-    form.form()->UserAddBut->click();
-    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("Add User Ann Lee Error"));
+    ControlByName<QLineEdit>(&form, "AddUserName")->setText(QStringLiteral("Ann Lee"));
+    ControlByName<QAbstractButton>(&form, "UserAddBut")->click();
+    EXPECT_EQ(ControlByName<SSPanel>(&form, "statusline")->caption(),
+              QStringLiteral("Add User Ann Lee Error"));
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(lastBox().text, full);
 
@@ -614,31 +621,38 @@ TEST_F(UserAdministrationTest, AdminFormShowsTheListsAndTheStatusLine)
     AdminForm form(nullptr, ServerDirectory);
     ASSERT_TRUE(form.opened());
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xc0, 0xc0, 0xc0));
-    EXPECT_EQ(form.form()->Panel3D3->palette().color(QPalette::Window), QColor(0xff, 0xff, 0x80));
-    EXPECT_EQ(form.form()->Panel3D4->palette().color(QPalette::Window), QColor(0xff, 0x80, 0x80));
-    EXPECT_EQ(form.form()->AddUserName->maxLength(), 25);
-    EXPECT_TRUE(form.form()->ArrayPointers->isHidden());
+    EXPECT_EQ(ControlByName<QWidget>(&form, "Panel3D3")->palette().color(QPalette::Window),
+              QColor(0xff, 0xff, 0x80));
+    EXPECT_EQ(ControlByName<QWidget>(&form, "Panel3D4")->palette().color(QPalette::Window),
+              QColor(0xff, 0x80, 0x80));
+    EXPECT_EQ(ControlByName<QLineEdit>(&form, "AddUserName")->maxLength(), 25);
+    EXPECT_TRUE(ControlByName<QListWidget>(&form, "ArrayPointers")->isHidden());
 
-    form.form()->AddUserName->setText(QStringLiteral("John Smith"));
-    form.form()->UserAddBut->click();
-    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("User John Smith Added OK"));
-    EXPECT_EQ(form.form()->AddUserName->selectedText(), QStringLiteral("John Smith"));
-    ASSERT_EQ(form.form()->DeleteUserName->count(), 1);
-    EXPECT_EQ(form.form()->DeleteUserName->itemText(0), Padded("John Smith"));
-    EXPECT_EQ(form.form()->ArrayPointers->item(0)->text(), QStringLiteral(" 1"));
+    ControlByName<QLineEdit>(&form, "AddUserName")->setText(QStringLiteral("John Smith"));
+    ControlByName<QAbstractButton>(&form, "UserAddBut")->click();
+    EXPECT_EQ(ControlByName<SSPanel>(&form, "statusline")->caption(),
+              QStringLiteral("User John Smith Added OK"));
+    EXPECT_EQ(ControlByName<QLineEdit>(&form, "AddUserName")->selectedText(),
+              QStringLiteral("John Smith"));
+    ASSERT_EQ(ControlByName<QComboBox>(&form, "DeleteUserName")->count(), 1);
+    EXPECT_EQ(ControlByName<QComboBox>(&form, "DeleteUserName")->itemText(0), Padded("John Smith"));
+    EXPECT_EQ(ControlByName<QListWidget>(&form, "ArrayPointers")->item(0)->text(),
+              QStringLiteral(" 1"));
 
-    form.form()->DeleteUserName->setCurrentIndex(-1);
-    form.form()->UserDelBut->click();
-    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("No Name Entered"));
+    ControlByName<QComboBox>(&form, "DeleteUserName")->setCurrentIndex(-1);
+    ControlByName<QAbstractButton>(&form, "UserDelBut")->click();
+    EXPECT_EQ(ControlByName<SSPanel>(&form, "statusline")->caption(),
+              QStringLiteral("No Name Entered"));
 
-    form.form()->DeleteUserName->setCurrentIndex(0);
+    ControlByName<QComboBox>(&form, "DeleteUserName")->setCurrentIndex(0);
     env.ui()->answers << ID::Yes;
-    form.form()->UserDelBut->click();
-    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("User John Smith Deleted OK"));
-    EXPECT_EQ(form.form()->DeleteUserName->count(), 0);
-    EXPECT_EQ(form.form()->ArrayPointers->count(), 0);
+    ControlByName<QAbstractButton>(&form, "UserDelBut")->click();
+    EXPECT_EQ(ControlByName<SSPanel>(&form, "statusline")->caption(),
+              QStringLiteral("User John Smith Deleted OK"));
+    EXPECT_EQ(ControlByName<QComboBox>(&form, "DeleteUserName")->count(), 0);
+    EXPECT_EQ(ControlByName<QListWidget>(&form, "ArrayPointers")->count(), 0);
 
-    form.form()->UserCloseBut->click();
+    ControlByName<QAbstractButton>(&form, "UserCloseBut")->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
