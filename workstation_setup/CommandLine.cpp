@@ -48,19 +48,18 @@ bool ParseCommandLine(const ProgramCommandLine& line, CommandLineOptions& option
     return true;
 }
 
-void CommandLineDialogs::AskPath(const QString& caption, const QString&, const QString& fieldLabel,
-                                 const QString& defaultDrive, const QString&, QString& path,
-                                 QString& button)
+std::optional<QString> CommandLineDialogs::AskPath(const PathQuestion& question)
 {
-    const bool source = fieldLabel == QLatin1String("Install From:");
+    const bool source = question.fieldLabel == QLatin1String("Install From:");
     bool& asked = source ? sourceAsked_ : destinationAsked_;
-    button = QStringLiteral("exit");
     if (asked)
-        return;
+        return std::nullopt;
     asked = true;
-    if (CheckPathEntry(source ? options_.from : options_.to, defaultDrive, fieldLabel, caption,
-                       path))
-        button = QStringLiteral("continue");
+    QString path;
+    if (!CheckPathEntry(source ? options_.from : options_.to, question.defaultDrive,
+                        question.fieldLabel, question.caption, path))
+        return std::nullopt;
+    return path;
 }
 
 void CommandLineDialogs::AskServerDir(InstallState& state)

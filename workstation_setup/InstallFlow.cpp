@@ -38,18 +38,19 @@ bool SamePath(const QString& a, const QString& b)
 // Source and destination, with the copy: false when the installation goes no further.
 bool InstallProgramFiles(InstallState& state, InstallDialogs& dialogs)
 {
-    QString path, button;
-    dialogs.AskPath(PathCaption, SourcePrompt, QStringLiteral("Install From:"),
-                    QStringLiteral("A:"), QStringLiteral("A:\\"), path, button);
-    if (button == QLatin1String("exit"))
+    const std::optional<QString> source =
+        dialogs.AskPath({PathCaption, SourcePrompt, QStringLiteral("Install From:"),
+                         QStringLiteral("A:"), QStringLiteral("A:\\")});
+    if (!source)
         return false;
-    state.SourcePath = path;
+    state.SourcePath = *source;
     for (;;) {
-        dialogs.AskPath(PathCaption, DestinationPrompt, QStringLiteral("Install To:"),
-                        QStringLiteral("C:"), QStringLiteral("C:\\VantaMsg"), path, button);
-        if (button == QLatin1String("exit"))
+        const std::optional<QString> destination =
+            dialogs.AskPath({PathCaption, DestinationPrompt, QStringLiteral("Install To:"),
+                             QStringLiteral("C:"), QStringLiteral("C:\\VantaMsg")});
+        if (!destination)
             return false;
-        state.InstallPath = path;
+        state.InstallPath = *destination;
         if (SamePath(state.InstallPath, state.SourcePath))
             return true;
         if (!CreatePath(state.InstallPath))

@@ -7,11 +7,16 @@
 #include "workstation_setup/UserList.h"
 #include "platform/gui/FormFonts.h"
 
+namespace {
+
+// Every UserTable entry's name, in order; nothing is chosen yet.
 void FillUserCombo(QComboBox* combo, const InstallState& state)
 {
     combo->addItems(UserListNames(state));
     combo->setCurrentIndex(-1);
 }
+
+}  // namespace
 
 SelUserNameForm::SelUserNameForm(InstallState& state, QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui::SelUserNameForm>()), state_(state)

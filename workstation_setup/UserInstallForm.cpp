@@ -11,11 +11,9 @@
 #include "workstation_setup/UserList.h"
 #include "platform/gui/FormFonts.h"
 
-void WindowDialogs::AskPath(const QString& caption, const QString& prompt,
-                            const QString& fieldLabel, const QString& defaultDrive,
-                            const QString& defaultPath, QString& path, QString& button)
+std::optional<QString> WindowDialogs::AskPath(const PathQuestion& question)
 {
-    ::AskPath(owner_, caption, prompt, fieldLabel, defaultDrive, defaultPath, path, button);
+    return ::AskPath(owner_, question);
 }
 
 void WindowDialogs::AskServerDir(InstallState& state)

@@ -28,20 +28,17 @@ public:
     std::function<void()> afterServer;  // runs after the server question
     QString againUser;                  // the name chosen when asked again
 
-    void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
-                 const QString& defaultDrive, const QString& defaultPath, QString& path,
-                 QString& button) override
+    std::optional<QString> AskPath(const PathQuestion& question) override
     {
-        asked << Question{fieldLabel, defaultDrive, defaultPath};
-        if (fieldLabel == QLatin1String("Install To:") && !destinations.isEmpty()) {
-            button =
-                CheckPathEntry(destinations.takeFirst(), defaultDrive, fieldLabel, caption, path)
-                    ? QStringLiteral("continue")
-                    : QStringLiteral("exit");
-            return;
+        asked << Question{question.fieldLabel, question.defaultDrive, question.defaultPath};
+        if (question.fieldLabel == QLatin1String("Install To:") && !destinations.isEmpty()) {
+            QString path;
+            if (!CheckPathEntry(destinations.takeFirst(), question.defaultDrive,
+                                question.fieldLabel, question.caption, path))
+                return std::nullopt;
+            return path;
         }
-        CommandLineDialogs::AskPath(caption, prompt, fieldLabel, defaultDrive, defaultPath, path,
-                                    button);
+        return CommandLineDialogs::AskPath(question);
     }
     void AskServerDir(InstallState& state) override
     {
