@@ -26,7 +26,8 @@ public slots:
 
 private:
     void ShowLists(int selected);
-    void ShowOutcome(const UserAdministration::Outcome& outcome);
+    // A button's new status line (empty: it stays).
+    void ShowStatus(const Result<QString>& outcome);
 
     std::unique_ptr<Ui::AdminForm> ui;
     UserAdministration admin_;

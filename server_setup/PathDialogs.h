@@ -1,6 +1,7 @@
 #pragma once
 // The two path dialogs: InstallForm (a new server directory) and InsadminForm (an existing
 // one). They differ only in their texts and in what "&Continue" does.
+#include "common/Result.h"
 #include "server_setup/SetupState.h"
 #include "setup_common/DriveListBox.h"
 
@@ -24,7 +25,8 @@ public:
 protected:
     struct Rules {
         const char* floppyMessage;
-        bool (*accept)(SetupState& state, const QString& toDir, const QString& driveValue);
+        Result<void> (*accept)(SetupState& state, const QString& toDir, const QString& driveValue);
+        void (*showFailure)(const Failure& failure);
         bool cancelEndsInstall;  // "&Exit SetUp" also resets FirstInstallDone
     };
     ServerPathDialog(QWidget* mainWindow, SetupState& state, Rules rules);

@@ -1,6 +1,7 @@
 #pragma once
 // The user administration behind AdminForm: the user table loaded from "LUMETA.LMF", the
 // delete list with its record numbers, adding and deleting users in both data files.
+#include "common/Result.h"
 #include "common/UserRecord.h"
 #include "platform/Files.h"
 
@@ -8,19 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+// Its failures are the messages the fronts show under "Installation Error" (a delete's under
+// "Delete Error"): the buttons' actions in server_setup/AdminButtons.h.
 class UserAdministration {
 public:
-    // What a button did: whether the action was carried out, and the new text of the status
-    // line (empty: the status line stays as it was).
-    struct Outcome {
-        bool done = false;
-        QString statusLine;
-    };
-
     // AdminForm loading on `serverDir` (with trailing backslash): opens "VANTA.VTF" and
     // "LUMETA.LMF" (read-write: a missing file is created empty), LoadUsers, FillUserLists.
-    // A file that cannot be opened or read is reported; the result is then false.
-    bool Open(const QString& serverDir, platform::Access access = platform::Access::ReadWrite);
+    // Fails with the file error of the file that could not be opened or read.
+    Result<void> Open(const QString& serverDir,
+                      platform::Access access = platform::Access::ReadWrite);
     void Close();
 
     // Reads the records from NextRecordNo to the end of the file into the table and the delete
@@ -29,16 +26,17 @@ public:
     void FillUserLists(int first = 1);
     // Under the guard of all adds: the records added elsewhere meanwhile, the name test, then
     // the new user at the end of the file as it is now.
-    bool AddUser(const QString& typedName);
+    // Fails with why the name was refused, or with the file error of the file that failed
+    // (both files then as they were).
+    Result<void> AddUser(const QString& typedName);
     bool UserNameFree(const QString& name) const;
-    bool DeleteUserRecords(int r);
+    // Marks record r deleted in both files and removes its message file; refused (both files as
+    // they were) while the user is in use, "Cannot Delete User" + CR + name + " Currently in use".
+    Result<void> DeleteUserRecords(int r);
+    // DeleteUserRecords for entry k of the delete list, then the entry leaves the lists.
+    Result<void> DeleteListEntry(int k);
     // A running client holds record r's liveness lock.
     bool IsLive(int r) const;
-
-    // "&Add" with the text of AddUserName.
-    Outcome UserAddBut(const QString& typedName);
-    // "&Delete" on entry k of DeleteUserName (-1: nothing chosen); asks for confirmation.
-    Outcome UserDelBut(int k);
 
     // Why the suite's files cannot carry this name; empty when they can.
     static QString NameRefusal(const QString& typedName);
@@ -60,7 +58,7 @@ private:
     QString FreeMessageFileName(const QString& name, int n) const;
     // Writes record NextRecordNo of both files and the message file; throws RunError after
     // taking back what it wrote, with `current` naming the file that failed.
-    bool WriteNewUser(const QString& name, const QString& fileName, QString& current);
+    void WriteNewUser(const QString& name, const QString& fileName, QString& current);
     QString MessagePath(const QString& fileName) const;
 
     QList<QString> NameKeys;  // UserTable's names as UserNameFree compares them

@@ -4,6 +4,7 @@
 #include "platform/Ui.h"
 #include "setup_common/CopyInstallFiles.h"
 #include "setup_common/DirectoryRoutines.h"
+#include "setup_common/SetupMessages.h"
 #include "workstation_setup/DesktopEntry.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/MarkUserTaken.h"
@@ -20,7 +21,7 @@ const char* const DestinationPrompt =
     "name of the directory";
 
 namespace {
-int Failure()
+int NotInstalled()
 {
     Beep();
     MsgBox(QStringLiteral("Application is not properly installed") + QChar(13)
@@ -53,10 +54,12 @@ bool InstallProgramFiles(InstallState& state, InstallDialogs& dialogs)
         state.InstallPath = *destination;
         if (SamePath(state.InstallPath, state.SourcePath))
             return true;
-        if (!CreatePath(state.InstallPath))
-            continue;  // its message is shown; the destination is asked again
+        if (const Result<void> created = CreatePath(state.InstallPath); !created.ok()) {
+            ShowInstallationError(created.error());
+            continue;  // the destination is asked again
+        }
         const std::unique_ptr<CopyProgress> progress = dialogs.CopyProgressWindow();
-        return CopyInstallFiles(state.SourcePath, state.InstallPath, progress.get());
+        return CopyInstallFiles(state.SourcePath, state.InstallPath, progress.get()).ok();
     }
 }
 }
@@ -64,7 +67,7 @@ bool InstallProgramFiles(InstallState& state, InstallDialogs& dialogs)
 int RunInstallation(InstallState& state, InstallDialogs& dialogs)
 {
     if (!InstallProgramFiles(state, dialogs))
-        return Failure();
+        return NotInstalled();
 
     bool askServer = true;
     for (;;) {
@@ -74,14 +77,14 @@ int RunInstallation(InstallState& state, InstallDialogs& dialogs)
             if (state.SetupEnded)
                 return InstallFailed;
             if (!state.ServerAccepted || !state.UserChosen)
-                return Failure();
+                return NotInstalled();
         }
         const MarkResult marked = MarkUserTaken(
             state, [&] { return WriteWinIniEntry(state) && WriteWorkstationConfig(state); });
         if (marked == MarkResult::Failed)
             return InstallFailed;
         if (marked == MarkResult::ConfigFailed)
-            return Failure();
+            return NotInstalled();
         if (marked == MarkResult::Marked)
             break;
         state.UserChosen = false;

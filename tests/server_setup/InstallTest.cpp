@@ -11,6 +11,8 @@
 #include "server_setup/MainInstallForm.h"
 #include "server_setup/PathDialogs.h"
 #include "server_setup/ServerInstall.h"
+#include "server_setup/ServerSetupMessages.h"
+#include "setup_common/SetupMessages.h"
 #include "server_setup/UserAdministration.h"
 
 #include <QDir>
@@ -39,12 +41,24 @@ QStringList Entries(const QString& hostDir)
 
 }  // namespace
 
-using InstallTest = ServerSetupTest;
+class InstallTest : public ServerSetupTest {
+protected:
+    // A routine's failure shown as the windows and the command line show it; false when the
+    // routine did not fail or showed a box itself.
+    bool shown(const Result<void>& result, void (*show)(const Failure&))
+    {
+        if (result.ok() || !env.ui()->boxes.isEmpty())
+            return false;
+        show(result.error());
+        return true;
+    }
+};
 
 TEST_F(InstallTest, FirstInstallationCreatesTheLevelsAndTheEmptyFiles)
 {
     ASSERT_TRUE(InstallServerDirectory(state, QStringLiteral("\\OFFICE\\VANTAMSG"),
-                                       QStringLiteral("h: [OFFICE]")));
+                                       QStringLiteral("h: [OFFICE]"))
+                    .ok());
     EXPECT_TRUE(state.FirstInstallDone);
     EXPECT_TRUE(state.PathAccepted);
     EXPECT_EQ(state.ServerPath, QStringLiteral("h:\\OFFICE\\VANTAMSG\\"));
@@ -84,8 +98,9 @@ TEST_F(InstallTest, RefusedDirectoriesCreateNothing)
         SCOPED_TRACE(c.toDir);
         env.ui()->clear();
         SetupState run;  // each case a run of its own
-        EXPECT_FALSE(InstallServerDirectory(run, QString::fromLatin1(c.toDir),
-                                            QStringLiteral("h: [OFFICE]")));
+        EXPECT_TRUE(shown(InstallServerDirectory(run, QString::fromLatin1(c.toDir),
+                                                 QStringLiteral("h: [OFFICE]")),
+                          ShowInstallFailure));
         ASSERT_EQ(env.ui()->boxes.size(), 1);
         EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
         EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
@@ -100,7 +115,7 @@ TEST_F(InstallTest, RefusedDirectoriesCreateNothing)
 TEST_F(InstallTest, FilesThatCannotBeCreatedAreReported)
 {
     env.makeDir(QStringLiteral("H:\\VANTAMSG\\Message"));
-    EXPECT_FALSE(CreateServerFiles(QStringLiteral("H:\\VANTAMSG\\")));
+    EXPECT_TRUE(shown(CreateServerFiles(QStringLiteral("H:\\VANTAMSG\\")), ShowInstallFailure));
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(lastBox().text, QStringLiteral("H:\\VANTAMSG\\ - Already Exist"));
     EXPECT_EQ(lastBox().title, QStringLiteral("Create Directory Error"));
@@ -125,8 +140,11 @@ TEST_F(InstallTest, FloppyDrivesAreRefusedWithTheDialogsMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drive);
         env.ui()->clear();
-        EXPECT_EQ(RefuseFloppyDrive(QString::fromLatin1(c.drive), QString::fromLatin1(c.start)),
-                  c.text != nullptr);
+        const Result<void> allowed =
+            CheckServerDrive(QString::fromLatin1(c.drive), QString::fromLatin1(c.start));
+        EXPECT_EQ(!allowed.ok(), c.text != nullptr);
+        if (c.text)
+            EXPECT_TRUE(shown(allowed, ShowDriveRefusal));
         if (c.text) {
             ASSERT_EQ(env.ui()->boxes.size(), 1);
             EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
@@ -145,22 +163,26 @@ TEST_F(InstallTest, AnExistingDirectoryIsAcceptedAsTheDirectoryReached)
     ChDrive(QStringLiteral("H:"));
     ChDir(QStringLiteral("H:\\"));
     // Typed without its leading backslash: still the one directory in every later step.
-    ASSERT_TRUE(AcceptServerDirectory(state, QStringLiteral("VANTAMSG"), QStringLiteral("h:")));
+    ASSERT_TRUE(
+        AcceptServerDirectory(state, QStringLiteral("VANTAMSG"), QStringLiteral("h:")).ok());
     EXPECT_TRUE(state.PathAccepted);
     EXPECT_EQ(state.ServerPath.toUpper(), QStringLiteral("H:\\VANTAMSG\\"));
     UserAdministration admin;
-    ASSERT_TRUE(admin.Open(state.ServerPath));
+    ASSERT_TRUE(admin.Open(state.ServerPath).ok());
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")));
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF")));
     EXPECT_FALSE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTAMSG")));
 
-    EXPECT_FALSE(
-        AcceptServerDirectory(state, QStringLiteral("\\NOPE"), QStringLiteral("h: [OFFICE]")));
+    EXPECT_TRUE(
+        shown(AcceptServerDirectory(state, QStringLiteral("\\NOPE"), QStringLiteral("h: [OFFICE]")),
+              ShowInstallationError));
     EXPECT_FALSE(state.PathAccepted);
     EXPECT_EQ(lastBox().text, QStringLiteral("Invalid Path - h:\\NOPE"));
     EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
-    EXPECT_FALSE(
-        AcceptServerDirectory(state, QStringLiteral("h:\\VANTAMSG"), QStringLiteral("h:")));
+    env.ui()->clear();
+    EXPECT_TRUE(
+        shown(AcceptServerDirectory(state, QStringLiteral("h:\\VANTAMSG"), QStringLiteral("h:")),
+              ShowInstallationError));
     EXPECT_EQ(lastBox().text, QStringLiteral("Drive Letter not required in Path"));
 }
 

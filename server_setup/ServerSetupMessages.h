@@ -1,0 +1,18 @@
+#pragma once
+// How the server setup's windows and its command line show the failures of its routines: each
+// message in the box the old program gave it (setup_common/SetupMessages.h).
+#include "common/Result.h"
+
+#include <QString>
+
+// A failure of InstallServerDirectory or CreateServerFiles: a refused path and the directory
+// levels under "Installation Error", an existing directory or a missing path (75, 76) under
+// "Create Directory Error", every other file error under "Error Creating Files".
+QString InstallFailureTitle(const Failure& failure);
+void ShowInstallFailure(const Failure& failure);
+
+// CheckServerDrive's refusal of a floppy drive, with the information icon.
+void ShowDriveRefusal(const Failure& failure);
+
+// DeleteUserRecords' refusal, under "Delete Error".
+void ShowDeleteRefusal(const Failure& failure);
