@@ -7,6 +7,7 @@
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 #include <cstdio>
 
@@ -55,11 +56,13 @@ std::optional<QString> CommandLineDialogs::AskPath(const PathQuestion& question)
     if (asked)
         return std::nullopt;
     asked = true;
-    QString path;
-    if (!CheckPathEntry(source ? options_.from : options_.to, question.defaultDrive,
-                        question.fieldLabel, question.caption, path))
+    const Result<QString> path = CheckPathEntry(source ? options_.from : options_.to,
+                                                question.defaultDrive, question.fieldLabel);
+    if (!path.ok()) {
+        ShowPathFailure(path.error(), question.caption);
         return std::nullopt;
-    return path;
+    }
+    return path.value();
 }
 
 void CommandLineDialogs::AskServerDir(InstallState& state)
@@ -77,8 +80,14 @@ void CommandLineDialogs::AskServerDir(InstallState& state)
     } else {
         drive = QString(CurDrive()) + QLatin1Char(':');
     }
-    if (!ServerDriveAllowed(drive) || !SubmitServerDir(state, drive, dir))
+    if (const Result<void> allowed = ServerDriveAllowed(drive); !allowed.ok()) {
+        ShowDriveRefusal(allowed.error());
         return;
+    }
+    if (const Result<void> submitted = SubmitServerDir(state, drive, dir); !submitted.ok()) {
+        ShowSetupFailure(submitted.error());
+        return;
+    }
 
     const QStringList names = UserListNames(state);
     const QString wanted = options_.user.trimmed();
@@ -93,7 +102,8 @@ void CommandLineDialogs::AskServerDir(InstallState& state)
                MB::IconExclamation, QStringLiteral("Select Error"));
         return;
     }
-    SelectUser(state, position, names.at(position));
+    if (const Result<void> chosen = SelectUser(state, position, names.at(position)); !chosen.ok())
+        ShowSetupFailure(chosen.error());
 }
 
 void CommandLineDialogs::ShowSuccess()

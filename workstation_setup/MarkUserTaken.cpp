@@ -12,6 +12,7 @@
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/RetryRule.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 using namespace platform;
 
@@ -175,7 +176,7 @@ MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& write
     RetryCounter retry;
     MarkResult result = SetUserListStatus(state, retry, UserAdded, UserAssigned);
     if (result == MarkResult::NameInUse) {
-        ShowNameInUse(state.ChosenUserName);
+        ShowSetupFailure(NameInUse(state.ChosenUserName));
         return result;
     }
     if (result == MarkResult::Marked && !writeConfig()) {

@@ -7,6 +7,7 @@
 #include "platform/Ui.h"
 #include "platform/gui/FormFonts.h"
 #include "workstation_setup/EntryChecks.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 using namespace platform;
 
@@ -35,13 +36,15 @@ PathDlg::~PathDlg() = default;
 
 void PathDlg::Command1_Click()
 {
-    QString path;
-    if (CheckPathEntry(ui->Text1->text(), defaultDrive_, ui->Label2->text(), windowTitle(), path)) {
-        answer_ = path;
+    const Result<QString> path =
+        CheckPathEntry(ui->Text1->text(), defaultDrive_, ui->Label2->text());
+    if (path.ok()) {
+        answer_ = path.value();
         hide();
         QDialog::accept();
         return;
     }
+    ShowPathFailure(path.error(), windowTitle());
     ui->Text1->setFocus();
     ui->Text1->selectAll();
 }

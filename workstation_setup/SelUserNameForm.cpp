@@ -5,6 +5,7 @@
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 #include "platform/gui/FormFonts.h"
 
 namespace {
@@ -36,9 +37,12 @@ SelUserNameForm::~SelUserNameForm() = default;
 
 void SelUserNameForm::SelOkBut_Click()
 {
-    if (SelectUser(state_, ui->UserNameCombo->currentIndex(), ui->UserNameCombo->currentText())
-        == Selection::Chosen)
+    const Result<void> chosen =
+        SelectUser(state_, ui->UserNameCombo->currentIndex(), ui->UserNameCombo->currentText());
+    if (chosen.ok())
         QDialog::accept();
+    else
+        ShowSetupFailure(chosen.error());
 }
 
 void SelUserNameForm::SelCancelBut_Click()

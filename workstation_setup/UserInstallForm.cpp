@@ -9,6 +9,7 @@
 #include "workstation_setup/ServDirForm.h"
 #include "setup_common/TitleIcons.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 #include "platform/gui/FormFonts.h"
 
 std::optional<QString> WindowDialogs::AskPath(const PathQuestion& question)
@@ -24,8 +25,10 @@ void WindowDialogs::AskServerDir(InstallState& state)
 
 bool WindowDialogs::AskUserAgain(InstallState& state)
 {
-    if (!ReadUserList(state))
+    if (const Result<void> read = ReadUserList(state); !read.ok()) {
+        ShowSetupFailure(read.error());
         return false;
+    }
     SelUserNameForm dlg(state, owner_);
     dlg.exec();
     return state.UserChosen;

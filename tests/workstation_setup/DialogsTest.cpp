@@ -146,7 +146,7 @@ TEST_F(DialogsTest, SelectionRefusesTakenNamesAndEmptyChoices)
 {
     makeServer({{"Ann Brown", UserAdded}, {"John Smith", UserAssigned}});
     state.ServerPath = QString::fromLatin1(Server);
-    ASSERT_TRUE(ReadUserList(state));
+    ASSERT_TRUE(ReadUserList(state).ok());
     SelUserNameForm form(state);
     QComboBox* combo = ControlByName<QComboBox>(&form, "UserNameCombo");
     ASSERT_EQ(combo->count(), 2);
@@ -178,7 +178,7 @@ TEST_F(DialogsTest, AnEmptyListOnlyBeepsAndCancelLeaves)
 {
     makeServer({});
     state.ServerPath = QString::fromLatin1(Server);
-    ASSERT_TRUE(ReadUserList(state));
+    ASSERT_TRUE(ReadUserList(state).ok());
     SelUserNameForm form(state);
     EXPECT_EQ(ControlByName<QComboBox>(&form, "UserNameCombo")->count(), 0);
     form.show();

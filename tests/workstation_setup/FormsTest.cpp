@@ -23,7 +23,7 @@ TEST_F(WorkstationForms, TabOrderNamesAndTextsOfEveryForm)
 {
     makeServer({{"Ann Brown", UserAdded}});
     state.ServerPath = QString::fromLatin1(Server);
-    ASSERT_TRUE(ReadUserList(state));
+    ASSERT_TRUE(ReadUserList(state).ok());
     UserInstallForm main(state);
     ExpectKeyboardAndNames(
         &main, {

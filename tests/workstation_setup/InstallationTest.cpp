@@ -6,6 +6,7 @@
 #include "workstation_setup/DesktopEntry.h"
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,11 +33,13 @@ public:
     {
         asked << Question{question.fieldLabel, question.defaultDrive, question.defaultPath};
         if (question.fieldLabel == QLatin1String("Install To:") && !destinations.isEmpty()) {
-            QString path;
-            if (!CheckPathEntry(destinations.takeFirst(), question.defaultDrive,
-                                question.fieldLabel, question.caption, path))
+            const Result<QString> path = CheckPathEntry(destinations.takeFirst(),
+                                                        question.defaultDrive, question.fieldLabel);
+            if (!path.ok()) {
+                ShowPathFailure(path.error(), question.caption);
                 return std::nullopt;
-            return path;
+            }
+            return path.value();
         }
         return CommandLineDialogs::AskPath(question);
     }
@@ -50,12 +53,21 @@ public:
     void ShowSuccess() override { InstallDialogs::ShowSuccess(); }
     bool AskUserAgain(InstallState& state) override
     {
-        if (againUser.isEmpty() || !ReadUserList(state))
+        if (againUser.isEmpty())
             return false;
+        if (const Result<void> read = ReadUserList(state); !read.ok()) {
+            ShowSetupFailure(read.error());
+            return false;
+        }
         const QStringList names = UserListNames(state);
-        for (int i = 0; i < names.size(); ++i)
-            if (names[i].trimmed() == againUser)
-                return SelectUser(state, i, names[i]) == Selection::Chosen;
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i].trimmed() != againUser)
+                continue;
+            const Result<void> chosen = SelectUser(state, i, names[i]);
+            if (!chosen.ok())
+                ShowSetupFailure(chosen.error());
+            return chosen.ok();
+        }
         return false;
     }
 };
