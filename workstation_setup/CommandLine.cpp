@@ -139,10 +139,15 @@ int RunCommandLine(const QStringList& args)
         CommandLineDialogs dialogs(options);
         status = RunInstallation(state, dialogs);
         CloseUserList(state);
-    } else if (!ReadInstalledClient(state)) {
+    } else if (const Result<void> installed = ReadInstalledClient(state); !installed.ok()) {
+        ShowEntryFailure(installed.error());
         return InstallFailed;
     }
-    if (status == InstallSucceeded && options.autostart && !WriteClientAutostartEntry(state))
-        status = InstallFailed;
+    if (status == InstallSucceeded && options.autostart) {
+        if (const Result<void> entry = WriteClientAutostartEntry(state); !entry.ok()) {
+            ShowEntryFailure(entry.error());
+            status = InstallFailed;
+        }
+    }
     return status;
 }

@@ -8,6 +8,8 @@
 #include "workstation_setup/DesktopEntry.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/MarkUserTaken.h"
+#include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 #include "workstation_setup/WorkstationConfig.h"
 
 using namespace platform;
@@ -79,21 +81,26 @@ int RunInstallation(InstallState& state, InstallDialogs& dialogs)
             if (!state.ServerAccepted || !state.UserChosen)
                 return NotInstalled();
         }
-        const MarkResult marked = MarkUserTaken(
+        const Result<MarkResult> marked = MarkUserTaken(
             state, [&] { return WriteWinIniEntry(state) && WriteWorkstationConfig(state); });
-        if (marked == MarkResult::Failed)
+        if (!marked.ok()) {
+            ShowSetupFailure(marked.error());
             return InstallFailed;
-        if (marked == MarkResult::ConfigFailed)
+        }
+        if (marked.value() == MarkResult::ConfigFailed)
             return NotInstalled();
-        if (marked == MarkResult::Marked)
+        if (marked.value() == MarkResult::Marked)
             break;
+        ShowSetupFailure(NameInUse(state.ChosenUserName));
         state.UserChosen = false;
         askServer = !dialogs.AskUserAgain(state);
         if (state.SetupEnded)
             return InstallFailed;
     }
 
-    WriteClientDesktopEntry(state);
+    // The installation stands without its menu entry.
+    if (const Result<void> entry = WriteClientDesktopEntry(state); !entry.ok())
+        ShowEntryFailure(entry.error());
     dialogs.ShowSuccess();
     return InstallSucceeded;
 }

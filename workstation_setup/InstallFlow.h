@@ -1,6 +1,7 @@
 #pragma once
 // The installation run behind UserInstallForm's Continue, the same for the windows and for the
-// command line; the questions go through InstallDialogs.
+// command line: front code that both run. The questions go through InstallDialogs; the
+// messages of the routines it calls, and its own, are shown here (WorkstationMessages.h).
 #include "setup_common/CopyInstallFiles.h"
 
 #include <QString>

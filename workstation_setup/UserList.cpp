@@ -8,6 +8,7 @@
 #include "platform/RunError.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/RetryRule.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 using namespace platform;
 
@@ -88,8 +89,7 @@ Result<void> LoadUserList(InstallState& state)
         }
         if (!ok) {
             state.SetupEnded = true;
-            return Failure{QStringLiteral("Error reading users"), 0,
-                           QStringLiteral("User Setup Error")};
+            return Failure{QLatin1String(ErrorReadingUsers), 0, QStringLiteral("User Setup Error")};
         }
         if (atEnd || !gotRecord)
             break;

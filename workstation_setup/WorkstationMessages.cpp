@@ -6,9 +6,13 @@
 
 using namespace platform;
 
+const char* const ErrorReadingUsers = "Error reading users";
+const char* const ErrorSettingUserStatus = "Error Setting User Status";
+
 void ShowSetupFailure(const Failure& failure)
 {
-    const bool retriesGaveUp = failure.title == QLatin1String("User Setup Error");
+    const bool retriesGaveUp = failure.text == QLatin1String(ErrorReadingUsers)
+                               || failure.text == QLatin1String(ErrorSettingUserStatus);
     if (failure.text.isEmpty()) {
         Beep();
         return;
@@ -20,6 +24,11 @@ void ShowSetupFailure(const Failure& failure)
 void ShowPathFailure(const Failure& failure, const QString& caption)
 {
     ShowFailure(failure, caption, MB::IconExclamation, WithBeep::No);
+}
+
+void ShowEntryFailure(const Failure& failure)
+{
+    ShowFailure(failure, QStringLiteral("Setup"), MB::IconExclamation, WithBeep::No);
 }
 
 void ShowDriveRefusal(const Failure& failure)
