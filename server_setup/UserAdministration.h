@@ -20,10 +20,6 @@ public:
                       platform::Access access = platform::Access::ReadWrite);
     void Close();
 
-    // Reads the records from NextRecordNo to the end of the file into the table and the delete
-    // list: all of them after Open, those added elsewhere since then before an add.
-    void LoadUsers();  // throws RunError on a read error
-    void FillUserLists(int first = 1);
     // Under the guard of all adds: the records added elsewhere meanwhile, the name test, then
     // the new user at the end of the file as it is now.
     // Fails with why the name was refused, or with the file error of the file that failed
@@ -49,6 +45,10 @@ public:
     QStringList ArrayPointers;   // their record numbers, as Str() gives them
 
 private:
+    // Reads the records from NextRecordNo to the end of the file into the table and the delete
+    // list: all of them after Open, those added elsewhere since then before an add.
+    void LoadUsers();  // throws RunError on a read error; Open and AddUser make it a failure
+    void FillUserLists(int first = 1);
     static QString NameKey(const QString& name);
     void GrowTable(int index);
     // Why the user cannot be added as record NextRecordNo; empty when it can, with the
