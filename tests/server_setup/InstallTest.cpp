@@ -143,9 +143,8 @@ TEST_F(InstallTest, FloppyDrivesAreRefusedWithTheDialogsMessage)
         const Result<void> allowed =
             CheckServerDrive(QString::fromLatin1(c.drive), QString::fromLatin1(c.start));
         EXPECT_EQ(!allowed.ok(), c.text != nullptr);
-        if (c.text)
-            EXPECT_TRUE(shown(allowed, ShowDriveRefusal));
         if (c.text) {
+            EXPECT_TRUE(shown(allowed, ShowDriveRefusal));
             ASSERT_EQ(env.ui()->boxes.size(), 1);
             EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
             EXPECT_EQ(lastBox().flags, MB::IconInformation);
