@@ -22,6 +22,9 @@ const char* const FloppyAdminMessage = "Invalid drive specified ";
 
 namespace {
 
+const QString ErrorCreatingFiles = QStringLiteral("Error Creating Files");
+const QString CreateDirectoryError = QStringLiteral("Create Directory Error");
+
 // A colon in the directory field: the drive comes from the drive list only.
 Result<void> CheckNoColon(const QString& toDir)
 {
@@ -66,14 +69,10 @@ Result<void> GiveShareToGroup(const QString& path, const QString& group, bool re
         else if (e.number() == RunErr::PermissionDenied)
             why = QStringLiteral("This account (") + AccountName()
                   + QStringLiteral(") is not a member of group ") + group;
-        // Never 0, 75 or 76: the box is "Error Creating Files" (InstallFailureTitle).
-        int number = e.number();
-        if (number == RunErr::PathFileAccess || number == RunErr::PathNotFound)
-            number = RunErr::PermissionDenied;
         return Failure{QStringLiteral("Cannot give ") + path + QStringLiteral(" to group ")
                            + (group.isEmpty() ? QStringLiteral("its group") : group) + QChar(13)
                            + why,
-                       number};
+                       e.number(), ErrorCreatingFiles};
     }
 }
 
@@ -116,15 +115,17 @@ Result<void> CreateServerFiles(const QString& path, const QString& group, bool r
     } catch (const RunError& e) {
         switch (e.number()) {
         case RunErr::PathFileAccess:
-            return Failure{path + QStringLiteral(" - Already Exist"), e.number()};
+            return Failure{path + QStringLiteral(" - Already Exist"), e.number(),
+                           CreateDirectoryError};
         case RunErr::PathNotFound:
-            return Failure{path + QStringLiteral(" - Path Not Found"), e.number()};
+            return Failure{path + QStringLiteral(" - Path Not Found"), e.number(),
+                           CreateDirectoryError};
         default:
             return Failure{e.text()
                                + (e.number() == RunErr::PermissionDenied
                                       ? LockSupportNote(e.detail())
                                       : QString()),
-                           e.number()};
+                           e.number(), ErrorCreatingFiles};
         }
     }
 }

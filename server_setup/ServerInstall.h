@@ -8,15 +8,16 @@
 struct SetupState;
 
 // Every failure here is shown by the fronts (ServerSetupMessages.h): a refused path, the drive
-// list's rule and the directory levels under "Installation Error", the files under the title
-// their error number gives (InstallFailureTitle).
+// list's rule and the directory levels under "Installation Error", the files and the group
+// under the title the failure carries.
 
 // Creates the directory levels of `path` (drive-qualified, trailing backslash), gives the last
 // one to `group` (empty: keeps its group) as a share folder (setgid, 2770, or 2775 with
 // `readableByAll`), then the empty "VANTA.VTF" and "LUMETA.LMF", "VMShare.ini" with [Users List]
 // NoUsers=-1 and "Message", which take the folder's group and permissions. A failure keeps what
 // was made before it; its number is that of the run-time error (75 the directory exists, 76
-// its path is missing), 0 for the directory levels.
+// its path is missing: "Create Directory Error"; others "Error Creating Files"), 0 for the
+// directory levels (no title of its own).
 Result<void> CreateServerFiles(const QString& path, const QString& group = {},
                                bool readableByAll = false);
 

@@ -5,10 +5,9 @@
 
 #include <QString>
 
-// A failure of InstallServerDirectory or CreateServerFiles: a refused path and the directory
-// levels under "Installation Error", an existing directory or a missing path (75, 76) under
-// "Create Directory Error", every other file error under "Error Creating Files".
-QString InstallFailureTitle(const Failure& failure);
+// A failure of InstallServerDirectory or CreateServerFiles under its own title ("Create
+// Directory Error", "Error Creating Files"); a refused path and the directory levels, which
+// carry none, under "Installation Error".
 void ShowInstallFailure(const Failure& failure);
 
 // CheckServerDrive's refusal of a floppy drive, with the information icon.
