@@ -66,26 +66,26 @@ QString StatusInWords(int status, bool live)
     }
 }
 
-QString UserAdministration::NameRefusal(const QString& typedName)
+Result<void> UserAdministration::CheckName(const QString& typedName)
 {
     QString stored = typedName;
     while (stored.endsWith(QLatin1Char(' ')))
         stored.chop(1);
     if (stored.size() > UserNameWidth)
-        return QStringLiteral("User Name longer than %1 characters").arg(UserNameWidth);
+        return Failure{QStringLiteral("User Name longer than %1 characters").arg(UserNameWidth)};
     for (QChar c : typedName) {
         // The shared user list separates name and number with a comma.
         if (c == QLatin1Char(','))
-            return QStringLiteral("User Name cannot contain a comma");
+            return Failure{QStringLiteral("User Name cannot contain a comma")};
         // The name travels as a field of the message record, whose separator is "@@".
         if (c == QLatin1Char('@'))
-            return QStringLiteral("User Name cannot contain \"@\"");
+            return Failure{QStringLiteral("User Name cannot contain \"@\"")};
         if (c.category() == QChar::Other_Control)
-            return QStringLiteral("User Name cannot contain control characters");
+            return Failure{QStringLiteral("User Name cannot contain control characters")};
     }
     if (!IsStorable(typedName))
-        return QStringLiteral(
-            "User Name cannot contain characters outside the Windows character set");
+        return Failure{QStringLiteral(
+            "User Name cannot contain characters outside the Windows character set")};
     return {};
 }
 
@@ -183,8 +183,8 @@ Result<void> UserAdministration::AddUser(const QString& typedName)
     HourglassPointer hourglass;
     // The client trims the name it reads: a name stored with blanks around it could never sign on.
     const QString name = Trim(typedName);
-    if (const QString refusal = NameRefusal(name); !refusal.isEmpty())
-        return Failure{refusal};
+    if (Result<void> storable = CheckName(name); !storable.ok())
+        return storable;
     QString current = serverDir + QLatin1String(UserListFileName);
     try {
         // Adds from every window and command line take their record numbers one at a time,
@@ -192,31 +192,32 @@ Result<void> UserAdministration::AddUser(const QString& typedName)
         // shows a failure: a box waiting for its OK would hold up every other add.
         ServerGuard guard(serverDir, FarLock::AddGuard);
         LoadUsers();
-        QString fileName;
-        if (const QString refusal = AddRefusal(name, fileName); !refusal.isEmpty())
-            return Failure{refusal};
-        WriteNewUser(name, fileName, current);
+        const Result<QString> fileName = NewUserFileName(name);
+        if (!fileName.ok())
+            return fileName.error();
+        WriteNewUser(name, fileName.value(), current);
         return {};
     } catch (const RunError& e) {
         return Failure{FileErrorText(e.number(), current), e.number()};
     }
 }
 
-QString UserAdministration::AddRefusal(const QString& name, QString& fileName) const
+Result<QString> UserAdministration::NewUserFileName(const QString& name) const
 {
     if (!UserNameFree(name))
-        return QStringLiteral("User Name already exist");
+        return Failure{QStringLiteral("User Name already exist")};
     if (NextRecordNo > MaxUserRecordNumber)
-        return QStringLiteral("The user list is full: %1 holds at most %2 users, deleted ones "
-                              "included")
-            .arg(QLatin1String(UserListFileName))
-            .arg(MaxUserRecordNumber);
-    fileName = FreeMessageFileName(name, NextRecordNo);
+        return Failure{QStringLiteral("The user list is full: %1 holds at most %2 users, deleted "
+                                      "ones included")
+                           .arg(QLatin1String(UserListFileName))
+                           .arg(MaxUserRecordNumber)};
+    const QString fileName = FreeMessageFileName(name, NextRecordNo);
     if (fileName.isEmpty())
-        return QStringLiteral("No message file name is free for ") + name + QStringLiteral(": ")
-               + MessageFileNameChoices(name, NextRecordNo - 1).join(QStringLiteral(", "))
-               + QStringLiteral(" are taken");
-    return {};
+        return Failure{QStringLiteral("No message file name is free for ") + name
+                       + QStringLiteral(": ")
+                       + MessageFileNameChoices(name, NextRecordNo - 1).join(QStringLiteral(", "))
+                       + QStringLiteral(" are taken")};
+    return fileName;
 }
 
 QString UserAdministration::FreeMessageFileName(const QString& name, int n) const

@@ -34,8 +34,8 @@ public:
     // A running client holds record r's liveness lock.
     bool IsLive(int r) const;
 
-    // Why the suite's files cannot carry this name; empty when they can.
-    static QString NameRefusal(const QString& typedName);
+    // Whether the suite's files can carry this name; the failure says why not.
+    static Result<void> CheckName(const QString& typedName);
 
     QString serverDir;
     QList<UserRecord> UserTable;  // index = record number; entry 0 unused
@@ -51,9 +51,9 @@ private:
     void FillUserLists(int first = 1);
     static QString NameKey(const QString& name);
     void GrowTable(int index);
-    // Why the user cannot be added as record NextRecordNo; empty when it can, with the
-    // message file name in `fileName`.
-    QString AddRefusal(const QString& name, QString& fileName) const;
+    // The message file name of the user added as record NextRecordNo, or why the user cannot
+    // be added.
+    Result<QString> NewUserFileName(const QString& name) const;
     // The message file name for record n that no other record and no file has.
     QString FreeMessageFileName(const QString& name, int n) const;
     // Writes record NextRecordNo of both files and the message file; throws RunError after
