@@ -153,15 +153,20 @@ void PauseBeforeRetry(int retry, int limit)
     std::this_thread::sleep_for(std::chrono::microseconds(RetryPauseMicros(retry, limit)));
 }
 
-void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title)
+QString FileErrorText(int errorNumber, const QString& fileName)
 {
-    Beep();
     QString text = Error(errorNumber);
     if (OneOf(errorNumber, {52, 53, 64, 75, 76}))
         text += CR + fileName;
     if (errorNumber == RunErr::PermissionDenied)
         text += LockSupportNote(fileName);
-    MsgBox(text, MB::OK | MB::IconExclamation, title);
+    return text;
+}
+
+void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title)
+{
+    Beep();
+    MsgBox(FileErrorText(errorNumber, fileName), MB::OK | MB::IconExclamation, title);
 }
 
 QString UnmappedDriveNote(const QString& path)
@@ -186,14 +191,18 @@ QString LockSupportNote(const QString& file)
                             " SMB must not be mounted with nobrl.");
 }
 
+QString ShareMessageText(const QString& file)
+{
+    return QStringLiteral("You must run SHARE.EXE before running this application.")
+           + QStringLiteral(" Please Exit the application and Exit Windows and run SHARE.EXE.")
+           + QStringLiteral(" Do not shell to DOS and run SHARE.EXE or you may not be able")
+           + QStringLiteral(" to run other programs until you reboot.") + LockSupportNote(file);
+}
+
 void ShowShareMessage(const QString& title, const QString& file)
 {
     Beep();
-    MsgBox(QStringLiteral("You must run SHARE.EXE before running this application.")
-               + QStringLiteral(" Please Exit the application and Exit Windows and run SHARE.EXE.")
-               + QStringLiteral(" Do not shell to DOS and run SHARE.EXE or you may not be able")
-               + QStringLiteral(" to run other programs until you reboot.") + LockSupportNote(file),
-           MB::OK | MB::IconExclamation, title);
+    MsgBox(ShareMessageText(file), MB::OK | MB::IconExclamation, title);
 }
 
 QString StartErrorText(int errorNumber, const QString& programPath)

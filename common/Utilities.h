@@ -63,8 +63,12 @@ template <class Step> bool RetryStep(Step step, int limit, bool onlyLockErrors, 
 }
 // A refused lock (70) on a share without lock support gets LockSupportNote's line.
 void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title);
+// The text ShowFileErrorMessage shows, for a caller that returns it as its failure.
+QString FileErrorText(int errorNumber, const QString& fileName);
 // With `file`, the line of LockSupportNote follows the text.
 void ShowShareMessage(const QString& title, const QString& file = {});
+// The text ShowShareMessage shows.
+QString ShareMessageText(const QString& file = {});
 // A carriage return and a line naming the cause when the share holding `file` has no record
 // locks (no retry helps then); empty otherwise.
 QString LockSupportNote(const QString& file);

@@ -15,19 +15,21 @@ public:
     // Loads the users of the server directory serverPath; see opened().
     AdminForm(QWidget* mainWindow, const QString& serverPath);
     ~AdminForm() override;
-    Ui::AdminForm* form() const { return ui.get(); }
-    UserAdministration admin;
 
     // False when the data files could not be opened or read (reported): do not show it.
     bool opened() const { return opened_; }
 
+public slots:
     void UserAddBut_Click();
     void UserDelBut_Click();
     void UserCloseBut_Click();
 
 private:
     void ShowLists(int selected);
-    void ShowOutcome(const UserAdministration::Outcome& outcome);
-    bool opened_ = false;
+    // A button's new status line (empty: it stays).
+    void ShowStatus(const Result<QString>& outcome);
+
     std::unique_ptr<Ui::AdminForm> ui;
+    UserAdministration admin_;
+    bool opened_ = false;
 };

@@ -9,10 +9,13 @@
 #include "platform/FileAccess.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "server_setup/AdminButtons.h"
 #include "server_setup/ServerInstall.h"
+#include "server_setup/ServerSetupMessages.h"
 #include "server_setup/SetupState.h"
 #include "server_setup/UserAdministration.h"
 #include "setup_common/DirectoryRoutines.h"
+#include "setup_common/SetupMessages.h"
 
 #include <QTextStream>
 
@@ -68,14 +71,15 @@ bool SplitDosDirectory(const QString& dir, QString& driveValue, QString& toDir)
     return true;
 }
 
-int Report(const UserAdministration::Outcome& outcome, const QString& whenUnchanged)
+int Report(const Result<QString>& outcome, const QString& whenUnchanged)
 {
-    if (outcome.done) {
-        Out() << Printable(outcome.statusLine) << "\n";
+    if (outcome.ok()) {
+        Out() << Printable(outcome.value()) << "\n";
         Out().flush();
         return Success;
     }
-    Err() << Printable(outcome.statusLine.isEmpty() ? whenUnchanged : outcome.statusLine) << "\n";
+    const QString& line = outcome.error().text;
+    Err() << Printable(line.isEmpty() ? whenUnchanged : line) << "\n";
     Err().flush();
     return Failed;
 }
@@ -109,9 +113,16 @@ int Install(SetupState& state, const Call& call)
         return Failed;
     state.ShareGroup = call.group;
     state.ShareReadableByAll = call.readableByAll;
-    if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyInstallMessage))
-        || !InstallServerDirectory(state, toDir, driveValue))
+    if (const Result<void> drive =
+            CheckServerDrive(driveValue, QLatin1String(FloppyInstallMessage));
+        !drive.ok()) {
+        ShowDriveRefusal(drive.error());
         return Failed;
+    }
+    if (const Result<void> made = InstallServerDirectory(state, toDir, driveValue); !made.ok()) {
+        ShowInstallFailure(made.error());
+        return Failed;
+    }
     Out() << "Server directory " << state.ServerPath << " created ("
           << OwnerGroupMode(state.ServerPath) << ")\n";
     Out().flush();
@@ -221,10 +232,17 @@ int Administer(SetupState& state, const Call& call)
     QString driveValue, toDir;
     if (!SplitDosDirectory(call.server, driveValue, toDir))
         return Malformed(QStringLiteral("DIR must start with a drive letter and a colon"));
-    if (RefuseFloppyDrive(driveValue, QLatin1String(FloppyAdminMessage))
-        || !(call.list ? AcceptServerDirectoryToRead : AcceptServerDirectory)(state, toDir,
-                                                                              driveValue))
+    if (const Result<void> drive = CheckServerDrive(driveValue, QLatin1String(FloppyAdminMessage));
+        !drive.ok()) {
+        ShowDriveRefusal(drive.error());
         return Failed;
+    }
+    if (const Result<void> accepted = (call.list ? AcceptServerDirectoryToRead
+                                                 : AcceptServerDirectory)(state, toDir, driveValue);
+        !accepted.ok()) {
+        ShowInstallationError(accepted.error());
+        return Failed;
+    }
     if (!IsServerDirectory(state.ServerPath)) {
         Err() << "obrina: " << state.ServerPath << " is not a server directory (it needs "
               << UserListFileName << ", " << SharedConfigFile << " and " << MessageDirName
@@ -234,14 +252,18 @@ int Administer(SetupState& state, const Call& call)
     }
     UserAdministration admin;
     // A list only reads, so it works on a share mounted read-only too.
-    if (!admin.Open(state.ServerPath, call.list ? Access::Read : Access::ReadWrite))
+    if (const Result<void> opened =
+            admin.Open(state.ServerPath, call.list ? Access::Read : Access::ReadWrite);
+        !opened.ok()) {
+        ShowInstallationError(opened.error());
         return Failed;
+    }
     if (call.list) {
         List(admin);
         return Success;
     }
     if (!call.add.isNull())
-        return Report(admin.UserAddBut(call.add), QString());
+        return Report(UserAddBut(admin, call.add), QString());
 
     const QString wanted = UCase(Trim(call.remove));
     int k = -1;
@@ -254,7 +276,7 @@ int Administer(SetupState& state, const Call& call)
         Err().flush();
         return Failed;
     }
-    return Report(admin.UserDelBut(k),
+    return Report(UserDelBut(admin, k),
                   QStringLiteral("User ") + Trim(call.remove) + QStringLiteral(" not deleted"));
 }
 

@@ -14,8 +14,8 @@ class MainInstallForm : public QWidget {
 public:
     explicit MainInstallForm(SetupState& state, QWidget* parent = nullptr);
     ~MainInstallForm() override;
-    Ui::MainInstallForm* form() const { return ui.get(); }
 
+public slots:
     void InstallBut_Click();
     void AdminBut_Click();
     void ExitBut_Click();

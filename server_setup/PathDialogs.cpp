@@ -3,6 +3,8 @@
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
 #include "server_setup/ServerInstall.h"
+#include "server_setup/ServerSetupMessages.h"
+#include "setup_common/SetupMessages.h"
 #include "platform/gui/FormFonts.h"
 #include "ui_InsadminForm.h"
 #include "ui_InstallForm.h"
@@ -29,14 +31,21 @@ void ServerPathDialog::Load(QLineEdit* toDir, DriveListBox* driveBox, QPushButto
 
 void ServerPathDialog::DriveBox_Change()
 {
-    if (RefuseFloppyDrive(driveBox_->drive(), QLatin1String(rules_.floppyMessage)))
+    if (const Result<void> allowed =
+            CheckServerDrive(driveBox_->drive(), QLatin1String(rules_.floppyMessage));
+        !allowed.ok()) {
+        ShowDriveRefusal(allowed.error());
         driveBox_->setDrive(state_.SelectedDrive);
+    }
 }
 
 void ServerPathDialog::InstallDirBut_Click()
 {
-    if (rules_.accept(state_, toDir_->text(), driveBox_->drive()))
+    const Result<void> accepted = rules_.accept(state_, toDir_->text(), driveBox_->drive());
+    if (accepted.ok())
         accept();
+    else
+        rules_.showFailure(accepted.error());
 }
 
 void ServerPathDialog::CancelBut_Click() { reject(); }
@@ -50,7 +59,8 @@ void ServerPathDialog::reject()
 }
 
 InstallForm::InstallForm(QWidget* mainWindow, SetupState& state)
-    : ServerPathDialog(mainWindow, state, {FloppyInstallMessage, &InstallServerDirectory, true}),
+    : ServerPathDialog(mainWindow, state,
+                       {FloppyInstallMessage, &InstallServerDirectory, &ShowInstallFailure, true}),
       ui(std::make_unique<Ui::InstallForm>())
 {
     ui->setupUi(this);
@@ -61,7 +71,8 @@ InstallForm::InstallForm(QWidget* mainWindow, SetupState& state)
 InstallForm::~InstallForm() = default;
 
 InsadminForm::InsadminForm(QWidget* mainWindow, SetupState& state)
-    : ServerPathDialog(mainWindow, state, {FloppyAdminMessage, &AcceptServerDirectory, false}),
+    : ServerPathDialog(mainWindow, state,
+                       {FloppyAdminMessage, &AcceptServerDirectory, &ShowInstallationError, false}),
       ui(std::make_unique<Ui::InsadminForm>())
 {
     ui->setupUi(this);

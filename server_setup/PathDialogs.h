@@ -1,6 +1,7 @@
 #pragma once
 // The two path dialogs: InstallForm (a new server directory) and InsadminForm (an existing
 // one). They differ only in their texts and in what "&Continue" does.
+#include "common/Result.h"
 #include "server_setup/SetupState.h"
 #include "setup_common/DriveListBox.h"
 
@@ -21,13 +22,11 @@ public:
     void CancelBut_Click();
     void reject() override;  // closing the window is "&Exit SetUp"
 
-    QLineEdit* toDir() const { return toDir_; }
-    DriveListBox* driveBox() const { return driveBox_; }
-
 protected:
     struct Rules {
         const char* floppyMessage;
-        bool (*accept)(SetupState& state, const QString& toDir, const QString& driveValue);
+        Result<void> (*accept)(SetupState& state, const QString& toDir, const QString& driveValue);
+        void (*showFailure)(const Failure& failure);
         bool cancelEndsInstall;  // "&Exit SetUp" also resets FirstInstallDone
     };
     ServerPathDialog(QWidget* mainWindow, SetupState& state, Rules rules);
@@ -47,7 +46,6 @@ class InstallForm : public ServerPathDialog {
 public:
     InstallForm(QWidget* mainWindow, SetupState& state);
     ~InstallForm() override;
-    Ui::InstallForm* form() const { return ui.get(); }
 
 private:
     std::unique_ptr<Ui::InstallForm> ui;
@@ -57,7 +55,6 @@ class InsadminForm : public ServerPathDialog {
 public:
     InsadminForm(QWidget* mainWindow, SetupState& state);
     ~InsadminForm() override;
-    Ui::InsadminForm* form() const { return ui.get(); }
 
 private:
     std::unique_ptr<Ui::InsadminForm> ui;

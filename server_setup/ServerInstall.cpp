@@ -9,7 +9,6 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/RunError.h"
-#include "platform/Ui.h"
 #include "server_setup/SetupState.h"
 #include "setup_common/ServerGuard.h"
 #include "setup_common/DirectoryRoutines.h"
@@ -23,21 +22,15 @@ const char* const FloppyAdminMessage = "Invalid drive specified ";
 
 namespace {
 
-const QString InstallationError = QStringLiteral("Installation Error");
-
-void Refuse(const QString& text)
-{
-    Beep();
-    MsgBox(text, MB::IconExclamation, InstallationError);
-}
+const QString ErrorCreatingFiles = QStringLiteral("Error Creating Files");
+const QString CreateDirectoryError = QStringLiteral("Create Directory Error");
 
 // A colon in the directory field: the drive comes from the drive list only.
-bool RefuseColon(const QString& toDir)
+Result<void> CheckNoColon(const QString& toDir)
 {
-    if (!toDir.contains(QLatin1Char(':')))
-        return false;
-    Refuse(QStringLiteral("Drive Letter not required in Path"));
-    return true;
+    if (toDir.contains(QLatin1Char(':')))
+        return Failure{QStringLiteral("Drive Letter not required in Path")};
+    return {};
 }
 
 void TakeDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
@@ -47,7 +40,7 @@ void TakeDirectory(SetupState& state, const QString& toDir, const QString& drive
     state.DriveLetter = driveValue.left(2);
 }
 
-// The directory DirAccessError has just made current, as a full path: a directory typed
+// The directory EnterDirectory has just made current, as a full path: a directory typed
 // without a leading backslash names the same directory in every later step.
 QString DirectoryReached(const SetupState& state)
 {
@@ -64,11 +57,11 @@ QString DirectoryReached(const SetupState& state)
 
 // The share folder for the office's group: what the accounts of the group make in it is theirs
 // to share.
-bool GiveShareToGroup(const QString& path, const QString& group, bool readableByAll)
+Result<void> GiveShareToGroup(const QString& path, const QString& group, bool readableByAll)
 {
     try {
         GiveFolderToGroup(path, group, readableByAll);
-        return true;
+        return {};
     } catch (const RunError& e) {
         QString why = e.text();
         if (e.number() == RunErr::FileNotFound)
@@ -76,30 +69,29 @@ bool GiveShareToGroup(const QString& path, const QString& group, bool readableBy
         else if (e.number() == RunErr::PermissionDenied)
             why = QStringLiteral("This account (") + AccountName()
                   + QStringLiteral(") is not a member of group ") + group;
-        Beep();
-        MsgBox(QStringLiteral("Cannot give ") + path + QStringLiteral(" to group ")
-                   + (group.isEmpty() ? QStringLiteral("its group") : group) + QChar(13) + why,
-               MB::IconExclamation, QStringLiteral("Error Creating Files"));
-        return false;
+        return Failure{QStringLiteral("Cannot give ") + path + QStringLiteral(" to group ")
+                           + (group.isEmpty() ? QStringLiteral("its group") : group) + QChar(13)
+                           + why,
+                       e.number(), ErrorCreatingFiles};
     }
 }
 
 }  // namespace
 
-bool RefuseFloppyDrive(const QString& newDrive, const QString& messageStart)
+Result<void> CheckServerDrive(const QString& newDrive, const QString& messageStart)
 {
     const QString letter = newDrive.left(1).toUpper();
     if (letter != QLatin1String("A") && letter != QLatin1String("B"))
-        return false;
-    Beep();
-    MsgBox(messageStart + letter, MB::IconInformation, InstallationError);
-    return true;
+        return {};
+    return Failure{messageStart + letter};
 }
 
-bool CreateServerFiles(const QString& path, const QString& group, bool readableByAll)
+Result<void> CreateServerFiles(const QString& path, const QString& group, bool readableByAll)
 {
-    if (!CreatePath(path) || !GiveShareToGroup(path, group, readableByAll))
-        return false;
+    if (Result<void> created = CreatePath(path); !created.ok())
+        return created;
+    if (Result<void> given = GiveShareToGroup(path, group, readableByAll); !given.ok())
+        return given;
     try {
         RandomFile vanta;
         vanta.Open(path + QLatin1String(VantaUserFileName), VantaUserRecordSize);
@@ -119,92 +111,91 @@ bool CreateServerFiles(const QString& path, const QString& group, bool readableB
                 throw RunError(RunErr::DeviceIO, shared);
         }
         MkDir(path + QLatin1String(MessageDirName));
-        return true;
+        return {};
     } catch (const RunError& e) {
-        Beep();
         switch (e.number()) {
         case RunErr::PathFileAccess:
-            MsgBox(path + QStringLiteral(" - Already Exist"), MB::IconExclamation,
-                   QStringLiteral("Create Directory Error"));
-            break;
+            return Failure{path + QStringLiteral(" - Already Exist"), e.number(),
+                           CreateDirectoryError};
         case RunErr::PathNotFound:
-            MsgBox(path + QStringLiteral(" - Path Not Found"), MB::IconExclamation,
-                   QStringLiteral("Create Directory Error"));
-            break;
+            return Failure{path + QStringLiteral(" - Path Not Found"), e.number(),
+                           CreateDirectoryError};
         default:
-            MsgBox(e.text()
-                       + (e.number() == RunErr::PermissionDenied ? LockSupportNote(e.detail())
-                                                                 : QString()),
-                   MB::IconExclamation, QStringLiteral("Error Creating Files"));
+            return Failure{e.text()
+                               + (e.number() == RunErr::PermissionDenied
+                                      ? LockSupportNote(e.detail())
+                                      : QString()),
+                           e.number(), ErrorCreatingFiles};
         }
-        return false;
     }
 }
 
-bool InstallServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
+Result<void> InstallServerDirectory(SetupState& state, const QString& toDir,
+                                    const QString& driveValue)
 {
-    if (RefuseColon(toDir))
-        return false;
+    if (Result<void> plain = CheckNoColon(toDir); !plain.ok())
+        return plain;
     TakeDirectory(state, toDir, driveValue);
     state.ServerPath = state.DriveLetter + toDir;
     // Refused before anything is created: the directory must follow the path rules.
     if (!IsValidPath(state.ServerPath, state.DriveLetter)) {
-        Refuse(QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName
-               + UnmappedDriveNote(state.DriveLetter));
         state.FirstInstallDone = false;
         state.PathAccepted = false;
-        return false;
+        return Failure{QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName
+                       + UnmappedDriveNote(state.DriveLetter)};
     }
     // The existence test looks at the directory that would be created.
-    if (DirAccessError(state.SelectedDrive, state.ServerPath.mid(2)) == 0) {
-        Refuse(QStringLiteral("Path Already Exists - ") + state.DriveLetter + state.ServerDirName);
+    if (EnterDirectory(state.SelectedDrive, state.ServerPath.mid(2)).ok()) {
         state.FirstInstallDone = false;
         state.PathAccepted = false;
-        return false;
+        return Failure{QStringLiteral("Path Already Exists - ") + state.DriveLetter
+                       + state.ServerDirName};
     }
     state.PathAccepted = true;
-    state.FirstInstallDone =
+    Result<void> created =
         CreateServerFiles(state.ServerPath, state.ShareGroup, state.ShareReadableByAll);
+    state.FirstInstallDone = created.ok();
     if (!state.FirstInstallDone)
         state.PathAccepted = false;
-    return state.FirstInstallDone;
+    return created;
 }
 
 namespace {
-bool AcceptDirectory(SetupState& state, const QString& toDir, const QString& driveValue, bool write)
+Result<void> AcceptDirectory(SetupState& state, const QString& toDir, const QString& driveValue,
+                             bool write)
 {
-    if (RefuseColon(toDir))
-        return false;
+    if (Result<void> plain = CheckNoColon(toDir); !plain.ok())
+        return plain;
     TakeDirectory(state, toDir, driveValue);
-    const bool reached = DirAccessError(state.SelectedDrive, state.ServerDirName) == 0;
+    const bool reached = EnterDirectory(state.SelectedDrive, state.ServerDirName).ok();
     // An account outside the share's group is told what it lacks, not that the path is wrong.
     const QString problem =
         ShareAccessProblem(reached ? DirectoryReached(state)
                                    : state.DriveLetter + state.ServerDirName + QLatin1Char('\\'),
                            write);
     if (!problem.isEmpty()) {
-        Refuse(problem);
         state.PathAccepted = false;
-        return false;
+        return Failure{problem};
     }
     if (reached) {
         state.ServerPath = DirectoryReached(state);
         state.PathAccepted = true;
-        return true;
+        return {};
     }
-    Refuse(QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName
-           + UnmappedDriveNote(state.DriveLetter));
     state.PathAccepted = false;
-    return false;
+    return Failure{QStringLiteral("Invalid Path - ") + state.DriveLetter + state.ServerDirName
+                   + UnmappedDriveNote(state.DriveLetter)};
 }
 }  // namespace
 
-bool AcceptServerDirectory(SetupState& state, const QString& toDir, const QString& driveValue)
+Result<void> AcceptServerDirectory(SetupState& state, const QString& toDir,
+                                   const QString& driveValue)
 {
     return AcceptDirectory(state, toDir, driveValue, true);
 }
 
-bool AcceptServerDirectoryToRead(SetupState& state, const QString& toDir, const QString& driveValue)
+Result<void> AcceptServerDirectoryToRead(SetupState& state, const QString& toDir,
+                                         const QString& driveValue)
 {
     return AcceptDirectory(state, toDir, driveValue, false);
 }

@@ -18,8 +18,6 @@ using namespace platform;
 
 namespace {
 
-const QString InstallationError = QStringLiteral("Installation Error");
-
 // One record of a data file as it was before an add, so that a failed add can put the file
 // back: the record's old bytes and the file's old length.
 class RecordBackup {
@@ -68,26 +66,26 @@ QString StatusInWords(int status, bool live)
     }
 }
 
-QString UserAdministration::NameRefusal(const QString& typedName)
+Result<void> UserAdministration::CheckName(const QString& typedName)
 {
     QString stored = typedName;
     while (stored.endsWith(QLatin1Char(' ')))
         stored.chop(1);
     if (stored.size() > UserNameWidth)
-        return QStringLiteral("User Name longer than %1 characters").arg(UserNameWidth);
+        return Failure{QStringLiteral("User Name longer than %1 characters").arg(UserNameWidth)};
     for (QChar c : typedName) {
         // The shared user list separates name and number with a comma.
         if (c == QLatin1Char(','))
-            return QStringLiteral("User Name cannot contain a comma");
+            return Failure{QStringLiteral("User Name cannot contain a comma")};
         // The name travels as a field of the message record, whose separator is "@@".
         if (c == QLatin1Char('@'))
-            return QStringLiteral("User Name cannot contain \"@\"");
+            return Failure{QStringLiteral("User Name cannot contain \"@\"")};
         if (c.category() == QChar::Other_Control)
-            return QStringLiteral("User Name cannot contain control characters");
+            return Failure{QStringLiteral("User Name cannot contain control characters")};
     }
     if (!IsStorable(typedName))
-        return QStringLiteral(
-            "User Name cannot contain characters outside the Windows character set");
+        return Failure{QStringLiteral(
+            "User Name cannot contain characters outside the Windows character set")};
     return {};
 }
 
@@ -109,7 +107,7 @@ void UserAdministration::GrowTable(int index)
     }
 }
 
-bool UserAdministration::Open(const QString& dir, Access access)
+Result<void> UserAdministration::Open(const QString& dir, Access access)
 {
     Close();
     serverDir = dir;
@@ -129,11 +127,10 @@ bool UserAdministration::Open(const QString& dir, Access access)
         A.Open(current, UserRecordSize, access, Share::Shared);
         LoadUsers();
     } catch (const RunError& e) {
-        ShowFileErrorMessage(e.number(), current, InstallationError);
         Close();
-        return false;
+        return Failure{FileErrorText(e.number(), current), e.number()};
     }
-    return true;
+    return {};
 }
 
 void UserAdministration::Close()
@@ -186,52 +183,46 @@ bool UserAdministration::UserNameFree(const QString& name) const
 
 bool UserAdministration::IsLive(int r) const { return UserIsLive(serverDir, r); }
 
-bool UserAdministration::AddUser(const QString& typedName)
+Result<void> UserAdministration::AddUser(const QString& typedName)
 {
     HourglassPointer hourglass;
     // The client trims the name it reads: a name stored with blanks around it could never sign on.
     const QString name = Trim(typedName);
-    if (const QString refusal = NameRefusal(name); !refusal.isEmpty()) {
-        Beep();
-        MsgBox(refusal, MB::IconExclamation, InstallationError);
-        return false;
-    }
+    if (Result<void> storable = CheckName(name); !storable.ok())
+        return storable;
     QString current = serverDir + QLatin1String(UserListFileName);
-    QString refusal;
     try {
         // Adds from every window and command line take their record numbers one at a time,
-        // from the length of the file as it is now. No message is shown while the guard is
-        // held: a box waiting for its OK would hold up every other add.
+        // from the length of the file as it is now. The guard is released before the caller
+        // shows a failure: a box waiting for its OK would hold up every other add.
         ServerGuard guard(serverDir, FarLock::AddGuard);
         LoadUsers();
-        QString fileName;
-        refusal = AddRefusal(name, fileName);
-        if (refusal.isEmpty())
-            return WriteNewUser(name, fileName, current);
+        const Result<QString> fileName = NewUserFileName(name);
+        if (!fileName.ok())
+            return fileName.error();
+        WriteNewUser(name, fileName.value(), current);
+        return {};
     } catch (const RunError& e) {
-        ShowFileErrorMessage(e.number(), current, InstallationError);
-        return false;
+        return Failure{FileErrorText(e.number(), current), e.number()};
     }
-    Beep();
-    MsgBox(refusal, MB::IconExclamation, InstallationError);
-    return false;
 }
 
-QString UserAdministration::AddRefusal(const QString& name, QString& fileName) const
+Result<QString> UserAdministration::NewUserFileName(const QString& name) const
 {
     if (!UserNameFree(name))
-        return QStringLiteral("User Name already exist");
+        return Failure{QStringLiteral("User Name already exist")};
     if (NextRecordNo > MaxUserRecordNumber)
-        return QStringLiteral("The user list is full: %1 holds at most %2 users, deleted ones "
-                              "included")
-            .arg(QLatin1String(UserListFileName))
-            .arg(MaxUserRecordNumber);
-    fileName = FreeMessageFileName(name, NextRecordNo);
+        return Failure{QStringLiteral("The user list is full: %1 holds at most %2 users, deleted "
+                                      "ones included")
+                           .arg(QLatin1String(UserListFileName))
+                           .arg(MaxUserRecordNumber)};
+    const QString fileName = FreeMessageFileName(name, NextRecordNo);
     if (fileName.isEmpty())
-        return QStringLiteral("No message file name is free for ") + name + QStringLiteral(": ")
-               + MessageFileNameChoices(name, NextRecordNo - 1).join(QStringLiteral(", "))
-               + QStringLiteral(" are taken");
-    return {};
+        return Failure{QStringLiteral("No message file name is free for ") + name
+                       + QStringLiteral(": ")
+                       + MessageFileNameChoices(name, NextRecordNo - 1).join(QStringLiteral(", "))
+                       + QStringLiteral(" are taken")};
+    return fileName;
 }
 
 QString UserAdministration::FreeMessageFileName(const QString& name, int n) const
@@ -248,7 +239,7 @@ QString UserAdministration::FreeMessageFileName(const QString& name, int n) cons
     });
 }
 
-bool UserAdministration::WriteNewUser(const QString& name, const QString& fileName,
+void UserAdministration::WriteNewUser(const QString& name, const QString& fileName,
                                       QString& current)
 {
     const int n = NextRecordNo;
@@ -300,10 +291,9 @@ bool UserAdministration::WriteNewUser(const QString& name, const QString& fileNa
     ArrayPointers << Str(n);
     NextRecordNo = n + 1;
     GrowTable(NextRecordNo);
-    return true;
 }
 
-bool UserAdministration::DeleteUserRecords(int r)
+Result<void> UserAdministration::DeleteUserRecords(int r)
 {
     const bool known = r >= 1 && r < UserTable.size();
     const int N = known ? UserTable[r].recordNumber : r;
@@ -340,12 +330,8 @@ bool UserAdministration::DeleteUserRecords(int r)
     } catch (const std::exception&) {
     }
     if (deleted)
-        return true;
+        return {};
 
-    Beep();
-    MsgBox(QStringLiteral("Cannot Delete User") + CR + Trim(known ? UserTable[r].name : QString())
-               + QStringLiteral(" Currently in use"),
-           MB::IconExclamation, QStringLiteral("Delete Error"));
     try {
         if (lockedA)
             A.Unlock(N);
@@ -356,38 +342,18 @@ bool UserAdministration::DeleteUserRecords(int r)
             B.Unlock(N);
     } catch (const std::exception&) {
     }
-    return false;
+    return Failure{QStringLiteral("Cannot Delete User") + CR
+                   + Trim(known ? UserTable[r].name : QString())
+                   + QStringLiteral(" Currently in use")};
 }
 
-UserAdministration::Outcome UserAdministration::UserAddBut(const QString& typedName)
+Result<void> UserAdministration::DeleteListEntry(int k)
 {
-    const QString name = Trim(typedName);
-    if (name.isEmpty()) {
-        Beep();
-        return {false, QStringLiteral("No Name Entered")};
-    }
-    if (AddUser(typedName))
-        return {true, QStringLiteral("User ") + name + QStringLiteral(" Added OK")};
-    return {false, QStringLiteral("Add User ") + name + QStringLiteral(" Error")};
-}
-
-UserAdministration::Outcome UserAdministration::UserDelBut(int k)
-{
-    const bool chosen = k >= 0 && k < DeleteUserName.size();
-    const QString name = chosen ? Trim(DeleteUserName[k]) : QString();
-    if (name.isEmpty()) {
-        Beep();
-        return {false, QStringLiteral("No Name Entered")};
-    }
-    if (MsgBox(QStringLiteral("Do You Really Want To Delete") + CR + name,
-               MB::YesNo | MB::IconQuestion, QStringLiteral("Confirm Delete User"))
-        != ID::Yes)
-        return {};
-    const int r = static_cast<int>(Val(ArrayPointers[k]));
-    if (!DeleteUserRecords(r))
-        return {};
+    const int r = static_cast<int>(Val(ArrayPointers.value(k)));
+    if (Result<void> deleted = DeleteUserRecords(r); !deleted.ok())
+        return deleted;
     UserTable[r].status = UserDeleted;
     DeleteUserName.removeAt(k);
     ArrayPointers.removeAt(k);
-    return {true, QStringLiteral("User ") + name + QStringLiteral(" Deleted OK")};
+    return {};
 }

@@ -39,7 +39,8 @@ QString GetSystemDir()
     return WithBackslash(dir);
 }
 
-bool CopyInstallFiles(const QString& source, const QString& destination, CopyProgress* progress)
+Result<void> CopyInstallFiles(const QString& source, const QString& destination,
+                              CopyProgress* progress)
 {
     const QString systemDir = GetSystemDir();
     HourglassPointer hourglass;
@@ -60,8 +61,10 @@ bool CopyInstallFiles(const QString& source, const QString& destination, CopyPro
                 FileCopy(from + name, to + name);
             }
         }
-    } catch (const std::exception&) {
-        return false;
+    } catch (const RunError& e) {
+        return Failure{e.text(), e.number()};
+    } catch (const std::exception& e) {
+        return Failure{QString::fromLocal8Bit(e.what())};
     }
-    return true;
+    return {};
 }

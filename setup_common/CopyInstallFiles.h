@@ -1,5 +1,7 @@
 #pragma once
 // Copying the installation files of both setup programs.
+#include "common/Result.h"
+
 #include <QString>
 
 // Where a copy shows the file it copies (the windows' StatusDlg: setup_common/StatusDlg.h).
@@ -10,9 +12,10 @@ public:
 };
 
 // Copies every ordinary file of source into destination (libraries to the system directory
-// when not there yet), telling `progress` (when given) each file. Shows no message of its own.
-bool CopyInstallFiles(const QString& source, const QString& destination,
-                      CopyProgress* progress = nullptr);
+// when not there yet), telling `progress` (when given) each file. Fails with the run-time error
+// of the first file that could not be copied; the files before it stay.
+Result<void> CopyInstallFiles(const QString& source, const QString& destination,
+                              CopyProgress* progress = nullptr);
 
 // The system directory with its trailing backslash.
 QString GetSystemDir();

@@ -3,7 +3,6 @@
 
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
-#include "platform/Ui.h"
 #include "setup_common/HourglassPointer.h"
 
 #include <exception>
@@ -27,16 +26,20 @@ template <typename Step> int ErrorOf(Step step)
 
 }  // namespace
 
-int DirAccessError(const QString& driveSpec, const QString& dir)
+Result<void> EnterDirectory(const QString& driveSpec, const QString& dir)
 {
-    if (driveSpec.isEmpty())
-        return RunErr::DeviceUnavailable;
-    if (int err = ErrorOf([&] { ChDrive(driveSpec.left(1)); }))
-        return err;
-    return ErrorOf([&] { ChDir(dir); });
+    int err = RunErr::DeviceUnavailable;
+    if (!driveSpec.isEmpty()) {
+        err = ErrorOf([&] { ChDrive(driveSpec.left(1)); });
+        if (err == 0)
+            err = ErrorOf([&] { ChDir(dir); });
+    }
+    if (err == 0)
+        return {};
+    return Failure{Error(err), err};
 }
 
-bool CreatePath(const QString& path)
+Result<void> CreatePath(const QString& path)
 {
     HourglassPointer hourglass;
     QString p = path;
@@ -67,12 +70,10 @@ bool CreatePath(const QString& path)
         return true;
     }();
 
-    if (!created) {
-        Beep();
-        MsgBox(QStringLiteral("Error While Attempting to Create Directories on Destination Drive."),
-               MB::IconExclamation, QStringLiteral("Installation Error"));
-    }
-    return created;
+    if (!created)
+        return Failure{
+            QStringLiteral("Error While Attempting to Create Directories on Destination Drive.")};
+    return {};
 }
 
 QString DriveEntry(QChar letter)

@@ -46,8 +46,7 @@ public:
     }
     void Copying(const QString& source, const QString& destination) override
     {
-        ShowLine(dialog_.form()->Label1, QStringLiteral("Source file: "), source);
-        ShowLine(dialog_.form()->Label2, QStringLiteral("Destination file: "), destination);
+        dialog_.ShowCopying(source, destination);
         PaintNow(&dialog_);
     }
 
@@ -68,6 +67,12 @@ StatusDlg::StatusDlg(QWidget* parent)
 }
 
 StatusDlg::~StatusDlg() = default;
+
+void StatusDlg::ShowCopying(const QString& source, const QString& destination)
+{
+    ShowLine(ui->Label1, QStringLiteral("Source file: "), source);
+    ShowLine(ui->Label2, QStringLiteral("Destination file: "), destination);
+}
 
 std::unique_ptr<CopyProgress> StatusWindow(QWidget* owner)
 {

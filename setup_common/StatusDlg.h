@@ -14,7 +14,8 @@ class StatusDlg : public QDialog {
 public:
     explicit StatusDlg(QWidget* parent = nullptr);
     ~StatusDlg() override;
-    Ui::StatusDlg* form() const { return ui.get(); }
+    // Shows the file being copied: the source line and the destination line.
+    void ShowCopying(const QString& source, const QString& destination);
 
 private:
     std::unique_ptr<Ui::StatusDlg> ui;

@@ -7,6 +7,7 @@
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 #include <cstdio>
 
@@ -48,19 +49,20 @@ bool ParseCommandLine(const ProgramCommandLine& line, CommandLineOptions& option
     return true;
 }
 
-void CommandLineDialogs::AskPath(const QString& caption, const QString&, const QString& fieldLabel,
-                                 const QString& defaultDrive, const QString&, QString& path,
-                                 QString& button)
+std::optional<QString> CommandLineDialogs::AskPath(const PathQuestion& question)
 {
-    const bool source = fieldLabel == QLatin1String("Install From:");
+    const bool source = question.fieldLabel == QLatin1String("Install From:");
     bool& asked = source ? sourceAsked_ : destinationAsked_;
-    button = QStringLiteral("exit");
     if (asked)
-        return;
+        return std::nullopt;
     asked = true;
-    if (CheckPathEntry(source ? options_.from : options_.to, defaultDrive, fieldLabel, caption,
-                       path))
-        button = QStringLiteral("continue");
+    const Result<QString> path = CheckPathEntry(source ? options_.from : options_.to,
+                                                question.defaultDrive, question.fieldLabel);
+    if (!path.ok()) {
+        ShowPathFailure(path.error(), question.caption);
+        return std::nullopt;
+    }
+    return path.value();
 }
 
 void CommandLineDialogs::AskServerDir(InstallState& state)
@@ -78,8 +80,14 @@ void CommandLineDialogs::AskServerDir(InstallState& state)
     } else {
         drive = QString(CurDrive()) + QLatin1Char(':');
     }
-    if (!ServerDriveAllowed(drive) || !SubmitServerDir(state, drive, dir))
+    if (const Result<void> allowed = ServerDriveAllowed(drive); !allowed.ok()) {
+        ShowDriveRefusal(allowed.error());
         return;
+    }
+    if (const Result<void> submitted = SubmitServerDir(state, drive, dir); !submitted.ok()) {
+        ShowSetupFailure(submitted.error());
+        return;
+    }
 
     const QStringList names = UserListNames(state);
     const QString wanted = options_.user.trimmed();
@@ -94,7 +102,8 @@ void CommandLineDialogs::AskServerDir(InstallState& state)
                MB::IconExclamation, QStringLiteral("Select Error"));
         return;
     }
-    SelectUser(state, position, names.at(position));
+    if (const Result<void> chosen = SelectUser(state, position, names.at(position)); !chosen.ok())
+        ShowSetupFailure(chosen.error());
 }
 
 void CommandLineDialogs::ShowSuccess()
@@ -130,10 +139,15 @@ int RunCommandLine(const QStringList& args)
         CommandLineDialogs dialogs(options);
         status = RunInstallation(state, dialogs);
         CloseUserList(state);
-    } else if (!ReadInstalledClient(state)) {
+    } else if (const Result<void> installed = ReadInstalledClient(state); !installed.ok()) {
+        ShowEntryFailure(installed.error());
         return InstallFailed;
     }
-    if (status == InstallSucceeded && options.autostart && !WriteClientAutostartEntry(state))
-        status = InstallFailed;
+    if (status == InstallSucceeded && options.autostart) {
+        if (const Result<void> entry = WriteClientAutostartEntry(state); !entry.ok()) {
+            ShowEntryFailure(entry.error());
+            status = InstallFailed;
+        }
+    }
     return status;
 }

@@ -31,9 +31,7 @@ extern const char* const CommandLineUsage;
 class CommandLineDialogs : public InstallDialogs {
 public:
     explicit CommandLineDialogs(CommandLineOptions options) : options_(std::move(options)) {}
-    void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
-                 const QString& defaultDrive, const QString& defaultPath, QString& path,
-                 QString& button) override;
+    std::optional<QString> AskPath(const PathQuestion& question) override;
     void AskServerDir(InstallState& state) override;
     bool AskUserAgain(InstallState&) override { return false; }
     // The result on standard output, as every program's; the console's boxes are its messages.

@@ -4,7 +4,6 @@
 #include "platform/DosPath.h"
 #include "platform/Log.h"
 #include "platform/RunError.h"
-#include "platform/Ui.h"
 #include "workstation_setup/InstallState.h"
 
 #include <QCryptographicHash>
@@ -116,9 +115,9 @@ QString ClientDesktopEntry(const QString& envRoot, const QString& clientProgram,
 
 namespace {
 
-// The entry for InstallPath and ChosenUserName into `entryPath`; on failure shows `what` could
-// not be done and returns false.
-bool WriteEntry(const InstallState& state, const QString& entryPath, const QString& what)
+// The entry for InstallPath and ChosenUserName into `entryPath`; the failure says `what` could
+// not be done.
+Result<void> WriteEntry(const InstallState& state, const QString& entryPath, const QString& what)
 {
     bool written = false;
     try {
@@ -134,39 +133,36 @@ bool WriteEntry(const InstallState& state, const QString& entryPath, const QStri
     } catch (const RunError&) {
         written = false;
     }
-    if (!written) {
-        qCWarning(LogSetup).noquote() << what << entryPath;
-        MsgBox(what + QChar(13) + entryPath, MB::IconExclamation, QStringLiteral("Setup"));
-    }
-    return written;
+    if (written)
+        return {};
+    qCWarning(LogSetup).noquote() << what << entryPath;
+    return Failure{what + QChar(13) + entryPath};
 }
 
 }  // namespace
 
-bool WriteClientDesktopEntry(const InstallState& state)
+Result<void> WriteClientDesktopEntry(const InstallState& state)
 {
     return WriteEntry(state, ClientDesktopEntryPath(),
                       QStringLiteral("The client could not be added to the application menu:"));
 }
 
-bool WriteClientAutostartEntry(const InstallState& state)
+Result<void> WriteClientAutostartEntry(const InstallState& state)
 {
     return WriteEntry(state, ClientAutostartEntryPath(),
                       QStringLiteral("The client could not be added to the login programs:"));
 }
 
-bool ReadInstalledClient(InstallState& state)
+Result<void> ReadInstalledClient(InstallState& state)
 {
     state.InstallPath = ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Directory"));
     if (!state.InstallPath.isEmpty() && !state.InstallPath.endsWith(QLatin1Char('\\')))
         state.InstallPath += QLatin1Char('\\');
     if (state.InstallPath.isEmpty() || !PathExists(state.InstallPath + "kivora.exe")) {
-        MsgBox(QStringLiteral("The client is not installed on this workstation: run the "
-                              "installation first."),
-               MB::IconExclamation, QStringLiteral("Setup"));
-        return false;
+        return Failure{QStringLiteral("The client is not installed on this workstation: run the "
+                                      "installation first.")};
     }
     state.ChosenUserName = ReadProfileText(state.InstallPath + "VantaMsg.ini",
                                            QStringLiteral("Config"), QStringLiteral("UserId"));
-    return true;
+    return {};
 }

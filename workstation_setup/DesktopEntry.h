@@ -1,6 +1,8 @@
 #pragma once
 // The installed client in the user's application menu: a freedesktop.org desktop entry that runs
 // the client of this installation with this environment root.
+#include "common/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,11 +26,10 @@ QString DesktopExecArgument(const QString& arg);
 QString ClientDesktopEntry(const QString& envRoot, const QString& clientProgram,
                            const QString& icon, const QString& userName);
 
-// Writes the entry for InstallPath and ChosenUserName; on failure shows why and returns false
-// (the installation itself stands).
-bool WriteClientDesktopEntry(const InstallState& state);
+// Writes the entry for InstallPath and ChosenUserName; the failure names the entry (the
+// installation itself stands). Its box is ShowEntryFailure's (WorkstationMessages.h).
+Result<void> WriteClientDesktopEntry(const InstallState& state);
 // The same entry among the person's login programs, so the client starts at login.
-bool WriteClientAutostartEntry(const InstallState& state);
-// InstallPath and ChosenUserName of the installation WIN.INI names; false after the message
-// when there is none.
-bool ReadInstalledClient(InstallState& state);
+Result<void> WriteClientAutostartEntry(const InstallState& state);
+// InstallPath and ChosenUserName of the installation WIN.INI names; fails when there is none.
+Result<void> ReadInstalledClient(InstallState& state);

@@ -3,64 +3,52 @@
 #include "common/Constants.h"
 #include "common/Utilities.h"
 #include "platform/Text.h"
-#include "platform/Ui.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserList.h"
 
 using namespace platform;
 
-bool CheckPathEntry(const QString& text, const QString& inDrive, const QString& fieldLabel,
-                    const QString& caption, QString& outPath)
+Result<QString> CheckPathEntry(const QString& text, const QString& inDrive,
+                               const QString& fieldLabel)
 {
     QString path = text;
     if (!IsValidPath(path, inDrive)) {
         // The field and the path as typed: a command line has no field to look at.
-        MsgBox(QStringLiteral("Not a valid path.") + CR + fieldLabel.trimmed() + QLatin1Char(' ')
-                   + text.trimmed() + UnmappedDriveNote(path),
-               MB::IconExclamation, caption);
-        return false;
+        return Failure{QStringLiteral("Not a valid path.") + CR + fieldLabel.trimmed()
+                       + QLatin1Char(' ') + text.trimmed() + UnmappedDriveNote(path)};
     }
     // The source must be an installation kit: it holds the note viewer.
     const bool passed = UCase(fieldLabel.trimmed()) != QLatin1String("INSTALL FROM:")
                         || FileExists(path + QStringLiteral("lumeta.exe"));
-    if (!passed) {
-        MsgBox(QStringLiteral("Incorrect Drive Specification. Cannot File Installation Files"),
-               MB::IconExclamation, caption);
-        return false;
-    }
-    outPath = path;
-    return true;
+    if (!passed)
+        return Failure{
+            QStringLiteral("Incorrect Drive Specification. Cannot File Installation Files")};
+    return path;
 }
 
-bool ServerDriveAllowed(const QString& driveValue)
+Result<void> ServerDriveAllowed(const QString& driveValue)
 {
     const QString letter = UCase(driveValue.left(1));
     if (letter != QLatin1String("A") && letter != QLatin1String("B"))
-        return true;
-    Beep();
-    MsgBox(QStringLiteral("Invalid drive specified ") + letter, MB::IconInformation, ProgramTitle);
-    return false;
+        return {};
+    return Failure{QStringLiteral("Invalid drive specified ") + letter};
 }
 
-bool SubmitServerDir(InstallState& state, const QString& driveValue, const QString& dirText)
+Result<void> SubmitServerDir(InstallState& state, const QString& driveValue, const QString& dirText)
 {
-    if (dirText.contains(QLatin1Char(':'))) {
-        Beep();
-        MsgBox(QStringLiteral("Drive Letter not required in Path"), MB::IconExclamation,
-               ProgramTitle);
-        return false;
-    }
+    if (dirText.contains(QLatin1Char(':')))
+        return Failure{QStringLiteral("Drive Letter not required in Path"), 0,
+                       QLatin1String(ProgramTitle)};
     state.SelectedDrive = driveValue;
     state.DriveLetter = state.SelectedDrive.left(2);
     state.ServerPath = state.DriveLetter + dirText;
     if (!IsValidPath(state.ServerPath, state.DriveLetter)) {
         state.ServerAccepted = false;
-        Beep();
-        MsgBox(QStringLiteral("Invalid Path - ") + state.ServerPath
-                   + UnmappedDriveNote(state.ServerPath),
-               MB::IconExclamation, QStringLiteral("Error in path"));
-        return false;
+        return Failure{QStringLiteral("Invalid Path - ") + state.ServerPath
+                           + UnmappedDriveNote(state.ServerPath),
+                       0, QStringLiteral("Error in path")};
     }
-    state.ServerAccepted = ReadUserList(state);
-    return state.ServerAccepted;
+    Result<void> read = ReadUserList(state);
+    state.ServerAccepted = read.ok();
+    return read;
 }

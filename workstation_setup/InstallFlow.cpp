@@ -4,9 +4,12 @@
 #include "platform/Ui.h"
 #include "setup_common/CopyInstallFiles.h"
 #include "setup_common/DirectoryRoutines.h"
+#include "setup_common/SetupMessages.h"
 #include "workstation_setup/DesktopEntry.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/MarkUserTaken.h"
+#include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 #include "workstation_setup/WorkstationConfig.h"
 
 using namespace platform;
@@ -20,7 +23,7 @@ const char* const DestinationPrompt =
     "name of the directory";
 
 namespace {
-int Failure()
+int NotInstalled()
 {
     Beep();
     MsgBox(QStringLiteral("Application is not properly installed") + QChar(13)
@@ -38,24 +41,27 @@ bool SamePath(const QString& a, const QString& b)
 // Source and destination, with the copy: false when the installation goes no further.
 bool InstallProgramFiles(InstallState& state, InstallDialogs& dialogs)
 {
-    QString path, button;
-    dialogs.AskPath(PathCaption, SourcePrompt, QStringLiteral("Install From:"),
-                    QStringLiteral("A:"), QStringLiteral("A:\\"), path, button);
-    if (button == QLatin1String("exit"))
+    const std::optional<QString> source =
+        dialogs.AskPath({PathCaption, SourcePrompt, QStringLiteral("Install From:"),
+                         QStringLiteral("A:"), QStringLiteral("A:\\")});
+    if (!source)
         return false;
-    state.SourcePath = path;
+    state.SourcePath = *source;
     for (;;) {
-        dialogs.AskPath(PathCaption, DestinationPrompt, QStringLiteral("Install To:"),
-                        QStringLiteral("C:"), QStringLiteral("C:\\VantaMsg"), path, button);
-        if (button == QLatin1String("exit"))
+        const std::optional<QString> destination =
+            dialogs.AskPath({PathCaption, DestinationPrompt, QStringLiteral("Install To:"),
+                             QStringLiteral("C:"), QStringLiteral("C:\\VantaMsg")});
+        if (!destination)
             return false;
-        state.InstallPath = path;
+        state.InstallPath = *destination;
         if (SamePath(state.InstallPath, state.SourcePath))
             return true;
-        if (!CreatePath(state.InstallPath))
-            continue;  // its message is shown; the destination is asked again
+        if (const Result<void> created = CreatePath(state.InstallPath); !created.ok()) {
+            ShowInstallationError(created.error());
+            continue;  // the destination is asked again
+        }
         const std::unique_ptr<CopyProgress> progress = dialogs.CopyProgressWindow();
-        return CopyInstallFiles(state.SourcePath, state.InstallPath, progress.get());
+        return CopyInstallFiles(state.SourcePath, state.InstallPath, progress.get()).ok();
     }
 }
 }
@@ -63,7 +69,7 @@ bool InstallProgramFiles(InstallState& state, InstallDialogs& dialogs)
 int RunInstallation(InstallState& state, InstallDialogs& dialogs)
 {
     if (!InstallProgramFiles(state, dialogs))
-        return Failure();
+        return NotInstalled();
 
     bool askServer = true;
     for (;;) {
@@ -73,23 +79,28 @@ int RunInstallation(InstallState& state, InstallDialogs& dialogs)
             if (state.SetupEnded)
                 return InstallFailed;
             if (!state.ServerAccepted || !state.UserChosen)
-                return Failure();
+                return NotInstalled();
         }
-        const MarkResult marked = MarkUserTaken(
+        const Result<MarkResult> marked = MarkUserTaken(
             state, [&] { return WriteWinIniEntry(state) && WriteWorkstationConfig(state); });
-        if (marked == MarkResult::Failed)
+        if (!marked.ok()) {
+            ShowSetupFailure(marked.error());
             return InstallFailed;
-        if (marked == MarkResult::ConfigFailed)
-            return Failure();
-        if (marked == MarkResult::Marked)
+        }
+        if (marked.value() == MarkResult::ConfigFailed)
+            return NotInstalled();
+        if (marked.value() == MarkResult::Marked)
             break;
+        ShowSetupFailure(NameInUse(state.ChosenUserName));
         state.UserChosen = false;
         askServer = !dialogs.AskUserAgain(state);
         if (state.SetupEnded)
             return InstallFailed;
     }
 
-    WriteClientDesktopEntry(state);
+    // The installation stands without its menu entry.
+    if (const Result<void> entry = WriteClientDesktopEntry(state); !entry.ok())
+        ShowEntryFailure(entry.error());
     dialogs.ShowSuccess();
     return InstallSucceeded;
 }

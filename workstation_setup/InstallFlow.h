@@ -1,20 +1,26 @@
 #pragma once
 // The installation run behind UserInstallForm's Continue, the same for the windows and for the
-// command line; the questions go through InstallDialogs.
+// command line: front code that both run. The questions go through InstallDialogs; the
+// messages of the routines it calls, and its own, are shown here (WorkstationMessages.h).
 #include "setup_common/CopyInstallFiles.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct InstallState;
+
+// One path question (PathDlg): its caption, prompt and field label, the drive a path without
+// one is on, and the path proposed.
+struct PathQuestion {
+    QString caption, prompt, fieldLabel, defaultDrive, defaultPath;
+};
 
 class InstallDialogs {
 public:
     virtual ~InstallDialogs() = default;
-    // One path question (PathDlg): the accepted path and the button, "continue" or "exit".
-    virtual void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
-                         const QString& defaultDrive, const QString& defaultPath, QString& path,
-                         QString& button) = 0;
+    // One path question: the accepted path, none when the person chose to exit.
+    virtual std::optional<QString> AskPath(const PathQuestion& question) = 0;
     // The server directory and the user (ServDirForm, with the selection inside it). Leaves
     // ServerAccepted and UserChosen set as the person left it.
     virtual void AskServerDir(InstallState& state) = 0;

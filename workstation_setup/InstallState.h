@@ -20,8 +20,9 @@ struct InstallState {
     QString ChosenUserName;        // the list entry as stored: blank-padded to 25 characters
     int16_t ChosenUserNumber = 0;  // the chosen user's record number
 
-    // Set by a routine that has ended the installation after its own message (the old program
-    // stopped on the spot); windows close and the program ends with a failure status.
+    // Set by a routine whose failure ends the installation (the old program stopped on the
+    // spot after its message); once the failure is shown, windows close and the program ends
+    // with a failure status.
     bool SetupEnded = false;
 
     // The server's user list: "LUMETA.LMF" in ServerPath, open from ReadUserList until the

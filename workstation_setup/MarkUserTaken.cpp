@@ -7,16 +7,19 @@
 #include "platform/Profile.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
-#include "platform/Ui.h"
 #include "setup_common/ServerGuard.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/RetryRule.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 using namespace platform;
 
 namespace {
 const char* const UsersSection = "Users List";
+
+// What a status change of the chosen record did.
+enum class StatusChange { Marked, NameInUse, Failed };
 
 void CloseQuietly(RandomFile& f)
 {
@@ -30,8 +33,8 @@ void CloseQuietly(RandomFile& f)
 // Status `to` for the chosen record of the user list when it holds `from`, under the record's
 // lock: the status read under the lock decides, so of two workstations choosing one name only
 // the first gets it.
-MarkResult SetUserListStatus(const InstallState& state, RetryCounter& retry, int16_t from,
-                             int16_t to)
+StatusChange SetUserListStatus(const InstallState& state, RetryCounter& retry, int16_t from,
+                               int16_t to)
 {
     RandomFile file;
     const QString path = state.ServerPath + UserListFileName;
@@ -39,13 +42,13 @@ MarkResult SetUserListStatus(const InstallState& state, RetryCounter& retry, int
             file.Open(path, UserRecordSize);
             return true;
         }))
-        return MarkResult::Failed;
+        return StatusChange::Failed;
     if (!retry.RunFresh([&] {
             file.Lock(state.ChosenUserNumber);
             return true;
         })) {
         CloseQuietly(file);
-        return MarkResult::Failed;
+        return StatusChange::Failed;
     }
     UserRecord rec;
     bool ok = retry.RunFresh([&] {
@@ -55,16 +58,16 @@ MarkResult SetUserListStatus(const InstallState& state, RetryCounter& retry, int
         rec = UserRecord::fromBytes(bytes);
         return true;
     });
-    MarkResult result = MarkResult::Failed;
+    StatusChange result = StatusChange::Failed;
     if (ok && rec.status != from) {
-        result = MarkResult::NameInUse;
+        result = StatusChange::NameInUse;
     } else if (ok) {
         rec.status = to;
         if (retry.RunFresh([&] {
                 file.Put(rec.recordNumber, rec.toBytes());
                 return true;
             }))
-            result = MarkResult::Marked;
+            result = StatusChange::Marked;
     }
     // Unlocking and closing go on with the counter of the last step.
     const bool released = retry.Run([&] {
@@ -75,8 +78,8 @@ MarkResult SetUserListStatus(const InstallState& state, RetryCounter& retry, int
         return true;
     });
     CloseQuietly(file);
-    if (!released && result == MarkResult::Marked)
-        result = MarkResult::Failed;
+    if (!released && result == StatusChange::Marked)
+        result = StatusChange::Failed;
     return result;
 }
 
@@ -160,25 +163,22 @@ bool AppendListedUser(const QString& serverPath, RetryCounter& retry, const Vant
 }
 }
 
-MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& writeConfig)
+Result<MarkResult> MarkUserTaken(InstallState& state, const std::function<bool()>& writeConfig)
 {
+    const QString title = QStringLiteral("User Setup Error");
     // A list that cannot be read cannot take this workstation's entry: nothing is marked.
     const QString shared = state.ServerPath + SharedConfigFile;
     if (ProfileTooLarge(shared)) {
-        Beep();
-        MsgBox(ProfileTooLargeText(shared) + QStringLiteral("; no user was set up.") + CR
-                   + QStringLiteral("Please consult your system Administrator."),
-               MB::IconExclamation, QStringLiteral("User Setup Error"));
         state.SetupEnded = true;
-        return MarkResult::Failed;
+        return Failure{ProfileTooLargeText(shared) + QStringLiteral("; no user was set up.") + CR
+                           + QStringLiteral("Please consult your system Administrator."),
+                       0, title};
     }
     RetryCounter retry;
-    MarkResult result = SetUserListStatus(state, retry, UserAdded, UserAssigned);
-    if (result == MarkResult::NameInUse) {
-        ShowNameInUse(state.ChosenUserName);
-        return result;
-    }
-    if (result == MarkResult::Marked && !writeConfig()) {
+    const StatusChange result = SetUserListStatus(state, retry, UserAdded, UserAssigned);
+    if (result == StatusChange::NameInUse)
+        return MarkResult::NameInUse;
+    if (result == StatusChange::Marked && !writeConfig()) {
         // The name goes back to the list for the next attempt.
         SetUserListStatus(state, retry, UserAssigned, UserAdded);
         return MarkResult::ConfigFailed;
@@ -186,7 +186,7 @@ MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& write
     VantaUserRecord vanta;
     int16_t vantaWas = UserAdded;
     bool vantaWritten = false;
-    if (result == MarkResult::Marked) {
+    if (result == StatusChange::Marked) {
         if (SetVantaStatus(state, retry, UserAssigned, vanta, vantaWas, vantaWritten)
             && ListWorkstationUser(state.ServerPath, retry, vanta))
             return MarkResult::Marked;
@@ -200,9 +200,6 @@ MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& write
             SetVantaStatus(state, undo, vantaWas, again, ignored, rewritten);
         SetUserListStatus(state, undo, UserAssigned, UserAdded);
     }
-
-    MsgBox(QStringLiteral("Error Setting User Status"), MB::IconExclamation,
-           QStringLiteral("User Setup Error"));
     state.SetupEnded = true;
-    return MarkResult::Failed;
+    return Failure{QLatin1String(ErrorSettingUserStatus), 0, title};
 }

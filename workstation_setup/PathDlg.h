@@ -1,7 +1,10 @@
 #pragma once
 // The path question of the installation: where the installation files are, where to install.
+#include "workstation_setup/InstallFlow.h"
+
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class PathDlg;
@@ -10,27 +13,24 @@ class PathDlg;
 class PathDlg : public QDialog {
     Q_OBJECT
 public:
-    // Loading centres the dialog over owner (UserInstallForm).
-    explicit PathDlg(QWidget* owner = nullptr);
+    // Loading shows the question (its caption, prompt, field label and default path, all of it
+    // selected) and centres the dialog over owner (UserInstallForm).
+    explicit PathDlg(const PathQuestion& question, QWidget* owner = nullptr);
     ~PathDlg() override;
-    Ui::PathDlg* form() const { return ui.get(); }
 
-    void Command1_Click();  // Continue
-    void Command2_Click();  // Exit Setup
+    // The accepted path after Continue; none after Exit Setup or before a path was accepted.
+    const std::optional<QString>& answer() const { return answer_; }
 
+public slots:
+    void Command1_Click();   // Continue
+    void Command2_Click();   // Exit Setup
     void reject() override;  // Escape counts as Exit Setup
 
 private:
     std::unique_ptr<Ui::PathDlg> ui;
+    QString defaultDrive_;
+    std::optional<QString> answer_;
 };
 
-// Shows PathDlg modally with the caption, prompt, field label, default drive and default path;
-// returns the accepted path and the button used ("continue" or "exit").
-void AskPath(QWidget* owner, const QString& caption, const QString& prompt,
-             const QString& fieldLabel, const QString& defaultDrive, const QString& defaultPath,
-             QString& path, QString& button);
-
-// Fills the dialog for one question without showing it (AskPath's loading step).
-void PreparePathDlg(PathDlg& dlg, const QString& caption, const QString& prompt,
-                    const QString& fieldLabel, const QString& defaultDrive,
-                    const QString& defaultPath);
+// Shows PathDlg modally with the question; the accepted path, none for Exit Setup.
+std::optional<QString> AskPath(QWidget* owner, const PathQuestion& question);

@@ -5,13 +5,19 @@
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 #include "platform/gui/FormFonts.h"
 
+namespace {
+
+// Every UserTable entry's name, in order; nothing is chosen yet.
 void FillUserCombo(QComboBox* combo, const InstallState& state)
 {
     combo->addItems(UserListNames(state));
     combo->setCurrentIndex(-1);
 }
+
+}  // namespace
 
 SelUserNameForm::SelUserNameForm(InstallState& state, QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui::SelUserNameForm>()), state_(state)
@@ -31,9 +37,12 @@ SelUserNameForm::~SelUserNameForm() = default;
 
 void SelUserNameForm::SelOkBut_Click()
 {
-    if (SelectUser(state_, ui->UserNameCombo->currentIndex(), ui->UserNameCombo->currentText())
-        == Selection::Chosen)
+    const Result<void> chosen =
+        SelectUser(state_, ui->UserNameCombo->currentIndex(), ui->UserNameCombo->currentText());
+    if (chosen.ok())
         QDialog::accept();
+    else
+        ShowSetupFailure(chosen.error());
 }
 
 void SelUserNameForm::SelCancelBut_Click()

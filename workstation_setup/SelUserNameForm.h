@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <memory>
 
-class QComboBox;
 namespace Ui {
 class SelUserNameForm;
 }
@@ -16,8 +15,8 @@ public:
     // Loading centres the dialog over owner and fills the list from UserTable.
     explicit SelUserNameForm(InstallState& state, QWidget* owner = nullptr);
     ~SelUserNameForm() override;
-    Ui::SelUserNameForm* form() const { return ui.get(); }
 
+public slots:
     void SelOkBut_Click();
     void SelCancelBut_Click();
 
@@ -27,6 +26,3 @@ private:
     std::unique_ptr<Ui::SelUserNameForm> ui;
     InstallState& state_;
 };
-
-// Appends the name of every UserTable entry to the list, in order; nothing is chosen yet.
-void FillUserCombo(QComboBox* combo, const InstallState& state);

@@ -6,6 +6,7 @@
 #include "common/gui/WindowPlacement.h"
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/SelUserNameForm.h"
+#include "workstation_setup/WorkstationMessages.h"
 #include "platform/gui/FormFonts.h"
 
 #include <QSignalBlocker>
@@ -30,15 +31,20 @@ ServDirForm::~ServDirForm() = default;
 
 void ServDirForm::DriveBox_Change()
 {
-    if (ServerDriveAllowed(ui->DriveBox->drive()))
+    const Result<void> allowed = ServerDriveAllowed(ui->DriveBox->drive());
+    if (allowed.ok())
         return;
+    ShowDriveRefusal(allowed.error());
     const QSignalBlocker quiet(ui->DriveBox);
     ui->DriveBox->setDrive(state_.SelectedDrive);
 }
 
 void ServDirForm::InstallDirBut_Click()
 {
-    if (!SubmitServerDir(state_, ui->DriveBox->drive(), ui->ToDir->text())) {
+    if (const Result<void> submitted =
+            SubmitServerDir(state_, ui->DriveBox->drive(), ui->ToDir->text());
+        !submitted.ok()) {
+        ShowSetupFailure(submitted.error());
         if (state_.SetupEnded)
             QDialog::reject();
         return;

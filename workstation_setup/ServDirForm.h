@@ -15,8 +15,8 @@ public:
     // Loading centres the dialog over owner, fills the drive list and clears ServerAccepted.
     explicit ServDirForm(InstallState& state, QWidget* owner = nullptr);
     ~ServDirForm() override;
-    Ui::ServDirForm* form() const { return ui.get(); }
 
+public slots:
     void DriveBox_Change();
     void InstallDirBut_Click();
     void CancelBut_Click();

@@ -9,13 +9,12 @@
 #include "workstation_setup/ServDirForm.h"
 #include "setup_common/TitleIcons.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 #include "platform/gui/FormFonts.h"
 
-void WindowDialogs::AskPath(const QString& caption, const QString& prompt,
-                            const QString& fieldLabel, const QString& defaultDrive,
-                            const QString& defaultPath, QString& path, QString& button)
+std::optional<QString> WindowDialogs::AskPath(const PathQuestion& question)
 {
-    ::AskPath(owner_, caption, prompt, fieldLabel, defaultDrive, defaultPath, path, button);
+    return ::AskPath(owner_, question);
 }
 
 void WindowDialogs::AskServerDir(InstallState& state)
@@ -26,8 +25,10 @@ void WindowDialogs::AskServerDir(InstallState& state)
 
 bool WindowDialogs::AskUserAgain(InstallState& state)
 {
-    if (!ReadUserList(state))
+    if (const Result<void> read = ReadUserList(state); !read.ok()) {
+        ShowSetupFailure(read.error());
         return false;
+    }
     SelUserNameForm dlg(state, owner_);
     dlg.exec();
     return state.UserChosen;

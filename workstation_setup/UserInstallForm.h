@@ -15,13 +15,14 @@ class UserInstallForm : public QWidget {
 public:
     explicit UserInstallForm(InstallState& state, QWidget* parent = nullptr);
     ~UserInstallForm() override;
-    Ui::UserInstallForm* form() const { return ui.get(); }
 
     void Form_Load();  // the title screen
-    void ExitBut_Click();
-    void ContinueBut_Click();
 
     int exitStatus() const { return exitStatus_; }
+
+public slots:
+    void ExitBut_Click();
+    void ContinueBut_Click();
 
 signals:
     void Finished(int status);  // the program ends with this status
@@ -37,9 +38,7 @@ private:
 class WindowDialogs : public InstallDialogs {
 public:
     explicit WindowDialogs(QWidget* owner) : owner_(owner) {}
-    void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
-                 const QString& defaultDrive, const QString& defaultPath, QString& path,
-                 QString& button) override;
+    std::optional<QString> AskPath(const PathQuestion& question) override;
     void AskServerDir(InstallState& state) override;
     bool AskUserAgain(InstallState& state) override;
     std::unique_ptr<CopyProgress> CopyProgressWindow() override;

@@ -6,9 +6,9 @@
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
 #include "platform/RunError.h"
-#include "platform/Ui.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/RetryRule.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 using namespace platform;
 
@@ -36,35 +36,29 @@ void CloseUserList(InstallState& state)
     state.NextRecordNo = 1;
 }
 
-bool ReadUserList(InstallState& state)
+Result<void> ReadUserList(InstallState& state)
 {
     const QString file = state.ServerPath + UserListFileName;
     // An account outside the share's group is told so, not that the path is wrong.
     const QString problem = ShareAccessProblem(state.ServerPath);
-    if (!problem.isEmpty()) {
-        Beep();
-        MsgBox(problem, MB::IconExclamation, UserSetupTitle);
-        return false;
-    }
+    if (!problem.isEmpty())
+        return Failure{problem, 0, QLatin1String(UserSetupTitle)};
     try {
         FileLen(file);
     } catch (const RunError&) {
-        Beep();
-        MsgBox(QStringLiteral("Error in specified Server path") + QChar(13) + state.ServerPath,
-               MB::IconExclamation, QStringLiteral("Error In Path"));
-        return false;
+        return Failure{QStringLiteral("Error in specified Server path") + QChar(13)
+                           + state.ServerPath,
+                       0, QStringLiteral("Error In Path")};
     }
 
     CloseUserList(state);
     try {
         state.UserListFile.Open(file, UserRecordSize, Access::Read, Share::Shared);
     } catch (const RunError& e) {
-        if (e.number() == RunErr::PermissionDenied)
-            ShowShareMessage(UserSetupTitle, file);
-        else
-            ShowFileErrorMessage(e.number(), file, UserSetupTitle);
         state.SetupEnded = true;
-        return false;
+        return Failure{e.number() == RunErr::PermissionDenied ? ShareMessageText(file)
+                                                              : FileErrorText(e.number(), file),
+                       e.number(), QLatin1String(UserSetupTitle)};
     }
 
     SizeTable(state, 10);
@@ -73,7 +67,7 @@ bool ReadUserList(InstallState& state)
     return LoadUserList(state);
 }
 
-bool LoadUserList(InstallState& state)
+Result<void> LoadUserList(InstallState& state)
 {
     int i = 1;
     int r = 1;
@@ -94,10 +88,8 @@ bool LoadUserList(InstallState& state)
             });
         }
         if (!ok) {
-            MsgBox(QStringLiteral("Error reading users"), MB::IconExclamation,
-                   QStringLiteral("User Setup Error"));
             state.SetupEnded = true;
-            return false;
+            return Failure{QLatin1String(ErrorReadingUsers), 0, QStringLiteral("User Setup Error")};
         }
         if (atEnd || !gotRecord)
             break;
@@ -111,7 +103,7 @@ bool LoadUserList(InstallState& state)
     }
     state.UserCount = i - 1;
     state.NextRecordNo = i;
-    return true;
+    return {};
 }
 
 QStringList UserListNames(const InstallState& state)
@@ -122,26 +114,21 @@ QStringList UserListNames(const InstallState& state)
     return names;
 }
 
-void ShowNameInUse(const QString& name)
+Failure NameInUse(const QString& name)
 {
-    Beep();
-    MsgBox(QStringLiteral("User Name ") + name + QStringLiteral(" Already in use"),
-           MB::IconExclamation, QStringLiteral("Select Error"));
+    return Failure{QStringLiteral("User Name ") + name + QStringLiteral(" Already in use"), 0,
+                   QStringLiteral("Select Error")};
 }
 
-Selection SelectUser(InstallState& state, int position, const QString& text)
+Result<void> SelectUser(InstallState& state, int position, const QString& text)
 {
-    if (text.isEmpty() || position < 0 || position >= state.UserCount) {
-        Beep();
-        return Selection::Nothing;
-    }
+    if (text.isEmpty() || position < 0 || position >= state.UserCount)
+        return Failure{};
     const UserRecord& entry = state.UserTable[position + 1];
-    if (entry.status != UserAdded) {
-        ShowNameInUse(text);
-        return Selection::Refused;
-    }
+    if (entry.status != UserAdded)
+        return NameInUse(text);
     state.ChosenUserName = text;
     state.ChosenUserNumber = entry.recordNumber;
     state.UserChosen = true;
-    return Selection::Chosen;
+    return {};
 }

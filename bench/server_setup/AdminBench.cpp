@@ -6,6 +6,7 @@
 
 #include "common/Constants.h"
 #include "common/UserRecord.h"
+#include "server_setup/AdminButtons.h"
 #include "server_setup/ServerInstall.h"
 #include "server_setup/UserAdministration.h"
 
@@ -21,7 +22,7 @@ void AddUsers(benchmark::State& state, int existing)
 {
     TestEnv env;
     env.mapDrive('H');
-    if (!CreateServerFiles(Server))
+    if (!CreateServerFiles(Server).ok())
         state.SkipWithError("no server directory");
     QList<OfficeUser> users;
     for (int r = 1; r <= existing; ++r)
@@ -33,17 +34,18 @@ void AddUsers(benchmark::State& state, int existing)
                             true};
     const TestOffice office(env, users, {Server});
     UserAdministration window;
-    if (!window.Open(Server))
+    if (!window.Open(Server).ok())
         state.SkipWithError("the window did not open");
     int n = 0;
     for (auto _ : state) {
-        if (!window.UserAddBut(QStringLiteral("New %1").arg(++n)).done)
+        if (!UserAddBut(window, QStringLiteral("New %1").arg(++n)).ok())
             state.SkipWithError("an add failed");
         if (existing + n >= 32000) {  // record numbers are 16-bit
             state.PauseTiming();
             window.Close();
             const TestOffice again(env, users, {Server});
-            window.Open(Server);
+            if (!window.Open(Server).ok())
+                state.SkipWithError("the window did not open again");
             state.ResumeTiming();
         }
     }

@@ -23,7 +23,7 @@ using namespace platform;
 
 namespace {
 
-struct Result {
+struct ProgramRun {
     int status = -1;
     QString out, err;
 };
@@ -32,7 +32,7 @@ struct Result {
 
 class CommandLineTest : public ServerSetupTest {
 protected:
-    Result obrina(const QStringList& args)
+    ProgramRun obrina(const QStringList& args)
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -41,7 +41,7 @@ protected:
         p.setProcessEnvironment(e);
         p.setStandardInputFile(QProcess::nullDevice());  // no terminal: no question answered
         p.start(QStringLiteral(VANTAMSG_BUILD_DIR "/server_setup/obrina"), args);
-        Result r;
+        ProgramRun r;
         if (!p.waitForFinished(30000))
             return r;
         r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(CommandLineTest, InstallAddListDelete)
 {
-    Result r = obrina({"--install", "H:\\VANTAMSG"});
+    ProgramRun r = obrina({"--install", "H:\\VANTAMSG"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty());
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\Message")));
@@ -128,7 +128,7 @@ TEST_F(CommandLineTest, ErrorsGiveTheMessageAndANonZeroStatus)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const Result r = obrina(c.args);
+        const ProgramRun r = obrina(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << r.err.toStdString();
     }
@@ -178,7 +178,7 @@ TEST_F(CommandLineTest, InstallGivesTheShareToTheOfficesGroup)
         return std::pair<unsigned, gid_t>(st.st_mode & 07777, st.st_gid);
     };
     const gid_t own = ::getegid();
-    Result r = obrina({"--install", "H:\\PLAIN"});
+    ProgramRun r = obrina({"--install", "H:\\PLAIN"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("mode 2770"))) << r.out.toStdString();
     EXPECT_EQ(modeAndGroup("H:\\PLAIN"), std::make_pair(02770u, own));
@@ -221,8 +221,8 @@ TEST_F(CommandLineTest, AReadOnlyShareLists)
     };
     if (!immutable(true))
         GTEST_SKIP() << "chattr +i is not available here";
-    const Result list = obrina(server({"--list"}));
-    const Result add = obrina(server({"--add", "Ann"}));
+    const ProgramRun list = obrina(server({"--list"}));
+    const ProgramRun add = obrina(server({"--add", "Ann"}));
     immutable(false);
     EXPECT_EQ(list.status, 0) << list.err.toStdString();
     EXPECT_TRUE(list.out.contains(QStringLiteral("John Smith"))) << list.out.toStdString();
@@ -247,7 +247,7 @@ TEST_F(CommandLineTest, AUserWhoseClientDiedIsFreed)
     });
     ASSERT_TRUE(client.ok());
     EXPECT_TRUE(obrina(server({"--list"})).out.contains(QStringLiteral("in use")));
-    Result r = obrina(server({"--delete", "John Smith", "--yes"}));
+    ProgramRun r = obrina(server({"--delete", "John Smith", "--yes"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("John Smith Currently in use")))
         << r.err.toStdString();
@@ -313,7 +313,7 @@ TEST_F(CommandLineTest, AUserWhoseRecordAnotherProgramHoldsIsNotDeleted)
     RandomFile client;  // as a running client holds its own record during a fetch
     client.Open(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), 45);
     client.Lock(1);
-    const Result r = obrina(server({"--delete", "John Smith", "--yes"}));
+    const ProgramRun r = obrina(server({"--delete", "John Smith", "--yes"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Cannot Delete User"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("John Smith Currently in use")));
@@ -328,7 +328,7 @@ TEST_F(CommandLineTest, TheLastRecordIsAddedAndAFullListRefused)
     env.writeFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"), g.list);
     env.writeFile(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF"), g.vanta);
 
-    Result r = obrina(server({"--add", "John Smith"}));
+    ProgramRun r = obrina(server({"--add", "John Smith"}));
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("User John Smith Added OK\n"));
     const QByteArray users = env.readFile(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF"));

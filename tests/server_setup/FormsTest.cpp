@@ -11,7 +11,7 @@
 TEST_F(ServerSetupTest, TabOrderNamesAndTextsOfEveryForm)
 {
     const QString server = QStringLiteral("H:\\VANTAMSG\\");
-    ASSERT_TRUE(CreateServerFiles(server));
+    ASSERT_TRUE(CreateServerFiles(server).ok());
     MainInstallForm main(state);
     ExpectKeyboardAndNames(
         &main, {

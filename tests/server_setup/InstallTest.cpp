@@ -1,20 +1,26 @@
 // First-time installation and locating an existing server directory, on real files.
+#include "ControlByName.h"
 #include "ServerSetupFixture.h"
 
 #include "platform/DosPath.h"
 #include "platform/Profile.h"
+#include "platform/gui/ThreeD.h"
 #include "platform/gui/Windows.h"
+#include "setup_common/DriveListBox.h"
 #include "server_setup/AdminForm.h"
 #include "server_setup/MainInstallForm.h"
 #include "server_setup/PathDialogs.h"
 #include "server_setup/ServerInstall.h"
+#include "server_setup/ServerSetupMessages.h"
+#include "setup_common/SetupMessages.h"
 #include "server_setup/UserAdministration.h"
-#include "ui_AdminForm.h"
-#include "ui_InsadminForm.h"
-#include "ui_InstallForm.h"
-#include "ui_MainInstallForm.h"
 
 #include <QDir>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 
 using namespace platform;
@@ -35,12 +41,24 @@ QStringList Entries(const QString& hostDir)
 
 }  // namespace
 
-using InstallTest = ServerSetupTest;
+class InstallTest : public ServerSetupTest {
+protected:
+    // A routine's failure shown as the windows and the command line show it; false when the
+    // routine did not fail or showed a box itself.
+    bool shown(const Result<void>& result, void (*show)(const Failure&))
+    {
+        if (result.ok() || !env.ui()->boxes.isEmpty())
+            return false;
+        show(result.error());
+        return true;
+    }
+};
 
 TEST_F(InstallTest, FirstInstallationCreatesTheLevelsAndTheEmptyFiles)
 {
     ASSERT_TRUE(InstallServerDirectory(state, QStringLiteral("\\OFFICE\\VANTAMSG"),
-                                       QStringLiteral("h: [OFFICE]")));
+                                       QStringLiteral("h: [OFFICE]"))
+                    .ok());
     EXPECT_TRUE(state.FirstInstallDone);
     EXPECT_TRUE(state.PathAccepted);
     EXPECT_EQ(state.ServerPath, QStringLiteral("h:\\OFFICE\\VANTAMSG\\"));
@@ -80,8 +98,9 @@ TEST_F(InstallTest, RefusedDirectoriesCreateNothing)
         SCOPED_TRACE(c.toDir);
         env.ui()->clear();
         SetupState run;  // each case a run of its own
-        EXPECT_FALSE(InstallServerDirectory(run, QString::fromLatin1(c.toDir),
-                                            QStringLiteral("h: [OFFICE]")));
+        EXPECT_TRUE(shown(InstallServerDirectory(run, QString::fromLatin1(c.toDir),
+                                                 QStringLiteral("h: [OFFICE]")),
+                          ShowInstallFailure));
         ASSERT_EQ(env.ui()->boxes.size(), 1);
         EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
         EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
@@ -96,7 +115,7 @@ TEST_F(InstallTest, RefusedDirectoriesCreateNothing)
 TEST_F(InstallTest, FilesThatCannotBeCreatedAreReported)
 {
     env.makeDir(QStringLiteral("H:\\VANTAMSG\\Message"));
-    EXPECT_FALSE(CreateServerFiles(QStringLiteral("H:\\VANTAMSG\\")));
+    EXPECT_TRUE(shown(CreateServerFiles(QStringLiteral("H:\\VANTAMSG\\")), ShowInstallFailure));
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(lastBox().text, QStringLiteral("H:\\VANTAMSG\\ - Already Exist"));
     EXPECT_EQ(lastBox().title, QStringLiteral("Create Directory Error"));
@@ -121,9 +140,11 @@ TEST_F(InstallTest, FloppyDrivesAreRefusedWithTheDialogsMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drive);
         env.ui()->clear();
-        EXPECT_EQ(RefuseFloppyDrive(QString::fromLatin1(c.drive), QString::fromLatin1(c.start)),
-                  c.text != nullptr);
+        const Result<void> allowed =
+            CheckServerDrive(QString::fromLatin1(c.drive), QString::fromLatin1(c.start));
+        EXPECT_EQ(!allowed.ok(), c.text != nullptr);
         if (c.text) {
+            EXPECT_TRUE(shown(allowed, ShowDriveRefusal));
             ASSERT_EQ(env.ui()->boxes.size(), 1);
             EXPECT_EQ(lastBox().text, QString::fromLatin1(c.text));
             EXPECT_EQ(lastBox().flags, MB::IconInformation);
@@ -141,22 +162,26 @@ TEST_F(InstallTest, AnExistingDirectoryIsAcceptedAsTheDirectoryReached)
     ChDrive(QStringLiteral("H:"));
     ChDir(QStringLiteral("H:\\"));
     // Typed without its leading backslash: still the one directory in every later step.
-    ASSERT_TRUE(AcceptServerDirectory(state, QStringLiteral("VANTAMSG"), QStringLiteral("h:")));
+    ASSERT_TRUE(
+        AcceptServerDirectory(state, QStringLiteral("VANTAMSG"), QStringLiteral("h:")).ok());
     EXPECT_TRUE(state.PathAccepted);
     EXPECT_EQ(state.ServerPath.toUpper(), QStringLiteral("H:\\VANTAMSG\\"));
     UserAdministration admin;
-    ASSERT_TRUE(admin.Open(state.ServerPath));
+    ASSERT_TRUE(admin.Open(state.ServerPath).ok());
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF")));
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTA.VTF")));
     EXPECT_FALSE(env.exists(QStringLiteral("H:\\VANTAMSG\\VANTAMSG")));
 
-    EXPECT_FALSE(
-        AcceptServerDirectory(state, QStringLiteral("\\NOPE"), QStringLiteral("h: [OFFICE]")));
+    EXPECT_TRUE(
+        shown(AcceptServerDirectory(state, QStringLiteral("\\NOPE"), QStringLiteral("h: [OFFICE]")),
+              ShowInstallationError));
     EXPECT_FALSE(state.PathAccepted);
     EXPECT_EQ(lastBox().text, QStringLiteral("Invalid Path - h:\\NOPE"));
     EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
-    EXPECT_FALSE(
-        AcceptServerDirectory(state, QStringLiteral("h:\\VANTAMSG"), QStringLiteral("h:")));
+    env.ui()->clear();
+    EXPECT_TRUE(
+        shown(AcceptServerDirectory(state, QStringLiteral("h:\\VANTAMSG"), QStringLiteral("h:")),
+              ShowInstallationError));
     EXPECT_EQ(lastBox().text, QStringLiteral("Drive Letter not required in Path"));
 }
 
@@ -166,16 +191,17 @@ TEST_F(InstallTest, InstallFormProposesVantaMsgAndKeepsFloppiesOut)
     env.mapDrive('B');
     ChDrive(QStringLiteral("H:"));
     InstallForm form(nullptr, state);
-    EXPECT_EQ(form.form()->ToDir->text(), QStringLiteral("\\VantaMsg"));
-    EXPECT_EQ(form.form()->ToDir->selectedText(), QStringLiteral("\\VantaMsg"));
+    EXPECT_EQ(ControlByName<QLineEdit>(&form, "ToDir")->text(), QStringLiteral("\\VantaMsg"));
+    EXPECT_EQ(ControlByName<QLineEdit>(&form, "ToDir")->selectedText(),
+              QStringLiteral("\\VantaMsg"));
     EXPECT_EQ(state.SelectedDrive, QStringLiteral("h:"));
 
-    form.form()->DriveBox->setDrive(QStringLiteral("b:"));
+    ControlByName<DriveListBox>(&form, "DriveBox")->setDrive(QStringLiteral("b:"));
     EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Install Onto Floppy Drive - B"));
-    EXPECT_EQ(form.form()->DriveBox->drive(), QStringLiteral("h:"));
+    EXPECT_EQ(ControlByName<DriveListBox>(&form, "DriveBox")->drive(), QStringLiteral("h:"));
     EXPECT_EQ(env.ui()->boxes.size(), 1);
 
-    form.form()->InstallDirBut->click();
+    ControlByName<QAbstractButton>(&form, "InstallDirBut")->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(state.FirstInstallDone);
     EXPECT_TRUE(env.exists(QStringLiteral("H:\\VantaMsg\\Message")));
@@ -185,14 +211,14 @@ TEST_F(InstallTest, ExitSetUpLeavesNothingAccepted)
 {
     state.FirstInstallDone = state.PathAccepted = true;
     InstallForm install(nullptr, state);
-    install.form()->CancelBut->click();
+    ControlByName<QAbstractButton>(&install, "CancelBut")->click();
     EXPECT_EQ(install.result(), QDialog::Rejected);
     EXPECT_FALSE(state.FirstInstallDone);
     EXPECT_FALSE(state.PathAccepted);
 
     state.FirstInstallDone = state.PathAccepted = true;
     InsadminForm locate(nullptr, state);
-    locate.form()->CancelBut->click();
+    ControlByName<QAbstractButton>(&locate, "CancelBut")->click();
     EXPECT_FALSE(state.PathAccepted);
     EXPECT_TRUE(state.FirstInstallDone);
 }
@@ -204,12 +230,14 @@ TEST_F(InstallTest, MainWindowIsTheFullScreenDarkBlueTitle)
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(WindowTwips(&main), env.ui()->ScreenTwips());
     EXPECT_EQ(main.palette().color(QPalette::Window), QColor(0, 0, 0x40));
-    EXPECT_EQ(main.form()->Label1->font().pointSize(), 24);
-    EXPECT_TRUE(main.form()->Label1->font().bold());
-    EXPECT_EQ(main.form()->InstallBut->nextInFocusChain(), main.form()->AdminBut);
-    EXPECT_EQ(main.form()->AdminBut->nextInFocusChain(), main.form()->ExitBut);
+    EXPECT_EQ(ControlByName<QLabel>(&main, "Label1")->font().pointSize(), 24);
+    EXPECT_TRUE(ControlByName<QLabel>(&main, "Label1")->font().bold());
+    EXPECT_EQ(ControlByName<QWidget>(&main, "InstallBut")->nextInFocusChain(),
+              ControlByName<QWidget>(&main, "AdminBut"));
+    EXPECT_EQ(ControlByName<QWidget>(&main, "AdminBut")->nextInFocusChain(),
+              ControlByName<QAbstractButton>(&main, "ExitBut"));
     EXPECT_EQ(env.ui()->MousePointer(), Pointer::Default);
-    main.form()->ExitBut->click();
+    ControlByName<QAbstractButton>(&main, "ExitBut")->click();
     EXPECT_FALSE(main.isVisible());
 }
 

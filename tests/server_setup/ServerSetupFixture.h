@@ -4,6 +4,7 @@
 #include "TestApplication.h"
 #include "TestEnv.h"
 
+#include "common/Result.h"
 #include "server_setup/SetupState.h"
 
 #include <QApplication>
@@ -51,6 +52,12 @@ inline GeneratedUsers GenerateUsers(int count)
         g.vanta += VantaBytes(name, n, status);
     }
     return g;
+}
+
+// The status line a button of the user administration leaves (empty: unchanged).
+inline QString StatusLine(const Result<QString>& outcome)
+{
+    return outcome.ok() ? outcome.value() : outcome.error().text;
 }
 
 class ServerSetupTest : public ::testing::Test {

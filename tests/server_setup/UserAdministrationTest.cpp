@@ -1,5 +1,6 @@
 // Adding and deleting users in both data files, on real files.
 #include "LockHolder.h"
+#include "ControlByName.h"
 #include "ServerSetupFixture.h"
 
 #include "common/Constants.h"
@@ -7,13 +8,21 @@
 #include "common/UserLiveness.h"
 #include "platform/DosPath.h"
 #include "platform/Files.h"
+#include "platform/RunError.h"
+#include "platform/gui/ThreeD.h"
+#include "server_setup/AdminButtons.h"
 #include "server_setup/AdminForm.h"
 #include "server_setup/MessageFileName.h"
 #include "server_setup/ServerInstall.h"
+#include "server_setup/ServerSetupMessages.h"
 #include "server_setup/UserAdministration.h"
-#include "ui_AdminForm.h"
 
 #include <QRegularExpression>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -41,12 +50,12 @@ protected:
     void SetUp() override
     {
         ServerSetupTest::SetUp();
-        ASSERT_TRUE(CreateServerFiles(ServerDirectory));
-        ASSERT_TRUE(admin.Open(ServerDirectory));
+        ASSERT_TRUE(CreateServerFiles(ServerDirectory).ok());
+        ASSERT_TRUE(admin.Open(ServerDirectory).ok());
     }
     void add(const char* name)
     {
-        ASSERT_TRUE(admin.UserAddBut(QString::fromLatin1(name)).done) << name;
+        ASSERT_TRUE(UserAddBut(admin, QString::fromLatin1(name)).ok()) << name;
         env.ui()->clear();
     }
     // Patches one 16-bit field of a record on disk.
@@ -66,7 +75,7 @@ protected:
         const GeneratedUsers g = GenerateUsers(count);
         env.writeFile(UserList, g.list);
         env.writeFile(VantaFile, g.vanta);
-        ASSERT_TRUE(admin.Open(ServerDirectory));
+        ASSERT_TRUE(admin.Open(ServerDirectory).ok());
         ASSERT_EQ(admin.NextRecordNo, count + 1);
     }
     QByteArray record(const QString& file, int n, int size) const
@@ -93,11 +102,11 @@ protected:
 
 TEST_F(UserAdministrationTest, AddsUsersByteForByte)
 {
-    const auto john = admin.UserAddBut(QStringLiteral("John Smith"));
-    EXPECT_TRUE(john.done);
-    EXPECT_EQ(john.statusLine, QStringLiteral("User John Smith Added OK"));
-    const auto ann = admin.UserAddBut(QStringLiteral("Ann"));
-    EXPECT_EQ(ann.statusLine, QStringLiteral("User Ann Added OK"));
+    const auto john = UserAddBut(admin, QStringLiteral("John Smith"));
+    EXPECT_TRUE(john.ok());
+    EXPECT_EQ(StatusLine(john), QStringLiteral("User John Smith Added OK"));
+    const auto ann = UserAddBut(admin, QStringLiteral("Ann"));
+    EXPECT_EQ(StatusLine(ann), QStringLiteral("User Ann Added OK"));
 
     EXPECT_EQ(env.readFile(UserList), UserBytes("John Smith", 1, 1, "Smit0000.LMI")
                                           + UserBytes("Ann", 2, 1, "Ann0001.LMI"));
@@ -114,18 +123,18 @@ TEST_F(UserAdministrationTest, NamesAreUniqueAmongUsersNotDeleted)
 {
     add("John Smith");
     const QByteArray before = env.readFile(UserList);
-    const auto twin = admin.UserAddBut(QStringLiteral("  john smith "));
-    EXPECT_FALSE(twin.done);
-    EXPECT_EQ(twin.statusLine, QStringLiteral("Add User john smith Error"));
+    const auto twin = UserAddBut(admin, QStringLiteral("  john smith "));
+    EXPECT_FALSE(twin.ok());
+    EXPECT_EQ(StatusLine(twin), QStringLiteral("Add User john smith Error"));
     EXPECT_EQ(lastBox().text, QStringLiteral("User Name already exist"));
     EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
     EXPECT_EQ(env.readFile(UserList), before);
 
     env.ui()->clear();
     env.ui()->answers << ID::Yes;
-    const auto gone = admin.UserDelBut(deletePosition("John Smith"));
-    EXPECT_TRUE(gone.done);
-    EXPECT_EQ(gone.statusLine, QStringLiteral("User John Smith Deleted OK"));
+    const auto gone = UserDelBut(admin, deletePosition("John Smith"));
+    EXPECT_TRUE(gone.ok());
+    EXPECT_EQ(StatusLine(gone), QStringLiteral("User John Smith Deleted OK"));
     EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("Do You Really Want To Delete\rJohn Smith"));
     EXPECT_EQ(env.ui()->boxes[0].flags, MB::YesNo | MB::IconQuestion);
     EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Confirm Delete User"));
@@ -137,11 +146,11 @@ TEST_F(UserAdministrationTest, NamesAreUniqueAmongUsersNotDeleted)
 
     // The name is free again; the record number is not reused. Blanks around it are not
     // stored: the client could never sign on with them.
-    EXPECT_TRUE(admin.UserAddBut(QStringLiteral("  john smith ")).done);
+    EXPECT_TRUE(UserAddBut(admin, QStringLiteral("  john smith ")).ok());
     EXPECT_EQ(env.readFile(UserList).mid(45), UserBytes("john smith", 2, 1, "smit0001.LMI"));
     EXPECT_EQ(env.readFile(VantaFile).mid(159), VantaBytes("john smith", 2, 1));
     UserAdministration reopened;
-    ASSERT_TRUE(reopened.Open(ServerDirectory));
+    ASSERT_TRUE(reopened.Open(ServerDirectory).ok());
     EXPECT_EQ(reopened.NextRecordNo, 3);
     EXPECT_EQ(reopened.ArrayPointers, QStringList{QStringLiteral(" 2")});
 }
@@ -184,9 +193,9 @@ TEST_F(UserAdministrationTest, UsersInUseOrLockedAreNotDeleted)
         if (c.live)
             client.Lock(ServerDirectory, FarLock::LivenessBase + 1, true);
         env.ui()->answers << ID::Yes;
-        const auto outcome = admin.UserDelBut(0);
-        EXPECT_FALSE(outcome.done);
-        EXPECT_TRUE(outcome.statusLine.isEmpty());
+        const auto outcome = UserDelBut(admin, 0);
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_TRUE(StatusLine(outcome).isEmpty());
         ASSERT_EQ(env.ui()->boxes.size(), 2);
         EXPECT_EQ(lastBox().text,
                   QStringLiteral("Cannot Delete User\rJohn Smith Currently in use"));
@@ -217,9 +226,9 @@ TEST_F(UserAdministrationTest, WindowsOpenedTogetherAddEachUserAtTheEnd)
         if (pid == 0) {
             UserAdministration window;
             char c;
-            if (!window.Open(ServerDirectory) || read(go[0], &c, 1) != 1)
+            if (!window.Open(ServerDirectory).ok() || read(go[0], &c, 1) != 1)
                 _exit(9);
-            _exit(window.UserAddBut(QStringLiteral("Person %1").arg(i)).done ? 0 : 1);
+            _exit(UserAddBut(window, QStringLiteral("Person %1").arg(i)).ok() ? 0 : 1);
         }
         children << pid;
     }
@@ -258,10 +267,10 @@ TEST_F(UserAdministrationTest, AWindowLeftOpenAddsAfterUsersAddedElsewhere)
 {
     add("Ann Brown");
     UserAdministration other;  // a command line or another administrator's window
-    ASSERT_TRUE(other.Open(ServerDirectory));
-    ASSERT_TRUE(other.UserAddBut(QStringLiteral("Dan Four")).done);
+    ASSERT_TRUE(other.Open(ServerDirectory).ok());
+    ASSERT_TRUE(UserAddBut(other, QStringLiteral("Dan Four")).ok());
 
-    EXPECT_TRUE(admin.UserAddBut(QStringLiteral("Eve Five")).done);
+    EXPECT_TRUE(UserAddBut(admin, QStringLiteral("Eve Five")).ok());
     EXPECT_EQ(env.readFile(UserList), UserBytes("Ann Brown", 1, 1, "Brow0000.LMI")
                                           + UserBytes("Dan Four", 2, 1, "Four0001.LMI")
                                           + UserBytes("Eve Five", 3, 1, "Five0002.LMI"));
@@ -272,7 +281,7 @@ TEST_F(UserAdministrationTest, AWindowLeftOpenAddsAfterUsersAddedElsewhere)
               (QStringList{Padded("Ann Brown"), Padded("Dan Four"), Padded("Eve Five")}));
     EXPECT_EQ(admin.ArrayPointers, (QStringList{" 1", " 2", " 3"}));
     env.ui()->clear();
-    EXPECT_FALSE(other.UserAddBut(QStringLiteral("eve five")).done);
+    EXPECT_FALSE(UserAddBut(other, QStringLiteral("eve five")).ok());
     EXPECT_EQ(lastBox().text, QStringLiteral("User Name already exist"));
     EXPECT_EQ(FileLen(UserList), 3 * 45);
 }
@@ -291,8 +300,8 @@ TEST_F(UserAdministrationTest, NoBoxWaitsWhileTheAddGuardIsHeld)
     add("John Smith");
     auto ui = std::make_shared<GuardWatchingUi>();
     SetUserInterface(ui);
-    EXPECT_FALSE(admin.UserAddBut(QStringLiteral("john smith")).done);
-    EXPECT_FALSE(admin.UserAddBut(QStringLiteral("Smith, John")).done);
+    EXPECT_FALSE(UserAddBut(admin, QStringLiteral("john smith")).ok());
+    EXPECT_FALSE(UserAddBut(admin, QStringLiteral("Smith, John")).ok());
     SetUserInterface(env.ui());
     ASSERT_EQ(ui->boxes.size(), 2);
     EXPECT_EQ(ui->boxes[0].text, QStringLiteral("User Name already exist"));
@@ -311,14 +320,14 @@ TEST_F(UserAdministrationTest, AUserWhoseClientDiedCanBeDeleted)
     ASSERT_TRUE(client.ok());
     EXPECT_TRUE(admin.IsLive(1));
     env.ui()->answers << ID::Yes;
-    EXPECT_FALSE(admin.UserDelBut(0).done);
+    EXPECT_FALSE(UserDelBut(admin, 0).ok());
     EXPECT_EQ(lastBox().text, QStringLiteral("Cannot Delete User\rJohn Smith Currently in use"));
 
     client.crash();
     EXPECT_FALSE(admin.IsLive(1));
     env.ui()->clear();
     env.ui()->answers << ID::Yes;
-    EXPECT_TRUE(admin.UserDelBut(0).done);
+    EXPECT_TRUE(UserDelBut(admin, 0).ok());
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Confirm Delete User")) << "still asked";
     EXPECT_EQ(env.readFile(UserList), UserBytes("John Smith", 1, 0, "Smit0000.LMI"));
@@ -334,13 +343,21 @@ TEST_F(UserAdministrationTest, AShareWithoutLocksNamesTheCause)
         QStringLiteral(" does not support record locks: NFS needs lockd or version 4, "
                        "SMB must not be mounted with nobrl.");
     UserAdministration window;
-    EXPECT_FALSE(window.Open(ServerDirectory));
+    const Result<void> opened = window.Open(ServerDirectory);
+    EXPECT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().number, RunErr::PermissionDenied);
+    AdminForm form(nullptr, ServerDirectory);  // the window shows it
+    EXPECT_FALSE(form.opened());
+    EXPECT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(lastBox().text,
               QStringLiteral("Permission denied\rThe share holding ") + VantaFile + cause);
     EXPECT_EQ(lastBox().title, QStringLiteral("Installation Error"));
 
     env.ui()->clear();
-    EXPECT_FALSE(CreateServerFiles(QStringLiteral("H:\\NEW\\")));
+    const Result<void> created = CreateServerFiles(QStringLiteral("H:\\NEW\\"));
+    ASSERT_FALSE(created.ok());
+    EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "the routine shows nothing itself";
+    ShowInstallFailure(created.error());  // as the window and the command line show it
     EXPECT_EQ(lastBox().text,
               QStringLiteral("Permission denied\rThe share holding H:\\NEW\\VANTA.VTF") + cause);
     EXPECT_EQ(lastBox().title, QStringLiteral("Error Creating Files"));
@@ -352,7 +369,7 @@ TEST_F(UserAdministrationTest, AUserTakenByAWorkstationCanBeDeleted)
     patch(UserList, 31, UserAssigned);
     patch(VantaFile, 157, UserAssigned);
     env.ui()->answers << ID::Yes;
-    EXPECT_TRUE(admin.UserDelBut(0).done);
+    EXPECT_TRUE(UserDelBut(admin, 0).ok());
     EXPECT_EQ(env.readFile(UserList), UserBytes("John Smith", 1, 0, "Smit0000.LMI"));
     EXPECT_EQ(env.readFile(VantaFile), VantaBytes("John Smith", 1, 0));
 }
@@ -360,19 +377,19 @@ TEST_F(UserAdministrationTest, AUserTakenByAWorkstationCanBeDeleted)
 TEST_F(UserAdministrationTest, NothingChosenOrNotConfirmedDeletesNothing)
 {
     add("John Smith");
-    const auto none = admin.UserDelBut(-1);
-    EXPECT_FALSE(none.done);
-    EXPECT_EQ(none.statusLine, QStringLiteral("No Name Entered"));
+    const auto none = UserDelBut(admin, -1);
+    EXPECT_FALSE(none.ok());
+    EXPECT_EQ(StatusLine(none), QStringLiteral("No Name Entered"));
     EXPECT_EQ(env.ui()->beeps, 1);
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 
     env.ui()->answers << ID::No;
-    EXPECT_FALSE(admin.UserDelBut(0).done);
+    EXPECT_FALSE(UserDelBut(admin, 0).ok());
     EXPECT_EQ(env.readFile(UserList), UserBytes("John Smith", 1, 1, "Smit0000.LMI"));
     EXPECT_EQ(admin.DeleteUserName.size(), 1);
 
-    const auto blank = admin.UserAddBut(QStringLiteral("   "));
-    EXPECT_EQ(blank.statusLine, QStringLiteral("No Name Entered"));
+    const auto blank = UserAddBut(admin, QStringLiteral("   "));
+    EXPECT_EQ(StatusLine(blank), QStringLiteral("No Name Entered"));
 }
 
 TEST_F(UserAdministrationTest, NamesTheFilesCannotCarryAreRefused)
@@ -393,9 +410,9 @@ TEST_F(UserAdministrationTest, NamesTheFilesCannotCarryAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         env.ui()->clear();
-        const auto outcome = admin.UserAddBut(c.name);
-        EXPECT_FALSE(outcome.done);
-        EXPECT_EQ(outcome.statusLine,
+        const auto outcome = UserAddBut(admin, c.name);
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_EQ(StatusLine(outcome),
                   QStringLiteral("Add User ") + c.name + QStringLiteral(" Error"));
         ASSERT_EQ(env.ui()->boxes.size(), 1);
         EXPECT_EQ(lastBox().text, QString::fromLatin1(c.why));
@@ -405,7 +422,7 @@ TEST_F(UserAdministrationTest, NamesTheFilesCannotCarryAreRefused)
         EXPECT_TRUE(Dir(Messages + QStringLiteral("*.*")).isEmpty());
     }
     // Letters of the code page are fine.
-    EXPECT_TRUE(admin.UserAddBut(QString::fromUtf8("Zo\xc3\xab Br\xc3\xbcgger")).done);
+    EXPECT_TRUE(UserAddBut(admin, QString::fromUtf8("Zo\xc3\xab Br\xc3\xbcgger")).ok());
     EXPECT_EQ(env.readFile(UserList).left(25),
               QByteArray("Zo\xeb Br\xfcgger").leftJustified(25, ' '));
 }
@@ -423,11 +440,11 @@ TEST_F(UserAdministrationTest, AFailedAddLeavesBothFilesAsTheyWere)
     rlimit small = old;
     small.rlim_cur = 200;
     setrlimit(RLIMIT_FSIZE, &small);
-    const auto full = admin.UserAddBut(QStringLiteral("Ann"));
+    const auto full = UserAddBut(admin, QStringLiteral("Ann"));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, SIG_DFL);
-    EXPECT_FALSE(full.done);
-    EXPECT_EQ(full.statusLine, QStringLiteral("Add User Ann Error"));
+    EXPECT_FALSE(full.ok());
+    EXPECT_EQ(StatusLine(full), QStringLiteral("Add User Ann Error"));
     EXPECT_EQ(env.readFile(UserList), users);
     EXPECT_EQ(env.readFile(VantaFile), vanta);
     EXPECT_FALSE(env.exists(Messages + QStringLiteral("Ann0001.LMI")));
@@ -439,9 +456,9 @@ TEST_F(UserAdministrationTest, AFailedAddLeavesBothFilesAsTheyWere)
     Kill(Messages + QStringLiteral("Smit0000.LMI"));
     RmDir(ServerDirectory + QStringLiteral("Message"));
     env.ui()->clear();
-    const auto lost = admin.UserAddBut(QStringLiteral("Bob"));
-    EXPECT_FALSE(lost.done);
-    EXPECT_EQ(lost.statusLine, QStringLiteral("Add User Bob Error"));
+    const auto lost = UserAddBut(admin, QStringLiteral("Bob"));
+    EXPECT_FALSE(lost.ok());
+    EXPECT_EQ(StatusLine(lost), QStringLiteral("Add User Bob Error"));
     EXPECT_EQ(env.readFile(UserList), users);
     EXPECT_EQ(env.readFile(VantaFile), vanta);
     EXPECT_EQ(env.ui()->boxes.size(), 1);
@@ -455,7 +472,7 @@ TEST_F(UserAdministrationTest, LoadingGrowsTheTableAndListsUsersNotDeleted)
             UserBytes("User" + QByteArray::number(n), n, n % 4 == 0 ? 0 : (n % 2 ? 1 : 3), "U.LMI");
     env.writeFile(UserList, users + "partial record");
     UserAdministration loaded;
-    ASSERT_TRUE(loaded.Open(ServerDirectory));
+    ASSERT_TRUE(loaded.Open(ServerDirectory).ok());
     EXPECT_EQ(loaded.NextRecordNo, 13);
     EXPECT_EQ(loaded.TableCapacity, 15);
     EXPECT_EQ(loaded.ArrayPointers,
@@ -552,12 +569,12 @@ TEST_F(UserAdministrationTest, AFiveDigitNameAnEarlierUserOrFileHasIsPassedOver)
     users.replace(2 * 45, 45, UserBytes("Al S", 3, 1, "s10001.lmi"));
     env.writeFile(UserList, users);
     env.writeFile(Messages + QStringLiteral("sm10001.lmi"), "left from an older user list");
-    ASSERT_TRUE(admin.Open(ServerDirectory));
+    ASSERT_TRUE(admin.Open(ServerDirectory).ok());
     const QByteArray before = env.readFile(UserList), vanta = env.readFile(VantaFile);
 
-    const auto refused = admin.UserAddBut(QStringLiteral("John Smith"));
-    EXPECT_FALSE(refused.done);
-    EXPECT_EQ(refused.statusLine, QStringLiteral("Add User John Smith Error"));
+    const auto refused = UserAddBut(admin, QStringLiteral("John Smith"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(StatusLine(refused), QStringLiteral("Add User John Smith Error"));
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(lastBox().text,
               QStringLiteral("No message file name is free for John Smith: Smi10001.LMI, "
@@ -587,9 +604,9 @@ TEST_F(UserAdministrationTest, AFullUserListRefusesTheAddInTheWindowToo)
         QStringLiteral("The user list is full: LUMETA.LMF holds at most 32767 users, deleted "
                        "ones included");
 
-    const auto refused = admin.UserAddBut(QStringLiteral("Ann Lee"));
-    EXPECT_FALSE(refused.done);
-    EXPECT_EQ(refused.statusLine, QStringLiteral("Add User Ann Lee Error"));
+    const auto refused = UserAddBut(admin, QStringLiteral("Ann Lee"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(StatusLine(refused), QStringLiteral("Add User Ann Lee Error"));
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(lastBox().text, full);
     EXPECT_EQ(lastBox().flags, MB::IconExclamation);
@@ -598,9 +615,10 @@ TEST_F(UserAdministrationTest, AFullUserListRefusesTheAddInTheWindowToo)
     env.ui()->clear();
     AdminForm form(nullptr, ServerDirectory);
     ASSERT_TRUE(form.opened());
-    form.form()->AddUserName->setText(QStringLiteral("Ann Lee"));
-    form.form()->UserAddBut->click();
-    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("Add User Ann Lee Error"));
+    ControlByName<QLineEdit>(&form, "AddUserName")->setText(QStringLiteral("Ann Lee"));
+    ControlByName<QAbstractButton>(&form, "UserAddBut")->click();
+    EXPECT_EQ(ControlByName<SSPanel>(&form, "statusline")->caption(),
+              QStringLiteral("Add User Ann Lee Error"));
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(lastBox().text, full);
 
@@ -614,31 +632,38 @@ TEST_F(UserAdministrationTest, AdminFormShowsTheListsAndTheStatusLine)
     AdminForm form(nullptr, ServerDirectory);
     ASSERT_TRUE(form.opened());
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xc0, 0xc0, 0xc0));
-    EXPECT_EQ(form.form()->Panel3D3->palette().color(QPalette::Window), QColor(0xff, 0xff, 0x80));
-    EXPECT_EQ(form.form()->Panel3D4->palette().color(QPalette::Window), QColor(0xff, 0x80, 0x80));
-    EXPECT_EQ(form.form()->AddUserName->maxLength(), 25);
-    EXPECT_TRUE(form.form()->ArrayPointers->isHidden());
+    EXPECT_EQ(ControlByName<QWidget>(&form, "Panel3D3")->palette().color(QPalette::Window),
+              QColor(0xff, 0xff, 0x80));
+    EXPECT_EQ(ControlByName<QWidget>(&form, "Panel3D4")->palette().color(QPalette::Window),
+              QColor(0xff, 0x80, 0x80));
+    EXPECT_EQ(ControlByName<QLineEdit>(&form, "AddUserName")->maxLength(), 25);
+    EXPECT_TRUE(ControlByName<QListWidget>(&form, "ArrayPointers")->isHidden());
 
-    form.form()->AddUserName->setText(QStringLiteral("John Smith"));
-    form.form()->UserAddBut->click();
-    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("User John Smith Added OK"));
-    EXPECT_EQ(form.form()->AddUserName->selectedText(), QStringLiteral("John Smith"));
-    ASSERT_EQ(form.form()->DeleteUserName->count(), 1);
-    EXPECT_EQ(form.form()->DeleteUserName->itemText(0), Padded("John Smith"));
-    EXPECT_EQ(form.form()->ArrayPointers->item(0)->text(), QStringLiteral(" 1"));
+    ControlByName<QLineEdit>(&form, "AddUserName")->setText(QStringLiteral("John Smith"));
+    ControlByName<QAbstractButton>(&form, "UserAddBut")->click();
+    EXPECT_EQ(ControlByName<SSPanel>(&form, "statusline")->caption(),
+              QStringLiteral("User John Smith Added OK"));
+    EXPECT_EQ(ControlByName<QLineEdit>(&form, "AddUserName")->selectedText(),
+              QStringLiteral("John Smith"));
+    ASSERT_EQ(ControlByName<QComboBox>(&form, "DeleteUserName")->count(), 1);
+    EXPECT_EQ(ControlByName<QComboBox>(&form, "DeleteUserName")->itemText(0), Padded("John Smith"));
+    EXPECT_EQ(ControlByName<QListWidget>(&form, "ArrayPointers")->item(0)->text(),
+              QStringLiteral(" 1"));
 
-    form.form()->DeleteUserName->setCurrentIndex(-1);
-    form.form()->UserDelBut->click();
-    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("No Name Entered"));
+    ControlByName<QComboBox>(&form, "DeleteUserName")->setCurrentIndex(-1);
+    ControlByName<QAbstractButton>(&form, "UserDelBut")->click();
+    EXPECT_EQ(ControlByName<SSPanel>(&form, "statusline")->caption(),
+              QStringLiteral("No Name Entered"));
 
-    form.form()->DeleteUserName->setCurrentIndex(0);
+    ControlByName<QComboBox>(&form, "DeleteUserName")->setCurrentIndex(0);
     env.ui()->answers << ID::Yes;
-    form.form()->UserDelBut->click();
-    EXPECT_EQ(form.form()->statusline->caption(), QStringLiteral("User John Smith Deleted OK"));
-    EXPECT_EQ(form.form()->DeleteUserName->count(), 0);
-    EXPECT_EQ(form.form()->ArrayPointers->count(), 0);
+    ControlByName<QAbstractButton>(&form, "UserDelBut")->click();
+    EXPECT_EQ(ControlByName<SSPanel>(&form, "statusline")->caption(),
+              QStringLiteral("User John Smith Deleted OK"));
+    EXPECT_EQ(ControlByName<QComboBox>(&form, "DeleteUserName")->count(), 0);
+    EXPECT_EQ(ControlByName<QListWidget>(&form, "ArrayPointers")->count(), 0);
 
-    form.form()->UserCloseBut->click();
+    ControlByName<QAbstractButton>(&form, "UserCloseBut")->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 

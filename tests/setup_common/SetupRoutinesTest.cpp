@@ -7,6 +7,7 @@
 #include "setup_common/DriveListBox.h"
 #include "setup_common/CopyInstallFiles.h"
 #include "setup_common/DirectoryRoutines.h"
+#include "setup_common/SetupMessages.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -25,13 +26,13 @@ TEST(CreatePath, CreatesEveryLevelAndEndsThere)
 {
     TestEnv env;
     env.mapDrive('H');
-    ASSERT_TRUE(CreatePath(QStringLiteral("H:\\OFFICE\\VANTAMSG")));
+    ASSERT_TRUE(CreatePath(QStringLiteral("H:\\OFFICE\\VANTAMSG")).ok());
     EXPECT_TRUE(IsDirectory(QStringLiteral("H:\\OFFICE")));
     EXPECT_TRUE(IsDirectory(QStringLiteral("H:\\OFFICE\\VANTAMSG")));
     EXPECT_EQ(CurDrive(), QLatin1Char('H'));
     EXPECT_EQ(CurDir(QLatin1Char('H')).toUpper(), QStringLiteral("H:\\OFFICE\\VANTAMSG"));
     // Again, on levels that exist now: still true, no message.
-    EXPECT_TRUE(CreatePath(QStringLiteral("H:\\OFFICE\\VANTAMSG\\")));
+    EXPECT_TRUE(CreatePath(QStringLiteral("H:\\OFFICE\\VANTAMSG\\")).ok());
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
     EXPECT_EQ(env.ui()->MousePointer(), Pointer::Default);
 }
@@ -40,12 +41,12 @@ TEST(CreatePath, RootPathIsTrueWithoutCreatingAnything)
 {
     TestEnv env;
     const QString host = env.mapDrive('H');
-    EXPECT_TRUE(CreatePath(QStringLiteral("H:\\")));
+    EXPECT_TRUE(CreatePath(QStringLiteral("H:\\")).ok());
     EXPECT_TRUE(QDir(host).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 }
 
-TEST(CreatePath, FailuresShowTheMessageAndKeepEarlierLevels)
+TEST(CreatePath, FailuresGiveTheMessageAndKeepEarlierLevels)
 {
     struct Case {
         const char* path;
@@ -61,7 +62,10 @@ TEST(CreatePath, FailuresShowTheMessageAndKeepEarlierLevels)
         TestEnv env;
         env.mapDrive('H');
         env.writeFile(QStringLiteral("H:\\ONE\\FILE"), "not a directory");
-        EXPECT_FALSE(CreatePath(QString::fromLatin1(c.path)));
+        const Result<void> created = CreatePath(QString::fromLatin1(c.path));
+        ASSERT_FALSE(created.ok());
+        EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "the routine shows nothing itself";
+        ShowInstallationError(created.error());  // as both setups' fronts show it
         ASSERT_EQ(env.ui()->boxes.size(), 1);
         EXPECT_EQ(env.ui()->boxes[0].text, CreateFailure);
         EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Installation Error"));
@@ -75,16 +79,16 @@ TEST(CreatePath, FailuresShowTheMessageAndKeepEarlierLevels)
     }
 }
 
-TEST(DirAccessError, ZeroOnlyWhenDriveAndDirectoryCanBeReached)
+TEST(EnterDirectory, OkOnlyWhenDriveAndDirectoryCanBeReached)
 {
     TestEnv env;
     env.mapDrive('H');
     env.makeDir(QStringLiteral("H:\\VANTAMSG"));
-    EXPECT_EQ(DirAccessError(QStringLiteral("h: [OFFICE]"), QStringLiteral("\\VantaMsg")), 0);
+    EXPECT_TRUE(EnterDirectory(QStringLiteral("h: [OFFICE]"), QStringLiteral("\\VantaMsg")).ok());
     EXPECT_EQ(CurDir(QLatin1Char('H')).toUpper(), QStringLiteral("H:\\VANTAMSG"));
-    EXPECT_NE(DirAccessError(QStringLiteral("h:"), QStringLiteral("\\NOPE")), 0);
-    EXPECT_NE(DirAccessError(QStringLiteral("q:"), QStringLiteral("\\VANTAMSG")), 0);
-    EXPECT_NE(DirAccessError(QString(), QStringLiteral("\\VANTAMSG")), 0);
+    EXPECT_NE(EnterDirectory(QStringLiteral("h:"), QStringLiteral("\\NOPE")).error().number, 0);
+    EXPECT_NE(EnterDirectory(QStringLiteral("q:"), QStringLiteral("\\VANTAMSG")).error().number, 0);
+    EXPECT_NE(EnterDirectory(QString(), QStringLiteral("\\VANTAMSG")).error().number, 0);
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 }
 
@@ -132,7 +136,7 @@ TEST_F(CopyInstallFilesTest, LibrariesGoToTheSystemDirectoryOnlyWhenNotThere)
 {
     env.writeFile(sys("THREED.DLL"), "old threed");
     env.writeFile(QStringLiteral("C:\\VANTAMSG\\KIVORA.EXE"), "old client");
-    ASSERT_TRUE(CopyInstallFiles(QStringLiteral("A:\\KIT"), QStringLiteral("C:\\VANTAMSG")));
+    ASSERT_TRUE(CopyInstallFiles(QStringLiteral("A:\\KIT"), QStringLiteral("C:\\VANTAMSG")).ok());
 
     EXPECT_EQ(env.readFile(sys("THREED.DLL")), "old threed");  // never replaced
     EXPECT_EQ(env.readFile(sys("libtools.so")), "new tools");
@@ -146,7 +150,8 @@ TEST_F(CopyInstallFilesTest, LibrariesGoToTheSystemDirectoryOnlyWhenNotThere)
 
     // A second run leaves the system copies as the first one made them.
     env.writeFile(QStringLiteral("A:\\KIT\\libtools.so"), "newer tools");
-    ASSERT_TRUE(CopyInstallFiles(QStringLiteral("A:\\KIT\\"), QStringLiteral("C:\\VANTAMSG\\")));
+    ASSERT_TRUE(
+        CopyInstallFiles(QStringLiteral("A:\\KIT\\"), QStringLiteral("C:\\VANTAMSG\\")).ok());
     EXPECT_EQ(env.readFile(sys("libtools.so")), "new tools");
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
     EXPECT_EQ(env.ui()->MousePointer(), Pointer::Default);
@@ -156,17 +161,19 @@ TEST_F(CopyInstallFilesTest, EmptySourceIsTrueAndChangesNothing)
 {
     env.makeDir(QStringLiteral("A:\\EMPTY"));
     env.writeFile(QStringLiteral("C:\\VANTAMSG\\KEEP.TXT"), "kept");
-    EXPECT_TRUE(CopyInstallFiles(QStringLiteral("A:\\EMPTY"), QStringLiteral("C:\\VANTAMSG")));
+    EXPECT_TRUE(CopyInstallFiles(QStringLiteral("A:\\EMPTY"), QStringLiteral("C:\\VANTAMSG")).ok());
     EXPECT_EQ(QDir(env.hostPath(QStringLiteral("C:\\VANTAMSG"))).entryList(QDir::Files),
               QStringList{QStringLiteral("KEEP.TXT")});
 }
 
-TEST_F(CopyInstallFilesTest, FailingCopyIsFalseAndKeepsTheFilesBefore)
+TEST_F(CopyInstallFilesTest, AFailingCopyFailsAndKeepsTheFilesBefore)
 {
     // A directory in the way of one file: the files listed before it are copied, none after.
     env.makeDir(QStringLiteral("C:\\VANTAMSG\\libx.so.1"));
-    EXPECT_FALSE(
-        CopyInstallFiles(QStringLiteral("A:\\KIT"), QStringLiteral("C:\\VANTAMSG"), nullptr));
+    const Result<void> copied =
+        CopyInstallFiles(QStringLiteral("A:\\KIT"), QStringLiteral("C:\\VANTAMSG"), nullptr);
+    EXPECT_FALSE(copied.ok());
+    EXPECT_NE(copied.error().number, 0) << "the run-time error of the file in the way";
     EXPECT_EQ(env.readFile(QStringLiteral("C:\\VANTAMSG\\KIVORA.EXE")), "client");
     EXPECT_TRUE(env.exists(sys("libtools.so")));
     EXPECT_FALSE(env.exists(QStringLiteral("C:\\VANTAMSG\\NOTES.DLL.TXT")));

@@ -2,6 +2,7 @@
 #include "WorkstationFixture.h"
 
 #include "workstation_setup/DesktopEntry.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +77,8 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     env.writeFile("C:\\VANTAMSG\\VANTAMSG.PNG", "icon");
     state.InstallPath = "C:\\VANTAMSG\\";
     state.ChosenUserName = FixedField("Ann Brown", UserNameWidth);
-    ASSERT_TRUE(WriteClientDesktopEntry(state));
-    ASSERT_TRUE(WriteClientDesktopEntry(state));
+    ASSERT_TRUE(WriteClientDesktopEntry(state).ok());
+    ASSERT_TRUE(WriteClientDesktopEntry(state).ok());
     const QStringList entries = QDir(ApplicationsDir()).entryList({"*.desktop"}, QDir::Files);
     ASSERT_EQ(entries.size(), 1) << "one entry per environment root";
     QFile f(ClientDesktopEntryPath());
@@ -96,7 +97,7 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     // The same entry among the login programs.
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", (env.scratch() + "/config").toUtf8());
-    ASSERT_TRUE(WriteClientAutostartEntry(state));
+    ASSERT_TRUE(WriteClientAutostartEntry(state).ok());
     EXPECT_EQ(ClientAutostartEntryPath(), env.scratch() + "/config/autostart/"
                                               + QFileInfo(ClientDesktopEntryPath()).fileName());
     QFile autostart(ClientAutostartEntryPath());
@@ -107,7 +108,10 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     // A menu folder that cannot be made: said so, and the installation stands.
     env.writeFile("C:\\BLOCK", "a file");
     qputenv("XDG_DATA_HOME", env.hostPath("C:\\BLOCK").toUtf8());
-    EXPECT_FALSE(WriteClientDesktopEntry(state));
+    const Result<void> written = WriteClientDesktopEntry(state);
+    ASSERT_FALSE(written.ok());
+    EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "the routine shows nothing itself";
+    ShowEntryFailure(written.error());  // as the installation shows it
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(env.ui()->boxes[0].title, "Setup");
     EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(

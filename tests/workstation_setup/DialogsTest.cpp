@@ -1,4 +1,5 @@
 // The installation's dialogs, driven through their controls.
+#include "ControlByName.h"
 #include "WorkstationFixture.h"
 
 #include "platform/gui/Windows.h"
@@ -10,12 +11,11 @@
 #include "workstation_setup/UserInstallForm.h"
 #include "workstation_setup/UserList.h"
 
-#include "ui_PathDlg.h"
-#include "ui_SelUserNameForm.h"
-#include "ui_ServDirForm.h"
-#include "ui_StatusDlg.h"
-#include "ui_UserInstallForm.h"
-
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -95,18 +95,19 @@ TEST_F(DialogsTest, PathQuestionAcceptsOrStays)
     };
     for (const auto& c : cases) {
         env.ui()->clear();
-        PathDlg dlg;
-        PreparePathDlg(dlg, "Application SetUp", "prompt", c.label, "A:", c.text);
+        PathDlg dlg({"Application SetUp", "prompt", c.label, "A:", c.text});
         dlg.show();
         dlg.Command1_Click();
         const QString what = QString::fromLatin1(c.label) + " " + c.text;
-        EXPECT_EQ(dlg.form()->outButton->text(), c.button) << qPrintable(what);
-        EXPECT_EQ(dlg.form()->outPath->text(), c.path) << qPrintable(what);
+        EXPECT_EQ(dlg.answer() ? "continue" : "exit", QString::fromLatin1(c.button))
+            << qPrintable(what);
+        EXPECT_EQ(dlg.answer().value_or(QString()), c.path) << qPrintable(what);
         if (*c.box) {
             EXPECT_EQ(boxes(), QStringList{QStringLiteral("Application SetUp|") + c.box})
                 << qPrintable(what);
             EXPECT_TRUE(dlg.isVisible()) << "the dialog stays: " << qPrintable(what);
-            EXPECT_EQ(dlg.form()->Text1->selectedText(), dlg.form()->Text1->text());
+            const QLineEdit* text1 = ControlByName<QLineEdit>(&dlg, "Text1");
+            EXPECT_EQ(text1->selectedText(), text1->text());
         } else {
             EXPECT_TRUE(boxes().isEmpty()) << qPrintable(what);
             EXPECT_FALSE(dlg.isVisible());
@@ -120,54 +121,53 @@ TEST_F(DialogsTest, AskPathShowsTheQuestionAndReturnsTheButton)
     makeKit("A:\\");
     auto person = WhenShown<PathDlg>([](PathDlg* d) {
         EXPECT_EQ(d->windowTitle(), "Application SetUp");
-        EXPECT_EQ(d->form()->Label2->text(), "Install From:");
-        EXPECT_EQ(d->form()->Text1->selectedText(), "A:\\") << "the default is selected";
-        EXPECT_TRUE(d->form()->Command1->isDefault());
+        EXPECT_EQ(ControlByName<QLabel>(d, "Label2")->text(), "Install From:");
+        EXPECT_EQ(ControlByName<QLineEdit>(d, "Text1")->selectedText(), "A:\\")
+            << "the default is selected";
+        EXPECT_TRUE(ControlByName<QPushButton>(d, "Command1")->isDefault());
         EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint) << "no control box";
-        d->form()->Command1->click();
+        ControlByName<QPushButton>(d, "Command1")->click();
     });
-    QString path, button;
-    AskPath(nullptr, "Application SetUp", "Where?", "Install From:", "A:", "A:\\", path, button);
-    EXPECT_EQ(button, "continue");
-    EXPECT_EQ(path, "A:\\");
+    std::optional<QString> path =
+        AskPath(nullptr, {"Application SetUp", "Where?", "Install From:", "A:", "A:\\"});
+    EXPECT_EQ(path, QStringLiteral("A:\\")) << "continue";
 
-    person = WhenShown<PathDlg>([](PathDlg* d) { d->form()->Command2->click(); });
-    AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path,
-            button);
-    EXPECT_EQ(button, "exit");
+    person = WhenShown<PathDlg>(
+        [](PathDlg* d) { ControlByName<QAbstractButton>(d, "Command2")->click(); });
+    path = AskPath(nullptr, {"Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg"});
+    EXPECT_EQ(path, std::nullopt) << "exit";
 
     person = WhenShown<PathDlg>([](PathDlg* d) { d->reject(); });  // Escape
-    AskPath(nullptr, "Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg", path,
-            button);
-    EXPECT_EQ(button, "exit");
+    path = AskPath(nullptr, {"Application SetUp", "Where?", "Install To:", "C:", "C:\\VantaMsg"});
+    EXPECT_EQ(path, std::nullopt) << "exit";
 }
 
 TEST_F(DialogsTest, SelectionRefusesTakenNamesAndEmptyChoices)
 {
     makeServer({{"Ann Brown", UserAdded}, {"John Smith", UserAssigned}});
     state.ServerPath = QString::fromLatin1(Server);
-    ASSERT_TRUE(ReadUserList(state));
+    ASSERT_TRUE(ReadUserList(state).ok());
     SelUserNameForm form(state);
-    QComboBox* combo = form.form()->UserNameCombo;
+    QComboBox* combo = ControlByName<QComboBox>(&form, "UserNameCombo");
     ASSERT_EQ(combo->count(), 2);
     EXPECT_FALSE(combo->isEditable());
     EXPECT_EQ(combo->currentIndex(), -1) << "nothing chosen at start";
 
     form.show();
-    form.form()->SelOkBut->click();
+    ControlByName<QAbstractButton>(&form, "SelOkBut")->click();
     EXPECT_EQ(env.ui()->beeps, 1);
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_TRUE(form.isVisible());
 
     combo->setCurrentIndex(1);
-    form.form()->SelOkBut->click();
+    ControlByName<QAbstractButton>(&form, "SelOkBut")->click();
     EXPECT_EQ(boxes(),
               QStringList{"Select Error|User Name John Smith                Already in use"});
     EXPECT_FALSE(state.UserChosen);
     EXPECT_TRUE(form.isVisible());
 
     combo->setCurrentIndex(0);
-    form.form()->SelOkBut->click();
+    ControlByName<QAbstractButton>(&form, "SelOkBut")->click();
     EXPECT_TRUE(state.UserChosen);
     EXPECT_EQ(state.ChosenUserName, FixedField("Ann Brown", UserNameWidth));
     EXPECT_EQ(state.ChosenUserNumber, 1);
@@ -178,15 +178,15 @@ TEST_F(DialogsTest, AnEmptyListOnlyBeepsAndCancelLeaves)
 {
     makeServer({});
     state.ServerPath = QString::fromLatin1(Server);
-    ASSERT_TRUE(ReadUserList(state));
+    ASSERT_TRUE(ReadUserList(state).ok());
     SelUserNameForm form(state);
-    EXPECT_EQ(form.form()->UserNameCombo->count(), 0);
+    EXPECT_EQ(ControlByName<QComboBox>(&form, "UserNameCombo")->count(), 0);
     form.show();
-    form.form()->SelOkBut->click();
+    ControlByName<QAbstractButton>(&form, "SelOkBut")->click();
     EXPECT_EQ(env.ui()->beeps, 1);
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_TRUE(form.isVisible());
-    form.form()->SelCancelBut->click();
+    ControlByName<QAbstractButton>(&form, "SelCancelBut")->click();
     EXPECT_FALSE(state.UserChosen);
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
@@ -208,10 +208,10 @@ TEST_F(DialogsTest, ServerDirectoryEntries)
     for (const auto& c : cases) {
         env.ui()->clear();
         ServDirForm form(state);
-        form.form()->DriveBox->setDrive("h:");
-        form.form()->ToDir->setText(c.dir);
+        ControlByName<DriveListBox>(&form, "DriveBox")->setDrive("h:");
+        ControlByName<QLineEdit>(&form, "ToDir")->setText(c.dir);
         form.show();
-        form.form()->InstallDirBut->click();
+        ControlByName<QAbstractButton>(&form, "InstallDirBut")->click();
         EXPECT_EQ(boxes(), QStringList{c.box}) << c.dir;
         EXPECT_EQ(env.ui()->beeps, c.beeps) << c.dir;
         EXPECT_FALSE(state.ServerAccepted) << c.dir;
@@ -223,42 +223,42 @@ TEST_F(DialogsTest, AFloppyServerDriveIsRefused)
 {
     env.mapDrive('A');
     ServDirForm form(state);
-    form.form()->DriveBox->setDrive("h:");
+    ControlByName<DriveListBox>(&form, "DriveBox")->setDrive("h:");
     form.InstallDirBut_Click();  // accepts h: as the selected drive (the directory is missing)
     env.ui()->clear();
-    form.form()->DriveBox->setDrive("a:");
+    ControlByName<DriveListBox>(&form, "DriveBox")->setDrive("a:");
     EXPECT_EQ(boxes(), QStringList{"Peluda|Invalid drive specified A"});
     EXPECT_EQ(env.ui()->boxes[0].flags & MB::IconInformation, MB::IconInformation);
-    EXPECT_EQ(form.form()->DriveBox->drive().left(2), "h:");
+    EXPECT_EQ(ControlByName<DriveListBox>(&form, "DriveBox")->drive().left(2), "h:");
 }
 
 TEST_F(DialogsTest, CancelledSelectionKeepsTheServerDirectoryOpen)
 {
     makeServer({{"Ann Brown", UserAdded}});
     ServDirForm form(state);
-    form.form()->DriveBox->setDrive("h:");
-    form.form()->ToDir->setText("\\VANTAMSG");
+    ControlByName<DriveListBox>(&form, "DriveBox")->setDrive("h:");
+    ControlByName<QLineEdit>(&form, "ToDir")->setText("\\VANTAMSG");
     form.show();
 
-    auto person =
-        WhenShown<SelUserNameForm>([](SelUserNameForm* s) { s->form()->SelCancelBut->click(); });
-    form.form()->InstallDirBut->click();
+    auto person = WhenShown<SelUserNameForm>(
+        [](SelUserNameForm* s) { ControlByName<QAbstractButton>(s, "SelCancelBut")->click(); });
+    ControlByName<QAbstractButton>(&form, "InstallDirBut")->click();
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(state.ServerAccepted);
     EXPECT_FALSE(state.UserChosen);
     EXPECT_EQ(state.ServerPath, "h:\\VANTAMSG\\");
 
     person = WhenShown<SelUserNameForm>([](SelUserNameForm* s) {
-        s->form()->UserNameCombo->setCurrentIndex(0);
-        s->form()->SelOkBut->click();
+        ControlByName<QComboBox>(s, "UserNameCombo")->setCurrentIndex(0);
+        ControlByName<QAbstractButton>(s, "SelOkBut")->click();
     });
-    form.form()->InstallDirBut->click();
+    ControlByName<QAbstractButton>(&form, "InstallDirBut")->click();
     EXPECT_TRUE(state.UserChosen);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 
     ServDirForm again(state);
     again.show();
-    again.form()->CancelBut->click();
+    ControlByName<QAbstractButton>(&again, "CancelBut")->click();
     EXPECT_FALSE(state.ServerAccepted);
     EXPECT_EQ(again.result(), QDialog::Rejected);
 }
@@ -270,10 +270,11 @@ TEST_F(DialogsTest, MainWindowIsTheFullScreenTitle)
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(WindowTwips(&form).size(), env.ui()->ScreenTwips().size());
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 0, 0x40));
-    EXPECT_EQ(form.form()->ExitBut->nextInFocusChain(), form.form()->ContinueBut);
+    EXPECT_EQ(ControlByName<QAbstractButton>(&form, "ExitBut")->nextInFocusChain(),
+              ControlByName<QAbstractButton>(&form, "ContinueBut"));
     QList<int> finished;
     QObject::connect(&form, &UserInstallForm::Finished, [&](int status) { finished << status; });
-    form.form()->ExitBut->click();
+    ControlByName<QAbstractButton>(&form, "ExitBut")->click();
     EXPECT_EQ(finished, QList<int>{0});
 }
 
@@ -290,19 +291,19 @@ TEST_F(DialogsTest, TheWindowsInstallTheWorkstation)
     // A person answering every window as it comes up.
     Person person([](QDialog* w) {
         if (auto* p = qobject_cast<PathDlg*>(w)) {
-            p->form()->Command1->click();
+            ControlByName<QPushButton>(p, "Command1")->click();
         } else if (auto* d = qobject_cast<ServDirForm*>(w)) {
-            d->form()->DriveBox->setDrive("h:");
-            d->form()->ToDir->setText("\\VANTAMSG");
-            d->form()->InstallDirBut->click();
+            ControlByName<DriveListBox>(d, "DriveBox")->setDrive("h:");
+            ControlByName<QLineEdit>(d, "ToDir")->setText("\\VANTAMSG");
+            ControlByName<QAbstractButton>(d, "InstallDirBut")->click();
         } else if (auto* s = qobject_cast<SelUserNameForm*>(w)) {
-            s->form()->UserNameCombo->setCurrentIndex(0);
-            s->form()->SelOkBut->click();
+            ControlByName<QComboBox>(s, "UserNameCombo")->setCurrentIndex(0);
+            ControlByName<QAbstractButton>(s, "SelOkBut")->click();
         } else if (!qobject_cast<StatusDlg*>(w)) {  // the copy's progress needs no answer
             ADD_FAILURE() << "unexpected dialog " << w->windowTitle().toStdString();
         }
     });
-    form.form()->ContinueBut->click();
+    ControlByName<QAbstractButton>(&form, "ContinueBut")->click();
 
     EXPECT_EQ(person.seen, (QStringList{"Application SetUp", "Application SetUp", "Copy Files",
                                         "Server Directory", "Select User Name"}));

@@ -6,6 +6,7 @@
 #include "workstation_setup/DesktopEntry.h"
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,20 +29,19 @@ public:
     std::function<void()> afterServer;  // runs after the server question
     QString againUser;                  // the name chosen when asked again
 
-    void AskPath(const QString& caption, const QString& prompt, const QString& fieldLabel,
-                 const QString& defaultDrive, const QString& defaultPath, QString& path,
-                 QString& button) override
+    std::optional<QString> AskPath(const PathQuestion& question) override
     {
-        asked << Question{fieldLabel, defaultDrive, defaultPath};
-        if (fieldLabel == QLatin1String("Install To:") && !destinations.isEmpty()) {
-            button =
-                CheckPathEntry(destinations.takeFirst(), defaultDrive, fieldLabel, caption, path)
-                    ? QStringLiteral("continue")
-                    : QStringLiteral("exit");
-            return;
+        asked << Question{question.fieldLabel, question.defaultDrive, question.defaultPath};
+        if (question.fieldLabel == QLatin1String("Install To:") && !destinations.isEmpty()) {
+            const Result<QString> path = CheckPathEntry(destinations.takeFirst(),
+                                                        question.defaultDrive, question.fieldLabel);
+            if (!path.ok()) {
+                ShowPathFailure(path.error(), question.caption);
+                return std::nullopt;
+            }
+            return path.value();
         }
-        CommandLineDialogs::AskPath(caption, prompt, fieldLabel, defaultDrive, defaultPath, path,
-                                    button);
+        return CommandLineDialogs::AskPath(question);
     }
     void AskServerDir(InstallState& state) override
     {
@@ -53,12 +53,21 @@ public:
     void ShowSuccess() override { InstallDialogs::ShowSuccess(); }
     bool AskUserAgain(InstallState& state) override
     {
-        if (againUser.isEmpty() || !ReadUserList(state))
+        if (againUser.isEmpty())
             return false;
+        if (const Result<void> read = ReadUserList(state); !read.ok()) {
+            ShowSetupFailure(read.error());
+            return false;
+        }
         const QStringList names = UserListNames(state);
-        for (int i = 0; i < names.size(); ++i)
-            if (names[i].trimmed() == againUser)
-                return SelectUser(state, i, names[i]) == Selection::Chosen;
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i].trimmed() != againUser)
+                continue;
+            const Result<void> chosen = SelectUser(state, i, names[i]);
+            if (!chosen.ok())
+                ShowSetupFailure(chosen.error());
+            return chosen.ok();
+        }
         return false;
     }
 };

@@ -5,6 +5,8 @@
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "workstation_setup/MarkUserTaken.h"
+#include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 #include "LockHolder.h"
 
@@ -32,13 +34,30 @@ protected:
         state.ChosenUserName = FixedField(QString::fromLatin1(name), UserNameWidth);
         state.UserChosen = true;
     }
-    // MarkUserTaken with a configuration writer that counts its calls.
-    MarkResult mark(bool configWritten = true)
+    // What the installation makes of MarkUserTaken: its value, or Failed for its failure.
+    enum class Mark { Marked, NameInUse, ConfigFailed, Failed };
+    // MarkUserTaken with a configuration writer that counts its calls; its failure and a name
+    // in use are shown as the installation shows them (the routine itself shows nothing).
+    Mark mark(bool configWritten = true)
     {
-        return MarkUserTaken(state, [this, configWritten] {
+        const qsizetype shownBefore = env.ui()->boxes.size();
+        const Result<MarkResult> marked = MarkUserTaken(state, [this, configWritten] {
             ++configWrites;
             return configWritten;
         });
+        EXPECT_EQ(env.ui()->boxes.size(), shownBefore) << "MarkUserTaken shows nothing itself";
+        if (!marked.ok()) {
+            ShowSetupFailure(marked.error());
+            return Mark::Failed;
+        }
+        switch (marked.value()) {
+        case MarkResult::Marked: return Mark::Marked;
+        case MarkResult::NameInUse:
+            ShowSetupFailure(NameInUse(state.ChosenUserName));
+            return Mark::NameInUse;
+        case MarkResult::ConfigFailed: return Mark::ConfigFailed;
+        }
+        return Mark::Failed;
     }
     int configWrites = 0;
     // Forks a child that runs `body` and ends with its result as exit status.
@@ -60,7 +79,7 @@ protected:
 TEST_F(MarkUserTakenTest, MarksBothFilesAndListsTheWorkstations)
 {
     choose(2, "John Smith");
-    ASSERT_EQ(mark(), MarkResult::Marked);
+    ASSERT_EQ(mark(), Mark::Marked);
     EXPECT_EQ(userRecord(2).status, UserAssigned);
     EXPECT_EQ(vantaRecord(2).status, UserAssigned);
     EXPECT_EQ(userRecord(1).status, UserAdded);
@@ -73,7 +92,7 @@ TEST_F(MarkUserTakenTest, MarksBothFilesAndListsTheWorkstations)
     EXPECT_TRUE(boxes().isEmpty());
 
     choose(1, "Ann Brown");
-    ASSERT_EQ(mark(), MarkResult::Marked);
+    ASSERT_EQ(mark(), Mark::Marked);
     EXPECT_TRUE(sharedList().contains("NoUsers= 1")) << qPrintable(sharedList());
     EXPECT_TRUE(sharedList().contains("User0=John Smith, 2"));
     EXPECT_TRUE(sharedList().contains("User1=Ann Brown, 1"));
@@ -87,7 +106,7 @@ TEST_F(MarkUserTakenTest, ASharedListTooLargeEndsTheSetupWithTheNameStillFree)
     const QString host = env.hostPath(QString::fromLatin1(Server) + QStringLiteral("VMShare.ini"));
     ASSERT_EQ(::truncate(QFile::encodeName(host).constData(), MaxProfileSize + 1), 0);
     choose(2, "John Smith");
-    EXPECT_EQ(mark(), MarkResult::Failed);
+    EXPECT_EQ(mark(), Mark::Failed);
     EXPECT_EQ(boxes(), QStringList{QStringLiteral(
                            "User Setup Error|H:\\VANTAMSG\\VMShare.ini is larger than 16 MB and is "
                            "not read; no user was set up.\rPlease consult your system "
@@ -105,7 +124,7 @@ TEST_F(MarkUserTakenTest, ANameTakenMeanwhileIsNotMarkedAgain)
         setStatus(2, status);
         env.ui()->clear();
         choose(2, "John Smith");
-        EXPECT_EQ(mark(), MarkResult::NameInUse) << status;
+        EXPECT_EQ(mark(), Mark::NameInUse) << status;
         EXPECT_EQ(boxes(),
                   QStringList{"Select Error|User Name John Smith                Already in use"});
         EXPECT_EQ(userRecord(2).status, status);
@@ -124,7 +143,7 @@ TEST_F(MarkUserTakenTest, ARecordLockedForGoodEndsTheInstallation)
     });
     ASSERT_TRUE(other.ok());
     choose(2, "John Smith");
-    EXPECT_EQ(mark(), MarkResult::Failed);
+    EXPECT_EQ(mark(), Mark::Failed);
     EXPECT_EQ(boxes(), QStringList{"User Setup Error|Error Setting User Status"});
     EXPECT_TRUE(state.SetupEnded);
     EXPECT_EQ(userRecord(2).status, UserAdded);
@@ -143,7 +162,7 @@ TEST_F(MarkUserTakenTest, ALockHeldBrieflyIsWaitedFor)
     // finds the record free, whatever the machine's pace.
     FirstRetry released([&holder] { holder.release(); });
     choose(2, "John Smith");
-    EXPECT_EQ(mark(), MarkResult::Marked);
+    EXPECT_EQ(mark(), Mark::Marked);
     EXPECT_EQ(FirstRetry::seen(), 1) << "refused once, then marked";
     EXPECT_EQ(userRecord(2).status, UserAssigned);
     EXPECT_TRUE(boxes().isEmpty());
@@ -161,11 +180,13 @@ TEST_F(MarkUserTakenTest, OfTwoWorkstationsChoosingOneNameOnlyOneGetsIt)
             if (read(go[0], &c, 1) != 1)
                 return 9;
             choose(2, "John Smith");
-            const MarkResult result = MarkUserTaken(state, [&] {
+            const Result<MarkResult> result = MarkUserTaken(state, [&] {
                 env.writeFile(QString::fromLatin1(config), "UserId=John Smith");
                 return true;
             });
-            switch (result) {
+            if (!result.ok())
+                return 2;
+            switch (result.value()) {
             case MarkResult::Marked: return 0;
             case MarkResult::NameInUse: return 1;
             default: return 2;
@@ -194,13 +215,13 @@ TEST_F(MarkUserTakenTest, TheConfigurationIsWrittenOnlyForANameThatIsOurs)
 {
     setStatus(2, UserAssigned);
     choose(2, "John Smith");
-    EXPECT_EQ(mark(), MarkResult::NameInUse);
+    EXPECT_EQ(mark(), Mark::NameInUse);
     EXPECT_EQ(configWrites, 0);
 
     // A configuration that cannot be written gives the name back.
     env.ui()->clear();
     choose(1, "Ann Brown");
-    EXPECT_EQ(mark(false), MarkResult::ConfigFailed);
+    EXPECT_EQ(mark(false), Mark::ConfigFailed);
     EXPECT_EQ(configWrites, 1);
     EXPECT_EQ(userRecord(1).status, UserAdded);
     EXPECT_EQ(vantaRecord(1).status, UserAdded);
@@ -217,7 +238,7 @@ TEST_F(MarkUserTakenTest, AFailedStatusWriteGivesTheNameBack)
     // Marked read-only: refused to every account, root too.
     ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::ReadGroup));
     choose(2, "John Smith");
-    EXPECT_EQ(mark(), MarkResult::Failed);
+    EXPECT_EQ(mark(), Mark::Failed);
     EXPECT_EQ(boxes(), QStringList{"User Setup Error|Error Setting User Status"});
     EXPECT_TRUE(state.SetupEnded);
     EXPECT_EQ(userRecord(2).status, UserAdded);
@@ -229,7 +250,7 @@ TEST_F(MarkUserTakenTest, AFailedStatusWriteGivesTheNameBack)
     ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner));
     env.ui()->clear();
     state.SetupEnded = false;
-    EXPECT_EQ(mark(), MarkResult::Marked);
+    EXPECT_EQ(mark(), Mark::Marked);
     EXPECT_EQ(userRecord(2).status, UserAssigned);
     EXPECT_EQ(vantaRecord(2).status, UserAssigned);
 }
@@ -240,7 +261,7 @@ TEST_F(MarkUserTakenTest, AKeyBeyondTheCountIsNeverOverwritten)
     WritePrivateProfileString("Users List", "User0", "Ann Brown, 1",
                               QString::fromLatin1(Server) + "VMShare.ini");
     choose(2, "John Smith");
-    ASSERT_EQ(mark(), MarkResult::Marked);
+    ASSERT_EQ(mark(), Mark::Marked);
     EXPECT_TRUE(sharedList().contains("User0=Ann Brown, 1"));
     EXPECT_TRUE(sharedList().contains("User1=John Smith, 2")) << qPrintable(sharedList());
     EXPECT_TRUE(sharedList().contains("NoUsers= 1")) << qPrintable(sharedList());
@@ -265,7 +286,7 @@ TEST_F(MarkUserTakenTest, SimultaneousInstallationsEachGetAKeyOfTheirOwn)
             if (read(go[0], &c, 1) != 1)
                 return 9;
             choose(i + 1, names[i].constData());
-            return mark() == MarkResult::Marked ? 0 : 1;
+            return mark() == Mark::Marked ? 0 : 1;
         });
     }
     ASSERT_EQ(write(go[1], QByteArray(N, 'x').constData(), N), N);

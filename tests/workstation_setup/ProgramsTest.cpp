@@ -28,11 +28,11 @@ protected:
         e.insert("QT_QPA_PLATFORM", "offscreen");
         return e;
     }
-    struct Result {
+    struct ProgramRun {
         int status;
         QString err, out;
     };
-    Result run(const QString& program, const QStringList& args) const
+    ProgramRun run(const QString& program, const QStringList& args) const
     {
         QProcess p;
         p.setProcessEnvironment(environment());
@@ -43,12 +43,15 @@ protected:
                 QString::fromLocal8Bit(p.readAllStandardError()),
                 QString::fromLocal8Bit(p.readAllStandardOutput())};
     }
-    Result peluda(const QStringList& args) const { return run("/workstation_setup/peluda", args); }
+    ProgramRun peluda(const QStringList& args) const
+    {
+        return run("/workstation_setup/peluda", args);
+    }
     void obrinaServer()
     {
         ASSERT_EQ(run("/server_setup/obrina", {"--install", "H:\\VANTAMSG"}).status, 0);
         for (const char* name : {"Ann Brown", "John Smith"}) {
-            const Result r =
+            const ProgramRun r =
                 run("/server_setup/obrina", {"--server", "H:\\VANTAMSG", "--add", name});
             ASSERT_EQ(r.status, 0) << qPrintable(r.err);
         }
@@ -59,8 +62,8 @@ protected:
 TEST_F(ProgramsTest, TheCommandLineInstallsWorkstationsFromTheKit)
 {
     obrinaServer();
-    Result r = peluda({"--from", "A:\\", "--to", "C:\\VANTAMSG", "--server", "H:\\VANTAMSG",
-                       "--user", "John Smith"});
+    ProgramRun r = peluda({"--from", "A:\\", "--to", "C:\\VANTAMSG", "--server", "H:\\VANTAMSG",
+                           "--user", "John Smith"});
     ASSERT_EQ(r.status, 0) << qPrintable(r.err);
     EXPECT_EQ(r.out, "Installation Completed Successfully\n");
     EXPECT_EQ(r.err, "");
@@ -102,7 +105,7 @@ TEST_F(ProgramsTest, TheCommandLineInstallsWorkstationsFromTheKit)
 TEST_F(ProgramsTest, TheMenuEntryStartsTheInstalledClientAsItsUser)
 {
     obrinaServer();
-    const Result r = peluda({"--server", "H:\\VANTAMSG", "--user", "Ann Brown"});
+    const ProgramRun r = peluda({"--server", "H:\\VANTAMSG", "--user", "Ann Brown"});
     ASSERT_EQ(r.status, 0) << qPrintable(r.err);
 
     QFile f(ClientDesktopEntryPath());

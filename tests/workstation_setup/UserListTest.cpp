@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "workstation_setup/UserList.h"
+#include "workstation_setup/WorkstationMessages.h"
 
 using namespace platform;
 
@@ -21,7 +22,7 @@ TEST_F(UserListTest, SkipsDeletedRecordsAndGrowsPastTen)
     makeServer(users);
     state.ServerPath = QString::fromLatin1(Server);
 
-    ASSERT_TRUE(ReadUserList(state));
+    ASSERT_TRUE(ReadUserList(state).ok());
     EXPECT_EQ(state.UserCount, 12);
     EXPECT_EQ(state.NextRecordNo, 13);
     EXPECT_EQ(state.TableCapacity, 15);
@@ -35,7 +36,7 @@ TEST_F(UserListTest, SkipsDeletedRecordsAndGrowsPastTen)
     EXPECT_EQ(state.UserTable[2].recordNumber, 3);
     EXPECT_EQ(state.UserTable[12].recordNumber, 14);
 
-    EXPECT_EQ(SelectUser(state, 1, UserListNames(state).at(1)), Selection::Chosen);
+    EXPECT_TRUE(SelectUser(state, 1, UserListNames(state).at(1)).ok());
     EXPECT_EQ(state.ChosenUserNumber, 3);
     EXPECT_EQ(state.ChosenUserName, FixedField("Cid", UserNameWidth));
     EXPECT_TRUE(boxes().isEmpty());
@@ -45,9 +46,9 @@ TEST_F(UserListTest, EachReadingRebuildsTheTable)
 {
     makeServer({{"Ann", UserAdded}, {"Bob", UserAdded}});
     state.ServerPath = QString::fromLatin1(Server);
-    ASSERT_TRUE(ReadUserList(state));
+    ASSERT_TRUE(ReadUserList(state).ok());
     setStatus(1, UserDeleted);
-    ASSERT_TRUE(ReadUserList(state));
+    ASSERT_TRUE(ReadUserList(state).ok());
     ASSERT_EQ(state.UserCount, 1);
     EXPECT_EQ(state.UserTable[1].trimmedName(), "Bob");
 }
@@ -57,10 +58,12 @@ TEST_F(UserListTest, AShareWithoutLocksNamesTheCause)
     makeServer({{"Ann", UserAdded}});
     state.ServerPath = QString::fromLatin1(Server);
     SimulateLocklessFileSystem(true);
-    const bool read = ReadUserList(state);
+    const Result<void> read = ReadUserList(state);
     SimulateLocklessFileSystem(false);
-    EXPECT_FALSE(read);
+    ASSERT_FALSE(read.ok());
     EXPECT_TRUE(state.SetupEnded);
+    EXPECT_TRUE(boxes().isEmpty()) << "the routine shows nothing itself";
+    ShowSetupFailure(read.error());  // as the windows and the command line show it
     ASSERT_EQ(boxes().size(), 1);
     // The old text stays; a line names the cause.
     EXPECT_TRUE(boxes()[0].startsWith("User Setup|You must run SHARE.EXE"))
