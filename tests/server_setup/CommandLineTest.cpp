@@ -283,7 +283,7 @@ TEST_F(CommandLineTest, TheListShowsEveryUserInColumnsAndEachRunningClientAmongM
         ASSERT_TRUE(client.ok());
     }
 
-    const Result r = obrina(server({"--list"}));
+    const ProgramRun r = obrina(server({"--list"}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), Users + 2) << "a header, a line each and the last line's end";
