@@ -122,9 +122,9 @@ Result<void> UserAdministration::Open(const QString& dir, Access access)
     ArrayPointers.clear();
     QString current = serverDir + QLatin1String(VantaUserFileName);
     try {
-        B.Open(current, VantaUserRecordSize, access, Share::Shared);
+        VantaUserFile.Open(current, VantaUserRecordSize, access, Share::Shared);
         current = serverDir + QLatin1String(UserListFileName);
-        A.Open(current, UserRecordSize, access, Share::Shared);
+        UserListFile.Open(current, UserRecordSize, access, Share::Shared);
         LoadUsers();
     } catch (const RunError& e) {
         Close();
@@ -135,10 +135,10 @@ Result<void> UserAdministration::Open(const QString& dir, Access access)
 
 void UserAdministration::Close()
 {
-    if (A.IsOpen())
-        A.Close();
-    if (B.IsOpen())
-        B.Close();
+    if (UserListFile.IsOpen())
+        UserListFile.Close();
+    if (VantaUserFile.IsOpen())
+        VantaUserFile.Close();
 }
 
 void UserAdministration::LoadUsers()
@@ -146,7 +146,7 @@ void UserAdministration::LoadUsers()
     // Goes on from the records already read, so that an add sees only what others added since.
     // One read of all of them: a read for each record costs a large office milliseconds.
     const int first = NextRecordNo;
-    const QByteArray records = A.GetToEnd(first);
+    const QByteArray records = UserListFile.GetToEnd(first);
     const int count = int(records.size() / UserRecordSize);
     GrowTable(first + count);
     for (int k = 0; k < count; ++k) {
@@ -260,21 +260,21 @@ void UserAdministration::WriteNewUser(const QString& name, const QString& fileNa
     // All or nothing: a record in one file without its twin in the other would be a user
     // that half exists.
     const bool messageFileIsNew = !FileExists(messagePath);
-    RecordBackup oldA(A, n), oldB(B, n);
+    RecordBackup userBefore(UserListFile, n), vantaBefore(VantaUserFile, n);
     current = messagePath;
     try {
         RandomFile messages;
         messages.Open(messagePath, UserRecordSize);
         messages.Close();
         current = serverDir + QLatin1String(UserListFileName);
-        oldA.save();
-        A.Put(n, user.toBytes());
+        userBefore.save();
+        UserListFile.Put(n, user.toBytes());
         current = serverDir + QLatin1String(VantaUserFileName);
-        oldB.save();
-        B.Put(n, vanta.toBytes());
+        vantaBefore.save();
+        VantaUserFile.Put(n, vanta.toBytes());
     } catch (const RunError&) {
-        oldB.restore();
-        oldA.restore();
+        vantaBefore.restore();
+        userBefore.restore();
         if (messageFileIsNew) {
             try {
                 if (FileExists(messagePath))
@@ -296,32 +296,32 @@ void UserAdministration::WriteNewUser(const QString& name, const QString& fileNa
 Result<void> UserAdministration::DeleteUserRecords(int r)
 {
     const bool known = r >= 1 && r < UserTable.size();
-    const int N = known ? UserTable[r].recordNumber : r;
+    const int number = known ? UserTable[r].recordNumber : r;
     bool lockedA = false, lockedB = false;
     bool deleted = false;
     try {
         if (!known)
             throw RunError(RunErr::BadFileNameOrNumber);
         QByteArray bytes;
-        A.Lock(N);
+        UserListFile.Lock(number);
         lockedA = true;
-        A.Get(N, bytes);
+        UserListFile.Get(number, bytes);
         UserRecord user = UserRecord::fromBytes(bytes);
         // A stored 4 whose client died is no longer in use; a running client is, whatever
         // its record says yet.
-        if (!IsLive(N)) {
-            B.Lock(N);
+        if (!IsLive(number)) {
+            VantaUserFile.Lock(number);
             lockedB = true;
-            B.Get(N, bytes);
+            VantaUserFile.Get(number, bytes);
             VantaUserRecord vanta = VantaUserRecord::fromBytes(bytes);
             if (vanta.status != UserInUse) {
                 user.status = UserDeleted;
-                A.Put(N, user.toBytes());
-                A.Unlock(N);
+                UserListFile.Put(number, user.toBytes());
+                UserListFile.Unlock(number);
                 lockedA = false;
                 vanta.status = UserDeleted;
-                B.Put(N, vanta.toBytes());
-                B.Unlock(N);
+                VantaUserFile.Put(number, vanta.toBytes());
+                VantaUserFile.Unlock(number);
                 lockedB = false;
                 Kill(MessagePath(user.trimmedMessageFile()));
                 deleted = true;
@@ -334,12 +334,12 @@ Result<void> UserAdministration::DeleteUserRecords(int r)
 
     try {
         if (lockedA)
-            A.Unlock(N);
+            UserListFile.Unlock(number);
     } catch (const std::exception&) {
     }
     try {
         if (lockedB)
-            B.Unlock(N);
+            VantaUserFile.Unlock(number);
     } catch (const std::exception&) {
     }
     return Failure{QStringLiteral("Cannot Delete User") + CR

@@ -63,10 +63,10 @@ private:
     void WriteNewUser(const QString& name, const QString& fileName, QString& current);
     QString MessagePath(const QString& fileName) const;
 
-    QList<QString> NameKeys;  // UserTable's names as UserNameFree compares them
-    platform::RandomFile A;   // "LUMETA.LMF"
-    platform::RandomFile B;   // "VANTA.VTF"
-    bool readOnly_ = false;   // opened for the list only
+    QList<QString> NameKeys;             // UserTable's names as UserNameFree compares them
+    platform::RandomFile UserListFile;   // "LUMETA.LMF"
+    platform::RandomFile VantaUserFile;  // "VANTA.VTF"
+    bool readOnly_ = false;              // opened for the list only
 };
 
 // Status values in words, for the command line's list: a live client's user is "in use",
