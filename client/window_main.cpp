@@ -5,6 +5,7 @@
 #include "client/posend.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/Program.h"
+#include "platform/gui/WindowPlatform.h"
 #include "platform/gui/Windows.h"
 
 #include <QApplication>
@@ -17,7 +18,8 @@ int main(int argc, char** argv)
     ClientCall call;
     if (const std::optional<int> status = ReadClientCommandLine(ProgramArguments(argc, argv), call))
         return *status;
-    QApplication app(argc, argv);
+    WindowProgramArguments windowArguments(argc, argv);  // X11 in a Wayland session
+    QApplication app(windowArguments.count(), windowArguments.values());
     StartWindowServices(QStringLiteral("kivora"));
     SetCommandLine(call.userName);
     SingleInstance instance(QStringLiteral("Kivora"));

@@ -46,6 +46,10 @@ void DesktopNotifications::Notify(const DesktopNotice& notice, std::function<voi
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"),
                  QVariant::fromValue(notice.critical ? CriticalUrgency : NormalUrgency));
+    if (!notice.desktopEntry.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), notice.desktopEntry);
+    if (!notice.category.isEmpty())
+        hints.insert(QStringLiteral("category"), notice.category);
     QStringList actions;
     if (activated)
         actions << DefaultAction << QStringLiteral("Show");

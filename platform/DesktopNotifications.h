@@ -13,13 +13,15 @@ struct DesktopNotice {
     QString body;  // plain text: sent with &, < and > escaped, so no service renders it as markup
     QString icon;  // an icon name of the theme or a file path
     bool critical = false;  // urgency critical, else normal
+    QString desktopEntry;   // the hint "desktop-entry": the sending program's entry id
+    QString category;       // the hint "category", "im.received" for example
 };
 
 class DesktopNotifications : public QObject {
     Q_OBJECT
 public:
     explicit DesktopNotifications(QObject* parent = nullptr);
-    // Sends the notice; `activated` runs when the person takes its default action.
+    // Sends the notice; `activated` runs when the person takes its default action, "Show".
     void Notify(const DesktopNotice& notice, std::function<void()> activated = {});
 
     static const char* const Service;  // "org.freedesktop.Notifications"

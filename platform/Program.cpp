@@ -123,6 +123,8 @@ void ReapWhenEnded(pid_t pid)
 
 }  // namespace
 
+QString DesktopEntryId(const QString& program) { return QStringLiteral("org.vantamsg.") + program; }
+
 long Shell(const QString& dosCommandLine, int windowStyle)
 {
     // The program is everything up to the first blank; blanks before it do not count.

@@ -14,6 +14,10 @@ void SetCommandLine(const QStringList& args);
 // The command line the program was started with: its arguments joined by single blanks.
 QString Command();
 
+// The desktop entry id of the program `program` ("kivora": org.vantamsg.kivora), the name of
+// its installed .desktop file without the extension.
+QString DesktopEntryId(const QString& program);
+
 // Hands this process over to the window program `name`, with this program's extension
 // (kivora.exe: kivoraw.exe), keeping argv as it is: the one beside this program (the kit, a
 // build), else the one in the installation's private folder, found from this program's

@@ -2,6 +2,7 @@
 #include "server_setup/MainInstallForm.h"
 #include "server_setup/SetupState.h"
 
+#include "platform/gui/WindowPlatform.h"
 #include "platform/gui/Windows.h"
 
 #include <QApplication>
@@ -10,7 +11,8 @@ using namespace platform;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    WindowProgramArguments windowArguments(argc, argv);  // X11 in a Wayland session
+    QApplication app(windowArguments.count(), windowArguments.values());
     StartWindowServices(QStringLiteral("obrina"));
     SetupState state;
     MainInstallForm main(state);

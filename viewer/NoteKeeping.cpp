@@ -13,6 +13,7 @@
 #include "platform/Dde.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/Log.h"
+#include "platform/Program.h"
 #include "platform/RunError.h"
 #include "platform/gui/FormItems.h"
 #include "platform/gui/SessionEnd.h"
@@ -163,12 +164,17 @@ void AnnounceNote(vesk& note, bool alarm)
         return;
     const QString heading = note.form()->HeaderLabel->text();
     platform::DesktopNotice notice;
+    const QString from = note.form()->FromField->text().trimmed();
     notice.summary = (alarm ? QStringLiteral("Alarm: ") : QString()) + heading
-                     + QStringLiteral(" from ") + note.form()->FromField->text().trimmed();
+                     + (from.isEmpty() ? QString() : QStringLiteral(" from ") + from);
     notice.body = note.form()->messbox->toPlainText().section(QLatin1Char('\n'), 0, 0);
     notice.icon = ProgramIconName;
     const MessageType* urgent = MessageTypeByCode(QStringLiteral("urge"));
     notice.critical = urgent && heading == QLatin1String(urgent->heading);
+    // Shown and counted as the client's, whose entry the person knows; no standard category
+    // tells a reminder's ring from a message that arrived.
+    notice.desktopEntry = DesktopEntryId(QStringLiteral("kivora"));
+    notice.category = alarm ? QStringLiteral("x-vantamsg.alarm") : QStringLiteral("im.received");
     QPointer<vesk> shown(&note);
     Notifications().Notify(notice, [shown] {
         if (shown)

@@ -8,6 +8,7 @@
 #include "platform/DosPath.h"
 #include "platform/Program.h"
 #include "platform/gui/SessionEnd.h"
+#include "platform/gui/WindowPlatform.h"
 #include "platform/gui/Windows.h"
 
 #include <QApplication>
@@ -25,7 +26,8 @@ int main(int argc, char** argv)
     // A note opens two pictures and its journal entry: a watch on the drives would not pay for
     // itself, and closing one holds the program's end for some milliseconds.
     WatchDrives(false);
-    QApplication app(argc, argv);
+    WindowProgramArguments windowArguments(argc, argv);  // X11 in a Wayland session
+    QApplication app(windowArguments.count(), windowArguments.values());
     // The note's two topics: their bus connections are made while the form is built.
     DdeServer::ConnectAhead(2);
     StartWindowServices(QStringLiteral("lumeta"));

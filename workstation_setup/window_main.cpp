@@ -1,4 +1,5 @@
 // peludaw: the workstation setup's windows (peluda hands over every call without arguments).
+#include "platform/gui/WindowPlatform.h"
 #include "platform/gui/Windows.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserInstallForm.h"
@@ -9,7 +10,8 @@ using namespace platform;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    WindowProgramArguments windowArguments(argc, argv);  // X11 in a Wayland session
+    QApplication app(windowArguments.count(), windowArguments.values());
     StartWindowServices(QStringLiteral("peluda"));
     InstallState state;
     UserInstallForm form(state);

@@ -188,7 +188,7 @@ void SetWindowTwips(QWidget* w, const QRect& twips)
 void StartWindowServices(const QString& program)
 {
     SetProgramIdentity(program);
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantamsg.") + program);
+    QGuiApplication::setDesktopFileName(DesktopEntryId(program));
     SetDefaultUserInterface(std::make_shared<QtUi>());
     UseFormFonts();
     if (LogWindow().isDebugEnabled())

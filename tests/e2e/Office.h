@@ -275,6 +275,14 @@ public:
         return reply.arguments().value(0).toString();
     }
 
+    // The desktop of `who` shows its windows on a display server, not offscreen: the variables
+    // its session sets (WAYLAND_DISPLAY, DISPLAY, XDG_SESSION_TYPE), the platform left to
+    // the programs.
+    void showOn(const QString& who, const QProcessEnvironment& session)
+    {
+        sessions_[who] = session;
+    }
+
     QProcessEnvironment environment(const QString& who) const
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -288,6 +296,13 @@ public:
         e.insert(QStringLiteral("XDG_CONFIG_HOME"), base() + QStringLiteral("/xdg/config"));
         e.insert(QStringLiteral("XDG_CACHE_HOME"), base() + QStringLiteral("/xdg/cache"));
         e.remove(QStringLiteral("VANTAMSG_PRINT_FILE"));
+        const auto session = sessions_.find(who);
+        if (session != sessions_.end()) {
+            for (const char* name :
+                 {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY", "XDG_SESSION_TYPE"})
+                e.remove(QLatin1String(name));
+            e.insert(session->second);
+        }
         return e;
     }
 
@@ -303,4 +318,5 @@ private:
     std::vector<std::unique_ptr<QProcess>> clients_;
     std::map<QString, std::unique_ptr<QProcess>> buses_;
     std::map<QString, QString> busAddress_;
+    std::map<QString, QProcessEnvironment> sessions_;
 };

@@ -257,6 +257,55 @@ TEST_F(NoteKeepingTest, TheNotificationBodyIsTextNotMarkup)
         << "the note shows the text as sent";
 }
 
+// What the notification service gets: the client's desktop entry, a category that tells an
+// arrival from an alarm's ring, the "Show" action that raises the note, and a summary without
+// "from" where the note names no sender.
+TEST_F(NoteKeepingTest, TheServiceGetsTheClientsEntryTheCategoryAndTheSenderOnlyWhereThereIsOne)
+{
+    FakeNotifications service;
+    ASSERT_TRUE(service.registered);
+    const struct {
+        const char* code;
+        const char* from;
+        const char* summary;
+    } cases[] = {
+        {"tele", "Brown", "Telephone from Brown"},
+        {"tele", "", "Telephone"},
+        {"tele", "   ", "Telephone"},
+        {"urge", "", "Urgent"},
+        {"info", "Ann Brown", "Information from Ann Brown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " from '" + c.from + "'");
+        startNote();
+        MessageFields f = TeleFields();
+        f.typeCode = QLatin1String(c.code);
+        f.from = QLatin1String(c.from);
+        const QString record = Record(f);
+        const qsizetype before = service.calls.size();
+        handOff(journal(record), record);
+        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == before + 1; }));
+        RingAlarm(*note);
+        ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == before + 2; }));
+
+        const NotifyCall& arrived = service.calls[before];
+        const NotifyCall& rang = service.calls[before + 1];
+        EXPECT_EQ(arrived.summary, QLatin1String(c.summary));
+        EXPECT_EQ(rang.summary, QStringLiteral("Alarm: ") + QLatin1String(c.summary));
+        EXPECT_EQ(arrived.hints.value("category").toString(), QStringLiteral("im.received"));
+        EXPECT_EQ(rang.hints.value("category").toString(), QStringLiteral("x-vantamsg.alarm"));
+        for (const NotifyCall* call : {&arrived, &rang}) {
+            EXPECT_EQ(call->hints.value("desktop-entry").toString(),
+                      QStringLiteral("org.vantamsg.kivora"));
+            EXPECT_EQ(call->actions, QStringList({"default", "Show"})) << "the action's label";
+        }
+        note->showMinimized();
+        service.invoke(arrived.id);
+        EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); })) << "Show raises the note";
+        note->Hold.Release();
+    }
+}
+
 // Every file under the environment root, with its size.
 QStringList FilesUnder(const QString& dir)
 {

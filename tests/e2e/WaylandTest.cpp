@@ -1,0 +1,242 @@
+// Notes in a Wayland session: the client and its notes run on XWayland, where each note opens
+// at its place in the cascade, not where the compositor would put it, and on Wayland itself
+// where there is no XWayland. Weston runs headless; the notes' places are read from the X
+// server.
+#include "NoteItems.h"
+#include "Office.h"
+
+#include "common/Config.h"
+#include "platform/Profile.h"
+#include "platform/RunError.h"
+
+#include <QFile>
+#include <QLibraryInfo>
+#include <QPoint>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <map>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+const QString JohnSmith = QStringLiteral("John Smith");
+
+// Weston on its headless backend, with XWayland or without, its socket in the test's runtime
+// folder.
+class HeadlessWeston {
+public:
+    // False, with the reason, when weston (or Xwayland) is missing or weston does not start.
+    bool start(bool xwayland)
+    {
+        const QStringList programs =
+            xwayland ? QStringList{"weston", "Xwayland", "xwininfo"} : QStringList{"weston"};
+        for (const QString& program : programs) {
+            if (QStandardPaths::findExecutable(program).isEmpty()) {
+                reason = program + QStringLiteral(" is not installed");
+                return false;
+            }
+        }
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            reason = QStringLiteral("no XDG_RUNTIME_DIR for the compositor's socket");
+            return false;
+        }
+        waylandDisplay =
+            QStringLiteral("vantamsg-wayland-%1").arg(QCoreApplication::applicationPid());
+        const QString log = logDir_.filePath(QStringLiteral("weston.log"));
+        weston_.setProcessChannelMode(QProcess::MergedChannels);
+        weston_.setStandardOutputFile(QProcess::nullDevice());
+        QStringList args{QStringLiteral("--backend=headless-backend.so"),
+                         QStringLiteral("--socket=") + waylandDisplay,
+                         QStringLiteral("--idle-time=0"),
+                         QStringLiteral("--width=1280"),
+                         QStringLiteral("--height=1024"),
+                         QStringLiteral("--log=") + log};
+        if (xwayland)
+            args << QStringLiteral("--xwayland");
+        weston_.start(QStringLiteral("weston"), args);
+        if (!weston_.waitForStarted(10000)) {
+            reason = QStringLiteral("weston did not start: ") + weston_.errorString();
+            return false;
+        }
+        // Ready once its shell runs; XWayland's display is the one weston found free, and it
+        // says which in its log.
+        static const QRegularExpression listening(
+            QStringLiteral("xserver listening on display (:\\d+)"));
+        const QString ready = xwayland ? QString() : QStringLiteral("launching '");
+        QString text;
+        WaitUntil([&] {
+            QFile f(log);
+            text = f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+            return (xwayland ? listening.match(text).hasMatch() : text.contains(ready))
+                   || weston_.state() == QProcess::NotRunning;
+        });
+        display = listening.match(text).captured(1);
+        if (weston_.state() != QProcess::Running || (xwayland && display.isEmpty())) {
+            reason = QStringLiteral("weston cannot run here: ") + text.right(600);
+            return false;
+        }
+        return true;
+    }
+    ~HeadlessWeston()
+    {
+        weston_.terminate();
+        if (!weston_.waitForFinished(10000)) {
+            weston_.kill();
+            weston_.waitForFinished();
+        }
+    }
+
+    // A Wayland session (with XWayland where it runs), as GNOME and KDE set it.
+    QProcessEnvironment session() const
+    {
+        QProcessEnvironment e;
+        e.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+        if (!display.isEmpty())
+            e.insert(QStringLiteral("DISPLAY"), display);
+        e.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        return e;
+    }
+
+    // Where each X window with a title shows its contents on the screen, by title.
+    std::map<QString, QPoint> windows() const
+    {
+        // "     0x200003 "Message 1 - 9:05": ("lumeta" "lumeta")  390x290+38+59  +73+97"
+        static const QRegularExpression line(
+            QString::fromLatin1(R"re(^\s*0x[0-9a-f]+ "(.*)":.*\s\+(-?\d+)\+(-?\d+)$)re"));
+        std::map<QString, QPoint> found;
+        for (const QString& l : x11(QStringLiteral("xwininfo"), {"-root", "-tree"}).split('\n')) {
+            const QRegularExpressionMatch m = line.match(l);
+            if (m.hasMatch())
+                found.emplace(m.captured(1), QPoint(m.captured(2).toInt(), m.captured(3).toInt()));
+        }
+        return found;
+    }
+
+    QString waylandDisplay, display, reason;
+
+private:
+    // What an X client of the display prints.
+    QString x11(const QString& program, const QStringList& args) const
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("DISPLAY"), display);
+        p.setProcessEnvironment(e);
+        p.start(program, args);
+        p.waitForFinished(60000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    QTemporaryDir logDir_;
+    QProcess weston_;
+};
+
+// John's client on the desktop `session`, and one note for each of `types`, sent by Ann.
+void ReceiveNotes(Office& office, const QProcessEnvironment& session,
+                  const std::vector<const char*>& types)
+{
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+    {
+        // Notes open as windows (not minimised), as they would for the person.
+        InRoot john(office.root(QStringLiteral("john")));
+        ASSERT_TRUE(WritePrivateProfileString(
+            QStringLiteral("MessDispConfig"), QStringLiteral("display"), QStringLiteral("-1"),
+            QStringLiteral("C:\\VANTAMSG\\") + QLatin1String(WorkstationConfigFile)));
+    }
+    office.showOn(QStringLiteral("john"), session);
+    QProcess& client = office.startClient(QStringLiteral("john"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return office.user(Office::John).status == UserInUse
+               || client.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(client.state(), QProcess::Running);
+    for (const char* type : types) {
+        const ProgramRun sent = office.kivora(
+            QStringLiteral("ann"),
+            {QStringLiteral("--send"), QStringLiteral("--to"), JohnSmith, QStringLiteral("--type"),
+             QLatin1String(type), QStringLiteral("--date"), QStringLiteral("19-12-2026"),
+             QStringLiteral("--time"), QStringLiteral("9:05"), QStringLiteral("--"),
+             QStringLiteral("A note of type ") + QLatin1String(type)});
+        ASSERT_EQ(sent.status, 0) << sent;
+    }
+    ProgramRun fetch;
+    ASSERT_TRUE(WaitUntil([&] {
+        fetch = office.kivora(QStringLiteral("john"), {QStringLiteral("--get-messages")});
+        return fetch.status == 0;
+    })) << fetch;
+}
+
+}  // namespace
+
+TEST(WaylandSession, NotesOpenAtTheirCascadeThroughXWayland)
+{
+    EnsureCoreApplication();
+    HeadlessWeston weston;  // ends after the office's programs
+    if (!weston.start(true))
+        GTEST_SKIP() << weston.reason.toStdString();
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(
+        ReceiveNotes(office, weston.session(), {"info", "tele", "warn", "remi", "urge"}));
+
+    // Note n's frame at 500 + 500 (n - 1), 400 + 650 (n - 1) twips, 15 twips a pixel; its
+    // contents lie within, by the window manager's border and title bar, alike for every note.
+    const std::map<QString, QPoint> cascade = {
+        {QStringLiteral("Message 1 - 9:05"), {33, 27}},
+        {QStringLiteral("Message 2 - 9:05"), {67, 70}},
+        {QStringLiteral("Message 3 - 9:05"), {100, 113}},
+        {QStringLiteral("Message 4 - 9:05"), {133, 157}},
+        {QStringLiteral("Message 5 - 9:05"), {167, 200}},
+    };
+    // Each note is placed once its window is mapped and framed: wait for all five in place.
+    const QString first = QStringLiteral("Message 1 - 9:05");
+    std::map<QString, QPoint> shown;
+    QPoint frame;
+    WaitUntil([&] {
+        shown = weston.windows();
+        frame = shown.count(first) ? shown[first] - cascade.at(first) : QPoint();
+        for (const auto& [title, at] : cascade)
+            if (!shown.count(title) || shown[title] - frame != at)
+                return false;
+        return true;
+    });
+    ASSERT_TRUE(shown.count(first)) << "the notes are no X windows";
+    EXPECT_TRUE(frame.x() >= 0 && frame.x() < 64 && frame.y() >= 0 && frame.y() < 64)
+        << "a border and a title bar, not a place of the compositor's: " << frame.x() << ","
+        << frame.y();
+    for (const auto& [title, at] : cascade) {
+        ASSERT_TRUE(shown.count(title)) << title.toStdString() << " is no X window";
+        const QPoint content = shown[title];
+        EXPECT_EQ(content - frame, at)
+            << title.toStdString() << " shows at " << content.x() << "," << content.y();
+    }
+}
+
+// Where the session has no X server the programs run on Wayland itself: the client and each
+// note start and show.
+TEST(WaylandSession, WithoutXWaylandTheNotesRunOnWayland)
+{
+    EnsureCoreApplication();
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    if (!QFile::exists(plugins + QStringLiteral("/platforms/libqwayland-generic.so")))
+        GTEST_SKIP() << "Qt's Wayland platform (qt6-wayland) is not installed";
+    HeadlessWeston weston;
+    if (!weston.start(false))
+        GTEST_SKIP() << weston.reason.toStdString();
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(ReceiveNotes(office, weston.session(), {"tele", "urge"}));
+    for (const char* topic : {"message1", "message2"}) {
+        EXPECT_TRUE(WaitUntil([&] {
+            try {
+                return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QLatin1String(topic))
+                       && RequestNoteItem(QLatin1String(topic), QStringLiteral("vesk"))
+                              .startsWith(QStringLiteral("Message "));
+            } catch (const RunError&) {
+                return false;
+            }
+        })) << topic;
+    }
+}
