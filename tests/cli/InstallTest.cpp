@@ -51,6 +51,8 @@ const char* const InstalledFiles[] = {
     "share/man/man1/peluda.1.gz",
     "share/man/man1/msgdrive.1.gz",
     "share/doc/vantamsg/README.md",
+    "share/doc/vantamsg/docs/GUIDE.md",
+    "share/doc/vantamsg/docs/PERFORMANCE.md",
     "share/doc/vantamsg/copyright",
     "share/doc/vantamsg/changelog.Debian.gz",
 };
