@@ -3,11 +3,13 @@
 // export: each program runs in a child process that has taken the account's groups, group and
 // user (setgroups, setgid, setuid) with the umask 022 of a fresh login. Every account has its
 // own home, environment root, runtime folder and, for a running client, session bus; the share
-// lies under a folder every account may pass through. Needs root; the tests skip otherwise.
+// and the programs, installed from the build as the package installs them, lie under a folder
+// every account may pass through (the build's own folder may not be one). Needs root; the tests
+// skip otherwise.
 //
 //   AccountsOffice office;
 //   office.add({"ann", 47102, 47102, {47100}});
-//   office.run("ann", "workstation_setup/peluda", {...});
+//   office.run("ann", "peluda", {...});
 #include "OfficeProcesses.h"
 #include "WaitUntil.h"
 #include "common/Constants.h"
@@ -63,6 +65,15 @@ public:
         ::chmod(pattern.constData(), 0755);
         QDir(base_).mkpath(QStringLiteral("share"));
         QDir(base_).mkpath(QStringLiteral("home"));
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(CMAKE_COMMAND),
+                      {QStringLiteral("--install"), QStringLiteral(VANTAMSG_BUILD_DIR),
+                       QStringLiteral("--prefix"), prefix()});
+        if (!install.waitForFinished(300000) || install.exitStatus() != QProcess::NormalExit
+            || install.exitCode() != 0)
+            throw std::runtime_error("AccountsOffice: the build did not install: "
+                                     + install.readAll().toStdString());
     }
     ~AccountsOffice()
     {
@@ -82,6 +93,9 @@ public:
 
     QString base() const { return base_; }
     QString share() const { return base_ + QStringLiteral("/share"); }
+    // The installed tree: programs in bin, the installation kit in lib/vantamsg/kit.
+    QString prefix() const { return base_ + QStringLiteral("/usr"); }
+    QString kit() const { return prefix() + QStringLiteral("/lib/vantamsg/kit"); }
     QString home(const QString& who) const { return base_ + QStringLiteral("/home/") + who; }
     QString root(const QString& who) const { return home(who) + QStringLiteral("/.vantamsg"); }
     QString serverFile(const QString& name) const
@@ -131,14 +145,13 @@ public:
             throw std::runtime_error("AccountsOffice: chown failed");
     }
 
-    // A program of the build, or a host path, run as `who` until it ends.
+    // An installed program ("peluda"), or a host path, run as `who` until it ends.
     AccountRun run(const QString& who, const QString& program, const QStringList& args) const
     {
         QProcess p;
         prepare(p, who);
-        p.start(program.startsWith(QLatin1Char('/'))
-                    ? program
-                    : QStringLiteral(VANTAMSG_BUILD_DIR "/") + program,
+        p.start(program.startsWith(QLatin1Char('/')) ? program
+                                                     : prefix() + QStringLiteral("/bin/") + program,
                 args);
         AccountRun r;
         if (!p.waitForStarted(10000))
@@ -157,8 +170,7 @@ public:
     }
     AccountRun mapDrive(const QString& who, const QString& drive, const QString& hostDir) const
     {
-        return run(who, QStringLiteral("platform/msgdrive"),
-                   {QStringLiteral("map"), drive, hostDir});
+        return run(who, QStringLiteral("msgdrive"), {QStringLiteral("map"), drive, hostDir});
     }
     // The client installed on the workstation of `who`.
     QString installedClient(const QString& who) const

@@ -57,11 +57,11 @@ protected:
     {
         ASSERT_EQ(office.mapDrive(Admin.who, QStringLiteral("h:"), office.share()).status, 0);
         const AccountRun install = office.run(
-            Admin.who, QStringLiteral("server_setup/obrina"),
+            Admin.who, QStringLiteral("obrina"),
             {QStringLiteral("--install"), Server, QStringLiteral("--group"), OfficeGroup});
         ASSERT_EQ(install.status, 0) << install;
         for (const char* name : {"Ann Brown", "John Smith", "Carol Three", "Dan Four"}) {
-            const AccountRun add = office.run(Admin.who, QStringLiteral("server_setup/obrina"),
+            const AccountRun add = office.run(Admin.who, QStringLiteral("obrina"),
                                               {QStringLiteral("--server"), Server,
                                                QStringLiteral("--add"), QString::fromLatin1(name)});
             ASSERT_EQ(add.status, 0) << add;
@@ -69,11 +69,9 @@ protected:
     }
     AccountRun installWorkstation(const Account& a, const QString& user)
     {
-        EXPECT_EQ(
-            office.mapDrive(a.who, QStringLiteral("a:"), QStringLiteral(VANTAMSG_KIT_DIR)).status,
-            0);
+        EXPECT_EQ(office.mapDrive(a.who, QStringLiteral("a:"), office.kit()).status, 0);
         EXPECT_EQ(office.mapDrive(a.who, QStringLiteral("h:"), office.share()).status, 0);
-        return office.run(a.who, QStringLiteral("workstation_setup/peluda"),
+        return office.run(a.who, QStringLiteral("peluda"),
                           {QStringLiteral("--from"), QStringLiteral("A:\\"), QStringLiteral("--to"),
                            QStringLiteral("C:\\VANTAMSG"), QStringLiteral("--server"), Server,
                            QStringLiteral("--user"), user});
@@ -180,7 +178,7 @@ TEST_F(AccountsTest, AnAccountOutsideTheGroupIsToldWhatItLacks)
          QString(lacks).replace(QStringLiteral("read and write"), QStringLiteral("read"))},
         {{QStringLiteral("--add"), QStringLiteral("Eve Five")}, lacks}};
     for (const auto& [call, message] : calls) {
-        const AccountRun admin = office.run(Dan.who, QStringLiteral("server_setup/obrina"),
+        const AccountRun admin = office.run(Dan.who, QStringLiteral("obrina"),
                                             QStringList{QStringLiteral("--server"), Server} + call);
         EXPECT_EQ(admin.status, 1) << admin;
         EXPECT_TRUE(admin.err.contains(message)) << admin;
