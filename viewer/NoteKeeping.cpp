@@ -70,13 +70,13 @@ public:
     bool Text(const QString& item, QString& text) const override { return form_->Text(item, text); }
     PokeResult Poke(const QString& item, const QString& text, QString& refusal) override
     {
-        if (item == QLatin1String(Journal::JournalItem)) {
+        if (item == QLatin1String(ViewerContract::JournalItem)) {
             if (TakeJournalEntry(note_, text))
                 return PokeResult::Set;
         } else if (!note_.NotTaken) {
             return form_->Poke(item, text, refusal);
         }
-        refusal = QLatin1String(Journal::NotTakenRefusal);
+        refusal = QLatin1String(ViewerContract::NotTakenRefusal);
         return PokeResult::Refused;
     }
 
@@ -90,10 +90,10 @@ private:
 void StartOwnTopic(vesk& note)
 {
     note.OwnDde = new DdeServer(QLatin1String(ViewerContract::Application),
-                                Journal::ViewerTopic(QCoreApplication::applicationPid()),
+                                ViewerContract::OwnTopic(QCoreApplication::applicationPid()),
                                 std::make_unique<OwnTopicItems>(note), &note);
     QObject::connect(note.OwnDde, &DdeServer::Poked, &note, [&note](const QString& item) {
-        if (item == QLatin1String(Journal::RaiseItem))
+        if (item == QLatin1String(ViewerContract::RaiseItem))
             RaiseNote(note);
     });
     // Without a bus no client reaches the note at all; the "vesk" topic says so already.
@@ -113,7 +113,7 @@ bool TakeJournalEntry(vesk& note, const QString& name)
     switch (taken.outcome) {
     case NoteTake::Closed:
     case NoteTake::ShownElsewhere:
-        qCInfo(LogHandoff).noquote() << "note" << name << "not taken:" << Journal::NotTakenRefusal;
+        qCInfo(LogHandoff).noquote() << "note" << name << "not taken:" << ViewerContract::NotTakenRefusal;
         note.NotTaken = true;
         return false;
     case NoteTake::Unreadable:

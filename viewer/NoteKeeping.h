@@ -6,7 +6,7 @@
 
 class vesk;
 
-// Starts answering the note's own topic ("note" + process id) beside "vesk".
+// Starts answering the note's own topic (ViewerContract::OwnTopic) beside "vesk".
 void StartOwnTopic(vesk& note);
 // The client named the note's journal entry: the note holds it, takes its alarm and whether to
 // announce itself. False when the note must not be shown: the entry is gone (the person closed

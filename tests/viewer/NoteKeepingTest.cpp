@@ -7,6 +7,7 @@
 #include "viewer/NoteKeeping.h"
 
 #include "common/NoteJournal.h"
+#include "common/ViewerContract.h"
 #include "platform/Clock.h"
 #include "platform/Dde.h"
 #include "platform/RunError.h"
@@ -39,7 +40,7 @@ protected:
     {
         DdeLink link;
         link.LinkTopic =
-            QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+            QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(QCoreApplication::applicationPid());
         for (const auto& [item, text] : {std::pair{QStringLiteral("journal"), name},
                                          std::pair{QStringLiteral("sendtext"), record}}) {
             link.LinkItem = item;
@@ -200,7 +201,7 @@ TEST_F(NoteKeepingTest, AnEntryHeldElsewhereOrClosedIsRefusedWithItsRecord)
         EXPECT_THROW(handOff(name, Record(TeleFields())), RunError);
         DdeLink link;
         link.LinkTopic =
-            QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+            QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(QCoreApplication::applicationPid());
         link.LinkItem = QStringLiteral("sendtext");
         link.SetLinkMode(1);
         EXPECT_THROW(link.LinkPoke(Record(TeleFields())), RunError);
@@ -225,7 +226,7 @@ TEST_F(NoteKeepingTest, ARaisePokeBringsTheNoteBack)
     ASSERT_TRUE(note->isMinimized());
     DdeLink link;
     link.LinkTopic =
-        QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+        QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(QCoreApplication::applicationPid());
     link.LinkItem = QStringLiteral("raise");
     link.SetLinkMode(1);
     link.LinkPoke(QStringLiteral("1"));
