@@ -27,8 +27,8 @@ void OpenAlarmDialog(vesk& note)
     {
         SetAlarmDiag dialog(&note, note.NoteAlarm);
         dialog.exec();
-        if (dialog.DialogAccepted)
-            note.NoteAlarm = dialog.DialogAlarm;
+        if (dialog.Accepted())
+            note.NoteAlarm = dialog.Alarm();
     }
     ArmAlarm(note);
     SaveAlarmState(note);

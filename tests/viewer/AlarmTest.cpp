@@ -1,14 +1,12 @@
 #include "ViewerFixture.h"
 
 #include "viewer/Alarm.h"
-#include "viewer/AlarmDialog.h"
 #include "viewer/SetAlarmDiag.h"
 
 #include "platform/Clock.h"
 #include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
 #include "ui_vesk.h"
-#include "ui_SetAlarmDiag.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +31,7 @@ struct AlarmInput {
 
 void Fill(SetAlarmDiag& d, const AlarmInput& in)
 {
-    Ui::SetAlarmDiag& form = *d.form();
+    const DialogControls form(d);
     if (!in.on) {
         form.NoAlarm->click();
         return;
@@ -81,13 +79,13 @@ protected:
     {
         withDialog([&](SetAlarmDiag& d) {
             Fill(d, in);
-            d.form()->AlSetBut->click();
+            DialogControls(d).AlSetBut->click();
             EXPECT_FALSE(d.isVisible());
         });
     }
     void cancelDialog()
     {
-        withDialog([](SetAlarmDiag& d) { d.form()->AlCanBut->click(); });
+        withDialog([](SetAlarmDiag& d) { DialogControls(d).AlCanBut->click(); });
     }
 
     // Ticks a minute apart after `from`; the tick numbers that rang (two beeps each). Stops when
@@ -187,7 +185,7 @@ TEST_F(AlarmTest, DialogStartsWithTheDefaults)
 {
     show(Record(TeleFields()));
     withDialog([&](SetAlarmDiag& d) {
-        Ui::SetAlarmDiag& form = *d.form();
+        const DialogControls form(d);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Set Alarm - Message 3 - 18:18"));
         EXPECT_TRUE(form.NoAlarm->isChecked());
         EXPECT_FALSE(form.SetAlarm->isChecked());
@@ -219,7 +217,7 @@ TEST_F(AlarmTest, DialogStartsWithTheDefaults)
 TEST_F(AlarmTest, OptionsEnableTheirInputs)
 {
     withDialog([](SetAlarmDiag& d) {
-        Ui::SetAlarmDiag& form = *d.form();
+        const DialogControls form(d);
         form.SetAlarm->click();
         EXPECT_FALSE(form.NoAlarm->isChecked());
         EXPECT_TRUE(form.FTframe->isEnabled());
@@ -258,7 +256,7 @@ TEST_F(AlarmTest, ReopenedDialogShowsTheSettings)
     setAlarm({true, true, "9", "45", true, "10", "3"});
     EXPECT_EQ(note->NoteAlarm, (AlarmInfo{-1, -1, 9, 45, -1, 10, 3}));
     withDialog([](SetAlarmDiag& d) {
-        Ui::SetAlarmDiag& form = *d.form();
+        const DialogControls form(d);
         EXPECT_TRUE(form.SetAlarm->isChecked());
         EXPECT_TRUE(form.FtSTime->isChecked());
         EXPECT_TRUE(form.IntInt->isChecked());
@@ -290,14 +288,14 @@ TEST_F(AlarmTest, InvalidInputKeepsTheDialogOpen)
         env.ui()->clear();
         withDialog([&](SetAlarmDiag& d) {
             Fill(d, c.input);
-            d.form()->AlSetBut->click();
+            DialogControls(d).AlSetBut->click();
             EXPECT_TRUE(d.isVisible()) << c.name;
-            EXPECT_FALSE(d.DialogAccepted) << c.name;
+            EXPECT_FALSE(d.Accepted()) << c.name;
             ASSERT_EQ(env.ui()->boxes.size(), 1) << c.name;
             EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("Invalid Input"));
             EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
             EXPECT_EQ(env.ui()->boxes[0].flags, MB::OK | MB::IconExclamation);
-            d.form()->AlCanBut->click();
+            DialogControls(d).AlCanBut->click();
         });
         EXPECT_EQ(note->NoteAlarm, AlarmInfo{}) << c.name;  // Cancel dropped what Set took
         EXPECT_FALSE(note->PostTimer->isActive());
@@ -338,8 +336,9 @@ TEST_F(AlarmTest, SettingTheSameAlarmAgainRingsItsRepeatsInFull)
     int ran = 0;
     EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
     EXPECT_EQ(ran, 5);
-    withDialog(
-        [](SetAlarmDiag& d) { d.form()->AlSetBut->click(); });  // unchanged settings, Set again
+    withDialog([](SetAlarmDiag& d) {
+        DialogControls(d).AlSetBut->click();
+    });  // unchanged settings, Set again
     EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
 }
 

@@ -9,6 +9,7 @@
 #include "viewer/vesk.h"
 
 #include "common/MessageRecord.h"
+#include "platform/gui/ThreeD.h"
 #include "ui_vesk.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 inline QApplication& App()
 {
@@ -42,6 +44,41 @@ inline QApplication& App()
 inline const char* const PictureNames[] = {
     "MESSINFO.BMP", "MESSTELE.BMP", "MESSWARN.BMP", "MESSREMI.BMP", "MESSURGE.BMP",
     "POSTinfo.ICO", "POSTtele.ICO", "POSTwarn.ICO", "POSTremi.ICO", "POSTurge.ICO",
+};
+
+// A window's control by its object name; a missing one fails the test.
+template <class T> T* Control(const QWidget* window, const char* name)
+{
+    T* control = window->findChild<T*>(QLatin1String(name));
+    if (!control) {
+        ADD_FAILURE() << "no control " << name << " of the type asked for";
+        throw std::runtime_error(name);
+    }
+    return control;
+}
+
+// The alarm dialog's controls, under their names.
+struct DialogControls {
+    explicit DialogControls(const QWidget& dialog) : w(&dialog) {}
+    const QWidget* w;
+    platform::SSOption* NoAlarm = Control<platform::SSOption>(w, "NoAlarm");
+    platform::SSOption* SetAlarm = Control<platform::SSOption>(w, "SetAlarm");
+    platform::SSOption* FtSTime = Control<platform::SSOption>(w, "FtSTime");
+    platform::SSOption* FTStUp = Control<platform::SSOption>(w, "FTStUp");
+    platform::SSOption* IntInt = Control<platform::SSOption>(w, "IntInt");
+    platform::SSOption* IntNone = Control<platform::SSOption>(w, "IntNone");
+    QLineEdit* FtHour = Control<QLineEdit>(w, "FtHour");
+    QLineEdit* FtMins = Control<QLineEdit>(w, "FtMins");
+    QLineEdit* IntMins = Control<QLineEdit>(w, "IntMins");
+    QLineEdit* IntNTimes = Control<QLineEdit>(w, "IntNTimes");
+    QWidget* FTframe = Control<QWidget>(w, "FTframe");
+    QWidget* IntFrame = Control<QWidget>(w, "IntFrame");
+    QLabel* FtLab1 = Control<QLabel>(w, "FtLab1");
+    QLabel* FtLab2 = Control<QLabel>(w, "FtLab2");
+    QLabel* IntLab1 = Control<QLabel>(w, "IntLab1");
+    QLabel* IntLab2 = Control<QLabel>(w, "IntLab2");
+    QPushButton* AlSetBut = Control<QPushButton>(w, "AlSetBut");
+    QPushButton* AlCanBut = Control<QPushButton>(w, "AlCanBut");
 };
 
 inline QString Record(const MessageFields& f) { return JoinMessageRecord(f); }
