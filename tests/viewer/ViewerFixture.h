@@ -5,12 +5,11 @@
 #include "PrivateBus.h"
 #include "TestEnv.h"
 
-#include "viewer/NoteStart.h"
+#include "viewer/ProgramExit.h"
 #include "viewer/vesk.h"
 
 #include "common/MessageRecord.h"
 #include "platform/gui/ThreeD.h"
-#include "ui_vesk.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -56,6 +55,29 @@ template <class T> T* Control(const QWidget* window, const char* name)
     }
     return control;
 }
+
+// The note's controls, under their names.
+struct NoteControls {
+    explicit NoteControls(const QWidget& note) : w(&note) {}
+    const QWidget* w;
+    QLabel* HeaderLabel = Control<QLabel>(w, "HeaderLabel");
+    QLabel* Posthead = Control<QLabel>(w, "Posthead");
+    QLabel* takenlab = Control<QLabel>(w, "takenlab");
+    QLabel* ToField = Control<QLabel>(w, "ToField");
+    QLabel* FromField = Control<QLabel>(w, "FromField");
+    QLabel* InTel = Control<QLabel>(w, "InTel");
+    QLabel* inext = Control<QLabel>(w, "inext");
+    QLabel* DateField = Control<QLabel>(w, "DateField");
+    QLabel* TimeField = Control<QLabel>(w, "TimeField");
+    QLabel* TakenField = Control<QLabel>(w, "TakenField");
+    QLineEdit* sendtext = Control<QLineEdit>(w, "sendtext");
+    QPlainTextEdit* messbox = Control<QPlainTextEdit>(w, "messbox");
+    QPushButton* endbut = Control<QPushButton>(w, "endbut");
+    QPushButton* PrintBut = Control<QPushButton>(w, "PrintBut");
+    QPushButton* SetAlBut = Control<QPushButton>(w, "SetAlBut");
+    QTimer* PostTimer = Control<QTimer>(w, "PostTimer");
+};
+inline NoteControls Controls(const QWidget& note) { return NoteControls(note); }
 
 // The alarm dialog's controls, under their names.
 struct DialogControls {
@@ -133,13 +155,13 @@ protected:
     vesk& startNote(const QString& commandLine = QStringLiteral("C:\\PICS\\ 3 1 0"))
     {
         note = std::make_unique<vesk>();
-        EXPECT_TRUE(LoadNote(*note, commandLine));
+        EXPECT_TRUE(note->Load(commandLine));
         return *note;
     }
     // As a poke does it; then the events run, which show the boxes the record gave.
     void show(const QString& record)
     {
-        note->form()->sendtext->setText(record);
+        Controls(*note).sendtext->setText(record);
         QCoreApplication::processEvents();
     }
 
