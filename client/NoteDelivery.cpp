@@ -205,8 +205,8 @@ void RaiseAllNotes()
             continue;
         DdeLink link;
         try {
-            link.LinkTopic = ViewerContract::LinkTopic(Journal::ViewerTopic(e.viewer));
-            link.LinkItem = QString::fromLatin1(Journal::RaiseItem);
+            link.LinkTopic = ViewerContract::LinkTopic(ViewerContract::OwnTopic(e.viewer));
+            link.LinkItem = QString::fromLatin1(ViewerContract::RaiseItem);
             link.SetLinkMode(1);
             link.LinkPoke(QStringLiteral("1"));
             link.SetLinkMode(0);

@@ -99,7 +99,7 @@ bool AwaitViewer(StartedViewer& viewer, ErrorBoxes* later)
 {
     if (viewer.Ready())
         return true;
-    if (!platform::WaitForTopic(ViewerApplication, Journal::ViewerTopic(viewer.pid), viewer.pid,
+    if (!platform::WaitForTopic(ViewerApplication, ViewerContract::OwnTopic(viewer.pid), viewer.pid,
                                 ViewerWaitMs())) {
         EndUnusedViewer(viewer);
         ReportConversationError(RunError(RunErr::DdeNoResponse), later);
@@ -120,16 +120,16 @@ Delivery DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
 {
     QList<std::pair<QString, QString>> items;
     if (!entryName.isEmpty())
-        items.append({QString::fromLatin1(Journal::JournalItem), entryName});
+        items.append({QString::fromLatin1(ViewerContract::JournalItem), entryName});
     items.append({RecordItem, record});
     try {
-        PokeItems(Journal::ViewerTopic(viewer.pid), items);
+        PokeItems(ViewerContract::OwnTopic(viewer.pid), items);
         return Delivery::Shown;
     } catch (const RunError& e) {
         if (e.number() == RunErr::DdeRefused
-            && e.detail().endsWith(QLatin1String(Journal::NotTakenRefusal))) {
+            && e.detail().endsWith(QLatin1String(ViewerContract::NotTakenRefusal))) {
             qCInfo(LogHandoff).noquote()
-                << "note" << entryName << "not shown:" << Journal::NotTakenRefusal;
+                << "note" << entryName << "not shown:" << ViewerContract::NotTakenRefusal;
             return Delivery::NotTaken;
         }
         ReportConversationError(e, later);

@@ -104,12 +104,6 @@ void RemoveOrphanedPartners()
 
 namespace Journal {
 
-const char* const JournalItem = "journal";
-const char* const RaiseItem = "raise";
-const char* const NotTakenRefusal = "the note is closed or shown in another window";
-
-QString ViewerTopic(long pid) { return QStringLiteral("note") + QString::number(pid); }
-
 bool IsEntryName(const QString& name)
 {
     return name.size() == NameDigits && std::all_of(name.begin(), name.end(), [](QChar c) {

@@ -78,17 +78,6 @@ bool IsShown(const QString& name);
 // True while the entry's file is there (sound or damaged).
 bool Exists(const QString& name);
 
-// The viewer's side of the hand-off: besides "vesk", each viewer answers the topic
-// "note" + its process id for as long as it runs, so the client that started it reaches that
-// viewer and no other. Items: JournalItem takes the entry's name (before the record is poked
-// to "sendtext"), RaiseItem brings the note to the front.
-QString ViewerTopic(long pid);
-extern const char* const JournalItem;  // "journal"
-extern const char* const RaiseItem;    // "raise"
-// How a viewer refuses the entry it is named when the note must not be shown: closed by the
-// person before the viewer held it, or shown by another viewer. The record is then not poked.
-extern const char* const NotTakenRefusal;
-
 // The entry as stored, and back. Parse gives nothing for a cut, binary or unknown version.
 QByteArray Format(const NoteEntry& entry);
 std::optional<NoteEntry> Parse(const QByteArray& bytes);

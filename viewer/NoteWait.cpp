@@ -1,7 +1,6 @@
 #include "viewer/NoteWait.h"
 
-#include "viewer/NoteStart.h"
-#include "viewer/vesk.h"
+#include "viewer/ProgramExit.h"
 
 #include "platform/Dde.h"
 #include "platform/Log.h"
@@ -15,19 +14,18 @@
 // The client waits a link's time for each hand-off; three viewers start ahead of theirs.
 int RecordWaitMs() { return std::max(NoteWaitMs, 6 * platform::DefaultLinkTimeoutMs()); }
 
-void AwaitRecord(vesk& note)
+void AwaitRecord(QObject* note, std::function<bool()> recordShown)
 {
-    auto endUnlessShown = [&note](const char* why) {
-        if (note.RecordShown)
+    auto endUnlessShown = [recordShown](const char* why) {
+        if (recordShown())
             return;
         qCInfo(platform::LogHandoff).noquote()
             << "viewer" << QCoreApplication::applicationPid() << "got no note:" << why;
         ExitProgram();
     };
-    QTimer::singleShot(RecordWaitMs(), &note,
+    QTimer::singleShot(RecordWaitMs(), note,
                        [endUnlessShown] { endUnlessShown("its wait ran out"); });
-    if (!platform::WhenStarterEnds(&note,
-                                   [endUnlessShown] { endUnlessShown("its starter ended"); }))
+    if (!platform::WhenStarterEnds(note, [endUnlessShown] { endUnlessShown("its starter ended"); }))
         qCWarning(platform::LogHandoff) << "the viewer cannot watch its starter; it waits"
                                         << RecordWaitMs() << "ms for its note";
 }

@@ -1,6 +1,5 @@
 // lumeta: shows one message as a note. Started with four tokens (picture directory, note
 // number, beep flag, display flag); the record arrives over DDE.
-#include "viewer/NoteStart.h"
 #include "viewer/vesk.h"
 
 #include "platform/CommandLineOptions.h"
@@ -36,7 +35,7 @@ int main(int argc, char** argv)
     QObject::connect(&platform::SessionEnd::Watch(), &platform::SessionEnd::Ended, &app,
                      [] { QCoreApplication::exit(0); });
     vesk note;
-    if (!LoadNote(note, Command()))
+    if (!note.Load(Command()))
         return 0;
     return app.exec();
 }

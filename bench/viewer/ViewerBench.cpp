@@ -124,7 +124,7 @@ void BM_ViewerShowsRecord(benchmark::State& state)
     Usage usage;
     for (auto _ : state) {
         const long pid = Shell(QStringLiteral("K:\\LUMETA.EXE K:\\ 1 0 0"));
-        const QString ownTopic = Journal::ViewerTopic(pid);
+        const QString ownTopic = ViewerContract::OwnTopic(pid);
         bool answered = false;
         QString failure = QStringLiteral("the viewer did not show the record");
         if (WaitForTopic(application, ownTopic, pid, AnswerWaitMs)) {

@@ -7,6 +7,7 @@
 
 #include "client/NoteDelivery.h"
 #include "common/NoteJournal.h"
+#include "common/ViewerContract.h"
 #include "platform/Dde.h"
 #include "platform/Ui.h"
 #include "platform/gui/FormItems.h"
@@ -78,8 +79,8 @@ struct OwnTopicViewer {
             look.stop();
             pid = line.left(line.indexOf(' ')).toLong();
             arguments = line.mid(line.indexOf(' ') + 1);
-            server =
-                std::make_unique<DdeServer>(QStringLiteral("Lumeta"), Journal::ViewerTopic(pid));
+            server = std::make_unique<DdeServer>(QStringLiteral("Lumeta"),
+                                                 ViewerContract::OwnTopic(pid));
             QObject::connect(server.get(), &DdeServer::Poked,
                              [this](const QString& item, const QString& text) {
                                  pokes << item + QLatin1Char('=') + text;

@@ -9,6 +9,7 @@
 
 #include "client/NoteDelivery.h"
 #include "common/NoteJournal.h"
+#include "common/ViewerContract.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::string Debug()
 void PokeViewer(long pid, const QString& item, const QString& text)
 {
     platform::DdeLink link;
-    link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(pid);
+    link.LinkTopic = QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(pid);
     link.LinkItem = item;
     link.SetLinkMode(1);
     link.LinkPoke(text);

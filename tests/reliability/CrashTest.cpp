@@ -11,6 +11,7 @@
 #include "client/NoteDelivery.h"
 #include "client/RecordingViewers.h"
 #include "common/NoteJournal.h"
+#include "common/ViewerContract.h"
 #include "TestApplication.h"
 #include "platform/Dde.h"
 #include "platform/HostFile.h"
@@ -437,7 +438,7 @@ TEST(CrashChildProcess, Run)
         // The person closes each note: its viewer takes its entry out and ends.
         for (const NoteEntry& e : Journal::Scan().entries) {
             DdeLink link;
-            link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(e.viewer);
+            link.LinkTopic = QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(e.viewer);
             link.LinkItem = QStringLiteral("close");
             try {
                 link.SetLinkMode(1);

@@ -1,14 +1,10 @@
 #include "ViewerFixture.h"
 
-#include "viewer/Alarm.h"
-#include "viewer/AlarmDialog.h"
 #include "viewer/SetAlarmDiag.h"
 
 #include "platform/Clock.h"
 #include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
-#include "ui_vesk.h"
-#include "ui_SetAlarmDiag.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +29,7 @@ struct AlarmInput {
 
 void Fill(SetAlarmDiag& d, const AlarmInput& in)
 {
-    Ui::SetAlarmDiag& form = *d.form();
+    const DialogControls form(d);
     if (!in.on) {
         form.NoAlarm->click();
         return;
@@ -69,25 +65,26 @@ protected:
             if (!d)
                 return;
             ran = true;
-            EXPECT_FALSE(note->PostTimer->isActive()) << "no tick while the dialog is open";
+            EXPECT_FALSE(Controls(*note).PostTimer->isActive())
+                << "no tick while the dialog is open";
             act(*d);
             if (d->isVisible())
                 d->reject();
         });
-        note->form()->SetAlBut->click();
+        Controls(*note).SetAlBut->click();
         EXPECT_TRUE(ran) << "the alarm dialog did not open modally";
     }
     void setAlarm(const AlarmInput& in)
     {
         withDialog([&](SetAlarmDiag& d) {
             Fill(d, in);
-            d.form()->AlSetBut->click();
+            DialogControls(d).AlSetBut->click();
             EXPECT_FALSE(d.isVisible());
         });
     }
     void cancelDialog()
     {
-        withDialog([](SetAlarmDiag& d) { d.form()->AlCanBut->click(); });
+        withDialog([](SetAlarmDiag& d) { DialogControls(d).AlCanBut->click(); });
     }
 
     // Ticks a minute apart after `from`; the tick numbers that rang (two beeps each). Stops when
@@ -96,17 +93,17 @@ protected:
     {
         QList<int> rings;
         ranTicks = 0;
-        for (int k = 1; k <= ticks && note->PostTimer->isActive(); ++k) {
+        for (int k = 1; k <= ticks && Controls(*note).PostTimer->isActive(); ++k) {
             SetClock(from.addSecs(60 * k));
             const int beeps = env.ui()->beeps;
-            AlarmTick(*note);
+            note->AlarmTick();
             ranTicks = k;
             if (env.ui()->beeps == beeps + 2)
                 rings << k;
             else
                 EXPECT_EQ(env.ui()->beeps, beeps) << "tick " << k;
         }
-        if (note->PostTimer->isActive())
+        if (Controls(*note).PostTimer->isActive())
             ranTicks = -1;
         return rings;
     }
@@ -172,7 +169,7 @@ TEST_F(AlarmTest, RingsAsSetThenStops)
         {"alarm with neither ring", QTime(10, 30), {true, false, "0", "0", false}, 10, {}, 0},
     };
     for (const RingCase& c : cases) {
-        ResetAlarm(*note);
+        note->ResetAlarm();
         const QDateTime at(Day, c.setAt);
         SetClock(at);
         setAlarm(c.input);
@@ -187,7 +184,7 @@ TEST_F(AlarmTest, DialogStartsWithTheDefaults)
 {
     show(Record(TeleFields()));
     withDialog([&](SetAlarmDiag& d) {
-        Ui::SetAlarmDiag& form = *d.form();
+        const DialogControls form(d);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Set Alarm - Message 3 - 18:18"));
         EXPECT_TRUE(form.NoAlarm->isChecked());
         EXPECT_FALSE(form.SetAlarm->isChecked());
@@ -212,14 +209,14 @@ TEST_F(AlarmTest, DialogStartsWithTheDefaults)
         EXPECT_LE((noteCentre - dialogCentre).manhattanLength(), 8);
         form.AlCanBut->click();
     });
-    EXPECT_EQ(note->NoteAlarm, AlarmInfo{});
-    EXPECT_FALSE(note->PostTimer->isActive());
+    EXPECT_EQ(note->Model().Alarm().Settings(), AlarmInfo{});
+    EXPECT_FALSE(Controls(*note).PostTimer->isActive());
 }
 
 TEST_F(AlarmTest, OptionsEnableTheirInputs)
 {
     withDialog([](SetAlarmDiag& d) {
-        Ui::SetAlarmDiag& form = *d.form();
+        const DialogControls form(d);
         form.SetAlarm->click();
         EXPECT_FALSE(form.NoAlarm->isChecked());
         EXPECT_TRUE(form.FTframe->isEnabled());
@@ -256,9 +253,9 @@ TEST_F(AlarmTest, OptionsEnableTheirInputs)
 TEST_F(AlarmTest, ReopenedDialogShowsTheSettings)
 {
     setAlarm({true, true, "9", "45", true, "10", "3"});
-    EXPECT_EQ(note->NoteAlarm, (AlarmInfo{-1, -1, 9, 45, -1, 10, 3}));
+    EXPECT_EQ(note->Model().Alarm().Settings(), (AlarmInfo{-1, -1, 9, 45, -1, 10, 3}));
     withDialog([](SetAlarmDiag& d) {
-        Ui::SetAlarmDiag& form = *d.form();
+        const DialogControls form(d);
         EXPECT_TRUE(form.SetAlarm->isChecked());
         EXPECT_TRUE(form.FtSTime->isChecked());
         EXPECT_TRUE(form.IntInt->isChecked());
@@ -271,8 +268,8 @@ TEST_F(AlarmTest, ReopenedDialogShowsTheSettings)
         form.NoAlarm->click();
         form.AlSetBut->click();
     });
-    EXPECT_EQ(note->NoteAlarm, (AlarmInfo{0, -1, 9, 45, -1, 10, 3}));
-    EXPECT_FALSE(note->PostTimer->isActive());
+    EXPECT_EQ(note->Model().Alarm().Settings(), (AlarmInfo{0, -1, 9, 45, -1, 10, 3}));
+    EXPECT_FALSE(Controls(*note).PostTimer->isActive());
 }
 
 TEST_F(AlarmTest, InvalidInputKeepsTheDialogOpen)
@@ -290,17 +287,18 @@ TEST_F(AlarmTest, InvalidInputKeepsTheDialogOpen)
         env.ui()->clear();
         withDialog([&](SetAlarmDiag& d) {
             Fill(d, c.input);
-            d.form()->AlSetBut->click();
+            DialogControls(d).AlSetBut->click();
             EXPECT_TRUE(d.isVisible()) << c.name;
-            EXPECT_FALSE(d.DialogAccepted) << c.name;
+            EXPECT_FALSE(d.Accepted()) << c.name;
             ASSERT_EQ(env.ui()->boxes.size(), 1) << c.name;
             EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("Invalid Input"));
             EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
             EXPECT_EQ(env.ui()->boxes[0].flags, MB::OK | MB::IconExclamation);
-            d.form()->AlCanBut->click();
+            DialogControls(d).AlCanBut->click();
         });
-        EXPECT_EQ(note->NoteAlarm, AlarmInfo{}) << c.name;  // Cancel dropped what Set took
-        EXPECT_FALSE(note->PostTimer->isActive());
+        // Cancel dropped what Set took.
+        EXPECT_EQ(note->Model().Alarm().Settings(), AlarmInfo{}) << c.name;
+        EXPECT_FALSE(Controls(*note).PostTimer->isActive());
     }
 }
 
@@ -323,9 +321,9 @@ TEST_F(AlarmTest, CancelWaitsForTheFirstRingAgain)
     setAlarm({true, true, "10", "31"});
     int ran = 0;
     EXPECT_EQ(tick(at, 3, ran), QList<int>{1});
-    EXPECT_FALSE(note->PostTimer->isActive());
+    EXPECT_FALSE(Controls(*note).PostTimer->isActive());
     cancelDialog();
-    EXPECT_TRUE(note->PostTimer->isActive());
+    EXPECT_TRUE(Controls(*note).PostTimer->isActive());
     EXPECT_EQ(tick(at.addSecs(60), 3, ran), QList<int>{1});  // 10:32, still in hour 10
 }
 
@@ -338,8 +336,9 @@ TEST_F(AlarmTest, SettingTheSameAlarmAgainRingsItsRepeatsInFull)
     int ran = 0;
     EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
     EXPECT_EQ(ran, 5);
-    withDialog(
-        [](SetAlarmDiag& d) { d.form()->AlSetBut->click(); });  // unchanged settings, Set again
+    withDialog([](SetAlarmDiag& d) {
+        DialogControls(d).AlSetBut->click();
+    });  // unchanged settings, Set again
     EXPECT_EQ(tick(at, 10, ran), (QList<int>{2, 4}));
 }
 
@@ -348,22 +347,22 @@ TEST_F(AlarmTest, RingRestoresAMinimisedNoteAndBeepsTwice)
     note->showMinimized();
     ASSERT_TRUE(note->isMinimized());
     env.ui()->clear();
-    RingAlarm(*note);
+    note->RingAlarm();
     EXPECT_EQ(env.ui()->events, QStringList({"beep", "beep"}));
     EXPECT_FALSE(note->isMinimized());
     EXPECT_TRUE(note->isVisible());
-    RingAlarm(*note);
+    note->RingAlarm();
     EXPECT_FALSE(note->isMinimized());
     EXPECT_EQ(env.ui()->beeps, 4);
 }
 
 TEST_F(AlarmTest, ResetAlarmOnLoad)
 {
-    EXPECT_EQ(note->NoteAlarm, AlarmInfo{});
-    EXPECT_EQ(note->NoteAlarm.RepeatMinutes, 15);
-    EXPECT_EQ(note->NoteAlarm.RepeatTimes, 1);
-    EXPECT_EQ(note->FirstRingDone, 0);
-    EXPECT_FALSE(note->PostTimer->isActive());
+    EXPECT_EQ(note->Model().Alarm().Settings(), AlarmInfo{});
+    EXPECT_EQ(note->Model().Alarm().Settings().RepeatMinutes, 15);
+    EXPECT_EQ(note->Model().Alarm().Settings().RepeatTimes, 1);
+    EXPECT_EQ(note->Model().Alarm().FirstRingDone(), 0);
+    EXPECT_FALSE(Controls(*note).PostTimer->isActive());
 }
 
 }  // namespace

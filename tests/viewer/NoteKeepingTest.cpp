@@ -3,15 +3,12 @@
 #include "FakeNotifications.h"
 #include "ViewerFixture.h"
 
-#include "viewer/Alarm.h"
-#include "viewer/NoteKeeping.h"
-
 #include "common/NoteJournal.h"
+#include "common/ViewerContract.h"
 #include "platform/Clock.h"
 #include "platform/Dde.h"
 #include "platform/RunError.h"
 #include "platform/gui/EventSound.h"
-#include "ui_vesk.h"
 
 #include <QDirIterator>
 #include <QTimer>
@@ -38,8 +35,8 @@ protected:
     void handOff(const QString& name, const QString& record)
     {
         DdeLink link;
-        link.LinkTopic =
-            QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+        link.LinkTopic = QStringLiteral("Lumeta|")
+                         + ViewerContract::OwnTopic(QCoreApplication::applicationPid());
         for (const auto& [item, text] : {std::pair{QStringLiteral("journal"), name},
                                          std::pair{QStringLiteral("sendtext"), record}}) {
             link.LinkItem = item;
@@ -56,11 +53,11 @@ TEST_F(NoteKeepingTest, TheNoteHoldsItsEntryAndTheClosingPersonRemovesIt)
     startNote();
     const QString name = journal(Record(TeleFields()));
     handOff(name, Record(TeleFields()));
-    EXPECT_EQ(note->form()->ToField->text(), TeleFields().to);
-    EXPECT_EQ(note->JournalName, name);
+    EXPECT_EQ(Controls(*note).ToField->text(), TeleFields().to);
+    EXPECT_EQ(note->Model().JournalName(), name);
     EXPECT_TRUE(Journal::IsShown(name));
 
-    note->form()->endbut->click();
+    Controls(*note).endbut->click();
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(Journal::Read(name).has_value()) << "closed by the person: gone";
     EXPECT_FALSE(Journal::IsShown(name));
@@ -108,7 +105,6 @@ TEST_F(NoteKeepingTest, EachArrivingNoteIsAnnouncedAndItsActionRaisesIt)
         ASSERT_TRUE(note->isMinimized());
         service.invoke(call.id);
         EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); })) << "raised by its action";
-        note->Hold.Release();
     }
     // A second record shown in the same note is not announced again.
     const int count = int(service.calls.size());
@@ -123,14 +119,14 @@ TEST_F(NoteKeepingTest, NotificationsOffOrNoServiceNeitherAnnounceNorFail)
         FakeNotifications service;
         startNote();
         handOff(journal(Record(TeleFields()), false), Record(TeleFields()));
-        RingAlarm(*note);
+        note->RingAlarm();
         QCoreApplication::processEvents();
         EXPECT_TRUE(service.calls.isEmpty());
     }
     startNote();
     handOff(journal(Record(TeleFields())), Record(TeleFields()));
-    RingAlarm(*note);
-    EXPECT_EQ(note->form()->ToField->text(), TeleFields().to);
+    note->RingAlarm();
+    EXPECT_EQ(Controls(*note).ToField->text(), TeleFields().to);
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 }
 
@@ -141,32 +137,29 @@ TEST_F(NoteKeepingTest, TheAlarmIsKeptInTheEntryAndANoteShownAgainRingsOnFromThe
     startNote();
     const QString name = journal(Record(TeleFields()));
     handOff(name, Record(TeleFields()));
-    note->NoteAlarm = {-1, 0, 0, 0, -1, 5, 2};  // every 5 minutes, twice
-    ArmAlarm(*note);
-    SaveAlarmState(*note);
+    note->SetAlarm({-1, 0, 0, 0, -1, 5, 2});  // every 5 minutes, twice
     for (int k = 0; k < 7; ++k)
-        AlarmTick(*note);  // one ring at tick 5, two ticks since
-    EXPECT_EQ(note->RepeatsDone, 1);
+        note->AlarmTick();  // one ring at tick 5, two ticks since
+    EXPECT_EQ(note->Model().Alarm().RepeatsDone(), 1);
     const std::optional<NoteEntry> kept = Journal::Read(name);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->alarm, (NoteAlarmState{-1, 0, 0, 0, -1, 5, 2, -1, 2, 1}));
 
     // The note goes without the person closing it (a logout, a kill) and is shown again.
-    note->Hold.Release();
     note.reset();
     startNote();
     handOff(name, Record(TeleFields()));
-    EXPECT_EQ(note->NoteAlarm, (AlarmInfo{-1, 0, 0, 0, -1, 5, 2}));
-    EXPECT_TRUE(note->PostTimer->isActive());
+    EXPECT_EQ(note->Model().Alarm().Settings(), (AlarmInfo{-1, 0, 0, 0, -1, 5, 2}));
+    EXPECT_TRUE(Controls(*note).PostTimer->isActive());
     QStringList sounds;
     platform::RecordEventSoundsForTests(&sounds);
     for (int k = 0; k < 3; ++k)
-        AlarmTick(*note);
+        note->AlarmTick();
     platform::RecordEventSoundsForTests(nullptr);
     EXPECT_EQ(sounds, QStringList({"alarm-clock-elapsed", "alarm-clock-elapsed"}))
         << "the second ring, three ticks on";
-    AlarmTick(*note);
-    EXPECT_FALSE(note->PostTimer->isActive()) << "both rings used";
+    note->AlarmTick();
+    EXPECT_FALSE(Controls(*note).PostTimer->isActive()) << "both rings used";
 }
 
 TEST_F(NoteKeepingTest, AnAlarmRingRaisesTheNoteAndAnnouncesIt)
@@ -176,7 +169,7 @@ TEST_F(NoteKeepingTest, AnAlarmRingRaisesTheNoteAndAnnouncesIt)
     handOff(journal(Record(TeleFields())), Record(TeleFields()));
     ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 1; }));
     note->showMinimized();
-    RingAlarm(*note);
+    note->RingAlarm();
     EXPECT_FALSE(note->isMinimized());
     ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == 2; }));
     EXPECT_EQ(service.calls[1].summary, QStringLiteral("Alarm: Telephone from Brown"));
@@ -199,15 +192,15 @@ TEST_F(NoteKeepingTest, AnEntryHeldElsewhereOrClosedIsRefusedWithItsRecord)
         startNote();
         EXPECT_THROW(handOff(name, Record(TeleFields())), RunError);
         DdeLink link;
-        link.LinkTopic =
-            QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+        link.LinkTopic = QStringLiteral("Lumeta|")
+                         + ViewerContract::OwnTopic(QCoreApplication::applicationPid());
         link.LinkItem = QStringLiteral("sendtext");
         link.SetLinkMode(1);
         EXPECT_THROW(link.LinkPoke(Record(TeleFields())), RunError);
         link.SetLinkMode(0);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(note->JournalName.isEmpty());
-        EXPECT_TRUE(note->form()->ToField->text().isEmpty()) << "nothing shown";
+        EXPECT_TRUE(note->Model().JournalName().isEmpty());
+        EXPECT_TRUE(Controls(*note).ToField->text().isEmpty()) << "nothing shown";
         EXPECT_TRUE(env.ui()->boxes.isEmpty());
         EXPECT_EQ(Journal::Exists(name), !closed) << "the other note's entry stays";
         EXPECT_EQ(QFile::exists(env.hostPath(Journal::LockPath(name))), !closed);
@@ -225,7 +218,7 @@ TEST_F(NoteKeepingTest, ARaisePokeBringsTheNoteBack)
     ASSERT_TRUE(note->isMinimized());
     DdeLink link;
     link.LinkTopic =
-        QStringLiteral("Lumeta|") + Journal::ViewerTopic(QCoreApplication::applicationPid());
+        QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(QCoreApplication::applicationPid());
     link.LinkItem = QStringLiteral("raise");
     link.SetLinkMode(1);
     link.LinkPoke(QStringLiteral("1"));
@@ -252,7 +245,7 @@ TEST_F(NoteKeepingTest, TheNotificationBodyIsTextNotMarkup)
     EXPECT_EQ(service.calls[0].body,
               QStringLiteral("&lt;b&gt;Pay&lt;/b&gt; &lt;i&gt;now&lt;/i&gt; &amp; &lt;a "
                              "href=\"http://x.test/\"&gt;here&lt;/a&gt;"));
-    EXPECT_EQ(note->form()->messbox->toPlainText(),
+    EXPECT_EQ(Controls(*note).messbox->toPlainText(),
               QStringLiteral("<b>Pay</b> <i>now</i> & <a href=\"http://x.test/\">here</a>\nbye"))
         << "the note shows the text as sent";
 }
@@ -285,7 +278,7 @@ TEST_F(NoteKeepingTest, TheServiceGetsTheClientsEntryTheCategoryAndTheSenderOnly
         const qsizetype before = service.calls.size();
         handOff(journal(record), record);
         ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == before + 1; }));
-        RingAlarm(*note);
+        note->RingAlarm();
         ASSERT_TRUE(WaitUntil([&] { return service.calls.size() == before + 2; }));
 
         const NotifyCall& arrived = service.calls[before];
@@ -302,7 +295,6 @@ TEST_F(NoteKeepingTest, TheServiceGetsTheClientsEntryTheCategoryAndTheSenderOnly
         note->showMinimized();
         service.invoke(arrived.id);
         EXPECT_TRUE(WaitUntil([&] { return !note->isMinimized(); })) << "Show raises the note";
-        note->Hold.Release();
     }
 }
 
@@ -347,14 +339,14 @@ TEST_F(NoteKeepingTest, ANameNotAnEntrysIsRefusedAndNothingIsCreated)
         env.ui()->clear();
         startNote();
         handOff(name, Record(TeleFields()));
-        EXPECT_EQ(note->form()->ToField->text(), TeleFields().to) << "the note still shows";
-        EXPECT_TRUE(note->JournalName.isEmpty());
+        EXPECT_EQ(Controls(*note).ToField->text(), TeleFields().to) << "the note still shows";
+        EXPECT_TRUE(note->Model().JournalName().isEmpty());
         ASSERT_TRUE(WaitUntil([&] { return env.ui()->boxes.size() == 1; }));
         EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(
             QStringLiteral("The client named no journal entry of this workstation")));
         EXPECT_EQ(FilesUnder(env.root()), before) << "nothing made, nothing moved";
         EXPECT_FALSE(Journal::IsShown(entry));
-        note->form()->endbut->click();
+        Controls(*note).endbut->click();
         EXPECT_TRUE(Journal::Read(entry).has_value()) << "the real entry stays";
     }
 }

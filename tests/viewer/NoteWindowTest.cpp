@@ -2,11 +2,9 @@
 
 #include "viewer/NotePlacement.h"
 #include "viewer/NoteTokens.h"
-#include "viewer/ShowRecord.h"
 
 #include "platform/Dde.h"
 #include "platform/Ui.h"
-#include "ui_vesk.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -76,13 +74,13 @@ TEST_F(ViewerTest, StartPlacesBeepsAndOpensNormal)
     EXPECT_FALSE(w.isMinimized());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("vesk"));
-    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Information"));
-    EXPECT_FALSE(w.form()->takenlab->isVisibleTo(&w));
-    EXPECT_FALSE(w.form()->sendtext->isVisibleTo(&w));
-    EXPECT_FALSE(w.PostTimer->isActive());
-    EXPECT_EQ(w.PostTimer->interval(), 60000);
-    ASSERT_NE(w.Dde, nullptr);
-    EXPECT_EQ(w.Dde->Topic(), QStringLiteral("vesk"));
+    EXPECT_EQ(Controls(w).HeaderLabel->text(), QStringLiteral("Information"));
+    EXPECT_FALSE(Controls(w).takenlab->isVisibleTo(&w));
+    EXPECT_FALSE(Controls(w).sendtext->isVisibleTo(&w));
+    EXPECT_FALSE(Controls(w).PostTimer->isActive());
+    EXPECT_EQ(Controls(w).PostTimer->interval(), 60000);
+    ASSERT_NE(w.DdeSource(), nullptr);
+    EXPECT_EQ(w.DdeSource()->Topic(), QStringLiteral("vesk"));
     EXPECT_EQ(exits, 0);
 }
 
@@ -97,14 +95,14 @@ TEST_F(ViewerTest, StartWithoutBeepMinimised)
 TEST_F(ViewerTest, EmptyCommandLineEndsTheProgram)
 {
     vesk w;
-    EXPECT_FALSE(LoadNote(w, QStringLiteral("   ")));
+    EXPECT_FALSE(w.Load(QStringLiteral("   ")));
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("Cannot start message by itself"));
     EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
     EXPECT_EQ(env.ui()->boxes[0].flags, MB::OK | MB::IconExclamation);
     EXPECT_EQ(env.ui()->events, QStringList({"beep", "box:Message Error"}));
     EXPECT_EQ(exits, 1);
-    EXPECT_EQ(w.Dde, nullptr);  // never answered "vesk"
+    EXPECT_EQ(w.DdeSource(), nullptr);  // never answered "vesk"
 }
 
 TEST_F(ViewerTest, TelephoneRecordShowsEveryField)
@@ -114,29 +112,30 @@ TEST_F(ViewerTest, TelephoneRecordShowsEveryField)
     show(Record(f));
 
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 18:18"));
-    EXPECT_EQ(w.Dde->Topic(), QStringLiteral("message3"));
-    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Telephone"));
-    EXPECT_EQ(w.form()->HeaderLabel->palette().color(QPalette::WindowText), QColor(128, 128, 128));
-    EXPECT_TRUE(w.form()->takenlab->isVisibleTo(&w));
-    EXPECT_EQ(w.form()->ToField->text(), f.to);
-    EXPECT_EQ(w.form()->FromField->text(), f.from);
-    EXPECT_EQ(w.form()->InTel->text(), f.telephone);
-    EXPECT_EQ(w.form()->inext->text(), f.extension);
-    EXPECT_EQ(w.form()->DateField->text(), f.date);
-    EXPECT_EQ(w.form()->TimeField->text(), f.time);
-    EXPECT_EQ(w.form()->TakenField->text(), f.takenBy);
-    EXPECT_EQ(w.form()->messbox->toPlainText(), QStringLiteral("Please call back\nbefore six"));
-    EXPECT_EQ(w.form()->messbox->document()->blockCount(), 2);
-    EXPECT_TRUE(w.form()->sendtext->text().isEmpty());
+    EXPECT_EQ(w.DdeSource()->Topic(), QStringLiteral("message3"));
+    EXPECT_EQ(Controls(w).HeaderLabel->text(), QStringLiteral("Telephone"));
+    EXPECT_EQ(Controls(w).HeaderLabel->palette().color(QPalette::WindowText),
+              QColor(128, 128, 128));
+    EXPECT_TRUE(Controls(w).takenlab->isVisibleTo(&w));
+    EXPECT_EQ(Controls(w).ToField->text(), f.to);
+    EXPECT_EQ(Controls(w).FromField->text(), f.from);
+    EXPECT_EQ(Controls(w).InTel->text(), f.telephone);
+    EXPECT_EQ(Controls(w).inext->text(), f.extension);
+    EXPECT_EQ(Controls(w).DateField->text(), f.date);
+    EXPECT_EQ(Controls(w).TimeField->text(), f.time);
+    EXPECT_EQ(Controls(w).TakenField->text(), f.takenBy);
+    EXPECT_EQ(Controls(w).messbox->toPlainText(), QStringLiteral("Please call back\nbefore six"));
+    EXPECT_EQ(Controls(w).messbox->document()->blockCount(), 2);
+    EXPECT_TRUE(Controls(w).sendtext->text().isEmpty());
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
     // The type's picture replaced the design-time one.
-    EXPECT_EQ(w.form()->Posthead->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+    EXPECT_EQ(Controls(w).Posthead->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
               QImage::fromData(kitFile("MESSTELE.BMP")).convertToFormat(QImage::Format_RGB32));
 
     // What a client reads over DDE: the fields, and the text as it arrived.
-    EXPECT_EQ(w.Dde->Item(QStringLiteral("ToField")), f.to);
-    EXPECT_EQ(w.Dde->Item(QStringLiteral("TakenField")), f.takenBy);
-    EXPECT_EQ(w.Dde->Item(QStringLiteral("messbox")), f.text);
+    EXPECT_EQ(w.DdeSource()->Item(QStringLiteral("ToField")), f.to);
+    EXPECT_EQ(w.DdeSource()->Item(QStringLiteral("TakenField")), f.takenBy);
+    EXPECT_EQ(w.DdeSource()->Item(QStringLiteral("messbox")), f.text);
 }
 
 struct HeadingCase {
@@ -158,9 +157,10 @@ TEST_F(ViewerTest, EachTypeItsHeadingColourAndPicture)
         MessageFields f = InfoFields();
         f.typeCode = QLatin1String(c.code);
         show(Record(f));
-        EXPECT_EQ(w.form()->HeaderLabel->text(), QLatin1String(c.heading));
-        EXPECT_EQ(w.form()->HeaderLabel->palette().color(QPalette::WindowText), c.colour) << c.code;
-        pictures << w.form()->Posthead->pixmap().toImage();
+        EXPECT_EQ(Controls(w).HeaderLabel->text(), QLatin1String(c.heading));
+        EXPECT_EQ(Controls(w).HeaderLabel->palette().color(QPalette::WindowText), c.colour)
+            << c.code;
+        pictures << Controls(w).Posthead->pixmap().toImage();
         EXPECT_EQ(pictures.last().size(), QSize(50, 50));
     }
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
@@ -168,14 +168,14 @@ TEST_F(ViewerTest, EachTypeItsHeadingColourAndPicture)
         for (int j = i + 1; j < pictures.size(); ++j)
             EXPECT_NE(pictures[i], pictures[j]) << cases[i].code << " " << cases[j].code;
     // "tele" was shown once: its caption stays.
-    EXPECT_TRUE(w.form()->takenlab->isVisibleTo(&w));
+    EXPECT_TRUE(Controls(w).takenlab->isVisibleTo(&w));
 }
 
 TEST_F(ViewerTest, InformationKeepsTakenByHidden)
 {
     vesk& w = startNote();
     show(Record(InfoFields()));
-    EXPECT_FALSE(w.form()->takenlab->isVisibleTo(&w));
+    EXPECT_FALSE(Controls(w).takenlab->isVisibleTo(&w));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 9:05"));
 }
 
@@ -187,9 +187,10 @@ TEST_F(ViewerTest, UnknownCodeKeepsTheHeadingAndReportsThePicture)
     f.typeCode = QStringLiteral("INFO");  // codes compare exactly
     f.to = QStringLiteral("Green");
     show(Record(f));
-    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Telephone"));
-    EXPECT_EQ(w.form()->HeaderLabel->palette().color(QPalette::WindowText), QColor(128, 128, 128));
-    EXPECT_EQ(w.form()->ToField->text(), QStringLiteral("Green"));
+    EXPECT_EQ(Controls(w).HeaderLabel->text(), QStringLiteral("Telephone"));
+    EXPECT_EQ(Controls(w).HeaderLabel->palette().color(QPalette::WindowText),
+              QColor(128, 128, 128));
+    EXPECT_EQ(Controls(w).ToField->text(), QStringLiteral("Green"));
     // MESSINFO.BMP is found without regard to case, so only the code's own names count here:
     // they exist, and the pictures load.
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
@@ -258,7 +259,7 @@ TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
             Kill(QLatin1String(c.remove));
         if (c.replaceWithText)
             env.writeFile(QLatin1String(c.replaceWithText), "not a picture");
-        const QImage before = w.form()->Posthead->pixmap().toImage();
+        const QImage before = Controls(w).Posthead->pixmap().toImage();
         MessageFields f = InfoFields();
         f.typeCode = QStringLiteral("warn");
         show(Record(f));
@@ -266,11 +267,11 @@ TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)
         EXPECT_EQ(env.ui()->boxes[0].text, expected);
         EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
         EXPECT_EQ(env.ui()->boxes[0].flags, MB::OK | MB::IconExclamation);
-        EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Warning"));
-        EXPECT_EQ(w.form()->ToField->text(), f.to);
+        EXPECT_EQ(Controls(w).HeaderLabel->text(), QStringLiteral("Warning"));
+        EXPECT_EQ(Controls(w).ToField->text(), f.to);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 9:05"));
         if (c.remove && QString::fromLatin1(c.remove).endsWith(QLatin1String("BMP"))) {
-            EXPECT_EQ(w.form()->Posthead->pixmap().toImage(), before);  // the old picture stays
+            EXPECT_EQ(Controls(w).Posthead->pixmap().toImage(), before);  // the old picture stays
         }
         env.writeFile(QStringLiteral("C:\\PICS\\MESSWARN.BMP"), kitFile("MESSWARN.BMP"));
         env.writeFile(QStringLiteral("C:\\PICS\\POSTwarn.ICO"), kitFile("POSTwarn.ICO"));
@@ -291,7 +292,7 @@ TEST_F(ViewerTest, AMisnamedPictureIsReadByItsContents)
     f.typeCode = QStringLiteral("warn");
     show(Record(f));
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
-    EXPECT_EQ(w.form()->Posthead->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+    EXPECT_EQ(Controls(w).Posthead->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
               picture.convertToFormat(QImage::Format_RGB32));
 }
 
@@ -299,10 +300,10 @@ TEST_F(ViewerTest, PictureErrorComesAfterThePokeIsAnswered)
 {
     vesk& w = startNote();
     Kill(QStringLiteral("C:\\PICS\\MESSINFO.BMP"));
-    w.form()->sendtext->setText(Record(InfoFields()));  // what a poke does before it is answered
+    Controls(w).sendtext->setText(Record(InfoFields()));  // what a poke does before it is answered
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
-    EXPECT_EQ(w.Dde->Topic(), QStringLiteral("message3"));
-    EXPECT_EQ(w.form()->ToField->text(), InfoFields().to);
+    EXPECT_EQ(w.DdeSource()->Topic(), QStringLiteral("message3"));
+    EXPECT_EQ(Controls(w).ToField->text(), InfoFields().to);
     QCoreApplication::processEvents();
     EXPECT_EQ(env.ui()->boxes.size(), 1);
 }
@@ -312,12 +313,12 @@ TEST_F(ViewerTest, CodeWithPathCharactersIsNoFileName)
     vesk& w = startNote();
     env.writeFile(QStringLiteral("C:\\X.BMP"), kitFile("MESSURGE.BMP"));
     env.writeFile(QStringLiteral("C:\\X.ICO"), kitFile("POSTurge.ICO"));
-    const QImage before = w.form()->Posthead->pixmap().toImage();
+    const QImage before = Controls(w).Posthead->pixmap().toImage();
     MessageFields f = InfoFields();
     f.typeCode = QStringLiteral("\\..\\..\\X");
     show(Record(f));
     ASSERT_EQ(env.ui()->boxes.size(), 2);
-    EXPECT_EQ(w.form()->Posthead->pixmap().toImage(), before);
+    EXPECT_EQ(Controls(w).Posthead->pixmap().toImage(), before);
 }
 
 TEST_F(ViewerTest, HugeCodeIsReportedWithItsPathCut)
@@ -339,26 +340,26 @@ TEST_F(ViewerTest, ShortRecordsAndOddNoteNumbers)
     // A record cut short: its fields where they stand, and all of it in the message box, so
     // that the person can read whatever did arrive.
     show(QStringLiteral("info@@Smith@@"));
-    EXPECT_EQ(w.form()->ToField->text(), QStringLiteral("Smith"));
-    EXPECT_TRUE(w.form()->FromField->text().isEmpty());
-    EXPECT_TRUE(w.form()->TimeField->text().isEmpty());
-    EXPECT_EQ(w.form()->messbox->toPlainText(), QStringLiteral("info@@Smith@@"));
-    EXPECT_EQ(w.Dde->Item(QStringLiteral("messbox")), QStringLiteral("info@@Smith@@"));
+    EXPECT_EQ(Controls(w).ToField->text(), QStringLiteral("Smith"));
+    EXPECT_TRUE(Controls(w).FromField->text().isEmpty());
+    EXPECT_TRUE(Controls(w).TimeField->text().isEmpty());
+    EXPECT_EQ(Controls(w).messbox->toPlainText(), QStringLiteral("info@@Smith@@"));
+    EXPECT_EQ(w.DdeSource()->Item(QStringLiteral("messbox")), QStringLiteral("info@@Smith@@"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message abc - "));
-    EXPECT_EQ(w.Dde->Topic(), QStringLiteral("messageabc"));
+    EXPECT_EQ(w.DdeSource()->Topic(), QStringLiteral("messageabc"));
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 
     show(QStringLiteral("no separator at all"));
-    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Information"));
-    EXPECT_TRUE(w.form()->ToField->text().isEmpty());
-    EXPECT_EQ(w.form()->messbox->toPlainText(), QStringLiteral("no separator at all"));
+    EXPECT_EQ(Controls(w).HeaderLabel->text(), QStringLiteral("Information"));
+    EXPECT_TRUE(Controls(w).ToField->text().isEmpty());
+    EXPECT_EQ(Controls(w).messbox->toPlainText(), QStringLiteral("no separator at all"));
 
     // Eight fields with their separators and the text without its own: still cut short.
     const QString unended = Record(InfoFields()).chopped(2);
     show(unended);
-    EXPECT_EQ(w.form()->messbox->toPlainText(), unended);
+    EXPECT_EQ(Controls(w).messbox->toPlainText(), unended);
     show(Record(InfoFields()));
-    EXPECT_EQ(w.form()->messbox->toPlainText(), QStringLiteral("Call me"));
+    EXPECT_EQ(Controls(w).messbox->toPlainText(), QStringLiteral("Call me"));
 }
 
 TEST_F(ViewerTest, EmptyPokeChangesNothingAndALaterRecordOverwrites)
@@ -366,20 +367,20 @@ TEST_F(ViewerTest, EmptyPokeChangesNothingAndALaterRecordOverwrites)
     vesk& w = startNote();
     show(QString());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("vesk"));
-    EXPECT_EQ(w.Dde->Topic(), QStringLiteral("vesk"));
+    EXPECT_EQ(w.DdeSource()->Topic(), QStringLiteral("vesk"));
 
     show(Record(TeleFields()));
     MessageFields f = InfoFields();
     f.typeCode = QStringLiteral("urge");
     f.takenBy.clear();
     show(Record(f));
-    EXPECT_EQ(w.form()->HeaderLabel->text(), QStringLiteral("Urgent"));
-    EXPECT_EQ(w.form()->FromField->text(), f.from);
-    EXPECT_TRUE(w.form()->InTel->text().isEmpty());
-    EXPECT_TRUE(w.form()->TakenField->text().isEmpty());
-    EXPECT_EQ(w.form()->messbox->toPlainText(), f.text);
+    EXPECT_EQ(Controls(w).HeaderLabel->text(), QStringLiteral("Urgent"));
+    EXPECT_EQ(Controls(w).FromField->text(), f.from);
+    EXPECT_TRUE(Controls(w).InTel->text().isEmpty());
+    EXPECT_TRUE(Controls(w).TakenField->text().isEmpty());
+    EXPECT_EQ(Controls(w).messbox->toPlainText(), f.text);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Message 3 - 9:05"));
-    EXPECT_EQ(w.Dde->Topic(), QStringLiteral("message3"));
+    EXPECT_EQ(w.DdeSource()->Topic(), QStringLiteral("message3"));
 }
 
 TEST_F(ViewerTest, RichTextInAFieldIsShownAsTyped)
@@ -388,14 +389,14 @@ TEST_F(ViewerTest, RichTextInAFieldIsShownAsTyped)
     MessageFields f = InfoFields();
     f.from = QStringLiteral("<b>Brown</b>");
     show(Record(f));
-    EXPECT_EQ(w.form()->FromField->textFormat(), Qt::PlainText);
-    EXPECT_EQ(w.form()->FromField->text(), f.from);
+    EXPECT_EQ(Controls(w).FromField->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Controls(w).FromField->text(), f.from);
 }
 
 TEST_F(ViewerTest, CloseButtonAndWindowCloseEndTheProgram)
 {
     vesk& w = startNote();
-    w.form()->endbut->click();
+    Controls(w).endbut->click();
     EXPECT_EQ(exits, 1);
     w.close();
     EXPECT_EQ(exits, 2);

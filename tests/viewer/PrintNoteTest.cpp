@@ -1,7 +1,5 @@
 #include "ViewerFixture.h"
 
-#include "viewer/PrintNote.h"
-
 #include "platform/gui/Printer.h"
 #include "platform/RunError.h"
 
@@ -35,7 +33,7 @@ protected:
     {
         vesk& w = startNote();
         show(Record(f));
-        PrintNote(w);
+        Controls(w).PrintBut->click();
         EXPECT_TRUE(env.ui()->boxes.isEmpty());
         EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);  // back to the default pointer
         return Printer().LastDocument();
@@ -110,7 +108,7 @@ TEST_F(PrintTest, PrinterErrorIsReported)
             QDir(dir.path()).filePath(QStringLiteral("no/such/dir/note.pdf")).toLocal8Bit());
     vesk& w = startNote();
     show(Record(TeleFields()));
-    PrintNote(w);
+    Controls(w).PrintBut->click();
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(env.ui()->boxes[0].text, Error(RunErr::PathFileAccess));
     EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));

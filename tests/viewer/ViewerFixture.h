@@ -5,11 +5,11 @@
 #include "PrivateBus.h"
 #include "TestEnv.h"
 
-#include "viewer/NoteStart.h"
+#include "viewer/ProgramExit.h"
 #include "viewer/vesk.h"
 
 #include "common/MessageRecord.h"
-#include "ui_vesk.h"
+#include "platform/gui/ThreeD.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 inline QApplication& App()
 {
@@ -42,6 +43,64 @@ inline QApplication& App()
 inline const char* const PictureNames[] = {
     "MESSINFO.BMP", "MESSTELE.BMP", "MESSWARN.BMP", "MESSREMI.BMP", "MESSURGE.BMP",
     "POSTinfo.ICO", "POSTtele.ICO", "POSTwarn.ICO", "POSTremi.ICO", "POSTurge.ICO",
+};
+
+// A window's control by its object name; a missing one fails the test.
+template <class T> T* Control(const QWidget* window, const char* name)
+{
+    T* control = window->findChild<T*>(QLatin1String(name));
+    if (!control) {
+        ADD_FAILURE() << "no control " << name << " of the type asked for";
+        throw std::runtime_error(name);
+    }
+    return control;
+}
+
+// The note's controls, under their names.
+struct NoteControls {
+    explicit NoteControls(const QWidget& note) : w(&note) {}
+    const QWidget* w;
+    QLabel* HeaderLabel = Control<QLabel>(w, "HeaderLabel");
+    QLabel* Posthead = Control<QLabel>(w, "Posthead");
+    QLabel* takenlab = Control<QLabel>(w, "takenlab");
+    QLabel* ToField = Control<QLabel>(w, "ToField");
+    QLabel* FromField = Control<QLabel>(w, "FromField");
+    QLabel* InTel = Control<QLabel>(w, "InTel");
+    QLabel* inext = Control<QLabel>(w, "inext");
+    QLabel* DateField = Control<QLabel>(w, "DateField");
+    QLabel* TimeField = Control<QLabel>(w, "TimeField");
+    QLabel* TakenField = Control<QLabel>(w, "TakenField");
+    QLineEdit* sendtext = Control<QLineEdit>(w, "sendtext");
+    QPlainTextEdit* messbox = Control<QPlainTextEdit>(w, "messbox");
+    QPushButton* endbut = Control<QPushButton>(w, "endbut");
+    QPushButton* PrintBut = Control<QPushButton>(w, "PrintBut");
+    QPushButton* SetAlBut = Control<QPushButton>(w, "SetAlBut");
+    QTimer* PostTimer = Control<QTimer>(w, "PostTimer");
+};
+inline NoteControls Controls(const QWidget& note) { return NoteControls(note); }
+
+// The alarm dialog's controls, under their names.
+struct DialogControls {
+    explicit DialogControls(const QWidget& dialog) : w(&dialog) {}
+    const QWidget* w;
+    platform::SSOption* NoAlarm = Control<platform::SSOption>(w, "NoAlarm");
+    platform::SSOption* SetAlarm = Control<platform::SSOption>(w, "SetAlarm");
+    platform::SSOption* FtSTime = Control<platform::SSOption>(w, "FtSTime");
+    platform::SSOption* FTStUp = Control<platform::SSOption>(w, "FTStUp");
+    platform::SSOption* IntInt = Control<platform::SSOption>(w, "IntInt");
+    platform::SSOption* IntNone = Control<platform::SSOption>(w, "IntNone");
+    QLineEdit* FtHour = Control<QLineEdit>(w, "FtHour");
+    QLineEdit* FtMins = Control<QLineEdit>(w, "FtMins");
+    QLineEdit* IntMins = Control<QLineEdit>(w, "IntMins");
+    QLineEdit* IntNTimes = Control<QLineEdit>(w, "IntNTimes");
+    QWidget* FTframe = Control<QWidget>(w, "FTframe");
+    QWidget* IntFrame = Control<QWidget>(w, "IntFrame");
+    QLabel* FtLab1 = Control<QLabel>(w, "FtLab1");
+    QLabel* FtLab2 = Control<QLabel>(w, "FtLab2");
+    QLabel* IntLab1 = Control<QLabel>(w, "IntLab1");
+    QLabel* IntLab2 = Control<QLabel>(w, "IntLab2");
+    QPushButton* AlSetBut = Control<QPushButton>(w, "AlSetBut");
+    QPushButton* AlCanBut = Control<QPushButton>(w, "AlCanBut");
 };
 
 inline QString Record(const MessageFields& f) { return JoinMessageRecord(f); }
@@ -96,13 +155,13 @@ protected:
     vesk& startNote(const QString& commandLine = QStringLiteral("C:\\PICS\\ 3 1 0"))
     {
         note = std::make_unique<vesk>();
-        EXPECT_TRUE(LoadNote(*note, commandLine));
+        EXPECT_TRUE(note->Load(commandLine));
         return *note;
     }
     // As a poke does it; then the events run, which show the boxes the record gave.
     void show(const QString& record)
     {
-        note->form()->sendtext->setText(record);
+        Controls(*note).sendtext->setText(record);
         QCoreApplication::processEvents();
     }
 

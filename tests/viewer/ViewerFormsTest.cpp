@@ -62,7 +62,7 @@ TEST_F(ViewerTest, NoteShowsItsFormsFontAndLeavesTheApplicationsAlone)
     EXPECT_EQ(QApplication::font(), before);
     EXPECT_EQ(w.font().family(), NoteFormFont().family());
     EXPECT_EQ(w.font().pointSize(), NoteFormFont().pointSize());
-    const QFont text = w.form()->messbox->document()->defaultFont();
+    const QFont text = Controls(w).messbox->document()->defaultFont();
     EXPECT_EQ(text.family(), NoteFormFont().family());
     EXPECT_EQ(text.pointSize(), NoteFormFont().pointSize());
     // Every control names a family the system has: none costs a search for a fallback.

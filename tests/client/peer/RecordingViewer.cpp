@@ -50,7 +50,7 @@ public:
     PokeResult Poke(const QString& item, const QString& text, QString& refusal) override
     {
         const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
-        if (item == QLatin1String(Journal::JournalItem)) {
+        if (item == QLatin1String(ViewerContract::JournalItem)) {
             const NoteTake took = hold_.TakeEntry(text, QCoreApplication::applicationPid()).outcome;
             if (took != NoteTake::Closed && took != NoteTake::ShownElsewhere) {
                 entry_ = text;
@@ -73,7 +73,7 @@ public:
         } else if (!refused_) {
             return PokeResult::NotATextBox;
         }
-        refusal = QLatin1String(Journal::NotTakenRefusal);
+        refusal = QLatin1String(ViewerContract::NotTakenRefusal);
         return PokeResult::Refused;
     }
     bool HasRecord() const { return !shown_.isEmpty(); }
@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     auto items = std::make_unique<ViewerItems>();
     const ViewerItems* state = items.get();
     DdeServer own(QLatin1String(ViewerContract::Application),
-                  Journal::ViewerTopic(QCoreApplication::applicationPid()), std::move(items));
+                  ViewerContract::OwnTopic(QCoreApplication::applicationPid()), std::move(items));
     // A silent one stands for a viewer that hangs: only the client's end of it ends it.
     if (qEnvironmentVariableIntValue("VANTAMSG_TEST_VIEWER_SILENT") == 1)
         return app.exec();
