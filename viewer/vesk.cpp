@@ -14,8 +14,8 @@
 #include "common/ViewerContract.h"
 #include "platform/Clock.h"
 #include "platform/Dde.h"
+#include "platform/DesktopFolders.h"
 #include "platform/DesktopNotifications.h"
-#include "platform/Program.h"
 #include "platform/RunError.h"
 #include "platform/Ui.h"
 #include "platform/gui/EventSound.h"
@@ -346,7 +346,7 @@ void vesk::Announce(bool alarm)
     notice.critical = urgent && heading == QLatin1String(urgent->heading);
     // Shown and counted as the client's, whose entry the person knows; no standard category
     // tells a reminder's ring from a message that arrived.
-    notice.desktopEntry = DesktopEntryId(QStringLiteral("kivora"));
+    notice.desktopEntry = ClientEntryIdInMenu();
     notice.category = alarm ? QStringLiteral("x-vantamsg.alarm") : QStringLiteral("im.received");
     QPointer<vesk> shown(this);
     Notifications().Notify(notice, [shown] {

@@ -1,12 +1,12 @@
 #include "workstation_setup/DesktopEntry.h"
 
 #include "common/Config.h"
+#include "platform/DesktopFolders.h"
 #include "platform/DosPath.h"
 #include "platform/Log.h"
 #include "platform/RunError.h"
 #include "workstation_setup/InstallState.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -35,26 +35,10 @@ QString EscapeString(const QString& text)
 QString AbsoluteHostPath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 }
 
-// An XDG base directory: the variable when it holds an absolute path, else the home's default.
-static QString XdgBaseDir(const char* variable, const QString& homeDefault)
-{
-    const QString value = qEnvironmentVariable(variable);
-    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + homeDefault;
-}
-
-QString ApplicationsDir()
-{
-    return QDir(XdgBaseDir("XDG_DATA_HOME", QStringLiteral("/.local/share")))
-        .filePath(QStringLiteral("applications"));
-}
-
 QString ClientDesktopEntryPath()
 {
-    const QByteArray root = AbsoluteHostPath(EnvRoot()).toUtf8();
-    const QByteArray id = QCryptographicHash::hash(root, QCryptographicHash::Sha1).toHex().left(8);
     return QDir(ApplicationsDir())
-        .filePath(QStringLiteral("org.vantamsg.kivora-") + QString::fromLatin1(id)
-                  + QStringLiteral(".desktop"));
+        .filePath(WorkstationClientEntryId() + QStringLiteral(".desktop"));
 }
 
 QString DesktopExecArgument(const QString& arg)
@@ -74,12 +58,6 @@ QString DesktopExecArgument(const QString& arg)
         inner += c;
     }
     return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
-QString AutostartDir()
-{
-    return QDir(XdgBaseDir("XDG_CONFIG_HOME", QStringLiteral("/.config")))
-        .filePath(QStringLiteral("autostart"));
 }
 
 QString ClientAutostartEntryPath()

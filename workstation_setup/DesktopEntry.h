@@ -8,13 +8,9 @@
 
 struct InstallState;
 
-// $XDG_DATA_HOME/applications, or ~/.local/share/applications when it is unset, empty or relative.
-QString ApplicationsDir();
-// The entry of this environment root (one per root, so reinstalling replaces it).
+// The entry of this environment root in platform::ApplicationsDir (one per root, so reinstalling
+// replaces it), and its copy among the login programs (platform::AutostartDir).
 QString ClientDesktopEntryPath();
-
-// $XDG_CONFIG_HOME/autostart, or ~/.config/autostart: the person's login programs.
-QString AutostartDir();
 QString ClientAutostartEntryPath();
 
 // The client's icon in the kit and in the program directory.

@@ -1,6 +1,7 @@
 #include "ExecLine.h"
 #include "WorkstationFixture.h"
 
+#include "platform/DesktopFolders.h"
 #include "workstation_setup/DesktopEntry.h"
 #include "workstation_setup/WorkstationMessages.h"
 
@@ -61,7 +62,7 @@ TEST(DesktopEntry, TheMenuFolderFollowsXdgDataHome)
     };
     for (const auto& c : cases) {
         qputenv("XDG_DATA_HOME", c.dataHome);
-        EXPECT_EQ(ApplicationsDir(), c.dir) << c.dataHome;
+        EXPECT_EQ(platform::ApplicationsDir(), c.dir) << c.dataHome;
         EXPECT_TRUE(ClientDesktopEntryPath().startsWith(c.dir + "/org.vantamsg.kivora-"));
         EXPECT_TRUE(ClientDesktopEntryPath().endsWith(".desktop"));
     }
@@ -77,9 +78,14 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     env.writeFile("C:\\VANTAMSG\\VANTAMSG.PNG", "icon");
     state.InstallPath = "C:\\VANTAMSG\\";
     state.ChosenUserName = FixedField("Ann Brown", UserNameWidth);
+    EXPECT_EQ(platform::ClientEntryIdInMenu(), "org.vantamsg.kivora") << "the package's, before";
     ASSERT_TRUE(WriteClientDesktopEntry(state).ok());
     ASSERT_TRUE(WriteClientDesktopEntry(state).ok());
-    const QStringList entries = QDir(ApplicationsDir()).entryList({"*.desktop"}, QDir::Files);
+    // The notes name this entry to the notification service from now on.
+    EXPECT_EQ(platform::ClientEntryIdInMenu() + ".desktop",
+              QFileInfo(ClientDesktopEntryPath()).fileName());
+    const QStringList entries =
+        QDir(platform::ApplicationsDir()).entryList({"*.desktop"}, QDir::Files);
     ASSERT_EQ(entries.size(), 1) << "one entry per environment root";
     QFile f(ClientDesktopEntryPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
