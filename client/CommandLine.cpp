@@ -279,8 +279,10 @@ int PrintHistory(const HistoryOptions& o)
                       + (r.damaged ? QStringLiteral(" (the client puts a damaged history aside "
                                                     "and starts a new one)")
                                    : QString()));
+    // Each line is printable as it is made, its tabs separating its columns.
     for (const HistoryEntry& e : std::as_const(entries))
-        Print(stdout, History::ListingLine(e, o.format));
+        std::fprintf(stdout, "%s\n", History::ListingLine(e, o.format).toLocal8Bit().constData());
+    std::fflush(stdout);
     return Done;
 }
 

@@ -13,7 +13,10 @@ namespace {
 QString LocalTime(qint64 ms, bool iso)
 {
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
-    return iso ? t.toString(Qt::ISODateWithMs) : t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!iso)
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    // With the offset from UTC, so that a script reads the same moment anywhere.
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 QString TypeHeading(const QString& code)
