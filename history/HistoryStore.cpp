@@ -22,7 +22,6 @@ const char* const SchemaObjects[][2] = {
      "NULL DEFAULT 0, to_record INTEGER, to_name TEXT, to_file TEXT, write_count INTEGER, "
      "read_before INTEGER, state INTEGER NOT NULL DEFAULT 0, taken_at INTEGER, reads_left "
      "INTEGER, last_read INTEGER)"},
-    {"entry_at", "CREATE INDEX entry_at ON entry(at, id)"},
     {"entry_open",
      "CREATE UNIQUE INDEX entry_open ON entry(journal, source) WHERE outgoing = 0 AND closed_at "
      "IS NULL"},
@@ -30,7 +29,7 @@ const char* const SchemaObjects[][2] = {
     {"entry_text",
      "CREATE VIRTUAL TABLE entry_text USING fts5(sender, receiver, telephone, extension, "
      "taken_by, body, content='entry', content_rowid='id', tokenize='unicode61 "
-     "remove_diacritics 2', prefix='1 2 3')"},
+     "remove_diacritics 2', prefix='1 2')"},
     {"entry_text_added",
      "CREATE TRIGGER entry_text_added AFTER INSERT ON entry BEGIN INSERT INTO entry_text(rowid, "
      "sender, receiver, telephone, extension, taken_by, body) VALUES (new.id, new.sender, "
@@ -63,10 +62,27 @@ struct Failure {
     bool damaged = false;
 };
 
+// Whether a failure lies in the file's bytes rather than around it. This program's statements
+// on its own schema (checked at the open) fail for nothing else than what the file holds,
+// unless the failure is one of the system's: a lock, the disk, memory, access.
 bool IsDamage(int code)
 {
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_NOLFS:
+    case SQLITE_MISUSE: return false;
+    default: return true;
+    }
 }
 
 [[noreturn]] void Fail(sqlite3* db, int code)
@@ -237,8 +253,9 @@ HistoryEntry EntryOf(const Statement& s)
 }
 
 constexpr char EntryColumns[] =
-    "id, outgoing, at, type, receiver, sender, telephone, extension, date, time, taken_by, body, "
-    "closed_at, alarm, state, taken_at, to_record, write_count";
+    "entry.id, outgoing, at, type, entry.receiver, entry.sender, entry.telephone, "
+    "entry.extension, date, time, entry.taken_by, entry.body, closed_at, alarm, state, taken_at, "
+    "to_record, write_count";
 
 // Binds the nine fields at 3..11 of an insert.
 void BindFields(Statement& s, const QString& record)
@@ -462,16 +479,18 @@ HistoryResult HistoryStore::List(const HistoryFilter& filter, QList<HistoryEntry
 {
     out.clear();
     const QString match = History::MatchExpression(filter.search);
-    // Only the words are bound; the statement is one of these two, whatever was typed.
+    // Only the words are bound; the statement is one of these two, whatever was typed. Entries
+    // are numbered as they are written, so the newest come first by their number: the index
+    // hands its matches over in that order and stops at the page's end.
     static const QByteArray plain = QByteArray("SELECT ") + EntryColumns
                                     + " FROM entry WHERE at >= ?2 AND (?3 < 0 OR outgoing = ?3) "
-                                      "AND (?4 = '' OR type = ?4) ORDER BY at DESC, id DESC "
-                                      "LIMIT ?5 OFFSET ?6";
+                                      "AND (?4 = '' OR type = ?4) ORDER BY id DESC LIMIT ?5 "
+                                      "OFFSET ?6";
     static const QByteArray searched =
         QByteArray("SELECT ") + EntryColumns
-        + " FROM entry WHERE id IN (SELECT rowid FROM entry_text WHERE entry_text MATCH ?1) AND "
-          "at >= ?2 AND (?3 < 0 OR outgoing = ?3) AND (?4 = '' OR type = ?4) ORDER BY at DESC, "
-          "id DESC LIMIT ?5 OFFSET ?6";
+        + " FROM entry_text JOIN entry ON entry.id = entry_text.rowid WHERE entry_text MATCH ?1 "
+          "AND at >= ?2 AND (?3 < 0 OR outgoing = ?3) AND (?4 = '' OR type = ?4) ORDER BY "
+          "entry_text.rowid DESC LIMIT ?5 OFFSET ?6";
     return Run(
         [&] {
             Statement s(db_, match.isEmpty() ? plain.constData() : searched.constData());

@@ -62,7 +62,7 @@ public:
     // The state judged now; a waiting one keeps its moved watch.
     HistoryResult SetState(qint64 id, SentState state, qint64 at, const TakenWatch& watch);
 
-    // Entries newest first.
+    // Entries newest first (in the order they were written).
     HistoryResult List(const HistoryFilter& filter, QList<HistoryEntry>& out);
     HistoryResult Count(qint64& out);
     HistoryResult Remove(qint64 id);
