@@ -29,8 +29,8 @@ const char* const ClientUsage =
     "              [--time TEXT] [--] TEXT...\n"
     "       kivora --get-messages        the client running in this session fetches\n"
     "       kivora --users               the receivers the client offers\n"
-    "       kivora --history [--search WORDS] [--since DATE] [--in | --out] [--limit N]\n"
-    "              [--format text|tsv|json]  notes received and messages sent, newest first\n";
+    "       kivora --history [--search WORDS] [--since DATE] [--in | --out]\n"
+    "              [--limit N] [--format text|tsv|json]  the history, newest first\n";
 
 namespace {
 
