@@ -136,11 +136,14 @@ TEST_F(WindowSend, IsEnteredAndShowsWhenItIsTaken)
     FetchToJournal(office.state);
     EXPECT_EQ(SentStateName(HistoryEntries()[0].state), QStringLiteral("Waiting"));
 
-    // Smith's workstation takes it out; Brown's next check sees so.
+    // Smith's workstation takes it out; Brown's next check sees so, and writes nothing to the
+    // share for it.
     office.setCounts(2, 1, 1);
     const QDateTime seen(QDate(2027, 1, 2), QTime(9, 7));
     SetClock(seen);
+    const QByteArray list = office.env.readFile(office.listPath());
     FetchToJournal(office.state);
+    EXPECT_EQ(office.env.readFile(office.listPath()), list);
     entries = HistoryEntries();
     EXPECT_EQ(SentStateName(entries[0].state), QStringLiteral("Taken"));
     EXPECT_EQ(entries[0].takenAt, seen.toMSecsSinceEpoch());

@@ -123,7 +123,6 @@ TEST(TakenState, MatchesTheReaderAcrossManyRounds)
             const bool early = what == 0 && w < WrapFlag && w % WrapFlag >= 2
                                && !UnreadSlots({w, r}).contains(1)
                                && written - read + (MaxMessages - w) + 1 <= MaxMessages;
-            const int16_t before = w;
             if (early) {
                 written += MaxMessages - w + 1;  // the slots passed over count as read later
                 w = 1001;
@@ -131,7 +130,6 @@ TEST(TakenState, MatchesTheReaderAcrossManyRounds)
                 w = NextWriteCount(w);
                 ++written;
             }
-            (void)before;
             sent.push_back({written, History::WatchAfterSend(w, r)});
         } else if (what < 8 && w > r) {
             r = NextReadCount(r, w);
