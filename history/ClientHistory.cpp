@@ -185,11 +185,14 @@ HistoryStore* LocalStore(const ClientSettings& settings)
     return l.store.IsOpen() ? &l.store : nullptr;
 }
 
-void FollowJournal(const ClientSettings& settings)
+namespace {
+// Follows the journal; true when it wrote something.
+bool Follow(const ClientSettings& settings)
 {
     HistoryStore* store = LocalStore(settings);
     if (!store)
-        return;
+        return false;
+    bool wrote = false;
     // The journal's files read as they are: damaged ones are the client's to put aside.
     QStringList names;
     try {
@@ -198,11 +201,11 @@ void FollowJournal(const ClientSettings& settings)
                 names << file.section(QLatin1Char('.'), 0, 0).toUpper();
     } catch (const RunError& e) {
         LogFailure(Journal::Dir() + QStringLiteral(": ") + e.text());
-        return;  // a journal not read closes no note
+        return false;  // a journal not read closes no note
     }
     QList<OpenReceived> open;
     if (!Checked(store->OpenEntries(open)))
-        return;
+        return false;
     QHash<QString, OpenReceived> openByName;
     for (const OpenReceived& o : open)
         openByName.insert(o.journalName, o);
@@ -218,25 +221,38 @@ void FollowJournal(const ClientSettings& settings)
         if (known == openByName.cend() || !SameMessage(known->source, e->source)) {
             const ReceivedNote note{name, e->source, e->record, now, alarm};
             if (!Checked(store->AddReceived(note)))
-                return;
-        } else if (alarm && !known->alarmSet && !Checked(store->SetAlarm(known->id, true))) {
-            return;
+                return true;
+            wrote = true;
+        } else if (alarm && !known->alarmSet) {
+            if (!Checked(store->SetAlarm(known->id, true)))
+                return true;
+            wrote = true;
         }
     }
     for (const OpenReceived& o : std::as_const(open)) {
         const auto there = present.constFind(o.journalName);
         const bool gone = there == present.cend() || (*there && !SameMessage(**there, o.source));
-        if (gone && !Checked(store->SetClosed(o.id, now)))
-            return;
+        if (!gone)
+            continue;
+        if (!Checked(store->SetClosed(o.id, now)))
+            return true;
+        wrote = true;
     }
+    return wrote;
 }
+}  // namespace
+
+void FollowJournal(const ClientSettings& settings) { Follow(settings); }
 
 void AfterFetch(const ClientSettings& settings, RandomFile& userList)
 {
-    FollowJournal(settings);
+    const bool wrote = Follow(settings);
     HistoryStore* store = LocalStore(settings);
     if (!store)
         return;
+    // A fetch that took nothing new has the time to copy the log into the file.
+    if (!wrote && store->LogPages() >= 1000)
+        Checked(store->Checkpoint());
     Local& l = Here();
     while (!l.unsent.isEmpty() && Checked(store->AddSent(l.unsent.first())))
         l.unsent.removeFirst();

@@ -40,6 +40,8 @@ const char* const SchemaObjects[][2] = {
      "VALUES ('delete', old.id, old.sender, old.receiver, old.telephone, old.extension, "
      "old.taken_by, old.body); END"},
 };
+// A log this large is copied into the file by the write that made it, whatever the caller.
+constexpr int LargeLogPages = 20000;
 // The index's own tables, made by the full-text module.
 const char* const IndexTables[] = {"entry_text_data", "entry_text_idx", "entry_text_docsize",
                                    "entry_text_config"};
@@ -326,6 +328,18 @@ HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
             // In WAL mode a killed process loses no committed transaction; a power cut may
             // lose the last ones, which the journal enters again.
             Exec(db_, "PRAGMA synchronous = NORMAL");
+            // The log is copied into the file by Checkpoint, not inside a note's fetch.
+            sqlite3_wal_hook(
+                db_,
+                [](void* self, sqlite3* db, const char* schema, int pages) {
+                    auto* store = static_cast<HistoryStore*>(self);
+                    store->logPages_ = pages;
+                    if (pages >= LargeLogPages)
+                        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                                  nullptr);
+                    return SQLITE_OK;
+                },
+                this);
         }
         // The schema is this program's, word for word: its triggers may write the index.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
@@ -336,6 +350,16 @@ HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
         return {f.text, f.damaged};
     }
     return {};
+}
+
+HistoryResult HistoryStore::Checkpoint()
+{
+    return Run(
+        [&] {
+            Exec(db_, "PRAGMA wal_checkpoint(PASSIVE)");
+            logPages_ = 0;
+        },
+        false);
 }
 
 template <class Work> HistoryResult HistoryStore::Run(Work work, bool write)

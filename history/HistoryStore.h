@@ -72,6 +72,12 @@ public:
     // Every entry, but those of notes still open (their journal would bring them back).
     HistoryResult Clear();
 
+    // Copies the write-ahead log into the file, as far as no reader holds it back. Writes do
+    // not do it themselves: a caller runs it when it has time (after a fetch that took
+    // nothing), and a write does it once the log has grown very large.
+    HistoryResult Checkpoint();
+    int LogPages() const { return logPages_; }
+
     // Tests: runs at each step of a write ("begin", "written", "commit-before",
     // "commit-after"), so a test can end the process at a chosen one.
     static void SetStepHookForTests(std::function<void(const char* step)> hook);
@@ -81,4 +87,5 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
+    int logPages_ = 0;
 };

@@ -137,6 +137,16 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%d entries written in %.1f s\n", Entries, double(filling.elapsed()) / 1000);
+    {
+        // Long since taken, as the sends of a history are but the last few.
+        sqlite3* rw = nullptr;
+        sqlite3_open(QFile::encodeName(HostPath(History::DatabaseDosPath(), false)).constData(),
+                     &rw);
+        sqlite3_busy_timeout(rw, 10000);
+        sqlite3_exec(rw, "UPDATE entry SET state = 2, taken_at = at + 60000 WHERE state = 1",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(rw);
+    }
 
     // Baseline: one row by its key, on its own connection to the same file.
     sqlite3* db = nullptr;
@@ -187,6 +197,7 @@ int main(int argc, char** argv)
     // A fetch's addition for a received note: the journal followed once more with one new
     // entry (the entry written, the notes open looked at), and a fetch with nothing new.
     // The journal's own writes (each synced) are the fetch's work, outside the measured time.
+    platform::RandomFile userList;  // no sends wait in this history's last entries
     std::vector<double> added;
     QElapsedTimer clock;
     for (int note = 0; note < 300; ++note) {
@@ -197,14 +208,15 @@ int main(int argc, char** argv)
                     false};
         Journal::Add(e);
         clock.start();
-        History::FollowJournal(settings);
+        History::AfterFetch(settings, userList);
         added.push_back(double(clock.nsecsElapsed()) / 1e9);
         Journal::Remove(e.name);
-        History::FollowJournal(settings);  // closed, as the person does before the next
+        History::AfterFetch(settings, userList);  // closed, as the person does before the next
     }
     std::sort(added.begin(), added.end());
     const Figures received{added[added.size() / 2], added[added.size() * 99 / 100], added.back()};
-    const Figures nothingNew = Measure(300, [&](int) { History::FollowJournal(settings); });
+    // A fetch that takes nothing: the log copied into the file when it has grown.
+    const Figures nothingNew = Measure(300, [&](int) { History::AfterFetch(settings, userList); });
     History::FollowJournal(settings);  // the last notes closed
 
     sqlite3_finalize(byKey);
@@ -220,8 +232,10 @@ int main(int argc, char** argv)
                 search.median * 1e3, search.p99 * 1e3, search.worst * 1e3);
     std::printf("first page:       median %.2f ms, p99 %.2f ms (goal: within 200 ms)\n",
                 first.median * 1e3, first.p99 * 1e3);
-    std::printf("received note:    median %.3f ms, p99 %.3f ms; nothing new %.3f ms (goal: 1 ms)\n",
-                received.median * 1e3, received.p99 * 1e3, nothingNew.median * 1e3);
+    std::printf("received note:    median %.3f ms, p99 %.3f ms, worst %.3f ms (goal: 1 ms)\n",
+                received.median * 1e3, received.p99 * 1e3, received.worst * 1e3);
+    std::printf("nothing new:      median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                nothingNew.median * 1e3, nothingNew.p99 * 1e3, nothingNew.worst * 1e3);
     std::printf("database:         %.1f MB (goal: under 100 MB)\n\n", megabytes);
     RatioReporter::PrintRatio("search p99", search.p99, baseline.median, "(30 ms)");
     RatioReporter::PrintRatio("first page", first.median, baseline.median, "(200 ms)");
