@@ -9,8 +9,11 @@
 #include "common/MessageStore.h"
 #include "common/MessageTypes.h"
 #include "common/Utilities.h"
+#include "history/ClientHistory.h"
+#include "history/HistoryListing.h"
 #include "platform/Clock.h"
 #include "platform/CommandLineOptions.h"
+#include "platform/DosPath.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
@@ -25,7 +28,9 @@ const char* const ClientUsage =
     "              [--tel TEXT] [--ext TEXT] [--taken-by TEXT] [--date TEXT]\n"
     "              [--time TEXT] [--] TEXT...\n"
     "       kivora --get-messages        the client running in this session fetches\n"
-    "       kivora --users               the receivers the client offers\n";
+    "       kivora --users               the receivers the client offers\n"
+    "       kivora --history [--search WORDS] [--since DATE] [--in | --out]\n"
+    "              [--limit N] [--format text|tsv|json]  the history, newest first\n";
 
 namespace {
 
@@ -203,11 +208,13 @@ int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o
         return Refuse(QStringLiteral("the message was not sent to ") + name + QLatin1Char('.'));
     // A note to the own user is stored too: a script has no window to show it in, and the
     // running client fetches it like any other.
-    if (SendToUser(state, int16_t(receiver), JoinMessageRecord(f)) != SendOk) {
+    DeliveredTo delivered;
+    if (SendToUser(state, int16_t(receiver), JoinMessageRecord(f), &delivered) != SendOk) {
         Print(stderr, QStringLiteral("Send Error - ") + name);
         return Refused;
     }
     Print(stdout, QStringLiteral("Message Sent - ") + name);
+    History::RecordSent(state.settings, JoinMessageRecord(f), delivered);
     return Done;
 }
 
@@ -280,6 +287,85 @@ int AskForMessages()
     return Done;
 }
 
+int PrintHistory(const HistoryOptions& o)
+{
+    // No history yet (none kept on this workstation so far): nothing to list.
+    if (!PathExists(History::DatabaseDosPath()))
+        return Done;
+    HistoryStore store;
+    HistoryResult r = History::OpenForReading(store);
+    QList<HistoryEntry> entries;
+    if (r)
+        r = store.List(o.filter, entries);
+    if (!r)
+        return Refuse(QStringLiteral("the history cannot be read: ") + r.error
+                      + (r.damaged ? QStringLiteral(" (the client puts a damaged history aside "
+                                                    "and starts a new one)")
+                                   : QString()));
+    // Each line is printable as it is made, its tabs separating its columns.
+    for (const HistoryEntry& e : std::as_const(entries))
+        std::fprintf(stdout, "%s\n", History::ListingLine(e, o.format).toLocal8Bit().constData());
+    std::fflush(stdout);
+    return Done;
+}
+
+// The start of `text` as a day (YYYY-MM-DD, local midnight) or a local time
+// (YYYY-MM-DDTHH:MM[:SS]); 0 when it is neither.
+qint64 SinceTime(const QString& text)
+{
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (day.isValid() && text.size() == 10)
+        return day.startOfDay().toMSecsSinceEpoch();
+    const QDateTime at = QDateTime::fromString(text, Qt::ISODate);
+    return at.isValid() ? at.toMSecsSinceEpoch() : 0;
+}
+
+// The history's options; a message when one is malformed.
+QString ReadHistoryOptions(const ProgramCommandLine& line, HistoryOptions& o)
+{
+    const QStringList single = {QStringLiteral("search"), QStringLiteral("since"),
+                                QStringLiteral("limit"), QStringLiteral("format")};
+    for (const QString& option : single) {
+        if (line.values(option).size() > 1)
+            return QStringLiteral("--") + option + QStringLiteral(" is given twice");
+    }
+    if (line.isSet(QStringLiteral("in")) && line.isSet(QStringLiteral("out")))
+        return QStringLiteral("give --in or --out, not both");
+    o.filter.direction = line.isSet(QStringLiteral("in"))    ? HistoryFilter::Direction::In
+                         : line.isSet(QStringLiteral("out")) ? HistoryFilter::Direction::Out
+                                                             : HistoryFilter::Direction::Both;
+    if (!line.isSet(QStringLiteral("search")) && !line.words().isEmpty())
+        return QStringLiteral("--history takes its words after --search");
+    QStringList words = line.words();
+    words.prepend(line.value(QStringLiteral("search")));
+    o.filter.search = words.join(u' ').trimmed();
+    if (line.isSet(QStringLiteral("since"))) {
+        o.filter.since = SinceTime(line.value(QStringLiteral("since")));
+        if (o.filter.since <= 0)
+            return QStringLiteral("--since takes a date as YYYY-MM-DD or YYYY-MM-DDTHH:MM, not ")
+                   + line.value(QStringLiteral("since"));
+    }
+    if (line.isSet(QStringLiteral("limit"))) {
+        bool ok = false;
+        o.filter.limit = line.value(QStringLiteral("limit")).toInt(&ok);
+        if (!ok || o.filter.limit < 1)
+            return QStringLiteral("--limit takes a number of entries (1 or more), not ")
+                   + line.value(QStringLiteral("limit"));
+    }
+    const QString format = line.isSet(QStringLiteral("format"))
+                               ? line.value(QStringLiteral("format"))
+                               : QStringLiteral("text");
+    if (format == QLatin1String("text"))
+        o.format = History::ListingFormat::Text;
+    else if (format == QLatin1String("tsv"))
+        o.format = History::ListingFormat::Tsv;
+    else if (format == QLatin1String("json"))
+        o.format = History::ListingFormat::Json;
+    else
+        return QStringLiteral("--format takes text, tsv or json, not ") + format;
+    return {};
+}
+
 // The receivers as given, each once (a name given twice gets one note).
 QStringList DistinctReceivers(const QStringList& names)
 {
@@ -311,25 +397,58 @@ std::optional<int> ReadClientCommandLine(const QStringList& args, ClientCall& ca
          ValueOption("date", "TEXT", "the date field (default: today)"),
          ValueOption("time", "TEXT", "the time field (default: now)"),
          FlagOption("get-messages", "the client running in this session fetches now"),
-         FlagOption("users", "lists the receivers the client offers, one per line")});
+         FlagOption("users", "lists the receivers the client offers, one per line"),
+         FlagOption("history", "lists the notes received and the messages sent, newest first"),
+         ValueOption("search", "WORDS",
+                     "with --history: entries holding every word (as the "
+                     "start of a word, case and accents aside)"),
+         ValueOption("since", "DATE", "with --history: entries from DATE (YYYY-MM-DD) on"),
+         FlagOption("in", "with --history: only notes received"),
+         FlagOption("out", "with --history: only messages sent"),
+         ValueOption("limit", "N", "with --history: the newest N entries"),
+         ValueOption("format", "FORMAT",
+                     "with --history: text (the default), tsv or json "
+                     "(one object per line)")});
     if (const std::optional<int> status = line.parse(args))
         return status;
     call = ClientCall();
     int actions = 0;
     for (const auto& [option, action] :
          {std::pair{"send", ClientCall::Send}, std::pair{"get-messages", ClientCall::GetMessages},
-          std::pair{"users", ClientCall::Users}}) {
+          std::pair{"users", ClientCall::Users}, std::pair{"history", ClientCall::ListHistory}}) {
         if (line.isSet(QLatin1String(option))) {
             call.action = action;
             ++actions;
         }
     }
     if (actions > 1)
-        return line.malformed(QStringLiteral("give one of --send, --get-messages, --users"));
+        return line.malformed(
+            QStringLiteral("give one of --send, --get-messages, --users, --history"));
+    const QStringList historyOptions = {QStringLiteral("search"), QStringLiteral("since"),
+                                        QStringLiteral("in"),     QStringLiteral("out"),
+                                        QStringLiteral("limit"),  QStringLiteral("format")};
+    if (call.action != ClientCall::ListHistory) {
+        for (const QString& option : historyOptions) {
+            if (line.isSet(option))
+                return line.malformed(QStringLiteral("--") + option
+                                      + QStringLiteral(" belongs to --history"));
+        }
+    }
     const QStringList sendOptions = {QStringLiteral("to"),   QStringLiteral("type"),
                                      QStringLiteral("from"), QStringLiteral("tel"),
                                      QStringLiteral("ext"),  QStringLiteral("taken-by"),
                                      QStringLiteral("date"), QStringLiteral("time")};
+    if (call.action == ClientCall::ListHistory) {
+        for (const QString& option : sendOptions) {
+            if (line.isSet(option))
+                return line.malformed(QStringLiteral("--") + option
+                                      + QStringLiteral(" belongs to --send"));
+        }
+        const QString mistake = ReadHistoryOptions(line, call.history);
+        if (!mistake.isEmpty())
+            return line.malformed(mistake);
+        return std::nullopt;
+    }
     if (call.action != ClientCall::Send) {
         for (const QString& option : sendOptions) {
             if (line.isSet(option))
@@ -386,6 +505,7 @@ int RunClientAction(ClientState& state, const ClientCall& call)
     case ClientCall::Send: return SendMessage(state, call.send);
     case ClientCall::Users: return ListUsers(state);
     case ClientCall::GetMessages: return AskForMessages();
+    case ClientCall::ListHistory: return PrintHistory(call.history);
     case ClientCall::Window: break;
     }
     return Refused;

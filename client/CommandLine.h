@@ -5,10 +5,15 @@
 //          [--tel TEXT] [--ext TEXT] [--taken-by TEXT] [--date TEXT] [--time TEXT] TEXT...
 //   kivora --get-messages
 //   kivora --users
+//   kivora --history [--search WORDS] [--since DATE] [--in | --out] [--limit N]
+//          [--format text|tsv|json]
 // The actions run beside a running client (the one-instance rule is the window's), read the
 // workstation's settings and the user list as the window does, and never change the own user's
 // status. Messages go to standard error through the console message interface.
 // Exit status: 0 done (for --send: stored for every receiver), 1 refused or failed, 2 malformed.
+#include "history/HistoryListing.h"
+#include "history/HistoryTypes.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,10 +27,16 @@ struct SendOptions {
     QStringList words;                  // the text, joined by blanks; "-" alone: stdin
 };
 
+struct HistoryOptions {
+    HistoryFilter filter;
+    History::ListingFormat format = History::ListingFormat::Text;
+};
+
 struct ClientCall {
-    enum Action { Window, Send, GetMessages, Users } action = Window;
+    enum Action { Window, Send, GetMessages, Users, ListHistory } action = Window;
     QStringList userName;  // the window's words, joined by blanks
     SendOptions send;
+    HistoryOptions history;
 };
 
 // Reads the arguments after the program name (window options taken out). Returns the exit

@@ -28,7 +28,8 @@ template <class Step> bool SendStep(const ClientState& state, Step step, ErrorBo
 }
 
 // The send under the lock of the receiver's record `n`; its messages go to `later`.
-int SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& later)
+int SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& later,
+               DeliveredTo& delivered)
 {
     QByteArray bytes;
     if (!SendStep(
@@ -57,6 +58,7 @@ int SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& lat
         later.append({written.error, true});
         return SendFailed;
     }
+    delivered = {int16_t(n), r.trimmedName(), r.trimmedMessageFile(), count, r.readCount};
     r.writeCount = count;
     const QByteArray updated = r.toBytes();
     return SendStep(
@@ -105,8 +107,9 @@ bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames
     return false;
 }
 
-int SendToUser(ClientState& state, int16_t receiver, const QString& record)
+int SendToUser(ClientState& state, int16_t receiver, const QString& record, DeliveredTo* delivered)
 {
+    DeliveredTo where;
     FollowReplacedUserList(state);
     KnownUserList& users = state.users;
     UserInterface().SetMousePointer(Pointer::Hourglass);
@@ -120,7 +123,7 @@ int SendToUser(ClientState& state, int16_t receiver, const QString& record)
              true});
     } else if (SendStep(
                    state, [&] { state.users.UserListFile.Lock(n); }, later)) {
-        result = SendLocked(state, n, record, later);
+        result = SendLocked(state, n, record, later, where);
         if (!SendStep(
                 state, [&] { state.users.UserListFile.Unlock(n); }, later))
             result = SendFailed;
@@ -129,6 +132,8 @@ int SendToUser(ClientState& state, int16_t receiver, const QString& record)
             result = SendFailed;
     }
     UserInterface().SetMousePointer(Pointer::Default);
+    if (result == SendOk && delivered)
+        *delivered = where;
     if (result == SendOk)
         qCDebug(LogSend).noquote() << "stored for" << RTrim(known.name);
     else

@@ -2,6 +2,7 @@
 // Delivering a message record into a receiver's message file: what the send window and the
 // command line share, without a window.
 #include "common/MessageRecord.h"
+#include "history/HistoryTypes.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,5 +28,6 @@ bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames
 
 // Delivers `record` to KnownUsers(receiver) (1..KnownUserCount) under the lock of that user's
 // record in the user list. Returns SendOk, SendUserGone or SendFailed (the last two after
-// their message).
-int SendToUser(ClientState& state, int16_t receiver, const QString& record);
+// their message). `delivered`, when given, gets where a stored message went.
+int SendToUser(ClientState& state, int16_t receiver, const QString& record,
+               DeliveredTo* delivered = nullptr);

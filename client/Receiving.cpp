@@ -9,6 +9,7 @@
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/Utilities.h"
+#include "history/ClientHistory.h"
 #include "platform/Log.h"
 #include "platform/Profile.h"
 #include "platform/DosPath.h"
@@ -305,6 +306,7 @@ void FetchToJournal(ClientState& state)
     EndUnusedViewer(viewer);
     for (StartedViewer& unused : ahead)
         EndUnusedViewer(unused);
+    History::AfterFetch(state.settings, state.users.UserListFile);
 }
 
 void GetMessagesNow(ClientState& state)

@@ -11,6 +11,7 @@
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
+#include "history/ClientHistory.h"
 #include "platform/gui/Help.h"
 #include "platform/gui/SessionEnd.h"
 #include "platform/Program.h"
@@ -46,6 +47,7 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
     new NoteTray(*w);
     window = std::move(w);
     ReopenJournalNotes(state);
+    History::FollowJournal(state.settings);
     if (!SessionEnd::Ending())
         window->StartChecking();
     return StartOutcome::Running;

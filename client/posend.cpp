@@ -18,6 +18,7 @@
 #include "common/MessageStore.h"
 #include "common/UserLiveness.h"
 #include "common/Utilities.h"
+#include "history/ClientHistory.h"
 #include "common/gui/WindowPlacement.h"
 #include "platform/Clock.h"
 #include "platform/DosPath.h"
@@ -371,10 +372,13 @@ void posend::SendComposedMessage()
         ShowMessageInViewer(state_, ComposedRecord);
         return;
     }
-    const int result = SendToUser(state_, SelectedUser, ComposedRecord);
+    DeliveredTo delivered;
+    const int result = SendToUser(state_, SelectedUser, ComposedRecord, &delivered);
     ui->statusPanel->setCaption(
         (result == SendOk ? QStringLiteral("Message Sent - ") : QStringLiteral("Send Error - "))
         + receiver);
+    if (result == SendOk)
+        History::RecordSent(state_.settings, ComposedRecord, delivered);
     if (result == SendUserGone) {
         ui->userlist->setText(SelectedUser, DeletedMark + ui->userlist->text(SelectedUser));
         ui->tofield->clear();

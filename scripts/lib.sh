@@ -8,6 +8,7 @@ VANTAMSG_BUILD=${VANTAMSG_BUILD:-$VANTAMSG_SRC/build}
 # tests; the last: Debian's checks of the package, its manual pages, its AppStream file and
 # menu entries); the demo adds its own.
 VANTAMSG_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgtest-dev
+  libsqlite3-dev
   fonts-dejavu-core fonts-liberation
   libbenchmark-dev dbus dbus-bin poppler-utils clang libclang-rt-dev
   dpkg-dev binutils libcanberra-dev

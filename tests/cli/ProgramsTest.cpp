@@ -35,10 +35,11 @@ const Program Programs[] = {
      "client/kivora",
      true,
      {"--send", "--to NAME", "--type TYPE", "--from TEXT", "--tel TEXT", "--ext TEXT",
-      "--taken-by TEXT", "--date TEXT", "--time TEXT", "--get-messages", "--users"},
+      "--taken-by TEXT", "--date TEXT", "--time TEXT", "--get-messages", "--users", "--history",
+      "--search WORDS", "--since DATE", "--in", "--out", "--limit N", "--format FORMAT"},
      "--to",
      {"--users", "--send"},
-     "give one of --send, --get-messages, --users"},
+     "give one of --send, --get-messages, --users, --history"},
     {"lumeta", "viewer/lumeta", true, {}, nullptr, {}, nullptr},
     {"obrina",
      "server_setup/obrina",
@@ -256,11 +257,11 @@ TEST(Programs, ResultsGoToStandardOutputAndErrorsToStandardError)
     // A new share is made this account's and its group's, setgid, 2770.
     const passwd* account = ::getpwuid(::getuid());
     const group* accountGroup = ::getgrgid(::getgid());
-    const QString made = QStringLiteral(" created (owner %1, group %2, mode 2770)\n")
-                             .arg(account ? QString::fromLocal8Bit(account->pw_name)
-                                          : QString::number(::getuid()),
-                                  accountGroup ? QString::fromLocal8Bit(accountGroup->gr_name)
-                                               : QString::number(::getgid()));
+    const QString made =
+        QStringLiteral(" created (owner %1, group %2, mode 2770)\n")
+            .arg(account ? QString::fromLocal8Bit(account->pw_name) : QString::number(::getuid()),
+                 accountGroup ? QString::fromLocal8Bit(accountGroup->gr_name)
+                              : QString::number(::getgid()));
     const Call calls[] = {
         // The drive letter as typed, in the answer and in the messages.
         {"install", obrina({QStringLiteral("--install"), H}), 0,

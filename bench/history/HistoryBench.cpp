@@ -1,0 +1,244 @@
+// The history with 100,000 entries (half received, half sent; texts of a few dozen words with
+// accents, as an office writes them) against a plain SELECT of one row by its key on the same
+// file: a search at each key press (p99), the first page of the list, the entry a fetch adds
+// for a received note (the journal followed once more), and the file's size.
+#include "RatioReporter.h"
+#include "TestEnv.h"
+
+#include "common/NoteJournal.h"
+#include "history/ClientHistory.h"
+#include "history/HistoryStore.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using platform::HostPath;
+
+namespace {
+
+constexpr int Entries = 100000;
+constexpr int FirstPage = 100;
+
+QStringList Vocabulary(std::mt19937& random)
+{
+    const char* syllables[] = {"ra",      "mo",      "ti", "ne", "su",     "la",
+                               "be",      "ko",      "vi", "da", "\u00e9", "r\u00e9",
+                               "\u00e7a", "\u00fcn", "to", "pe", "gi",     "no"};
+    QStringList words = {"Ring",         "Call",       "Meeting",     "Lunch",
+                         "Invoice",      "Customer",   "Order",       "Urgent",
+                         "R\u00e9union", "h\u00f4tel", "M\u00fcller", "Fran\u00e7oise"};
+    while (words.size() < 3000) {
+        QString w;
+        const int n = 2 + int(random() % 3);
+        for (int k = 0; k < n; ++k)
+            w += QString::fromUtf8(syllables[random() % std::size(syllables)]);
+        words << w;
+    }
+    return words;
+}
+
+QString Text(std::mt19937& random, const QStringList& words)
+{
+    QStringList t;
+    const int n = 8 + int(random() % 40);
+    for (int k = 0; k < n; ++k)
+        t << words[int(random() % words.size())];
+    return t.join(QLatin1Char(' '));
+}
+
+QString Record(const QString& from, const QString& to, const QString& text)
+{
+    MessageFields f;
+    f.typeCode = QStringLiteral("info");
+    f.to = to.leftJustified(25);
+    f.from = from;
+    f.date = QStringLiteral("02-01-2027");
+    f.time = QStringLiteral("9:05");
+    f.text = text;
+    return JoinMessageRecord(f);
+}
+
+struct Figures {
+    double median = 0, p99 = 0, worst = 0;  // seconds
+};
+
+Figures Measure(int rounds, const std::function<void(int)>& once)
+{
+    std::vector<double> t;
+    t.reserve(size_t(rounds));
+    QElapsedTimer clock;
+    for (int k = 0; k < rounds; ++k) {
+        clock.start();
+        once(k);
+        t.push_back(double(clock.nsecsElapsed()) / 1e9);
+    }
+    std::sort(t.begin(), t.end());
+    return {t[t.size() / 2], t[std::min(t.size() - 1, t.size() * 99 / 100)], t.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TestEnv env;
+    env.makeDir(QStringLiteral("C:\\VANTAMSG"));
+    ClientSettings settings;
+    settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+    HistoryStore* store = History::LocalStore(settings);
+    if (!store) {
+        std::fprintf(stderr, "the history cannot be opened\n");
+        return 1;
+    }
+    std::mt19937 random(20270102);
+    const QStringList words = Vocabulary(random);
+    const QStringList names = {"Brown",          "Smith",  "Jones",       "M\u00fcller",
+                               "Fran\u00e7oise", "Dupont", "Garc\u00eda", "Nguyen"};
+    QElapsedTimer filling;
+    filling.start();
+    const qint64 start = platform::Now().toMSecsSinceEpoch() - qint64(Entries) * 60000;
+    for (int k = 0; k < Entries; ++k) {
+        const QString from = names[int(random() % names.size())];
+        const QString record = Record(from, QStringLiteral("SMITH"), Text(random, words));
+        HistoryResult r;
+        if (k % 2 == 0) {
+            ReceivedNote note;
+            note.journalName = QStringLiteral("%1").arg(k, 8, 10, QLatin1Char('0'));
+            note.source = {1, QStringLiteral("SMIT0001.LMI"), int16_t(k % 50 + 1), int16_t(k % 50),
+                           false};
+            note.record = record;
+            note.takenAt = start + qint64(k) * 60000;
+            r = store->AddReceived(note);
+            // Closed, as nearly every note in a history is.
+            QList<OpenReceived> open;
+            if (r)
+                r = store->OpenEntries(open);
+            for (const OpenReceived& o : open)
+                if (r)
+                    r = store->SetClosed(o.id, note.takenAt + 60000);
+        } else {
+            SentMessage sent{record,
+                             start + qint64(k) * 60000,
+                             {2, QStringLiteral("SMITH"), QStringLiteral("SMIT0002.LMI"),
+                              int16_t(k % 50 + 1), int16_t(k % 50)}};
+            r = store->AddSent(sent);
+        }
+        if (!r) {
+            std::fprintf(stderr, "entry %d: %s\n", k, qPrintable(r.error));
+            return 1;
+        }
+    }
+    std::printf("%d entries written in %.1f s\n", Entries, double(filling.elapsed()) / 1000);
+    {
+        // Long since taken, as the sends of a history are but the last few.
+        sqlite3* rw = nullptr;
+        sqlite3_open(QFile::encodeName(HostPath(History::DatabaseDosPath(), false)).constData(),
+                     &rw);
+        sqlite3_busy_timeout(rw, 10000);
+        sqlite3_exec(rw, "UPDATE entry SET state = 2, taken_at = at + 60000 WHERE state = 1",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(rw);
+    }
+
+    // Baseline: one row by its key, on its own connection to the same file.
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(HostPath(History::DatabaseDosPath(), false)).constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* byKey = nullptr;
+    sqlite3_prepare_v2(db, "SELECT body FROM entry WHERE id = ?1", -1, &byKey, nullptr);
+    const Figures baseline = Measure(20000, [&](int k) {
+        sqlite3_bind_int64(byKey, 1, 1 + (k * 7919) % Entries);
+        if (sqlite3_step(byKey) != SQLITE_ROW)
+            std::abort();
+        sqlite3_reset(byKey);
+    });
+
+    // A search at each key press: every prefix of what a person types, the first page each.
+    const QStringList typed = {"Ring Brown",
+                               "meeting m\u00fcller",
+                               "reunion hotel",
+                               "francoise order",
+                               "invoice",
+                               "customer urgent call",
+                               words[100] + " " + words[200],
+                               words[7],
+                               "zzz"};
+    QStringList presses;
+    for (const QString& t : typed)
+        for (int n = 1; n <= t.size(); ++n)
+            presses << t.left(n);
+    QList<HistoryEntry> page;
+    int searchRows = 0;
+    const Figures search = Measure(int(presses.size()) * 5, [&](int k) {
+        HistoryFilter f;
+        f.search = presses[k % presses.size()];
+        f.limit = FirstPage;
+        if (!store->List(f, page))
+            std::abort();
+        searchRows += int(page.size());
+    });
+
+    // The first page, newest first, as the window opens with it.
+    const Figures first = Measure(200, [&](int) {
+        HistoryFilter f;
+        f.limit = FirstPage;
+        if (!store->List(f, page) || page.size() != FirstPage)
+            std::abort();
+    });
+
+    // A fetch's addition for a received note: the journal followed once more with one new
+    // entry (the entry written, the notes open looked at), and a fetch with nothing new.
+    // The journal's own writes (each synced) are the fetch's work, outside the measured time.
+    platform::RandomFile userList;  // no sends wait in this history's last entries
+    std::vector<double> added;
+    QElapsedTimer clock;
+    for (int note = 0; note < 300; ++note) {
+        NoteEntry e;
+        e.noteNumber = int16_t(1 + note);
+        e.record = Record(QStringLiteral("Brown"), QStringLiteral("SMITH"), Text(random, words));
+        e.source = {1, QStringLiteral("SMIT0001.LMI"), int16_t(note % 50 + 1), int16_t(note % 50),
+                    false};
+        Journal::Add(e);
+        clock.start();
+        History::AfterFetch(settings, userList);
+        added.push_back(double(clock.nsecsElapsed()) / 1e9);
+        Journal::Remove(e.name);
+        History::AfterFetch(settings, userList);  // closed, as the person does before the next
+    }
+    std::sort(added.begin(), added.end());
+    const Figures received{added[added.size() / 2], added[added.size() * 99 / 100], added.back()};
+    // A fetch that takes nothing: the log copied into the file when it has grown.
+    const Figures nothingNew = Measure(300, [&](int) { History::AfterFetch(settings, userList); });
+    History::FollowJournal(settings);  // the last notes closed
+
+    sqlite3_finalize(byKey);
+    sqlite3_close(db);
+    History::ResetForTests();  // closed: the log checkpointed into the file
+    const QString path = HostPath(History::DatabaseDosPath(), false);
+    const double megabytes =
+        double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size()) / 1e6;
+
+    std::printf("\n%d presses, %d rows found in all\n", int(presses.size()), searchRows);
+    std::printf("baseline (one row by key): median %.1f us\n", baseline.median * 1e6);
+    std::printf("search as typed:  median %.2f ms, p99 %.2f ms, worst %.2f ms (goal: p99 30 ms)\n",
+                search.median * 1e3, search.p99 * 1e3, search.worst * 1e3);
+    std::printf("first page:       median %.2f ms, p99 %.2f ms (goal: within 200 ms)\n",
+                first.median * 1e3, first.p99 * 1e3);
+    std::printf("received note:    median %.3f ms, p99 %.3f ms, worst %.3f ms (goal: 1 ms)\n",
+                received.median * 1e3, received.p99 * 1e3, received.worst * 1e3);
+    std::printf("nothing new:      median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                nothingNew.median * 1e3, nothingNew.p99 * 1e3, nothingNew.worst * 1e3);
+    std::printf("database:         %.1f MB (goal: under 100 MB)\n\n", megabytes);
+    RatioReporter::PrintRatio("search p99", search.p99, baseline.median, "(30 ms)");
+    RatioReporter::PrintRatio("first page", first.median, baseline.median, "(200 ms)");
+    RatioReporter::PrintRatio("received note", received.median, baseline.median, "(1 ms)");
+    return 0;
+}

@@ -1,0 +1,341 @@
+#include "history/ClientHistory.h"
+
+#include "common/Config.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/DosPath.h"
+#include "platform/Log.h"
+#include "platform/RunError.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+
+using namespace platform;
+
+Q_LOGGING_CATEGORY(LogHistory, "vantamsg.history", QtWarningMsg)
+
+namespace History {
+
+namespace {
+
+const QString HistoryDir = QStringLiteral("C:\\VANTAMSG\\HISTORY");
+const QString DatabaseName = QStringLiteral("history.db");
+constexpr qint64 Day = 86400000;
+
+struct Local {
+    HistoryStore store;
+    bool settingsRead = false;
+    HistorySettings settings;
+    bool failureLogged = false;
+    qint64 lastPrune = 0;
+    QList<SentMessage> unsent;  // sends the history could not take yet
+    QString damageNotice;
+};
+
+Local& Here()
+{
+    static Local local;
+    return local;
+}
+
+qint64 NowMs() { return Now().toMSecsSinceEpoch(); }
+
+void MakeDirs(const QString& dosDir)
+{
+    if (IsDirectory(dosDir))
+        return;
+    const QString parent = dosDir.left(dosDir.lastIndexOf(QLatin1Char('\\')));
+    if (parent.size() > 2)
+        MakeDirs(parent);
+    MkDir(dosDir);
+}
+
+void LogFailure(const QString& what)
+{
+    Local& l = Here();
+    if (l.failureLogged)
+        return;
+    l.failureLogged = true;
+    qCWarning(LogHistory).noquote() << "the history cannot be written (" + what
+                                           + "); the notes go on, and what the journal holds is "
+                                             "entered once it works again";
+}
+
+// Moves the damaged database and its companions aside under a name with the date, so that a
+// new one can start; the DOS path it went to.
+QString MoveAside()
+{
+    const QString stamp = Now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    for (int k = 1; k < 1000; ++k) {
+        const QString to = HistoryDir + QStringLiteral("\\history-") + stamp
+                           + (k > 1 ? QLatin1Char('-') + QString::number(k) : QString())
+                           + QStringLiteral(".damaged");
+        if (PathExists(to))
+            continue;
+        const QString from = DatabaseDosPath();
+        for (const char* companion : {"-wal", "-shm"}) {
+            if (PathExists(from + QLatin1String(companion)))
+                RenameFile(from + QLatin1String(companion), to + QLatin1String(companion));
+        }
+        if (PathExists(from))
+            RenameFile(from, to);
+        return to;
+    }
+    throw RunError(RunErr::DiskFull);
+}
+
+// After a call that found the file damaged: moved aside, a new one opened.
+bool StartAgain(const HistoryResult& why)
+{
+    Local& l = Here();
+    l.store.Close();
+    try {
+        const QString aside = MoveAside();
+        l.damageNotice = QStringLiteral("The history was damaged (") + why.error
+                         + QStringLiteral("). It is kept as ") + aside
+                         + QStringLiteral(" and a new history was started.");
+        qCWarning(LogHistory).noquote() << l.damageNotice;
+        const HistoryResult again = l.store.Open(HostPath(DatabaseDosPath(), false));
+        if (!again) {
+            LogFailure(again.error);
+            return false;
+        }
+        return true;
+    } catch (const RunError& e) {
+        LogFailure(QStringLiteral("the damaged history could not be moved aside: ") + e.text());
+        return false;
+    }
+}
+
+// A result of the open store: a damaged file starts again, any other failure is logged.
+bool Checked(const HistoryResult& r)
+{
+    if (r)
+        return true;
+    if (r.damaged)
+        StartAgain(r);
+    else
+        LogFailure(r.error);
+    return false;
+}
+
+// The same message of the store (a journal entry's name may come back for another one).
+bool SameMessage(const NoteSource& a, const NoteSource& b)
+{
+    return a.record == b.record && a.messageFile.compare(b.messageFile, Qt::CaseInsensitive) == 0
+           && a.slot == b.slot && a.readBefore == b.readBefore;
+}
+
+void PruneDaily()
+{
+    Local& l = Here();
+    const qint64 now = NowMs();
+    if (l.settings.keepDays <= 0 || (l.lastPrune != 0 && now - l.lastPrune < Day))
+        return;
+    if (Checked(l.store.Prune(now, l.settings.keepDays)))
+        l.lastPrune = now;
+}
+
+}  // namespace
+
+QString DatabaseDosPath() { return HistoryDir + QLatin1Char('\\') + DatabaseName; }
+
+HistorySettings ReadHistorySettings(const ClientSettings& settings)
+{
+    HistorySettings h;
+    const QString ini = settings.ProgramDir + QLatin1String(WorkstationConfigFile);
+    const QString enabled =
+        ReadProfileText(ini, QStringLiteral("History"), QStringLiteral("Enabled")).trimmed();
+    h.enabled = enabled.isEmpty() || ProfileNumber(enabled, 1) != 0;
+    const QString days =
+        ReadProfileText(ini, QStringLiteral("History"), QStringLiteral("KeepDays")).trimmed();
+    bool ok = false;
+    const int n = days.toInt(&ok);
+    if (ok && n >= 0)
+        h.keepDays = n;
+    return h;
+}
+
+HistoryStore* LocalStore(const ClientSettings& settings)
+{
+    Local& l = Here();
+    if (!l.settingsRead) {
+        l.settings = ReadHistorySettings(settings);
+        l.settingsRead = true;
+    }
+    if (!l.settings.enabled)
+        return nullptr;
+    if (!l.store.IsOpen()) {
+        try {
+            MakeDirs(HistoryDir);
+            const HistoryResult r = l.store.Open(HostPath(DatabaseDosPath(), false));
+            if (!r && (!r.damaged || !StartAgain(r))) {
+                if (!r.damaged)
+                    LogFailure(r.error);
+                return nullptr;
+            }
+        } catch (const RunError& e) {
+            LogFailure(HistoryDir + QStringLiteral(": ") + e.text());
+            return nullptr;
+        }
+    }
+    PruneDaily();
+    return l.store.IsOpen() ? &l.store : nullptr;
+}
+
+namespace {
+// Follows the journal; true when it wrote something.
+bool Follow(const ClientSettings& settings)
+{
+    HistoryStore* store = LocalStore(settings);
+    if (!store)
+        return false;
+    bool wrote = false;
+    // The journal's files read as they are: damaged ones are the client's to put aside.
+    QStringList names;
+    try {
+        if (IsDirectory(Journal::Dir()))
+            for (const QString& file : Dir(Journal::Dir() + QStringLiteral("\\*.NOT")))
+                names << file.section(QLatin1Char('.'), 0, 0).toUpper();
+    } catch (const RunError& e) {
+        LogFailure(Journal::Dir() + QStringLiteral(": ") + e.text());
+        return false;  // a journal not read closes no note
+    }
+    QList<OpenReceived> open;
+    if (!Checked(store->OpenEntries(open)))
+        return false;
+    QHash<QString, OpenReceived> openByName;
+    for (const OpenReceived& o : open)
+        openByName.insert(o.journalName, o);
+    const qint64 now = NowMs();
+    QHash<QString, std::optional<NoteSource>> present;  // a damaged entry: nothing known
+    for (const QString& name : std::as_const(names)) {
+        const std::optional<NoteEntry> e = Journal::Read(name);
+        present.insert(name, e ? std::optional(e->source) : std::nullopt);
+        if (!e)
+            continue;
+        const bool alarm = e->alarm[0] != 0;
+        const auto known = openByName.constFind(name);
+        if (known == openByName.cend() || !SameMessage(known->source, e->source)) {
+            const ReceivedNote note{name, e->source, e->record, now, alarm};
+            if (!Checked(store->AddReceived(note)))
+                return true;
+            wrote = true;
+        } else if (alarm && !known->alarmSet) {
+            if (!Checked(store->SetAlarm(known->id, true)))
+                return true;
+            wrote = true;
+        }
+    }
+    for (const OpenReceived& o : std::as_const(open)) {
+        const auto there = present.constFind(o.journalName);
+        const bool gone = there == present.cend() || (*there && !SameMessage(**there, o.source));
+        if (!gone)
+            continue;
+        if (!Checked(store->SetClosed(o.id, now)))
+            return true;
+        wrote = true;
+    }
+    return wrote;
+}
+}  // namespace
+
+void FollowJournal(const ClientSettings& settings) { Follow(settings); }
+
+void AfterFetch(const ClientSettings& settings, RandomFile& userList)
+{
+    const bool wrote = Follow(settings);
+    HistoryStore* store = LocalStore(settings);
+    if (!store)
+        return;
+    // A fetch that took nothing new has the time to copy the log into the file.
+    if (!wrote && store->LogPages() >= 1000)
+        Checked(store->Checkpoint());
+    Local& l = Here();
+    while (!l.unsent.isEmpty() && Checked(store->AddSent(l.unsent.first())))
+        l.unsent.removeFirst();
+    QList<WaitingSent> waiting;
+    if (!Checked(store->Waiting(waiting)) || waiting.isEmpty())
+        return;
+    QHash<int, std::optional<UserRecord>> records;  // each receiver's record read once
+    const qint64 now = NowMs();
+    for (WaitingSent& w : waiting) {
+        auto found = records.find(w.to.record);
+        if (found == records.end()) {
+            std::optional<UserRecord> r;
+            QByteArray bytes;
+            try {
+                if (userList.IsOpen() && userList.Get(w.to.record, bytes))
+                    r = UserRecord::fromBytes(bytes);
+                else if (userList.IsOpen())
+                    r = UserRecord();  // beyond the end: no such user any more
+            } catch (const RunError&) {
+                // Held by a writer this moment: asked again at the next fetch.
+            }
+            found = records.insert(w.to.record, r);
+        }
+        if (!*found)
+            continue;
+        const TakenWatch before = w.watch;
+        const SentState state = CheckTaken(w.watch, w.to, **found);
+        if (state == SentState::Waiting && before.readsLeft == w.watch.readsLeft
+            && before.lastRead == w.watch.lastRead)
+            continue;
+        if (!Checked(store->SetState(w.id, state, now, w.watch)))
+            return;
+    }
+}
+
+void RecordSent(const ClientSettings& settings, const QString& record, const DeliveredTo& to)
+{
+    Local& l = Here();
+    HistoryStore* store = LocalStore(settings);
+    if (!l.settings.enabled)
+        return;
+    l.unsent.append({record, NowMs(), to});
+    if (!store)
+        return;
+    while (!l.unsent.isEmpty() && Checked(store->AddSent(l.unsent.first())))
+        l.unsent.removeFirst();
+}
+
+bool ClearHistory(const ClientSettings& settings, QString* error)
+{
+    HistoryStore* store = LocalStore(settings);
+    if (!store) {
+        if (error)
+            *error = QStringLiteral("the history cannot be opened");
+        return false;
+    }
+    const HistoryResult r = store->Clear();
+    if (!r && error)
+        *error = r.error;
+    return Checked(r);
+}
+
+HistoryResult OpenForReading(HistoryStore& store)
+{
+    try {
+        return store.Open(HostPath(DatabaseDosPath(), false), HistoryStore::Mode::Read);
+    } catch (const RunError& e) {
+        return {HistoryDir + QStringLiteral(": ") + e.text(), false};
+    }
+}
+
+QString TakeDamageNotice() { return std::exchange(Here().damageNotice, {}); }
+
+void ResetForTests()
+{
+    Local& l = Here();
+    l.store.Close();
+    l.settingsRead = false;
+    l.settings = {};
+    l.failureLogged = false;
+    l.lastPrune = 0;
+    l.unsent.clear();
+    l.damageNotice.clear();
+}
+
+}  // namespace History

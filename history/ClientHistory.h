@@ -1,0 +1,49 @@
+#pragma once
+// The client's side of the history: the workstation's one database, written beside the
+// journal of open notes. None of these routines throws or stops its caller: a history that
+// cannot be written is logged once per run, and what the journal still holds is entered when
+// it works again.
+#include "common/Config.h"
+#include "history/HistoryStore.h"
+#include "platform/Files.h"
+
+#include <QString>
+
+namespace History {
+
+QString DatabaseDosPath();  // "C:\VANTAMSG\HISTORY\history.db"
+
+// [History] of VantaMsg.ini: Enabled=0 turns the history off, KeepDays=N keeps N days
+// (default 365, 0 keeps everything).
+struct HistorySettings {
+    bool enabled = true;
+    int keepDays = 365;
+};
+HistorySettings ReadHistorySettings(const ClientSettings& settings);
+
+// Brings the history up to the journal: an entry for each journal entry it lacks, the alarm
+// of each open note, the closing time of each note whose journal entry is gone. At the start
+// and after every fetch.
+void FollowJournal(const ClientSettings& settings);
+// After a fetch, with every record free: FollowJournal, then the sent messages still waiting
+// judged by their receivers' records (one read of each in `userList`).
+void AfterFetch(const ClientSettings& settings, platform::RandomFile& userList);
+// After "Message Sent": one entry for the receiver. Kept for the next call while the history
+// cannot be written.
+void RecordSent(const ClientSettings& settings, const QString& record, const DeliveredTo& to);
+// Every entry but those of notes still open. False with the reason.
+bool ClearHistory(const ClientSettings& settings, QString* error = nullptr);
+
+// The database for reading, as the command line lists it beside a running client.
+HistoryResult OpenForReading(HistoryStore& store);
+
+// The last damaged database moved aside, with its path, once; "" otherwise.
+QString TakeDamageNotice();
+
+// The process's own database, open for writing (nullptr while the history is off or cannot
+// be opened).
+HistoryStore* LocalStore(const ClientSettings& settings);
+// Tests: forget the open database, the settings read and what was logged.
+void ResetForTests();
+
+}  // namespace History

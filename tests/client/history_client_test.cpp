@@ -1,0 +1,185 @@
+// The history through the real client: a fetch enters the note it takes out, closing the note
+// gives its entry a closing time, a send from the window or from `kivora --send` is entered
+// and followed until its receiver's workstation has taken it; a history that cannot be
+// written costs no note.
+#include "ClientOffice.h"
+#include "receiving_fixture.h"
+
+#include "client/Receiving.h"
+#include "history/ClientHistory.h"
+#include "history/HistoryStore.h"
+#include "platform/Clock.h"
+#include "platform/DosPath.h"
+
+#include <QProcess>
+
+using namespace platform;
+
+namespace {
+
+QList<HistoryEntry> HistoryEntries()
+{
+    HistoryStore store;
+    QList<HistoryEntry> out;
+    if (!store.Open(HostPath(History::DatabaseDosPath(), false), HistoryStore::Mode::Read))
+        return out;
+    EXPECT_TRUE(store.List({}, out).ok());
+    return out;
+}
+
+// Each test starts as a new client: the history's process state forgotten.
+class ClientHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { History::ResetForTests(); }
+    void TearDown() override { History::ResetForTests(); }
+};
+
+const QString Call =
+    QStringLiteral("tele@@SMITH                    @@Brown@@0171@@22@@02-01-2027@@9:05@@Jones@@"
+                   "Call the bank@@");
+
+TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
+{
+    StoreOffice office;
+    RecordedHandoff handoff;
+    office.state.ReplacedHandoff = handoff.fn();
+    ASSERT_EQ(office.deliver(1, Call), SendOk);
+    const QDateTime taken(QDate(2027, 1, 2), QTime(9, 6));
+    SetClock(taken);
+    FetchToJournal(office.state);
+    ASSERT_EQ(handoff.shown, QStringList{Call});
+
+    QList<HistoryEntry> entries = HistoryEntries();
+    ASSERT_EQ(entries.size(), 1);
+    const HistoryEntry& in = entries[0];
+    EXPECT_FALSE(in.outgoing);
+    EXPECT_EQ(in.at, taken.toMSecsSinceEpoch());
+    EXPECT_EQ(in.fields.typeCode, QStringLiteral("tele"));
+    EXPECT_EQ(in.fields.from, QStringLiteral("Brown"));
+    EXPECT_EQ(in.fields.telephone, QStringLiteral("0171"));
+    EXPECT_EQ(in.fields.extension, QStringLiteral("22"));
+    EXPECT_EQ(in.fields.takenBy, QStringLiteral("Jones"));
+    EXPECT_EQ(in.fields.text, QStringLiteral("Call the bank"));
+    EXPECT_EQ(in.closedAt, 0);
+
+    // A fetch with nothing new enters nothing again.
+    FetchToJournal(office.state);
+    EXPECT_EQ(HistoryEntries().size(), 1);
+
+    // The person closes the note: its viewer takes the journal entry out.
+    const QList<NoteEntry> open = Journal::Scan().entries;
+    ASSERT_EQ(open.size(), 1);
+    Journal::Remove(open[0].name);
+    const QDateTime closed(QDate(2027, 1, 2), QTime(9, 30));
+    SetClock(closed);
+    FetchToJournal(office.state);
+    entries = HistoryEntries();
+    ASSERT_EQ(entries.size(), 1) << "the entry stays";
+    EXPECT_EQ(entries[0].closedAt, closed.toMSecsSinceEpoch());
+}
+
+TEST_F(ClientHistoryTest, AHistoryThatCannotBeWrittenCostsNoNote)
+{
+    StoreOffice office;
+    RecordedHandoff handoff;
+    office.state.ReplacedHandoff = handoff.fn();
+    // A file where the history's folder belongs.
+    office.env.writeFile(QStringLiteral("C:\\VANTAMSG\\HISTORY"), "in the way");
+    ASSERT_EQ(office.deliver(1, Call), SendOk);
+    FetchToJournal(office.state);
+    EXPECT_EQ(handoff.shown, QStringList{Call}) << "the note is shown";
+    EXPECT_EQ(office.record(1).readCount, 1) << "and taken out of the store";
+    EXPECT_EQ(Journal::Count(), 1);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << "the history asks nobody";
+
+    // Once the history can be written, the note still open is entered.
+    Kill(QStringLiteral("C:\\VANTAMSG\\HISTORY"));
+    FetchToJournal(office.state);
+    const QList<HistoryEntry> entries = HistoryEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].fields.text, QStringLiteral("Call the bank"));
+}
+
+class WindowSend : public ClientHistoryTest {
+protected:
+    void send(int line, const QString& text)
+    {
+        w->ToggleReceiverList();
+        w->form()->userlist->setCurrentRow(line);
+        w->ChooseReceiver();
+        w->form()->fromfield->setText(QStringLiteral("Brown"));
+        w->form()->messbox->setPlainText(text);
+        w->form()->PostBut->click();
+    }
+    ClientOffice office;
+    std::unique_ptr<posend> w;
+};
+
+TEST_F(WindowSend, IsEnteredAndShowsWhenItIsTaken)
+{
+    SetClock(QDateTime(QDate(2027, 1, 2), QTime(9, 5)));
+    w = office.openWindow();
+    ASSERT_TRUE(w);
+    office.state.ReplacedHandoff = [](const QString&) { return true; };
+    send(1, QStringLiteral("Lunch at one"));
+    ASSERT_EQ(office.record(2).writeCount, 1);
+    QList<HistoryEntry> entries = HistoryEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].outgoing);
+    EXPECT_EQ(entries[0].fields.to, QStringLiteral("Smith"));
+    EXPECT_EQ(entries[0].fields.text, QStringLiteral("Lunch at one"));
+    EXPECT_EQ(entries[0].receiverRecord, 2);
+    EXPECT_EQ(entries[0].writeCount, 1);
+    EXPECT_EQ(SentStateName(entries[0].state), QStringLiteral("Waiting"));
+
+    // Brown's own check while Smith has not fetched: still waiting.
+    FetchToJournal(office.state);
+    EXPECT_EQ(SentStateName(HistoryEntries()[0].state), QStringLiteral("Waiting"));
+
+    // Smith's workstation takes it out; Brown's next check sees so, and writes nothing to the
+    // share for it.
+    office.setCounts(2, 1, 1);
+    const QDateTime seen(QDate(2027, 1, 2), QTime(9, 7));
+    SetClock(seen);
+    const QByteArray list = office.env.readFile(office.listPath());
+    FetchToJournal(office.state);
+    EXPECT_EQ(office.env.readFile(office.listPath()), list);
+    entries = HistoryEntries();
+    EXPECT_EQ(SentStateName(entries[0].state), QStringLiteral("Taken"));
+    EXPECT_EQ(entries[0].takenAt, seen.toMSecsSinceEpoch());
+
+    // Sent to Jones, then Jones deleted by the administrator.
+    send(2, QStringLiteral("Meeting moved"));
+    office.setStatus(3, UserDeleted);
+    FetchToJournal(office.state);
+    entries = HistoryEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].fields.text, QStringLiteral("Meeting moved"));
+    EXPECT_EQ(SentStateName(entries[0].state), QStringLiteral("Unknown"));
+    EXPECT_EQ(SentStateName(entries[1].state), QStringLiteral("Taken")) << "stays taken";
+}
+
+TEST_F(ClientHistoryTest, AScriptedSendIsEntered)
+{
+    ClientOffice office;
+    QProcess p;
+    p.start(QStringLiteral(KIVORA_PROGRAM),
+            {QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("smith"),
+             QStringLiteral("--to"), QStringLiteral("jones"), QStringLiteral("Back at 3")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QList<HistoryEntry> entries = HistoryEntries();
+    ASSERT_EQ(entries.size(), 2) << "one entry per receiver";
+    QStringList receivers;
+    for (const HistoryEntry& e : entries) {
+        EXPECT_TRUE(e.outgoing);
+        EXPECT_EQ(e.fields.text, QStringLiteral("Back at 3"));
+        EXPECT_EQ(e.fields.from, QStringLiteral("Brown"));
+        EXPECT_EQ(SentStateName(e.state), QStringLiteral("Waiting"));
+        receivers << e.fields.to;
+    }
+    receivers.sort();
+    EXPECT_EQ(receivers, (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
+}
+
+}  // namespace

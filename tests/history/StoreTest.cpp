@@ -1,0 +1,323 @@
+// The history database on the real SQLite: what the client's hooks write, the file's mode and
+// journal, a damaged file, KeepDays and Enabled, Clear, and a process killed at each write.
+#include "HistoryFixture.h"
+
+#include "platform/DosPath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Made when used: the record's separator is another file's constant.
+QString Ring() { return Record(QStringLiteral("Brown"), QStringLiteral("Ring Brown at six")); }
+QString Lunch() { return Record(QStringLiteral("Jones"), QStringLiteral("Lunch at one"), "remi"); }
+
+TEST(HistoryFollowsJournal, EntersOpenNotesOnceThenTheirAlarmAndClosing)
+{
+    HistoryEnv h;
+    const NoteEntry ring = h.journal(Ring(), 3);
+    History::FollowJournal(h.settings);
+    History::FollowJournal(h.settings);
+    QList<HistoryEntry> all = h.entries();
+    ASSERT_EQ(all.size(), 1) << "entered once";
+    EXPECT_FALSE(all[0].outgoing);
+    EXPECT_EQ(all[0].fields.text, QStringLiteral("Ring Brown at six"));
+    EXPECT_EQ(all[0].fields.from, QStringLiteral("Brown"));
+    EXPECT_EQ(all[0].fields.to, QStringLiteral("SMITH"));
+    EXPECT_EQ(all[0].fields.date, QStringLiteral("02-01-2027"));
+    EXPECT_EQ(all[0].closedAt, 0);
+    EXPECT_FALSE(all[0].alarmSet);
+
+    NoteEntry alarmed = *Journal::Read(ring.name);
+    alarmed.alarm[0] = -1;
+    Journal::Update(alarmed);
+    h.journal(Lunch(), 4);
+    History::FollowJournal(h.settings);
+    all = h.entries();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const HistoryEntry& e) {
+        return e.fields.text.startsWith(QStringLiteral("Ring")) && e.alarmSet;
+    }));
+
+    platform::SetClock(QDateTime(QDate(2027, 1, 2), QTime(10, 0)));
+    Journal::Remove(ring.name);
+    History::FollowJournal(h.settings);
+    all = h.entries();
+    ASSERT_EQ(all.size(), 2) << "closing a note keeps its entry";
+    for (const HistoryEntry& e : all) {
+        if (e.fields.text.startsWith(QStringLiteral("Ring")))
+            EXPECT_EQ(e.closedAt, QDateTime(QDate(2027, 1, 2), QTime(10, 0)).toMSecsSinceEpoch());
+        else
+            EXPECT_EQ(e.closedAt, 0) << "still open";
+    }
+
+    // The journal's name used again for another message is another entry.
+    NoteEntry again;
+    again.name = ring.name;
+    again.noteNumber = 9;
+    again.record = Ring();
+    again.source = {1, QStringLiteral("SMIT0001.LMI"), 9, 8, false};
+    QFile(h.env.hostPath(Journal::EntryPath(ring.name)))
+        .open(QIODevice::WriteOnly);  // Add picks a free name; this one is taken on purpose
+    Journal::Update(again);
+    History::FollowJournal(h.settings);
+    EXPECT_EQ(h.entries().size(), 3);
+}
+
+TEST(HistoryFile, IsTheOwnersAloneAndKeepsAWriteAheadLog)
+{
+    HistoryEnv h;
+    ::umask(022);
+    h.journal(Ring(), 1);
+    History::FollowJournal(h.settings);
+    const QString path = h.databaseHost();
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/history.db")));
+    EXPECT_TRUE(path.contains(QStringLiteral("/HISTORY/")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    const QString wal = path + QStringLiteral("-wal");
+    if (QFileInfo::exists(wal)) {
+        ASSERT_EQ(::stat(QFile::encodeName(wal).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+}
+
+TEST(HistorySettings, EnabledZeroKeepsNothing)
+{
+    HistoryEnv h;
+    h.setHistoryKey(QStringLiteral("Enabled"), QStringLiteral("0"));
+    h.journal(Ring(), 1);
+    History::FollowJournal(h.settings);
+    History::RecordSent(h.settings, Ring(), {2, "SMITH", "SMIT0002.LMI", 1, 0});
+    EXPECT_FALSE(platform::PathExists(History::DatabaseDosPath()));
+}
+
+TEST(HistorySettings, KeepDaysDropsOlderEntriesButNotOpenNotes)
+{
+    struct Case {
+        const char* keepDays;  // nullptr: no key
+        int kept;              // of the three sent entries: 400, 100 and 1 day old
+    } cases[] = {{nullptr, 2}, {"30", 1}, {"0", 3}, {"1000", 3}, {"bogus", 2}};
+    for (const Case& c : cases) {
+        HistoryEnv h;
+        if (c.keepDays)
+            h.setHistoryKey(QStringLiteral("KeepDays"), QLatin1String(c.keepDays));
+        const QDateTime now(QDate(2027, 1, 2), QTime(12, 0));
+        for (int days : {400, 100, 1}) {
+            platform::SetClock(now.addDays(-days));
+            History::RecordSent(h.settings, Ring(), {2, "SMITH", "SMIT0002.LMI", 1, 0});
+        }
+        platform::SetClock(now.addDays(-500));
+        h.journal(Lunch(), 1);
+        History::FollowJournal(h.settings);  // an open note from long ago
+        History::ResetForTests();            // the client's next start prunes
+        platform::SetClock(now);
+        History::FollowJournal(h.settings);
+        const QList<HistoryEntry> all = h.entries();
+        const auto sent =
+            std::count_if(all.begin(), all.end(), [](const HistoryEntry& e) { return e.outgoing; });
+        EXPECT_EQ(sent, c.kept) << "KeepDays=" << (c.keepDays ? c.keepDays : "(none)");
+        EXPECT_EQ(all.size() - sent, 1) << "the open note stays";
+    }
+}
+
+TEST(HistoryClear, ClearsAllButTheNotesStillOpen)
+{
+    HistoryEnv h;
+    const NoteEntry closed = h.journal(Ring(), 1);
+    h.journal(Lunch(), 2);
+    History::RecordSent(h.settings, Ring(), {2, "SMITH", "SMIT0002.LMI", 1, 0});
+    History::FollowJournal(h.settings);
+    Journal::Remove(closed.name);
+    History::FollowJournal(h.settings);
+    ASSERT_EQ(h.entries().size(), 3);
+    QString error;
+    ASSERT_TRUE(History::ClearHistory(h.settings, &error)) << error.toStdString();
+    const QList<HistoryEntry> left = h.entries();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].fields.text, QStringLiteral("Lunch at one"));
+    History::FollowJournal(h.settings);
+    EXPECT_EQ(h.entries().size(), 1) << "not entered again";
+    // Nothing of what was cleared is left in the file.
+    QFile db(h.databaseHost());
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    QByteArray bytes = db.readAll();
+    QFile wal(h.databaseHost() + QStringLiteral("-wal"));
+    if (wal.open(QIODevice::ReadOnly))
+        bytes += wal.readAll();
+    EXPECT_FALSE(bytes.contains("Ring Brown at six"));
+}
+
+// Bytes that are no history: each is moved aside under a name with the date, reported once,
+// and a new history is started; the notes go on.
+TEST(HistoryDamage, ADamagedFileIsMovedAsideAndANewOneStarted)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> spoil;
+    } cases[] = {
+        {"garbage",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write(QByteArray(5000, '\x5a'));
+         }},
+        {"cut short",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.resize(f.size() / 2 > 1024 ? 1024 : 100);
+         }},
+        {"another program's database",
+         [](const QString& p) {
+             QFile::remove(p);
+             sqlite3* db = nullptr;
+             sqlite3_open(QFile::encodeName(p).constData(), &db);
+             sqlite3_exec(db, "CREATE TABLE entry(x); CREATE TABLE other(y)", nullptr, nullptr,
+                          nullptr);
+             sqlite3_close(db);
+         }},
+        {"pages overwritten",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             const qint64 size = f.size();
+             for (qint64 at = 4096; at < size; at += 4096) {
+                 f.seek(at + 8);
+                 f.write(QByteArray(200, '\xff'));
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        HistoryEnv h;
+        platform::SetClock(QDateTime(QDate(2027, 1, 2), QTime(9, 0)));
+        for (int k = 1; k <= 30; ++k)
+            History::RecordSent(h.settings,
+                                Record("Brown", QStringLiteral("message %1 ").arg(k).repeated(20)),
+                                {2, "SMITH", "SMIT0002.LMI", int16_t(k), 0});
+        History::ResetForTests();
+        // Checkpointed into the main file, so that spoiling it reaches every page.
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(h.databaseHost()).constData(), &db);
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr,
+                         nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        c.spoil(h.databaseHost());
+
+        h.journal(Ring(), 1);
+        History::FollowJournal(h.settings);
+        platform::RandomFile none;  // no receivers waited for: nothing read
+        History::AfterFetch(h.settings, none);
+        const QString notice = History::TakeDamageNotice();
+        EXPECT_TRUE(notice.contains(QStringLiteral("history-2027-01-02.damaged")))
+            << c.name << ": " << notice.toStdString();
+        EXPECT_TRUE(History::TakeDamageNotice().isEmpty()) << c.name << ": reported once";
+        EXPECT_TRUE(QFileInfo::exists(
+            h.env.hostPath(QStringLiteral("C:\\VANTAMSG\\HISTORY\\history-2027-01-02.damaged"))))
+            << c.name;
+        const QList<HistoryEntry> all = h.entries();
+        ASSERT_EQ(all.size(), 1) << c.name << ": the new history holds the open note";
+        EXPECT_EQ(all[0].fields.text, QStringLiteral("Ring Brown at six"));
+    }
+}
+
+TEST(HistoryDamage, ALockedHistoryStopsNothingAndCatchesUpLater)
+{
+    HistoryEnv h;
+    h.journal(Ring(), 1);
+    History::FollowJournal(h.settings);
+    History::ResetForTests();
+    // Another process holds the file's write lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(h.databaseHost()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    h.journal(Lunch(), 2);
+    History::FollowJournal(h.settings);  // returns after its short wait, nothing written
+    History::RecordSent(h.settings, Lunch(), {2, "SMITH", "SMIT0002.LMI", 1, 0});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(h.entries().size(), 1);
+    platform::RandomFile none;
+    History::AfterFetch(h.settings, none);
+    const QList<HistoryEntry> all = h.entries();
+    EXPECT_EQ(all.size(), 3) << "the note from the journal and the send kept meanwhile";
+    EXPECT_TRUE(History::TakeDamageNotice().isEmpty()) << "a lock is no damage";
+}
+
+// The client killed at each step of each kind of write: the file opens, and after the next
+// start every entry is there once.
+TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
+{
+    const char* steps[] = {"schema", "begin", "written", "commit-before", "commit-after"};
+    const char* writes[] = {"received", "closed", "sent"};
+    for (const char* write : writes) {
+        for (const char* step : steps) {
+            HistoryEnv h;
+            const NoteEntry ring = h.journal(Ring(), 1);
+            const bool fresh = QLatin1String(step) == QLatin1String("schema");
+            if (QLatin1String(write) != QLatin1String("received") || !fresh) {
+                History::FollowJournal(h.settings);  // the file exists before the write
+                History::ResetForTests();
+                if (fresh)
+                    continue;  // only the first write makes the schema
+            }
+            if (QLatin1String(write) == QLatin1String("closed"))
+                Journal::Remove(ring.name);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                HistoryStore::SetStepHookForTests([step](const char* at) {
+                    if (QLatin1String(at) == QLatin1String(step))
+                        ::_exit(9);
+                });
+                if (QLatin1String(write) == QLatin1String("sent"))
+                    History::RecordSent(h.settings, Lunch(), {2, "SMITH", "SMIT0002.LMI", 1, 0});
+                else
+                    History::FollowJournal(h.settings);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const std::string where = std::string(write) + " at " + step;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << where << ": not reached";
+
+            HistoryStore check;
+            ASSERT_TRUE(check.Open(h.databaseHost()).ok()) << where;
+            check.Close();
+            History::FollowJournal(h.settings);  // the next start
+            History::FollowJournal(h.settings);
+            const QList<HistoryEntry> all = h.entries();
+            const auto received = std::count_if(all.begin(), all.end(),
+                                                [](const HistoryEntry& e) { return !e.outgoing; });
+            EXPECT_EQ(received, 1) << where;
+            if (QLatin1String(write) == QLatin1String("closed")) {
+                EXPECT_NE(all.value(0).closedAt, 0) << where;
+            }
+            if (QLatin1String(write) == QLatin1String("sent")) {
+                EXPECT_LE(all.size() - received, 1) << where << ": a send at most once";
+            }
+        }
+    }
+}
+
+}  // namespace
