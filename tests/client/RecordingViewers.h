@@ -9,6 +9,10 @@
 #include "TestEnv.h"
 #include "WaitUntil.h"
 
+#include "common/ViewerContract.h"
+#include "platform/Dde.h"
+#include "platform/RunError.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -103,6 +107,22 @@ public:
     {
         if (pid > 0)
             ::kill(pid_t(pid), SIGKILL);
+        WaitUntil([pid] { return !Running(pid); });
+    }
+    // Closes the note of the viewer `pid` as the person closes it (its entry, then its partner,
+    // removed under its hold) and waits until that viewer has ended.
+    static void Close(long pid)
+    {
+        try {
+            platform::DdeLink link;
+            link.LinkTopic = QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(pid);
+            link.LinkItem = QStringLiteral("close");
+            link.SetLinkMode(1);
+            link.LinkPoke(QStringLiteral("1"));
+            link.SetLinkMode(0);
+        } catch (const platform::RunError&) {
+            // It may end before its answer is out; what it did shows in its log.
+        }
         WaitUntil([pid] { return !Running(pid); });
     }
     // The viewers outlive this object (another one ends them).

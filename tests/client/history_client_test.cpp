@@ -3,6 +3,8 @@
 // and followed until its receiver's workstation has taken it; a history that cannot be
 // written costs no note.
 #include "ClientOffice.h"
+#include "RecordingViewers.h"
+#include "WaitUntil.h"
 #include "receiving_fixture.h"
 
 #include "client/Receiving.h"
@@ -41,13 +43,12 @@ const QString Call =
 TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
 {
     StoreOffice office;
-    RecordedHandoff handoff;
-    office.state.ReplacedHandoff = handoff.fn();
+    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
     ASSERT_EQ(office.deliver(1, Call), SendOk);
     const QDateTime taken(QDate(2027, 1, 2), QTime(9, 6));
     SetClock(taken);
     FetchToJournal(office.state);
-    ASSERT_EQ(handoff.shown, QStringList{Call});
+    ASSERT_TRUE(WaitUntil([&] { return viewers.shown() == QStringList{Call}; }));
 
     QList<HistoryEntry> entries = HistoryEntries();
     ASSERT_EQ(entries.size(), 1);
@@ -69,7 +70,8 @@ TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
     // The person closes the note: its viewer takes the journal entry out.
     const QList<NoteEntry> open = Journal::Scan().entries;
     ASSERT_EQ(open.size(), 1);
-    Journal::Remove(open[0].name);
+    RecordingViewers::Close(open[0].viewer);
+    ASSERT_EQ(Journal::Count(), 0);
     const QDateTime closed(QDate(2027, 1, 2), QTime(9, 30));
     SetClock(closed);
     FetchToJournal(office.state);
@@ -81,13 +83,13 @@ TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
 TEST_F(ClientHistoryTest, AHistoryThatCannotBeWrittenCostsNoNote)
 {
     StoreOffice office;
-    RecordedHandoff handoff;
-    office.state.ReplacedHandoff = handoff.fn();
+    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
     // A file where the history's folder belongs.
     office.env.writeFile(QStringLiteral("C:\\VANTAMSG\\HISTORY"), "in the way");
     ASSERT_EQ(office.deliver(1, Call), SendOk);
     FetchToJournal(office.state);
-    EXPECT_EQ(handoff.shown, QStringList{Call}) << "the note is shown";
+    EXPECT_TRUE(WaitUntil([&] { return viewers.shown() == QStringList{Call}; }))
+        << "the note is shown";
     EXPECT_EQ(office.record(1).readCount, 1) << "and taken out of the store";
     EXPECT_EQ(Journal::Count(), 1);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << "the history asks nobody";
@@ -120,7 +122,6 @@ TEST_F(WindowSend, IsEnteredAndShowsWhenItIsTaken)
     SetClock(QDateTime(QDate(2027, 1, 2), QTime(9, 5)));
     w = office.openWindow();
     ASSERT_TRUE(w);
-    office.state.ReplacedHandoff = [](const QString&) { return true; };
     send(1, QStringLiteral("Lunch at one"));
     ASSERT_EQ(office.record(2).writeCount, 1);
     QList<HistoryEntry> entries = HistoryEntries();

@@ -38,17 +38,6 @@ std::string Debug()
     return out;
 }
 
-// Pokes `text` to `item` of the viewer with that process id, on its own topic.
-void PokeViewer(long pid, const QString& item, const QString& text)
-{
-    platform::DdeLink link;
-    link.LinkTopic = QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(pid);
-    link.LinkItem = item;
-    link.SetLinkMode(1);
-    link.LinkPoke(text);
-    link.SetLinkMode(0);
-}
-
 bool ShownOnce(const QString& text)
 {
     return WaitUntil([&] { return ShownTexts().count(text) == 1; });
@@ -101,12 +90,8 @@ TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
     // The person closes the note: its viewer takes the entry out and ends. It never comes back.
     const long viewer = entries[0].viewer;
     ASSERT_TRUE(RecordingViewers::Running(viewer));
-    try {
-        PokeViewer(viewer, QStringLiteral("close"), QStringLiteral("1"));
-    } catch (const platform::RunError&) {
-        // It may end before its answer is out; what it did is seen below.
-    }
-    ASSERT_TRUE(WaitUntil([&] { return !RecordingViewers::Running(viewer); }));
+    RecordingViewers::Close(viewer);
+    ASSERT_FALSE(RecordingViewers::Running(viewer));
     EXPECT_EQ(viewers.closed(), QList<long>{viewer});
     StartClientAgain(office.state);
     EXPECT_TRUE(viewers.shownByRunning().isEmpty()) << k.name;
