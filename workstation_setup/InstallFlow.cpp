@@ -75,12 +75,19 @@ int RunInstallation(InstallState& state, InstallDialogs& dialogs)
             if (!state.ServerAccepted || !state.UserChosen)
                 return Failure();
         }
-        const MarkResult marked = MarkUserTaken(
-            state, [&] { return WriteWinIniEntry(state) && WriteWorkstationConfig(state); });
+        QString unwritten;
+        const MarkResult marked = MarkUserTaken(state, [&] {
+            unwritten = WriteConfiguration(state);
+            return unwritten.isEmpty();
+        });
         if (marked == MarkResult::Failed)
             return InstallFailed;
-        if (marked == MarkResult::ConfigFailed)
+        if (marked == MarkResult::ConfigFailed) {
+            Beep();
+            MsgBox(ConfigurationUnwrittenText(state, unwritten), MB::IconExclamation,
+                   QStringLiteral("User Setup Error"));
             return Failure();
+        }
         if (marked == MarkResult::Marked)
             break;
         state.UserChosen = false;

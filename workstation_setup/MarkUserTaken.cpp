@@ -179,9 +179,12 @@ MarkResult MarkUserTaken(InstallState& state, const std::function<bool()>& write
         return result;
     }
     if (result == MarkResult::Marked && !writeConfig()) {
-        // The name goes back to the list for the next attempt.
-        SetUserListStatus(state, retry, UserAssigned, UserAdded);
-        return MarkResult::ConfigFailed;
+        // The name goes back to the list for the next attempt; one that cannot is a failed
+        // status write.
+        RetryCounter undo;
+        if (SetUserListStatus(state, undo, UserAssigned, UserAdded) == MarkResult::Marked)
+            return MarkResult::ConfigFailed;
+        result = MarkResult::Failed;
     }
     VantaUserRecord vanta;
     int16_t vantaWas = UserAdded;
