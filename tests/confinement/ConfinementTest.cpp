@@ -367,7 +367,12 @@ TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
                                      QStringLiteral("--add"), QStringLiteral("Eve Five")}));
         break;
     case Op::InstallWorkstation:
-        expectRefused(office.peluda(QStringLiteral("dan"), QStringLiteral("Dan Four")));
+        expectRefused(
+            office.peluda(QStringLiteral("dan"), QStringLiteral("Dan Four"),
+                          c.plant.inKit ? Kit(office) : QStringLiteral(VANTAMSG_KIT_DIR)));
+        if (c.plant.inKit)  // nor is anything made in its place
+            EXPECT_FALSE(QFileInfo::exists(
+                office.installed(QStringLiteral("dan"), QStringLiteral("MESSTELE.BMP"))));
         break;
     case Op::PollNewUsers: {
         auto ui = std::make_shared<RecordingUi>();
@@ -402,22 +407,28 @@ TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     PlantedFifos, PlantedEntries,
-    ::testing::Values(EntryCase{MessageFile, Op::Send, "Path/File access error"},
-                      EntryCase{MessageFile, Op::Fetch, "Path/File access error"},
-                      EntryCase{UserList, Op::Send, "Invalid server path"},
-                      EntryCase{UserList, Op::Fetch, "Invalid server path"},
-                      EntryCase{UserList, Op::AddUser, "is not a server directory"},
-                      EntryCase{UserList, Op::InstallWorkstation, "Path/File access error"},
-                      EntryCase{UserList, Op::ListUsers, "is not a server directory"},
-                      EntryCase{UserList, Op::Receivers, "Invalid server path"},
-                      EntryCase{VantaFile, Op::AddUser, "Path/File access error"},
-                      EntryCase{VantaFile, Op::InstallWorkstation, "Error Setting User Status"},
-                      EntryCase{SharedList, Op::AddUser, "is not a server directory"},
-                      EntryCase{SharedList, Op::InstallWorkstation, "Error Setting User Status"},
-                      EntryCase{SharedList, Op::PollNewUsers, ""},
-                      EntryCase{UserList, Op::Send, "Invalid server path", Entry::Socket},
-                      EntryCase{SharedList, Op::InstallWorkstation, "Error Setting User Status",
-                                Entry::Socket}),
+    ::testing::Values(
+        EntryCase{MessageFile, Op::Send, "Path/File access error"},
+        EntryCase{MessageFile, Op::Fetch, "Path/File access error"},
+        EntryCase{UserList, Op::Send, "Invalid server path"},
+        EntryCase{UserList, Op::Fetch, "Invalid server path"},
+        EntryCase{UserList, Op::AddUser, "is not a server directory"},
+        EntryCase{UserList, Op::InstallWorkstation, "Path/File access error"},
+        EntryCase{UserList, Op::ListUsers, "is not a server directory"},
+        EntryCase{UserList, Op::Receivers, "Invalid server path"},
+        EntryCase{VantaFile, Op::AddUser, "Path/File access error"},
+        EntryCase{VantaFile, Op::InstallWorkstation, "Error Setting User Status"},
+        EntryCase{SharedList, Op::AddUser, "is not a server directory"},
+        EntryCase{SharedList, Op::InstallWorkstation, "Error Setting User Status"},
+        EntryCase{SharedList, Op::PollNewUsers, ""},
+        // A folder's name: what a file where a folder should be gives.
+        EntryCase{MessageFolder, Op::Send, "Path not found"},
+        EntryCase{MessageFolder, Op::Fetch, "Path not found"},
+        EntryCase{MessageFolder, Op::AddUser, "is not a server directory"},
+        // Listed, so that the copy refuses it instead of leaving it out.
+        EntryCase{KitFile, Op::InstallWorkstation, "Application is not properly installed"},
+        EntryCase{UserList, Op::Send, "Invalid server path", Entry::Socket},
+        EntryCase{SharedList, Op::InstallWorkstation, "Error Setting User Status", Entry::Socket}),
     [](const ::testing::TestParamInfo<EntryCase>& i) { return CaseName(i.param); });
 
 }  // namespace

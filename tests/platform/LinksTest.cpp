@@ -351,6 +351,10 @@ TEST_P(LinksTest, AFifoOrASocketIsRefusedWithoutWaiting)
         EXPECT_FALSE(WritePrivateProfileString("Config", "UserId", "Mallory", file));
     }
     EXPECT_FALSE(IsRangeLockedByOther("H:\\SHARE\\PIPE.LMF", 0, 1));
+    // Listed as files, so that a copy of the folder refuses them instead of leaving them out.
+    EXPECT_EQ(Dir("H:\\SHARE\\*.LMF"), QStringList({"ALIAS.LMF", "LINK.LMF", "OTHER.LMF",
+                                                    "PIPE.LMF", "REAL.LMF", "SOCKET.LMF"}));
+    EXPECT_EQ(Dir("H:\\SHARE\\PIPE.INI"), QStringList({"PIPE.INI"}));
     // Nothing was made or replaced: the entries are what they were, and no copy appeared.
     EXPECT_EQ(env.readFile("H:\\SHARE\\REAL.LMF"), QByteArray("inside"));
     EXPECT_FALSE(QFileInfo::exists(h + "/SHARE/COPY.LMF"));
