@@ -370,9 +370,10 @@ TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
         expectRefused(
             office.peluda(QStringLiteral("dan"), QStringLiteral("Dan Four"),
                           c.plant.inKit ? Kit(office) : QStringLiteral(VANTAMSG_KIT_DIR)));
-        if (c.plant.inKit)  // nor is anything made in its place
+        if (c.plant.inKit) {  // nor is anything made in its place
             EXPECT_FALSE(QFileInfo::exists(
                 office.installed(QStringLiteral("dan"), QStringLiteral("MESSTELE.BMP"))));
+        }
         break;
     case Op::PollNewUsers: {
         auto ui = std::make_shared<RecordingUi>();

@@ -324,6 +324,7 @@ TEST_P(LinksTest, AFifoOrASocketIsRefusedWithoutWaiting)
              SequentialFile f;
              f.Open("H:\\SHARE\\PIPE.LMF", SequentialFile::Append);
          }},
+        {"whole file (a picture, the help)", [] { ReadWholeFile("H:\\SHARE\\PIPE.LMF"); }},
         {"socket", openRandom("H:\\SHARE\\SOCKET.LMF", Access::ReadWrite)},
         {"socket read",
          [] {
