@@ -66,11 +66,9 @@ HostFd OnlyPlainFile(HostFd fd, int oflags, const ShownPath& shown)
         throw RunError(RunErr::PathFileAccess, shown);
     if (S_ISREG(st.st_mode) && st.st_nlink > 1)
         throw RunError(RunErr::PathFileAccess, shown);
-    if (!(oflags & O_NONBLOCK)) {
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-            ThrowHostError(errno, shown);
-    }
+    // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK ...): the caller's, as asked.
+    if (!(oflags & O_NONBLOCK) && ::fcntl(fd.get(), F_SETFL, oflags) != 0)
+        ThrowHostError(errno, shown);
     if ((oflags & O_TRUNC) && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)
         ThrowHostError(errno, shown);
     return fd;

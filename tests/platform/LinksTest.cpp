@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -356,6 +357,13 @@ TEST_P(LinksTest, AFifoOrASocketIsRefusedWithoutWaiting)
     EXPECT_EQ(Dir("H:\\SHARE\\*.LMF"), QStringList({"ALIAS.LMF", "LINK.LMF", "OTHER.LMF",
                                                     "PIPE.LMF", "REAL.LMF", "SOCKET.LMF"}));
     EXPECT_EQ(Dir("H:\\SHARE\\PIPE.INI"), QStringList({"PIPE.INI"}));
+    // A regular file is opened as asked: blocking again, appending where asked.
+    for (const int flags : {O_RDONLY, O_WRONLY | O_APPEND}) {
+        const HostFd fd = OpenDos("H:\\SHARE\\REAL.LMF", flags);
+        const int status = ::fcntl(fd.get(), F_GETFL);
+        EXPECT_EQ(status & O_NONBLOCK, 0);
+        EXPECT_EQ(status & O_APPEND, flags & O_APPEND);
+    }
     // Nothing was made or replaced: the entries are what they were, and no copy appeared.
     EXPECT_EQ(env.readFile("H:\\SHARE\\REAL.LMF"), QByteArray("inside"));
     EXPECT_FALSE(QFileInfo::exists(h + "/SHARE/COPY.LMF"));
