@@ -22,6 +22,7 @@
 #include "common/gui/WindowPlacement.h"
 #include "platform/Clock.h"
 #include "platform/DosPath.h"
+#include "platform/Files.h"
 #include "platform/Program.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
@@ -29,6 +30,7 @@
 #include "platform/gui/FormFonts.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QApplication>
 #include <QLocale>
 #include <QMenu>
@@ -253,7 +255,8 @@ void posend::LoadTypePicture(const QString& file)
     QPixmap picture;
     bool loaded = false;
     try {
-        loaded = picture.load(HostPath(path));
+        loaded = picture.loadFromData(ReadWholeFile(path),
+                                      QFileInfo(path).suffix().toLatin1().constData());
     } catch (const RunError&) {
     }
     if (loaded) {

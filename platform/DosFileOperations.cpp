@@ -19,14 +19,14 @@ using namespace dos;
 
 namespace {
 
-// Links are listed as files: the operation that then uses one refuses it, instead of a copy
-// or a delete that leaves the name out without a word.
+// Links, FIFOs, sockets and devices are listed as files: the operation that then uses one
+// refuses it, instead of a copy or a delete that leaves the name out without a word.
 bool KindMatches(mode_t type, DirKind kind)
 {
     switch (kind) {
-    case DirKind::Files: return type == S_IFREG || type == S_IFLNK;
+    case DirKind::Files: return type != 0 && type != S_IFDIR;
     case DirKind::Directories: return type == S_IFDIR;
-    case DirKind::Any: return type == S_IFREG || type == S_IFDIR || type == S_IFLNK;
+    case DirKind::Any: return type != 0;
     }
     return false;
 }

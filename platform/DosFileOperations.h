@@ -9,7 +9,8 @@ namespace platform {
 
 bool PathExists(const QString& dosPath);  // never throws
 
-// Directory services.
+// Directory services. Files are every entry but a directory: links, FIFOs, sockets and devices
+// too, which the operation that uses one then refuses.
 enum class DirKind { Files, Directories, Any };
 // Names (as stored on disk) of the entries matching the pattern's last name ("*", "?",
 // case-insensitive) in the pattern's directory. A pattern naming a directory without wildcards

@@ -49,20 +49,38 @@ int OpenChildDir(int dir, const char* name, int flags)
     return fd;
 }
 
+// Only a regular file (or a directory, which the caller refuses where it wants a file) is
+// opened: a FIFO, a socket or a device planted under a file's name would block the open or a
+// read, or give bytes that are no file's. The open itself does not block (O_NONBLOCK, cleared
+// here again), and no terminal becomes this process's.
 // A regular file with a second name is refused like a symbolic link: the other name may be
 // anywhere on the same file system (a person's WIN.INI linked onto the share), and reading or
 // writing through the share's name would reach that file. Checked on the open descriptor, so a
 // name swapped in between cannot slip past; an emptying open empties only after the check.
-HostFd RefuseSecondNames(HostFd fd, int oflags, const ShownPath& shown)
+HostFd OnlyPlainFile(HostFd fd, int oflags, const ShownPath& shown)
 {
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         ThrowHostError(errno, shown);
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        throw RunError(RunErr::PathFileAccess, shown);
     if (S_ISREG(st.st_mode) && st.st_nlink > 1)
         throw RunError(RunErr::PathFileAccess, shown);
+    // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK ...): the caller's, as asked.
+    if (!(oflags & O_NONBLOCK) && ::fcntl(fd.get(), F_SETFL, oflags) != 0)
+        ThrowHostError(errno, shown);
     if ((oflags & O_TRUNC) && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0)
         ThrowHostError(errno, shown);
     return fd;
+}
+
+// What an open that fails says: a FIFO without a reader, or a socket, answers a write open
+// with ENXIO, which is the planted entry, not a missing device.
+[[noreturn]] void ThrowOpenError(int err, const ShownPath& shown)
+{
+    if (err == ENXIO)
+        throw RunError(RunErr::PathFileAccess, shown);
+    ThrowHostError(err, shown);
 }
 
 // The open of the last name, through no link.
@@ -83,11 +101,13 @@ HostFd OpenNoLink(const DosParts& parts, int oflags, mode_t mode, const ShownPat
         if (fd >= 0)
             return HostFd(fd);
         if (errno != ENOENT)
-            ThrowHostError(errno, shown);
+            ThrowOpenError(errno, shown);
     }
     const DosEntry e = Locate(*drive, parts, shown);
     if (e.type == S_IFLNK)
         throw RunError(RunErr::PathFileAccess, shown);
+    if (!(oflags & O_PATH) && e.type != 0 && e.type != S_IFREG && e.type != S_IFDIR)
+        throw RunError(RunErr::PathFileAccess, shown);  // not even opened
     // A file made here is made for no one first and then given its group and permissions.
     bool creating = (oflags & O_CREAT) && e.type == 0;
     HostFd fd(::openat(e.dir.get(), e.name.constData(),
@@ -99,7 +119,7 @@ HostFd OpenNoLink(const DosParts& parts, int oflags, mode_t mode, const ShownPat
             ::openat(e.dir.get(), e.name.constData(), oflags | O_NOFOLLOW | O_CLOEXEC, mode));
     }
     if (fd.get() < 0)
-        ThrowHostError(errno, shown);
+        ThrowOpenError(errno, shown);
     if (creating) {
         if (const int err = GiveNewEntryItsMode(fd.get(), e.dir.get(), false, e.privateArea)) {
             ::unlinkat(e.dir.get(), e.name.constData(), 0);
@@ -310,7 +330,9 @@ HostFd OpenParts(const DosParts& parts, int oflags, mode_t mode, const ShownPath
     // A test of a name (O_PATH) neither reads nor writes; an emptying open empties only once
     // the file has been checked.
     if (!(oflags & O_PATH))
-        return RefuseSecondNames(OpenNoLink(parts, oflags & ~O_TRUNC, mode, shown), oflags, shown);
+        return OnlyPlainFile(
+            OpenNoLink(parts, (oflags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY, mode, shown), oflags,
+            shown);
     return OpenNoLink(parts, oflags, mode, shown);
 }
 
@@ -327,6 +349,19 @@ DosEntry LocateDos(const QString& dosPath)
 {
     DosParts parts = ParseDos(dosPath, false);
     return Locate(*OpenDrive(parts.drive), parts, DosForm(parts));
+}
+
+HostFd OpenEntryFile(const DosEntry& entry, int oflags)
+{
+    if (entry.name.isEmpty() || (entry.type != S_IFREG && entry.type != S_IFDIR))
+        throw RunError(entry.type == 0 ? RunErr::FileNotFound : RunErr::PathFileAccess,
+                       entry.shown);
+    const int fd = ::openat(entry.dir.get(), entry.name.constData(),
+                            (oflags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW | O_CLOEXEC
+                                | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        ThrowOpenError(errno, entry.shown);
+    return OnlyPlainFile(HostFd(fd), oflags, entry.shown);
 }
 
 HostFd OpenDos(const QString& dosPath, int oflags, mode_t mode)

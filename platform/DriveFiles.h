@@ -51,8 +51,13 @@ struct DosEntry {
 DosEntry LocateDos(const QString& dosPath);
 
 // Opens the file of a DOS path; O_NOFOLLOW and O_CLOEXEC are always added. A name that does not
-// exist is created as written (with O_CREAT). A link anywhere gives 75.
+// exist is created as written (with O_CREAT). A link anywhere gives 75; so does anything but a
+// regular file or a directory (a FIFO, a socket, a device), refused without blocking.
 HostFd OpenDos(const QString& dosPath, int oflags, mode_t mode = 0666);
+
+// Opens the existing entry found by LocateDos as OpenDos opens a file (no creating, no
+// emptying): 53 when there is none, 75 for anything but a regular file or a directory.
+HostFd OpenEntryFile(const DosEntry& entry, int oflags);
 
 // Tests: resolve by the walk of single names that stands in where the kernel has no openat2.
 void UseNameWalk(bool on);

@@ -318,6 +318,24 @@ QByteArray SequentialFile::ReadAll()
     return out;
 }
 
+QByteArray ReadWholeFile(const QString& dosPath)
+{
+    // No share lock: a picture or a help file is read on a file system without lock support too.
+    const HostFd fd = OpenDos(dosPath, O_RDONLY);
+    QByteArray bytes;
+    char buf[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ThrowHostError(errno, dosPath);
+        if (n == 0)
+            return bytes;
+        bytes.append(buf, n);
+    }
+}
+
 // ---- locks seen from outside
 
 namespace {

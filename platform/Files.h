@@ -106,6 +106,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The bytes of a whole file (never a FIFO's or a device's: see OpenDos). Throws RunError.
+QByteArray ReadWholeFile(const QString& dosPath);
+
 // True when another open file description holds a lock on those bytes (also how the setups
 // see a running client's lock).
 bool IsRangeLockedByOther(const QString& dosPath, qint64 offset, qint64 length);

@@ -523,12 +523,17 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         // Read through a descriptor open for writing: a file this user may not change, or one
         // marked read-only (no write permission for anyone, which root would not be stopped
         // by), refuses the write as the old platform did, instead of being replaced. A file
-        // with a second name is refused as every open inside a drive refuses it: its bytes
-        // may be another file's, which the new copy would carry onto the share.
-        HostFd fd(::openat(at.dir.get(), at.name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.get() < 0 || ::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode)
-            || old.st_nlink > 1 || (old.st_mode & 0222) == 0 || SizeTooLarge(old)
-            || ReadRest(fd.get(), bytes) != ReadOutcome::Read)
+        // with a second name, and anything but a regular file, is refused as every open inside
+        // a drive refuses it: its bytes may be another file's, which the new copy would carry
+        // onto the share, or never come.
+        HostFd fd;
+        try {
+            fd = OpenEntryFile(at, O_RDWR);
+        } catch (const RunError&) {
+            return false;
+        }
+        if (::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0
+            || SizeTooLarge(old) || ReadRest(fd.get(), bytes) != ReadOutcome::Read)
             return false;
     }
     const QList<Line> lines = SplitLines(bytes);

@@ -81,14 +81,20 @@ int RunInstallation(InstallState& state, InstallDialogs& dialogs)
             if (!state.ServerAccepted || !state.UserChosen)
                 return NotInstalled();
         }
-        const Result<MarkResult> marked = MarkUserTaken(
-            state, [&] { return WriteWinIniEntry(state) && WriteWorkstationConfig(state); });
+        QString unwritten;
+        const Result<MarkResult> marked = MarkUserTaken(state, [&] {
+            unwritten = WriteConfiguration(state);
+            return unwritten.isEmpty();
+        });
         if (!marked.ok()) {
             ShowSetupFailure(marked.error());
             return InstallFailed;
         }
-        if (marked.value() == MarkResult::ConfigFailed)
+        if (marked.value() == MarkResult::ConfigFailed) {
+            ShowSetupFailure(Failure{ConfigurationUnwrittenText(state, unwritten), 0,
+                                     QStringLiteral("User Setup Error")});
             return NotInstalled();
+        }
         if (marked.value() == MarkResult::Marked)
             break;
         ShowSetupFailure(NameInUse(state.ChosenUserName));

@@ -175,13 +175,16 @@ Result<MarkResult> MarkUserTaken(InstallState& state, const std::function<bool()
                        0, title};
     }
     RetryCounter retry;
-    const StatusChange result = SetUserListStatus(state, retry, UserAdded, UserAssigned);
+    StatusChange result = SetUserListStatus(state, retry, UserAdded, UserAssigned);
     if (result == StatusChange::NameInUse)
         return MarkResult::NameInUse;
     if (result == StatusChange::Marked && !writeConfig()) {
-        // The name goes back to the list for the next attempt.
-        SetUserListStatus(state, retry, UserAssigned, UserAdded);
-        return MarkResult::ConfigFailed;
+        // The name goes back to the list for the next attempt; one that cannot is a failed
+        // status write.
+        RetryCounter undo;
+        if (SetUserListStatus(state, undo, UserAssigned, UserAdded) == StatusChange::Marked)
+            return MarkResult::ConfigFailed;
+        result = StatusChange::Failed;
     }
     VantaUserRecord vanta;
     int16_t vantaWas = UserAdded;

@@ -1,7 +1,10 @@
 #include "workstation_setup/WorkstationConfig.h"
 
 #include "common/Config.h"
+#include "common/Constants.h"
+#include "platform/DosPath.h"
 #include "platform/Profile.h"
+#include "platform/RunError.h"
 #include "workstation_setup/InstallState.h"
 
 using namespace platform;
@@ -19,4 +22,25 @@ bool WriteWorkstationConfig(const InstallState& state)
                                      state.ServerPath, file)
            && WritePrivateProfileString(QStringLiteral("Config"), QStringLiteral("UserId"),
                                         state.ChosenUserName, file);
+}
+
+QString WriteConfiguration(const InstallState& state)
+{
+    if (!WriteWinIniEntry(state))
+        return WindowsDir() + QStringLiteral("\\WIN.INI");
+    if (!WriteWorkstationConfig(state))
+        return state.InstallPath + WorkstationConfigFile;
+    return QString();
+}
+
+QString ConfigurationUnwrittenText(const InstallState& state, const QString& dosFile)
+{
+    QString file = dosFile;
+    try {
+        file += QStringLiteral(" (") + HostPath(dosFile, false) + QLatin1Char(')');
+    } catch (const RunError&) {
+    }
+    return QStringLiteral("The configuration could not be written to ") + file + QLatin1Char('.')
+           + CR + QStringLiteral("User ") + state.ChosenUserName.trimmed()
+           + QStringLiteral(" is free again.");
 }

@@ -1,6 +1,7 @@
 #include "platform/gui/Help.h"
 
 #include "platform/DosPath.h"
+#include "platform/Files.h"
 #include "platform/RunError.h"
 #include "platform/Text.h"
 
@@ -33,12 +34,7 @@ bool readHelpText(const QString& dosHelpFile, QString& html, QString& hostDir)
 {
     try {
         const QString host = HostPath(dosHelpFile, true);
-        QFile file(host);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
+        const QByteArray bytes = ReadWholeFile(dosHelpFile);
         QStringDecoder utf8(QStringDecoder::Utf8);
         html = utf8.decode(bytes);
         if (utf8.hasError())

@@ -1,7 +1,9 @@
 // Links planted in an office: in the share, in the installation kit, in a workstation's program
 // directory; symbolic links, and second names of files (hard links). The send, the fetch and
 // both set-ups refuse each one with their usual message, and the file or folder a link points
-// at stays byte for byte as it was.
+// at stays byte for byte as it was. FIFOs and sockets planted in the share under its files'
+// names: every program that meets one ends with its usual message instead of waiting for a
+// writer that never comes, and writes nothing.
 #include "e2e/Office.h"
 
 #include "client/ClientState.h"
@@ -17,6 +19,9 @@
 #include <cctype>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -25,7 +30,8 @@ namespace {
 
 const QString JohnSmith = QStringLiteral("John Smith");
 
-enum class Op { Send, Fetch, AddUser, InstallWorkstation };
+enum class Op { Send, Fetch, AddUser, InstallWorkstation, PollNewUsers, ListUsers, Receivers };
+const char* const OpNames[] = {"send", "fetch", "add", "install", "poll", "list", "receivers"};
 
 // Where a link is planted: a host path below the office, given the office.
 struct Plant {
@@ -45,9 +51,8 @@ struct LinkCase {
 
 std::ostream& operator<<(std::ostream& os, const LinkCase& c)
 {
-    static const char* ops[] = {"send", "fetch", "add", "install"};
     return os << (c.link == Link::Hard ? "hard link to " : "") << c.plant.name << " / "
-              << ops[int(c.op)];
+              << OpNames[int(c.op)];
 }
 
 // Bytes of a file, or of every file under a folder, with their names.
@@ -91,7 +96,19 @@ const Plant ProgramFolder{"workstation's program folder", [](const Office& o) {
                                      + QStringLiteral("/drive_c/VANTAMSG");
                           }};
 
-class Confinement : public ::testing::TestWithParam<LinkCase> {
+// An office with a third user still free, a message waiting for John and a copy of the kit.
+template <typename Case> std::string CaseName(const Case& c)
+{
+    std::ostringstream name;
+    name << c;
+    std::string s;
+    for (char ch : name.str())
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            s += ch;
+    return s;
+}
+
+class PlantedOffice : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -156,6 +173,8 @@ protected:
     Office office;
 };
 
+class Confinement : public PlantedOffice, public ::testing::WithParamInterface<LinkCase> {};
+
 TEST_P(Confinement, ALinkIsRefusedAndWhatItPointsAtIsKept)
 {
     const LinkCase& c = GetParam();
@@ -187,6 +206,9 @@ TEST_P(Confinement, ALinkIsRefusedAndWhatItPointsAtIsKept)
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.shows))) << r;
         break;
     }
+    case Op::PollNewUsers:
+    case Op::ListUsers:
+    case Op::Receivers: FAIL() << "no link case";
     case Op::InstallWorkstation: {
         const ProgramRun r =
             office.peluda(QStringLiteral("dan"), QStringLiteral("Dan Four"),
@@ -237,14 +259,177 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{SharedList, Op::InstallWorkstation, "Error Setting User Status", Link::Hard},
         LinkCase{KitFile, Op::InstallWorkstation, "Application is not properly installed",
                  Link::Hard}),
-    [](const ::testing::TestParamInfo<LinkCase>& i) {
-        std::ostringstream name;
-        name << i.param;
-        std::string s;
-        for (char ch : name.str())
-            if (std::isalnum(static_cast<unsigned char>(ch)))
-                s += ch;
-        return s;
-    });
+    [](const ::testing::TestParamInfo<LinkCase>& i) { return CaseName(i.param); });
+
+// ---- entries that are no files: a FIFO would block an open for reading until a writer comes,
+// a socket cannot be opened at all
+
+enum class Entry { Fifo, Socket };
+
+struct EntryCase {
+    Plant plant;
+    Op op;
+    const char* shows;  // empty: the operation shows nothing and goes on without the file
+    Entry entry = Entry::Fifo;
+};
+
+std::ostream& operator<<(std::ostream& os, const EntryCase& c)
+{
+    return os << (c.entry == Entry::Fifo ? "FIFO as " : "socket as ") << c.plant.name << " / "
+              << OpNames[int(c.op)];
+}
+
+// The bytes of every regular file under a folder; other entries by their type alone, never
+// opened.
+QMap<QString, QByteArray> RegularFiles(const QString& hostPath)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(hostPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        struct stat st;
+        if (::lstat(QFile::encodeName(p).constData(), &st) != 0)
+            continue;
+        QByteArray& bytes = out[p.mid(hostPath.size())];
+        if (S_ISREG(st.st_mode)) {
+            QFile f(p);
+            bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        } else {
+            bytes = "<type " + QByteArray::number(st.st_mode & S_IFMT, 8) + '>';
+        }
+    }
+    return out;
+}
+
+class PlantedEntries : public PlantedOffice, public ::testing::WithParamInterface<EntryCase> {
+protected:
+    // Moves the file at `host` out of the share and leaves a FIFO or a socket in its place.
+    void plant(const QString& host, Entry entry) const
+    {
+        const QString outside = office.base() + QStringLiteral("/outside");
+        ASSERT_TRUE(QDir().mkpath(outside));
+        ASSERT_TRUE(QDir().rename(host, outside + QLatin1Char('/') + QFileInfo(host).fileName()))
+            << host.toStdString();
+        const QByteArray path = QFile::encodeName(host);
+        if (entry == Entry::Fifo) {
+            ASSERT_EQ(::mkfifo(path.constData(), 0666), 0);
+            return;
+        }
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        ASSERT_LT(size_t(path.size()), sizeof a.sun_path);
+        std::copy(path.begin(), path.end(), a.sun_path);
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(s, 0);
+        EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+        ::close(s);  // the socket's entry stays, with no one listening
+    }
+};
+
+TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
+{
+    const EntryCase& c = GetParam();
+    const QString host = c.plant.where(office);
+    const QString shows = QString::fromLatin1(c.shows);
+
+    // A poll is a running client's: John's client is loaded before the plant, and a new user
+    // waits in the list for it.
+    InRoot john(office.root(QStringLiteral("john")));
+    ClientState state;
+    if (c.op == Op::PollNewUsers) {
+        ASSERT_TRUE(ReadClientSettings(state));
+        ASSERT_GE(LoadKnownUsers(state.users, state.settings), 0);
+        const ProgramRun add =
+            office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                           QStringLiteral("--add"), QStringLiteral("Eve Five")});
+        ASSERT_EQ(add.status, 0) << add;
+    }
+    ASSERT_NO_FATAL_FAILURE(plant(host, c.entry));
+    const auto before = RegularFiles(office.share());
+
+    auto expectRefused = [&](const ProgramRun& r) {
+        EXPECT_NE(r.status, 0) << r;
+        EXPECT_TRUE(r.err.contains(shows)) << r;
+    };
+    switch (c.op) {
+    case Op::Send: expectRefused(send()); break;
+    case Op::Fetch: {
+        QStringList shown, boxes;
+        fetch(shown, boxes);
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.join(QLatin1Char('|')).contains(shows))
+            << boxes.join(QLatin1Char('|')).toStdString();
+        break;
+    }
+    case Op::AddUser:
+        expectRefused(office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                                     QStringLiteral("--add"), QStringLiteral("Eve Five")}));
+        break;
+    case Op::InstallWorkstation:
+        expectRefused(
+            office.peluda(QStringLiteral("dan"), QStringLiteral("Dan Four"),
+                          c.plant.inKit ? Kit(office) : QStringLiteral(VANTAMSG_KIT_DIR)));
+        if (c.plant.inKit) {  // nor is anything made in its place
+            EXPECT_FALSE(QFileInfo::exists(
+                office.installed(QStringLiteral("dan"), QStringLiteral("MESSTELE.BMP"))));
+        }
+        break;
+    case Op::PollNewUsers: {
+        auto ui = std::make_shared<RecordingUi>();
+        SetUserInterface(ui);
+        const int16_t known = state.users.KnownUserCount;
+        QStringList lines;
+        PollNewUsersWith(state, [&](const QString& l) { lines << l; });
+        state.users.UserListFile.Close();
+        SetUserInterface(nullptr);
+        EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(state.users.KnownUserCount, known);
+        QStringList boxes;
+        for (const auto& b : ui->boxes)
+            boxes << b.text;
+        if (shows.isEmpty())
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_TRUE(boxes.join(QLatin1Char('|')).contains(shows))
+                << boxes.join(QLatin1Char('|')).toStdString();
+        break;
+    }
+    case Op::ListUsers:
+        expectRefused(office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
+                                     QStringLiteral("--list")}));
+        break;
+    case Op::Receivers:
+        expectRefused(office.kivora(QStringLiteral("john"), {QStringLiteral("--users")}));
+        break;
+    }
+    EXPECT_EQ(RegularFiles(office.share()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlantedFifos, PlantedEntries,
+    ::testing::Values(
+        EntryCase{MessageFile, Op::Send, "Path/File access error"},
+        EntryCase{MessageFile, Op::Fetch, "Path/File access error"},
+        EntryCase{UserList, Op::Send, "Invalid server path"},
+        EntryCase{UserList, Op::Fetch, "Invalid server path"},
+        EntryCase{UserList, Op::AddUser, "is not a server directory"},
+        EntryCase{UserList, Op::InstallWorkstation, "Path/File access error"},
+        EntryCase{UserList, Op::ListUsers, "is not a server directory"},
+        EntryCase{UserList, Op::Receivers, "Invalid server path"},
+        EntryCase{VantaFile, Op::AddUser, "Path/File access error"},
+        EntryCase{VantaFile, Op::InstallWorkstation, "Error Setting User Status"},
+        EntryCase{SharedList, Op::AddUser, "is not a server directory"},
+        EntryCase{SharedList, Op::InstallWorkstation, "Error Setting User Status"},
+        EntryCase{SharedList, Op::PollNewUsers, ""},
+        // A folder's name: what a file where a folder should be gives.
+        EntryCase{MessageFolder, Op::Send, "Path not found"},
+        EntryCase{MessageFolder, Op::Fetch, "Path not found"},
+        EntryCase{MessageFolder, Op::AddUser, "is not a server directory"},
+        // Listed, so that the copy refuses it instead of leaving it out.
+        EntryCase{KitFile, Op::InstallWorkstation, "Application is not properly installed"},
+        EntryCase{UserList, Op::Send, "Invalid server path", Entry::Socket},
+        EntryCase{SharedList, Op::InstallWorkstation, "Error Setting User Status", Entry::Socket}),
+    [](const ::testing::TestParamInfo<EntryCase>& i) { return CaseName(i.param); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Symbolic links and second names of files (hard links) planted inside a drive: every file
-// operation refuses them and leaves the files they point at as they were. Run once with openat2
+// operation refuses them and leaves the files they point at as they were. FIFOs and sockets
+// under a file's name: every operation refuses them at once, instead of waiting for a writer. Run once with openat2
 // and once with the walk of single names that stands in for it on kernels without it.
 #include "ErrorOf.h"
 #include "TestEnv.h"
@@ -14,9 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -274,6 +278,100 @@ TEST_P(LinksTest, AFileWithASecondNameIsNeitherReadNorWritten)
     BinaryFile twin;
     twin.Open("H:\\SHARE\\TWIN.LMF", Access::Read);
     EXPECT_EQ(twin.Lof(), 5);
+}
+
+TEST_P(LinksTest, AFifoOrASocketIsRefusedWithoutWaiting)
+{
+    for (const char* name : {"SHARE/PIPE.LMF", "SHARE/PIPE.INI"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(h + "/" + name).constData(), 0666), 0);
+    const QByteArray socketPath = QFile::encodeName(h + "/SHARE/SOCKET.LMF");
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof a.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), a.sun_path);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    ::close(s);
+
+    const auto openRandom = [](const char* dos, Access access) {
+        return [=] {
+            RandomFile f;
+            f.Open(QString::fromLatin1(dos), 45, access);
+            f.Put(1, "written");
+        };
+    };
+    const LinkCase cases[] = {
+        {"record file", openRandom("H:\\SHARE\\PIPE.LMF", Access::ReadWrite)},
+        {"found in another case", openRandom("h:\\share\\pipe.lmf", Access::ReadWrite)},
+        {"write only, no reader", openRandom("H:\\SHARE\\PIPE.LMF", Access::Write)},
+        {"read",
+         [] {
+             BinaryFile f;
+             f.Open("H:\\SHARE\\PIPE.LMF", Access::Read);
+         }},
+        {"sequential input",
+         [] {
+             SequentialFile f;
+             f.Open("H:\\SHARE\\PIPE.LMF", SequentialFile::Input);
+         }},
+        {"sequential output (empties)",
+         [] {
+             SequentialFile f;
+             f.Open("H:\\SHARE\\PIPE.LMF", SequentialFile::Output);
+         }},
+        {"sequential append",
+         [] {
+             SequentialFile f;
+             f.Open("H:\\SHARE\\PIPE.LMF", SequentialFile::Append);
+         }},
+        {"whole file (a picture, the help)", [] { ReadWholeFile("H:\\SHARE\\PIPE.LMF"); }},
+        {"socket", openRandom("H:\\SHARE\\SOCKET.LMF", Access::ReadWrite)},
+        {"socket read",
+         [] {
+             BinaryFile f;
+             f.Open("H:\\SHARE\\SOCKET.LMF", Access::Read);
+         }},
+        {"copy from it", [] { FileCopy("H:\\SHARE\\PIPE.LMF", "H:\\SHARE\\COPY.LMF"); }},
+        {"copy onto it", [] { FileCopy("H:\\SHARE\\REAL.LMF", "H:\\SHARE\\PIPE.LMF"); }},
+        {"copy onto a socket", [] { FileCopy("H:\\SHARE\\REAL.LMF", "H:\\SHARE\\SOCKET.LMF"); }},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ErrorOf(c.step), RunErr::PathFileAccess);
+    }
+    for (const char* ini : {"H:\\SHARE\\PIPE.INI", "H:\\SHARE\\SOCKET.LMF"}) {
+        SCOPED_TRACE(ini);
+        const QString file = QString::fromLatin1(ini);
+        QString buffer(64, QLatin1Char(' '));
+        EXPECT_EQ(
+            buffer.left(GetPrivateProfileString("Config", "UserId", "none", buffer, 64, file)),
+            "none");
+        EXPECT_EQ(buffer.left(GetPrivateProfileKey("Config", "UserId", "none", buffer, 64, file)),
+                  "none");
+        EXPECT_FALSE(ProfileTooLarge(file));
+        EXPECT_FALSE(WritePrivateProfileString("Config", "UserId", "Mallory", file));
+    }
+    EXPECT_FALSE(IsRangeLockedByOther("H:\\SHARE\\PIPE.LMF", 0, 1));
+    // Listed as files, so that a copy of the folder refuses them instead of leaving them out.
+    EXPECT_EQ(Dir("H:\\SHARE\\*.LMF"), QStringList({"ALIAS.LMF", "LINK.LMF", "OTHER.LMF",
+                                                    "PIPE.LMF", "REAL.LMF", "SOCKET.LMF"}));
+    EXPECT_EQ(Dir("H:\\SHARE\\PIPE.INI"), QStringList({"PIPE.INI"}));
+    // A regular file is opened as asked: blocking again, appending where asked.
+    for (const int flags : {O_RDONLY, O_WRONLY | O_APPEND}) {
+        const HostFd fd = OpenDos("H:\\SHARE\\REAL.LMF", flags);
+        const int status = ::fcntl(fd.get(), F_GETFL);
+        EXPECT_EQ(status & O_NONBLOCK, 0);
+        EXPECT_EQ(status & O_APPEND, flags & O_APPEND);
+    }
+    // Nothing was made or replaced: the entries are what they were, and no copy appeared.
+    EXPECT_EQ(env.readFile("H:\\SHARE\\REAL.LMF"), QByteArray("inside"));
+    EXPECT_FALSE(QFileInfo::exists(h + "/SHARE/COPY.LMF"));
+    for (const char* name : {"SHARE/PIPE.LMF", "SHARE/PIPE.INI", "SHARE/SOCKET.LMF"}) {
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(h + "/" + name).constData(), &st), 0) << name;
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolution, LinksTest, ::testing::Values(false, true),

@@ -226,7 +226,11 @@ TEST_F(InstallationTest, AnUnwritableWinIniIsNoSuccess)
     env.makeDir("C:\\WINDOWS\\WIN.INI");  // a directory where the file should be
     CommandLineDialogs dialogs(options());
     EXPECT_EQ(RunInstallation(state, dialogs), InstallFailed);
-    EXPECT_EQ(boxes(), QStringList{FailureBox});
+    EXPECT_EQ(boxes(), (QStringList{"User Setup Error|The configuration could not be written to "
+                                    "C:\\WINDOWS\\WIN.INI ("
+                                        + env.hostPath("C:\\WINDOWS\\WIN.INI")
+                                        + ").\rUser Ann Brown is free again.",
+                                    FailureBox}));
     EXPECT_EQ(userRecord(1).status, UserAdded) << "the user stays free";
 }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +229,30 @@ TEST_F(MarkUserTakenTest, TheConfigurationIsWrittenOnlyForANameThatIsOurs)
     EXPECT_FALSE(sharedList().contains("User0"));
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_FALSE(state.SetupEnded);
+}
+
+// A name that cannot be given back is not said to be free: the installation ends as after any
+// failed status write.
+TEST_F(MarkUserTakenTest, ANameThatCannotBeGivenBackIsAFailedStatusWrite)
+{
+    const QString list = env.hostPath(QString::fromLatin1(Server) + "LUMETA.LMF");
+    const QString away = env.scratch() + "/LUMETA.LMF";
+    choose(2, "John Smith");
+    // The configuration fails while the user list is out of reach (a FIFO in its place).
+    const Result<MarkResult> result = MarkUserTaken(state, [&] {
+        EXPECT_TRUE(QFile::rename(list, away));
+        EXPECT_EQ(::mkfifo(QFile::encodeName(list).constData(), 0666), 0);
+        return false;
+    });
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, QStringLiteral("Error Setting User Status"));
+    EXPECT_EQ(result.error().title, QStringLiteral("User Setup Error"));
+    EXPECT_TRUE(boxes().isEmpty()) << "the routine shows nothing; its front does";
+    EXPECT_TRUE(state.SetupEnded);
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QFile::rename(away, list));
+    EXPECT_EQ(userRecord(2).status, UserAssigned);
+    EXPECT_FALSE(sharedList().contains("User0"));
 }
 
 // A name left taken by a failed installation would be "Already in use" for every later one.

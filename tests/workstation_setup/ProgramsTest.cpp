@@ -102,6 +102,49 @@ TEST_F(ProgramsTest, TheCommandLineInstallsWorkstationsFromTheKit)
                      "information.\n");
 }
 
+// A configuration file that cannot be written once the name is taken (marked read-only, which
+// the writers refuse to every account): the name is given back in both user files and
+// VMShare.ini stays as it was; the message names the file and says so; the next attempt, with
+// the file writable again, takes the name.
+class UnwritableConfiguration : public ProgramsTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnwritableConfiguration, GivesTheNameBack)
+{
+    obrinaServer();
+    const QString file = QString::fromLatin1(GetParam());
+    env.writeFile(file, "[Old]\r\nKey=1\r\n");
+    const QString host = env.hostPath(file);
+    ASSERT_TRUE(QFile::setPermissions(host, QFile::ReadOwner | QFile::ReadGroup));
+    const QByteArray list = env.readFile("H:\\VANTAMSG\\VMShare.ini");
+    const QStringList install{"--from",   "A:\\",         "--to",   "C:\\VANTAMSG",
+                              "--server", "H:\\VANTAMSG", "--user", "John Smith"};
+
+    ProgramRun r = peluda(install);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("User Setup Error: The configuration could not be written to " + file
+                               + " (" + host + ").\nUser John Smith is free again.\n"))
+        << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains("SetUp: Application is not properly installed"))
+        << qPrintable(r.err);
+    EXPECT_EQ(userRecord(2).status, UserAdded);
+    EXPECT_EQ(vantaRecord(2).status, UserAdded);
+    EXPECT_EQ(env.readFile("H:\\VANTAMSG\\VMShare.ini"), list);
+    EXPECT_EQ(env.readFile(file), "[Old]\r\nKey=1\r\n");
+
+    ASSERT_TRUE(QFile::setPermissions(host, QFile::ReadOwner | QFile::WriteOwner));
+    r = peluda(install);
+    ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+    EXPECT_EQ(userRecord(2).status, UserAssigned);
+    EXPECT_TRUE(sharedList().contains("User0=John Smith, 2")) << qPrintable(sharedList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnwritableConfiguration,
+                         ::testing::Values("C:\\WINDOWS\\WIN.INI", "C:\\VANTAMSG\\VantaMsg.ini"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.index == 0 ? "WinIni" : "VantaMsgIni");
+                         });
+
 TEST_F(ProgramsTest, TheMenuEntryStartsTheInstalledClientAsItsUser)
 {
     obrinaServer();
