@@ -1,5 +1,5 @@
 #include "client/OptionDialogs.h"
-#include "client/StartClient.h"
+#include "client/ClientSettings.h"
 
 #include "common/Config.h"
 #include "common/Constants.h"

@@ -11,10 +11,8 @@
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
-#include "platform/gui/Help.h"
 #include "platform/gui/SessionEnd.h"
 #include "platform/Program.h"
-#include "platform/gui/SystemMenu.h"
 #include "platform/gui/Windows.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -85,16 +83,4 @@ QString AnswerClientCommand(posend& w, const QString& command)
         return QLatin1String(CommandAccepted);
     }
     return QStringLiteral("unknown command: ") + command;
-}
-
-void ShowHelpContents(QWidget* window, const QString& helpFile)
-{
-    WinHelp(window, helpFile, HelpCmd::Contents, 0);
-}
-
-void TrimSystemMenu(QWidget* window)
-{
-    SystemMenu* menu = GetSystemMenu(window, false);
-    for (int position : {8, 7, 5})
-        RemoveMenu(menu, position, MF_BYPOSITION);
 }

@@ -15,7 +15,6 @@
 #include "platform/TopicWait.h"
 #include "platform/Ui.h"
 #include "platform/gui/SessionEnd.h"
-#include "ui_posend.h"
 
 #include <QLineEdit>
 

@@ -2,6 +2,7 @@
 #include "ui_posend.h"
 
 #include "client/AboutBox.h"
+#include "client/ClientSettings.h"
 #include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "client/Icons.h"
@@ -9,7 +10,6 @@
 #include "client/QuickCheck.h"
 #include "client/Receiving.h"
 #include "client/Delivery.h"
-#include "client/StartClient.h"
 #include "client/StorableInput.h"
 #include "client/ViewerHandoff.h"
 #include "common/Config.h"
@@ -26,6 +26,8 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/gui/FormFonts.h"
+#include "platform/gui/Help.h"
+#include "platform/gui/ThreeD.h"
 
 #include <QCloseEvent>
 #include <QApplication>
@@ -88,6 +90,16 @@ SSOption* posend::MessHeader(int index) const
     return index >= 0 && index < MessageTypeCount ? options[index] : nullptr;
 }
 
+QStringList posend::ShownFieldNames() const
+{
+    const QLabel* const labels[] = {ui->tolabel,   ui->fromlabel, ui->tellabel,   ui->extlabel,
+                                    ui->Datelabel, ui->timelabel, ui->takenlabel, ui->messlabel};
+    QStringList names{QString::fromLatin1(MessageFieldNames[0])};
+    for (const QLabel* label : labels)
+        names << LabelName(label->text());
+    return names;
+}
+
 void posend::MenuHelpSelectionClick(int index)
 {
     if (index == 1)
@@ -123,7 +135,8 @@ void posend::connectControls()
             [this] { ShowCheckInterval(this, state_.settings); });
     connect(ui->PollNewUser, &QAction::triggered, this, [this] { PollNewUsers(); });
     connect(ui->HelpContents, &QAction::triggered, this, [this] {
-        ShowHelpContents(this, state_.settings.ProgramDir + QStringLiteral("Message.hlp"));
+        WinHelp(this, state_.settings.ProgramDir + QStringLiteral("Message.hlp"), HelpCmd::Contents,
+                0);
     });
     connect(ui->Menu_HelpSelection_1, &QAction::triggered, this,
             [this] { MenuHelpSelectionClick(1); });
@@ -364,7 +377,7 @@ void posend::SendComposedMessage()
         return;
     }
     const MessageFields composed = ComposedFields();
-    if (!FieldsKeepTheirPlaces(composed, ShownFieldNames(*this)))
+    if (!FieldsKeepTheirPlaces(composed, ShownFieldNames()))
         return;
     const QString ComposedRecord = JoinMessageRecord(composed);
     if (SelectedUser == 0) {

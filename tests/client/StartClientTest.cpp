@@ -6,6 +6,7 @@
 
 #include "platform/Program.h"
 #include "platform/RunError.h"
+#include "client/AboutBox.h"
 #include "platform/gui/SystemMenu.h"
 
 #include <QWidget>
@@ -130,7 +131,8 @@ TEST(StartClient, CommandLineWinsOverUserId)
     EXPECT_EQ(office.state.settings.UserName, QStringLiteral("smith"));
     EXPECT_EQ(office.state.users.OwnUserTemplate.name, FixedField("SMITH", UserNameWidth));
     EXPECT_EQ(office.state.users.KnownUsers[0].recordNumber, 2);
-    EXPECT_EQ(window->form()->UserIdPanel->caption(), QStringLiteral("smith"));
+    EXPECT_EQ(ControlByName<platform::SSPanel>(window.get(), "UserIdPanel")->caption(),
+              QStringLiteral("smith"));
     window->close();
 
     // Without one, the key counts, read without its trailing blanks.
