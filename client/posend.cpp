@@ -6,6 +6,7 @@
 #include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "client/Icons.h"
+#include "client/NoteDelivery.h"
 #include "client/OptionDialogs.h"
 #include "client/QuickCheck.h"
 #include "client/Receiving.h"
