@@ -90,19 +90,18 @@ QString WithRecordLineBreaks(const QString& text)
     return t;
 }
 
-bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames)
+Result<void> FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames)
 {
     // A field holding the separator would shift every later field for the readers.
     const int unsafe = UnsafeMessageField(f);
     if (unsafe < 0)
-        return true;
+        return {};
     const QString name = unsafe < fieldNames.size()
                              ? fieldNames[unsafe]
                              : QString::fromLatin1(MessageFieldNames[unsafe]);
-    ShowErrorBox({QStringLiteral("The field \"") + name
-                  + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
-                  + QStringLiteral("The message was not sent.")});
-    return false;
+    return Failure{QStringLiteral("The field \"") + name
+                   + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
+                   + QStringLiteral("The message was not sent.")};
 }
 
 int SendToUser(ClientState& state, int16_t receiver, const QString& record)

@@ -378,8 +378,10 @@ void posend::SendComposedMessage()
         return;
     }
     const MessageFields composed = ComposedFields();
-    if (!FieldsKeepTheirPlaces(composed, ShownFieldNames()))
+    if (const Result<void> kept = FieldsKeepTheirPlaces(composed, ShownFieldNames()); !kept.ok()) {
+        ShowErrorBox({kept.error().text});
         return;
+    }
     const QString ComposedRecord = JoinMessageRecord(composed);
     if (SelectedUser == 0) {
         ShowMessageInViewer(state_, ComposedRecord);
