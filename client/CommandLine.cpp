@@ -50,7 +50,14 @@ int Refuse(const QString& why)
 bool LoadWorkstation(ClientState& state)
 {
     state.settings.UserName.clear();
-    return ReadClientSettings(state) && LoadClientUserList(state) == UserListLoad::Loaded;
+    if (const Result<void> read = ReadClientSettings(state); !read.ok()) {
+        ShowClientFailure(read.error());
+        return false;
+    }
+    const UserListLoad loaded = LoadClientUserList(state);
+    if (loaded == UserListLoad::OwnUserUnknown)
+        ShowClientFailure(UnknownOwnUser(state));
+    return loaded == UserListLoad::Loaded;
 }
 
 QString ComparableName(const QString& name) { return UCase(Trim(name)); }

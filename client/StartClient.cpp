@@ -1,5 +1,6 @@
 #include "client/StartClient.h"
 
+#include "client/ErrorBoxes.h"
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
 
@@ -29,8 +30,10 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
     if (instance.PrevInstance())
         return StartOutcome::OtherInstance;
     ReadUserNameArgument(state.settings);
-    if (!ReadClientSettings(state))
+    if (const Result<void> read = ReadClientSettings(state); !read.ok()) {
+        ShowClientFailure(read.error());
         return StartOutcome::Ended;
+    }
 
     auto w = std::make_unique<posend>(state);
     if (!w->InitMainWindow())

@@ -202,6 +202,8 @@ bool posend::InitMainWindow()
     const UserListLoad loaded = LoadClientUserList(state_);
     if (loaded != UserListLoad::Loaded) {
         StartFailed = loaded == UserListLoad::OwnUserUnknown;
+        if (StartFailed)
+            ShowClientFailure(UnknownOwnUser(state_));
         UserInterface().SetMousePointer(Pointer::Default);
         return false;
     }

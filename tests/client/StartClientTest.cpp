@@ -218,8 +218,8 @@ TEST(StartClient, SettingsAndTheirDefaults)
         SetArguments({});
         ClientSettings& settings = office.state.settings;
         ReadUserNameArgument(settings);
-        ASSERT_TRUE(ReadProgramDir(settings));
-        ASSERT_TRUE(ReadWorkstationConfig(settings, QStringLiteral("LUMETA.LMF")));
+        ASSERT_TRUE(ReadProgramDir(settings).ok());
+        ASSERT_TRUE(ReadWorkstationConfig(settings, QStringLiteral("LUMETA.LMF")).ok());
         ReadDisplayConfig(settings);
         EXPECT_EQ(office.state.settings.ProgramDir, QStringLiteral("C:\\VANTAMSG\\"));
         EXPECT_EQ(office.state.settings.ServerDir, QStringLiteral("H:\\MSGSRV\\"));

@@ -4,7 +4,9 @@
 // at stays byte for byte as it was.
 #include "e2e/Office.h"
 
+#include "client/ClientSettings.h"
 #include "client/ClientState.h"
+#include "client/ErrorBoxes.h"
 #include "client/Receiving.h"
 #include "client/StartClient.h"
 #include "common/Config.h"
@@ -141,8 +143,11 @@ protected:
         auto ui = std::make_shared<RecordingUi>();
         SetUserInterface(ui);
         ClientState state;
-        if (ReadClientSettings(state) && LoadKnownUsers(state.users, state.settings) >= 0
-            && state.users.KnownUsers[0].recordNumber == Office::John)
+        // The start's failure shown as the client's start shows it.
+        if (const Result<void> read = ReadClientSettings(state); !read.ok())
+            ShowClientFailure(read.error());
+        else if (LoadKnownUsers(state.users, state.settings) >= 0
+                 && state.users.KnownUsers[0].recordNumber == Office::John)
             FetchMessagesWith(state, [&](const QString& record) {
                 shown << record;
                 return true;
