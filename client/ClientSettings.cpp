@@ -162,8 +162,8 @@ void ReadDisplayConfig(ClientSettings& settings)
     const QString file = WorkstationConfigPath(settings);
     settings.VantaProgram =
         ReadProfileText(file, QStringLiteral("ExeNames"), QStringLiteral("VantaExe"));
-    settings.BeepOnReceipt = ReadDisplayNumber(settings, DisplaySection, BeepKey);
-    settings.DisplayOnReceipt = ReadDisplayNumber(settings, DisplaySection, DisplayKey);
+    settings.BeepOnReceipt = ReadDisplayNumber(settings, DisplaySection, BeepKey) == True;
+    settings.DisplayOnReceipt = ReadDisplayNumber(settings, DisplaySection, DisplayKey) == True;
     settings.CheckInterval = ReadDisplayNumber(settings, DisplaySection, CheckKey);
     // Notifications are on unless the key says 0.
     settings.NotifyOnReceipt =
@@ -178,7 +178,8 @@ bool SaveDisplayConfig(const ClientSettings& settings)
     auto write = [&file](const QString& key, int16_t value) {
         return WritePrivateProfileString(DisplaySection, key, QString::number(value), file);
     };
-    return write(BeepKey, settings.BeepOnReceipt) && write(DisplayKey, settings.DisplayOnReceipt)
+    return write(BeepKey, settings.BeepOnReceipt ? True : False)
+           && write(DisplayKey, settings.DisplayOnReceipt ? True : False)
            && write(CheckKey, settings.CheckInterval);
 }
 

@@ -103,8 +103,8 @@ void OptRepMess::LoadReceiptOptions()
 {
     if (owner_)
         CentreOver(owner_, this);
-    ui->ChkBeep->setValue(settings_.BeepOnReceipt != False);
-    if (settings_.DisplayOnReceipt == True)
+    ui->ChkBeep->setValue(settings_.BeepOnReceipt);
+    if (settings_.DisplayOnReceipt)
         ui->RadDisp->setValue(true);
     else
         ui->RadIcon->setValue(true);
@@ -112,8 +112,8 @@ void OptRepMess::LoadReceiptOptions()
 
 void OptRepMess::ApplyReceiptOptions()
 {
-    settings_.BeepOnReceipt = ui->ChkBeep->value() ? True : False;
-    settings_.DisplayOnReceipt = ui->RadDisp->value() ? True : False;
+    settings_.BeepOnReceipt = ui->ChkBeep->value();
+    settings_.DisplayOnReceipt = ui->RadDisp->value();
     SaveOptions(settings_);
     accept();
 }

@@ -147,8 +147,8 @@ QString ViewerCommandLine(const ClientSettings& settings, int16_t noteNumber)
     const QLatin1Char blank(' ');
     return ViewerProgram(settings) + blank + settings.ProgramDir + blank
            + QString::number(noteNumber) + blank
-           + QLatin1String(settings.BeepOnReceipt == True ? BeepToken : SilentToken) + blank
-           + QLatin1String(settings.DisplayOnReceipt == True ? NormalToken : MinimisedToken);
+           + QLatin1String(settings.BeepOnReceipt ? BeepToken : SilentToken) + blank
+           + QLatin1String(settings.DisplayOnReceipt ? NormalToken : MinimisedToken);
 }
 
 bool PokeRecord(const QString& record, QLineEdit* stext)

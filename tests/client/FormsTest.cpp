@@ -60,7 +60,7 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
     };
     QStringList teleTabs = withTab(noteTabs, 4, "MessHeader_1");
     teleTabs.insert(teleTabs.size() - 1, "takenfield");
-    auto receipt = [this](int16_t display) {
+    auto receipt = [this](bool display) {
         return [this, display]() -> std::unique_ptr<QWidget> {
             office.state.settings.DisplayOnReceipt = display;
             return std::make_unique<OptRepMess>(nullptr, office.state.settings);
@@ -73,13 +73,13 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
             {"posend, Telephone", main(1), teleTabs, noteNames},
             {"posend, Urgent", main(4), withTab(noteTabs, 4, "MessHeader_4"), noteNames},
             {"OptRepMess, Display",
-             receipt(True),
+             receipt(true),
              {"ChkBeep", "RadDisp", "OkBut", "CanBut"},
              {},
              "Options - Receive Message",
              {{"Frame3D1", "On Receipt Of Message"}, {"OkBut", "&Set"}},
              QSize(3585 / 15, 2535 / 15)},
-            {"OptRepMess, Iconise", receipt(False), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
+            {"OptRepMess, Iconise", receipt(false), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
             {"OptChkMess",
              [this] { return std::make_unique<OptChkMess>(nullptr, office.state.settings); },
              {"UpdateTimeText", "SetBut", "CanBut"},
@@ -93,7 +93,7 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
 
 TEST_F(ClientForms, SpaceOnTheOptionTabReachesChangesNothing)
 {
-    office.state.settings.DisplayOnReceipt = False;
+    office.state.settings.DisplayOnReceipt = false;
     OptRepMess dialog(nullptr, office.state.settings);
     ASSERT_TRUE(ShowActive(&dialog));
     auto* display = dialog.findChild<SSOption*>("RadDisp");

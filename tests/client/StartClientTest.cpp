@@ -185,29 +185,39 @@ TEST(StartClient, SettingsAndTheirDefaults)
 {
     struct Case {
         QList<std::pair<QString, QString>> keys;  // "Section/key" = value
-        int16_t maxRetries, beep, display, checkInterval;
+        int16_t maxRetries;
+        bool beep, display;
+        int16_t checkInterval;
         QString vanta;
     };
     const QList<Case> cases = {
-        {{}, 50, 0, 0, 0, QString()},
+        {{}, 50, false, false, 0, QString()},
         {{{"Config/MaxRetries", "7"},
           {"MessDispConfig/beep", "-1"},
           {"MessDispConfig/display", "-1"},
           {"MessDispConfig/CheckMessage", "5"},
           {"ExeNames/VantaExe", "VANTA.EXE"}},
          7,
-         -1,
-         -1,
+         true,
+         true,
          5,
          QStringLiteral("VANTA.EXE")},
-        {{{"Config/MaxRetries", "0"}, {"MessDispConfig/beep", "1"}}, 50, 1, 0, 0, QString()},
-        {{{"Config/MaxRetries", "-3"}}, 50, 0, 0, 0, QString()},
-        {{{"Config/MaxRetries", "abc"}}, 50, 0, 0, 0, QString()},
+        // Only -1 switches the beep or the normal window on.
+        {{{"Config/MaxRetries", "0"},
+          {"MessDispConfig/beep", "1"},
+          {"MessDispConfig/display", "5"}},
+         50,
+         false,
+         false,
+         0,
+         QString()},
+        {{{"Config/MaxRetries", "-3"}}, 50, false, false, 0, QString()},
+        {{{"Config/MaxRetries", "abc"}}, 50, false, false, 0, QString()},
         // Out of the 16-bit range reads like a missing key.
         {{{"Config/MaxRetries", "99999"}, {"MessDispConfig/CheckMessage", "99999"}},
          50,
-         0,
-         0,
+         false,
+         false,
          0,
          QString()},
     };
