@@ -411,7 +411,10 @@ void posend::GetMessagesNow() { ::GetMessagesNow(state_); }
 
 void posend::PollNewUsers()
 {
-    PollNewUsersWith(state_, [this](const QString& line) { ui->userlist->addItem(line); });
+    const Result<void> polled =
+        PollNewUsersWith(state_, [this](const QString& line) { ui->userlist->addItem(line); });
+    if (!polled.ok())
+        ShowErrorBox({polled.error().text});
 }
 
 void posend::StartVanta()
