@@ -5,7 +5,8 @@
 #include "FormChecks.h"
 
 #include "client/AboutBox.h"
-#include "client/OptionDialogs.h"
+#include "client/OptChkMess.h"
+#include "client/OptRepMess.h"
 #include "platform/SysInfo.h"
 #include "platform/gui/SystemMenu.h"
 #include "platform/gui/FormFonts.h"

@@ -6,7 +6,8 @@
 
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
-#include "client/OptionDialogs.h"
+#include "client/OptChkMess.h"
+#include "client/OptRepMess.h"
 #include "client/StartClient.h"
 #include "client/posend.h"
 #include "common/NoteJournal.h"

@@ -2,7 +2,8 @@
 #include "receiving_fixture.h"
 
 #include "client/ClientSettings.h"
-#include "client/OptionDialogs.h"
+#include "client/OptChkMess.h"
+#include "client/OptRepMess.h"
 #include "common/Config.h"
 #include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
