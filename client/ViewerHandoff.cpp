@@ -14,8 +14,6 @@
 #include "platform/Ui.h"
 #include "platform/gui/SessionEnd.h"
 
-#include <QLineEdit>
-
 #include <algorithm>
 
 using namespace platform;
@@ -151,10 +149,8 @@ QString ViewerCommandLine(const ClientSettings& settings, int16_t noteNumber)
            + QLatin1String(settings.DisplayOnReceipt ? NormalToken : MinimisedToken);
 }
 
-bool PokeRecord(const QString& record, QLineEdit* stext)
+bool PokeRecord(const QString& record)
 {
-    if (stext)
-        stext->setText(record);
     try {
         PokeItems(WaitingTopic, {{RecordItem, record}});
         return true;

@@ -7,7 +7,6 @@
 #include <QString>
 #include <cstdint>
 
-class QLineEdit;
 struct ClientSettings;
 
 // A viewer started ahead of its note.
@@ -40,9 +39,8 @@ Delivery DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
 // Ends a started viewer that got no note, so no empty window stays behind.
 void EndUnusedViewer(StartedViewer& viewer);
 
-// The old conversation: a poke to whichever viewer waits on "vesk"; `stext`, the window's
-// hidden text box (may be null), shows the record.
-bool PokeRecord(const QString& record, QLineEdit* stext = nullptr);
+// The old conversation: a poke of the record to whichever viewer waits on "vesk".
+bool PokeRecord(const QString& record);
 
 // The viewer's command line for note `noteNumber`: program, picture directory, note number,
 // beep flag, display flag.
