@@ -28,7 +28,7 @@ template <class Step> bool SendStep(const ClientState& state, Step step, ErrorBo
 }
 
 // The send under the lock of the receiver's record `n`; its messages go to `later`.
-int SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& later)
+SendResult SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& later)
 {
     QByteArray bytes;
     if (!SendStep(
@@ -104,14 +104,14 @@ Result<void> FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fi
                    + QStringLiteral("The message was not sent.")};
 }
 
-int SendToUser(ClientState& state, int16_t receiver, const QString& record)
+SendResult SendToUser(ClientState& state, int16_t receiver, const QString& record)
 {
     FollowReplacedUserList(state);
     KnownUserList& users = state.users;
     UserInterface().SetMousePointer(Pointer::Hourglass);
     const UserRecord& known = users.KnownUsers[receiver];
     const int n = known.recordNumber;
-    int result = SendFailed;
+    SendResult result = SendFailed;
     ErrorBoxes later;
     if (known.position != 0 && known.position != n) {
         later.append(

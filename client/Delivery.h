@@ -30,4 +30,4 @@ Result<void> FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fi
 // Delivers `record` to KnownUsers(receiver) (1..KnownUserCount) under the lock of that user's
 // record in the user list. Returns SendOk, SendUserGone or SendFailed (the last two after
 // their message).
-int SendToUser(ClientState& state, int16_t receiver, const QString& record);
+SendResult SendToUser(ClientState& state, int16_t receiver, const QString& record);
