@@ -1,11 +1,11 @@
 #include "client/AboutBox.h"
 
 #include "client/Icons.h"
-#include "client/StartClient.h"
 #include "platform/SysInfo.h"
 #include "platform/Ui.h"
 #include "platform/gui/Windows.h"
 #include "platform/gui/FormFonts.h"
+#include "platform/gui/SystemMenu.h"
 
 #include "ui_MAboutBox.h"
 
@@ -30,6 +30,13 @@ QString SystemInfoValues()
     const bool coprocessor = (GetWinFlags() & WF::WF80x87) != 0;
     return QStringLiteral("\n") + QString::number(GetFreeSpace(0) / 1024) + QStringLiteral(" KB\n")
            + (coprocessor ? QStringLiteral("Present") : QStringLiteral("None"));
+}
+
+void TrimSystemMenu(QWidget* window)
+{
+    SystemMenu* menu = GetSystemMenu(window, false);
+    for (int position : {8, 7, 5})
+        RemoveMenu(menu, position, MF_BYPOSITION);
 }
 
 MAboutBox::MAboutBox(QWidget* owner)

@@ -14,6 +14,9 @@ void ShowAboutBox(QWidget* owner);  // MAboutBox, modal
 QString SystemInfoCaptions();
 QString SystemInfoValues();
 
+// Removes Switch To... and both separators from the window's system menu, as the box has it.
+void TrimSystemMenu(QWidget* window);
+
 class MAboutBox : public QDialog {
     Q_OBJECT
 public:

@@ -27,10 +27,9 @@ QString WorkstationConfigPath(const ClientSettings& settings)
     return settings.ProgramDir + QLatin1String(WorkstationConfigFile);
 }
 
-void ShowStartFailure(const QString& text)
+Failure StartFailure(const QString& text)
 {
-    Beep();
-    MsgBox(text + ConsultAndExit, MB::OK | MB::IconExclamation, ProgramTitle);
+    return Failure{text + ConsultAndExit, 0, ProgramTitle};
 }
 
 // A value outside the 16-bit range reads like a missing key.
@@ -41,16 +40,18 @@ int16_t ReadDisplayNumber(const ClientSettings& settings, const QString& section
 }
 }
 
-bool ReadClientSettings(ClientState& state)
+Result<void> ReadClientSettings(ClientState& state)
 {
     ClientSettings& settings = state.settings;
-    if (!ReadProgramDir(settings)
-        || !ReadWorkstationConfig(settings, QLatin1String(UserListFileName)))
-        return false;
+    if (Result<void> dir = ReadProgramDir(settings); !dir.ok())
+        return dir;
+    if (Result<void> config = ReadWorkstationConfig(settings, QLatin1String(UserListFileName));
+        !config.ok())
+        return config;
     ReadDisplayConfig(settings);
     state.users.OwnUserTemplate = UserRecord();
     state.users.OwnUserTemplate.name = FixedField(UCase(settings.UserName), UserNameWidth);
-    return true;
+    return {};
 }
 
 UserListLoad LoadClientUserList(ClientState& state)
@@ -62,7 +63,6 @@ UserListLoad LoadClientUserList(ClientState& state)
         return UserListLoad::Failed;
     }
     if (users.KnownUsers[0].recordNumber == -1) {
-        ShowUnknownOwnUser(state);
         users.UserListFile.Close();
         return UserListLoad::OwnUserUnknown;
     }
@@ -74,7 +74,7 @@ const char* const CommandAccepted = "ok";
 
 void ReadUserNameArgument(ClientSettings& settings) { settings.UserName = Command(); }
 
-bool ReadProgramDir(ClientSettings& settings)
+Result<void> ReadProgramDir(ClientSettings& settings)
 {
     QString& dir = settings.ProgramDir;
     dir = ReadWinIniText(QStringLiteral("VantaMessage"), QStringLiteral("Directory"));
@@ -82,15 +82,15 @@ bool ReadProgramDir(ClientSettings& settings)
     const bool valid = IsValidPath(dir, DefaultDrive);
     const bool configured = FileExists(WorkstationConfigPath(settings));
     if (valid && configured)
-        return true;
+        return {};
     // A newcomer's first start on a machine never set up: which file was read, and the way out.
-    ShowStartFailure(QStringLiteral("Invalid path ") + dir + QStringLiteral(" in Win.ini")
-                     + UnmappedDriveNote(dir) + CR + QStringLiteral("Read from ") + WinIniHostPath()
-                     + QStringLiteral("; set up this workstation with peluda."));
-    return false;
+    return StartFailure(QStringLiteral("Invalid path ") + dir + QStringLiteral(" in Win.ini")
+                        + UnmappedDriveNote(dir) + CR + QStringLiteral("Read from ")
+                        + WinIniHostPath()
+                        + QStringLiteral("; set up this workstation with peluda."));
 }
 
-bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
+Result<void> ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
 {
     settings.MaxRetries = DefaultMaxRetries;
     const QString config = WorkstationConfigPath(settings);
@@ -100,16 +100,12 @@ bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
     const bool valid = IsValidPath(serverDir, DefaultDrive);
     // Before the path's own checks, which a folder this account may not search fails too.
     const QString problem = ShareAccessProblem(serverDir);
-    if (!problem.isEmpty()) {
-        ShowStartFailure(problem);
-        return false;
-    }
+    if (!problem.isEmpty())
+        return StartFailure(problem);
     const bool listed = FileExists(serverDir + checkFile);
-    if (!valid || !listed) {
-        ShowStartFailure(QStringLiteral("Invalid server path ") + serverDir + QStringLiteral(" in ")
-                         + checkFile + UnmappedDriveNote(serverDir));
-        return false;
-    }
+    if (!valid || !listed)
+        return StartFailure(QStringLiteral("Invalid server path ") + serverDir
+                            + QStringLiteral(" in ") + checkFile + UnmappedDriveNote(serverDir));
     if (settings.UserName.isEmpty())
         settings.UserName = ReadProfileText(config, section, QStringLiteral("UserId"));
     // Only a positive value in range replaces the default.
@@ -117,7 +113,7 @@ bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile)
         ProfileNumber(ReadProfileText(config, section, QStringLiteral("MaxRetries")), 0);
     if (retries > 0)
         settings.MaxRetries = retries;
-    return true;
+    return {};
 }
 
 namespace {
@@ -166,8 +162,8 @@ void ReadDisplayConfig(ClientSettings& settings)
     const QString file = WorkstationConfigPath(settings);
     settings.VantaProgram =
         ReadProfileText(file, QStringLiteral("ExeNames"), QStringLiteral("VantaExe"));
-    settings.BeepOnReceipt = ReadDisplayNumber(settings, DisplaySection, BeepKey);
-    settings.DisplayOnReceipt = ReadDisplayNumber(settings, DisplaySection, DisplayKey);
+    settings.BeepOnReceipt = ReadDisplayNumber(settings, DisplaySection, BeepKey) == True;
+    settings.DisplayOnReceipt = ReadDisplayNumber(settings, DisplaySection, DisplayKey) == True;
     settings.CheckInterval = ReadDisplayNumber(settings, DisplaySection, CheckKey);
     // Notifications are on unless the key says 0.
     settings.NotifyOnReceipt =
@@ -182,14 +178,14 @@ bool SaveDisplayConfig(const ClientSettings& settings)
     auto write = [&file](const QString& key, int16_t value) {
         return WritePrivateProfileString(DisplaySection, key, QString::number(value), file);
     };
-    return write(BeepKey, settings.BeepOnReceipt) && write(DisplayKey, settings.DisplayOnReceipt)
+    return write(BeepKey, settings.BeepOnReceipt ? True : False)
+           && write(DisplayKey, settings.DisplayOnReceipt ? True : False)
            && write(CheckKey, settings.CheckInterval);
 }
 
-void ShowUnknownOwnUser(const ClientState& state)
+Failure UnknownOwnUser(const ClientState& state)
 {
-    ShowErrorBox({QStringLiteral("Your User Name does not exist - ")
-                      + state.users.OwnUserTemplate.trimmedName() + CR
-                      + QStringLiteral("Please Consult your system Administrator"),
-                  true});
+    return Failure{QStringLiteral("Your User Name does not exist - ")
+                   + state.users.OwnUserTemplate.trimmedName() + CR
+                   + QStringLiteral("Please Consult your system Administrator")};
 }

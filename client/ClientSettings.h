@@ -1,4 +1,6 @@
 #pragma once
+#include "common/Result.h"
+
 #include <QString>
 
 struct ClientSettings;
@@ -8,26 +10,26 @@ struct ClientState;
 // record name; the window's start and the command line both read them.
 
 // What StartClient reads after the user name: the settings and the own user record's name.
-// False after the message that ends the program.
-bool ReadClientSettings(ClientState& state);
+// A failure ends the program; its text and title are the box's (ShowClientFailure).
+Result<void> ReadClientSettings(ClientState& state);
 
 enum class UserListLoad { Loaded, Failed, OwnUserUnknown };
 // Loads the user list for the settings' user, as the window's load and the command line need
-// it: Loaded leaves the user list file open; otherwise it is closed again after the message.
+// it: Loaded leaves the user list file open; otherwise it is closed again. Failed comes after
+// the user list's own message; for OwnUserUnknown the caller shows UnknownOwnUser.
 UserListLoad LoadClientUserList(ClientState& state);
 
-// The readers, in the order StartClient calls them; false after the message that ends the
-// program.
+// The readers, in the order StartClient calls them; a failure ends the program.
 void ReadUserNameArgument(ClientSettings& settings);
-bool ReadProgramDir(ClientSettings& settings);
-bool ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile);
+Result<void> ReadProgramDir(ClientSettings& settings);
+Result<void> ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile);
 void ReadDisplayConfig(ClientSettings& settings);
 // Writes beep, display and CheckMessage back to "VantaMsg.ini", so the options hold at the next
 // start; false when the file could not be written.
 bool SaveDisplayConfig(const ClientSettings& settings);
 
-// The message of a start whose own user is not (or no longer) in the user list.
-void ShowUnknownOwnUser(const ClientState& state);
+// The failure of a start whose own user is not (or no longer) in the user list.
+Failure UnknownOwnUser(const ClientState& state);
 
 // The command another process of the session sends to have the running client fetch now.
 extern const char* const GetMessagesCommand;  // "get-messages"

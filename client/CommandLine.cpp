@@ -3,6 +3,7 @@
 #include "client/ClientSettings.h"
 #include "client/ClientState.h"
 #include "client/Delivery.h"
+#include "client/ErrorBoxes.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageRecord.h"
@@ -54,7 +55,14 @@ int Refuse(const QString& why)
 bool LoadWorkstation(ClientState& state)
 {
     state.settings.UserName.clear();
-    return ReadClientSettings(state) && LoadClientUserList(state) == UserListLoad::Loaded;
+    if (const Result<void> read = ReadClientSettings(state); !read.ok()) {
+        ShowClientFailure(read.error());
+        return false;
+    }
+    const UserListLoad loaded = LoadClientUserList(state);
+    if (loaded == UserListLoad::OwnUserUnknown)
+        ShowClientFailure(UnknownOwnUser(state));
+    return loaded == UserListLoad::Loaded;
 }
 
 QString ComparableName(const QString& name) { return UCase(Trim(name)); }
@@ -204,8 +212,10 @@ int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o
     f.takenBy = o.takenBy;
     f.text = text;
     const QString name = RTrim(f.to);
-    if (!FieldsKeepTheirPlaces(f))
+    if (const Result<void> kept = FieldsKeepTheirPlaces(f); !kept.ok()) {
+        ShowErrorBox({kept.error().text});
         return Refuse(QStringLiteral("the message was not sent to ") + name + QLatin1Char('.'));
+    }
     // A note to the own user is stored too: a script has no window to show it in, and the
     // running client fetches it like any other.
     DeliveredTo delivered;

@@ -28,8 +28,8 @@ template <class Step> bool SendStep(const ClientState& state, Step step, ErrorBo
 }
 
 // The send under the lock of the receiver's record `n`; its messages go to `later`.
-int SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& later,
-               DeliveredTo& delivered)
+SendResult SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& later,
+                      DeliveredTo& delivered)
 {
     QByteArray bytes;
     if (!SendStep(
@@ -92,22 +92,22 @@ QString WithRecordLineBreaks(const QString& text)
     return t;
 }
 
-bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames)
+Result<void> FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames)
 {
     // A field holding the separator would shift every later field for the readers.
     const int unsafe = UnsafeMessageField(f);
     if (unsafe < 0)
-        return true;
+        return {};
     const QString name = unsafe < fieldNames.size()
                              ? fieldNames[unsafe]
                              : QString::fromLatin1(MessageFieldNames[unsafe]);
-    ShowErrorBox({QStringLiteral("The field \"") + name
-                  + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
-                  + QStringLiteral("The message was not sent.")});
-    return false;
+    return Failure{QStringLiteral("The field \"") + name
+                   + QStringLiteral("\" contains \"@@\" or ends in \"@\".") + CR
+                   + QStringLiteral("The message was not sent.")};
 }
 
-int SendToUser(ClientState& state, int16_t receiver, const QString& record, DeliveredTo* delivered)
+SendResult SendToUser(ClientState& state, int16_t receiver, const QString& record,
+                      DeliveredTo* delivered)
 {
     DeliveredTo where;
     FollowReplacedUserList(state);
@@ -115,7 +115,7 @@ int SendToUser(ClientState& state, int16_t receiver, const QString& record, Deli
     UserInterface().SetMousePointer(Pointer::Hourglass);
     const UserRecord& known = users.KnownUsers[receiver];
     const int n = known.recordNumber;
-    int result = SendFailed;
+    SendResult result = SendFailed;
     ErrorBoxes later;
     if (known.position != 0 && known.position != n) {
         later.append(

@@ -2,7 +2,9 @@
 // Delivering a message record into a receiver's message file: what the send window and the
 // command line share, without a window.
 #include "common/MessageRecord.h"
+#include "common/Result.h"
 #include "history/HistoryTypes.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -22,12 +24,12 @@ enum SendResult : int { SendOk = 1, SendUserGone = 2, SendFailed = 3 };
 
 // A message text with every line break as CR LF, as the record holds them.
 QString WithRecordLineBreaks(const QString& text);
-// False (after its message) when a field would split the record at the wrong place. The
-// message names the field by `fieldNames` (record order), else by its name in the record.
-bool FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames = {});
+// Fails when a field would split the record at the wrong place; the message names the field by
+// `fieldNames` (record order), else by its name in the record.
+Result<void> FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fieldNames = {});
 
 // Delivers `record` to KnownUsers(receiver) (1..KnownUserCount) under the lock of that user's
 // record in the user list. Returns SendOk, SendUserGone or SendFailed (the last two after
 // their message). `delivered`, when given, gets where a stored message went.
-int SendToUser(ClientState& state, int16_t receiver, const QString& record,
-               DeliveredTo* delivered = nullptr);
+SendResult SendToUser(ClientState& state, int16_t receiver, const QString& record,
+                      DeliveredTo* delivered = nullptr);

@@ -12,6 +12,13 @@ void ShowErrorBox(const ErrorBox& box)
     MsgBox(box.text, MB::OK | MB::IconExclamation, MessageErrorTitle);
 }
 
+void ShowClientFailure(const Failure& failure)
+{
+    Beep();
+    MsgBox(failure.text, MB::OK | MB::IconExclamation,
+           failure.title.isEmpty() ? MessageErrorTitle : failure.title);
+}
+
 void ShowErrorBoxes(const ErrorBoxes& boxes)
 {
     for (const ErrorBox& box : boxes)

@@ -196,6 +196,25 @@ void SettleBefore(ClientState& state, const NoteSource& current)
     }
 }
 
+bool ShowMessageInViewer(ClientState& state, const QString& record)
+{
+    state.ViewerCounter = int16_t(state.ViewerCounter + 1);
+    StartedViewer viewer;
+    if (!StartViewer(state.settings, state.ViewerCounter, viewer, nullptr))
+        return false;
+    NoteEntry entry = NewNoteEntry(state, viewer, record, NoteSource{});
+    try {
+        Journal::Add(entry);
+    } catch (const RunError& e) {
+        EndUnusedViewer(viewer);
+        ShowErrorBox({JournalRefusedText(e), true});
+        return false;
+    }
+    if (DeliverToViewer(viewer, entry.name, record, nullptr) == Delivery::NotTaken)
+        EndUnusedViewer(viewer);
+    return true;
+}
+
 int OpenNoteCount() { return Journal::Count(); }
 
 void RaiseAllNotes()

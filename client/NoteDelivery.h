@@ -33,6 +33,9 @@ void OfferUndeliveredNotes(ClientState& state);
 // when it could not be journalled.
 bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source,
                        StartedViewer& viewer, ErrorBoxes& later);
+// A message that does not come from the store (sent to oneself): the next note number, a
+// started viewer, a journal entry, the delivery. False (after its box) when it is not shown.
+bool ShowMessageInViewer(ClientState& state, const QString& record);
 // After the read count was written back: the entry of the last message is no longer pending.
 void SettleJournalledMessage(ClientState& state);
 // The own record's read count as last read: entries pending from before it are settled.

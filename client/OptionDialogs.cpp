@@ -1,164 +1,16 @@
 #include "client/OptionDialogs.h"
-#include "client/StartClient.h"
 
+#include "client/ClientSettings.h"
 #include "common/Config.h"
 #include "common/Constants.h"
-#include "common/Utilities.h"
-#include "common/gui/WindowPlacement.h"
-#include "platform/Text.h"
 #include "platform/Ui.h"
-#include "platform/gui/FormFonts.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QRegularExpression>
-
-#include "ui_OptChkMess.h"
-#include "ui_OptRepMess.h"
 
 using namespace platform;
 
-namespace {
-
-constexpr Qt::WindowFlags DialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-constexpr int TypedIntervalLength = 2;
-
-// Set also writes the options to the workstation's file; a failure says so.
 void SaveOptions(const ClientSettings& settings)
 {
     if (!SaveDisplayConfig(settings))
         MsgBox(QStringLiteral("The options hold until the client ends: they could not be saved in ")
                    + settings.ProgramDir + QLatin1String(WorkstationConfigFile),
                MB::OK | MB::IconExclamation, MessageErrorTitle);
-}
-
-// Limits what the user types, not what the program puts into the box: a loaded " 10" is shown
-// whole, as a typing limit does (a maximum length would cut it). Typing or pasting may not make
-// the text longer than the limit unless it gets no longer than it is.
-class TypingLimit : public QObject {
-public:
-    TypingLimit(int length, QLineEdit* box) : QObject(box), length_(length), box_(box)
-    {
-        box->setAcceptDrops(false);
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(e);
-        QString added;
-        if (key->matches(QKeySequence::Paste))
-            added = QGuiApplication::clipboard()->text();
-        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
-            added = key->text();
-        else
-            return false;
-        const qsizetype now = box_->text().size();
-        const qsizetype after = now - box_->selectedText().size() + added.size();
-        return after > length_ && after > now;
-    }
-
-private:
-    int length_;
-    QLineEdit* box_;
-};
-
-// A whole number in the 16-bit range, with blanks around it allowed.
-bool ToInterval(const QString& text, int16_t& value)
-{
-    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString number = text.trimmed();
-    if (!wholeNumber.match(number).hasMatch())
-        return false;
-    bool ok = false;
-    const int v = number.toInt(&ok);
-    if (!ok || v < INT16_MIN || v > INT16_MAX)
-        return false;
-    value = int16_t(v);
-    return true;
-}
-
-}  // namespace
-
-OptRepMess::OptRepMess(QWidget* owner, ClientSettings& settings)
-    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui::OptRepMess>()), owner_(owner),
-      settings_(settings)
-{
-    ui->setupUi(this);
-    platform::UseInstalledFamilies(this);
-    connect(ui->OkBut, &QPushButton::clicked, this, &OptRepMess::ApplyReceiptOptions);
-    connect(ui->CanBut, &QPushButton::clicked, this, &QDialog::reject);
-    LoadReceiptOptions();
-}
-
-OptRepMess::~OptRepMess() = default;
-
-void OptRepMess::LoadReceiptOptions()
-{
-    if (owner_)
-        CentreOver(owner_, this);
-    ui->ChkBeep->setValue(settings_.BeepOnReceipt != False);
-    if (settings_.DisplayOnReceipt == True)
-        ui->RadDisp->setValue(true);
-    else
-        ui->RadIcon->setValue(true);
-}
-
-void OptRepMess::ApplyReceiptOptions()
-{
-    settings_.BeepOnReceipt = ui->ChkBeep->value() ? True : False;
-    settings_.DisplayOnReceipt = ui->RadDisp->value() ? True : False;
-    SaveOptions(settings_);
-    accept();
-}
-
-OptChkMess::OptChkMess(QWidget* owner, ClientSettings& settings)
-    : QDialog(owner, DialogFlags), ui(std::make_unique<Ui::OptChkMess>()), owner_(owner),
-      settings_(settings)
-{
-    ui->setupUi(this);
-    platform::UseInstalledFamilies(this);
-    new TypingLimit(TypedIntervalLength, ui->UpdateTimeText);
-    connect(ui->SetBut, &QPushButton::clicked, this, &OptChkMess::ApplyCheckInterval);
-    connect(ui->CanBut, &QPushButton::clicked, this, &QDialog::reject);
-    LoadCheckInterval();
-}
-
-OptChkMess::~OptChkMess() = default;
-
-void OptChkMess::LoadCheckInterval()
-{
-    if (owner_)
-        CentreOver(owner_, this);
-    ui->UpdateTimeText->setText(Str(int(settings_.CheckInterval)));
-}
-
-void OptChkMess::ApplyCheckInterval()
-{
-    int16_t v = 0;
-    if (!ToInterval(ui->UpdateTimeText->text(), v) || v == 0) {
-        MsgBox(QStringLiteral("Invalid Input"), MB::OK | MB::IconExclamation, MessageErrorTitle);
-        return;
-    }
-    settings_.CheckInterval = v;
-    SaveOptions(settings_);
-    accept();
-}
-
-void ShowReceiptOptions(QWidget* owner, ClientSettings& settings)
-{
-    OptRepMess dialog(owner, settings);
-    dialog.exec();
-}
-
-void ShowCheckInterval(QWidget* owner, ClientSettings& settings)
-{
-    OptChkMess dialog(owner, settings);
-    dialog.exec();
 }

@@ -1,44 +1,12 @@
 #pragma once
-// Options menu: the on-receipt options and the check interval, both modal.
+// What the two option dialogs of the Options menu (OptRepMess, OptChkMess) share.
 #include <QDialog>
-#include <memory>
 
-class QWidget;
-namespace Ui {
-class OptRepMess;
-class OptChkMess;
-}
 struct ClientSettings;
 
-void ShowReceiptOptions(QWidget* owner, ClientSettings& settings);  // OptRepMess
-void ShowCheckInterval(QWidget* owner, ClientSettings& settings);   // OptChkMess
+constexpr Qt::WindowFlags OptionDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint
+                                              | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                              | Qt::WindowCloseButtonHint;
 
-// The on-receipt options: BeepOnReceipt and DisplayOnReceipt for the rest of the run.
-class OptRepMess : public QDialog {
-    Q_OBJECT
-public:
-    OptRepMess(QWidget* owner, ClientSettings& settings);
-    ~OptRepMess() override;
-    void LoadReceiptOptions();
-    void ApplyReceiptOptions();
-
-private:
-    std::unique_ptr<Ui::OptRepMess> ui;
-    QWidget* owner_;
-    ClientSettings& settings_;
-};
-
-// The check interval: CheckInterval for the rest of the run.
-class OptChkMess : public QDialog {
-    Q_OBJECT
-public:
-    OptChkMess(QWidget* owner, ClientSettings& settings);
-    ~OptChkMess() override;
-    void LoadCheckInterval();
-    void ApplyCheckInterval();
-
-private:
-    std::unique_ptr<Ui::OptChkMess> ui;
-    QWidget* owner_;
-    ClientSettings& settings_;
-};
+// Set also writes the options to the workstation's file; a failure says so in a box.
+void SaveOptions(const ClientSettings& settings);

@@ -331,23 +331,21 @@ void CountListedUsersAtStart(ClientState& state)
     state.ListedUserKeys = CountListedUsers(state.settings.ServerDir);
 }
 
-void PollNewUsersWith(ClientState& state, const std::function<void(const QString& line)>& addLine)
+Result<void> PollNewUsersWith(ClientState& state,
+                              const std::function<void(const QString& line)>& addLine)
 {
     KnownUserList& users = state.users;
     const ListedUsers shared(state.settings.ServerDir);  // one reading for the whole poll
-    if (shared.tooLarge()) {
-        MsgBox(QStringLiteral("Error encountered while polling new users - ")
-                   + ProfileTooLargeText(state.settings.ServerDir + QLatin1String(SharedConfigFile))
-                   + QLatin1Char('.') + CR
-                   + QStringLiteral("Please consult your system Administrator."),
-               MB::OK | MB::IconExclamation, MessageErrorTitle);
-        return;
-    }
+    if (shared.tooLarge())
+        return Failure{
+            QStringLiteral("Error encountered while polling new users - ")
+            + ProfileTooLargeText(state.settings.ServerDir + QLatin1String(SharedConfigFile))
+            + QLatin1Char('.') + CR + QStringLiteral("Please consult your system Administrator.")};
     const int listed = shared.count();
     if (state.ListedUserKeysUncounted) {
         state.ListedUserKeys = int16_t(listed);
         state.ListedUserKeysUncounted = false;
-        return;
+        return {};
     }
     for (int k = state.ListedUserKeys + 1; k <= listed; ++k) {
         QString name;
@@ -363,14 +361,15 @@ void PollNewUsersWith(ClientState& state, const std::function<void(const QString
         int error = 0;
         if (!RetryStep([&] { inFile = users.UserListFile.Get(number, bytes); },
                        state.settings.MaxRetries, true, error)) {
+            // Other errors end the poll quietly: the next poll tries the key again.
             if (error == RunErr::PermissionDenied)
-                MsgBox(QStringLiteral("Error encountered while polling new users - ") + Error(error)
-                           + CR + QStringLiteral("Please try again later."),
-                       MB::OK | MB::IconExclamation, MessageErrorTitle);
-            return;
+                return Failure{QStringLiteral("Error encountered while polling new users - ")
+                                   + Error(error) + CR + QStringLiteral("Please try again later."),
+                               error};
+            return {};
         }
         if (!inFile)
-            return;
+            return {};
 
         state.ListedUserKeys = int16_t(k);
         users.KnownUserCount = int16_t(users.KnownUserCount + 1);
@@ -381,4 +380,5 @@ void PollNewUsersWith(ClientState& state, const std::function<void(const QString
         users.KnownUsers[users.KnownUserCount].position = number;
         addLine(users.KnownUsers[users.KnownUserCount].name);
     }
+    return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Polling and receiving: fetching the own user's messages, the poll count, new users. The
 // routines need no window.
+#include "common/Result.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -28,5 +30,7 @@ void CountPollMinute(ClientState& state, const std::function<void()>& fetch);
 // At the start, beside the user list: the keys "VMShare.ini" lists now.
 void CountListedUsersAtStart(ClientState& state);
 // Poll New Users: `addLine` appends a receiver line (the name field, 25 characters) for each
-// user taken in. A "VMShare.ini" too large to read is said in a box; nothing changes.
-void PollNewUsersWith(ClientState& state, const std::function<void(const QString& line)>& addLine);
+// user taken in. Fails for a "VMShare.ini" too large to read (nothing changes) and for a user
+// record this account may not read (the users before it are taken in).
+Result<void> PollNewUsersWith(ClientState& state,
+                              const std::function<void(const QString& line)>& addLine);

@@ -1,5 +1,6 @@
 #include "client/StartClient.h"
 
+#include "client/ErrorBoxes.h"
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
 
@@ -12,10 +13,8 @@
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
 #include "history/ClientHistory.h"
-#include "platform/gui/Help.h"
 #include "platform/gui/SessionEnd.h"
 #include "platform/Program.h"
-#include "platform/gui/SystemMenu.h"
 #include "platform/gui/Windows.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -32,8 +31,10 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
     if (instance.PrevInstance())
         return StartOutcome::OtherInstance;
     ReadUserNameArgument(state.settings);
-    if (!ReadClientSettings(state))
+    if (const Result<void> read = ReadClientSettings(state); !read.ok()) {
+        ShowClientFailure(read.error());
         return StartOutcome::Ended;
+    }
 
     auto w = std::make_unique<posend>(state);
     if (!w->InitMainWindow())
@@ -87,16 +88,4 @@ QString AnswerClientCommand(posend& w, const QString& command)
         return QLatin1String(CommandAccepted);
     }
     return QStringLiteral("unknown command: ") + command;
-}
-
-void ShowHelpContents(QWidget* window, const QString& helpFile)
-{
-    WinHelp(window, helpFile, HelpCmd::Contents, 0);
-}
-
-void TrimSystemMenu(QWidget* window)
-{
-    SystemMenu* menu = GetSystemMenu(window, false);
-    for (int position : {8, 7, 5})
-        RemoveMenu(menu, position, MF_BYPOSITION);
 }

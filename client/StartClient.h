@@ -5,7 +5,6 @@
 #include <QString>
 #include <memory>
 
-class QWidget;
 namespace platform {
 class SingleInstance;
 }
@@ -31,7 +30,3 @@ int RunClient(ClientState& state, platform::SingleInstance& instance);
 
 // The running client's answer to a command from another process of the session.
 QString AnswerClientCommand(posend& w, const QString& command);
-
-void ShowHelpContents(QWidget* window, const QString& helpFile);
-// Removes Switch To... and both separators from the window's system menu.
-void TrimSystemMenu(QWidget* window);

@@ -1,9 +1,5 @@
 #include "client/StorableInput.h"
-#include "client/posend.h"
-#include "ui_posend.h"
 
-#include "common/MessageRecord.h"
-#include "platform/gui/ThreeD.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
@@ -61,15 +57,4 @@ void StorableTextEdit::insertFromMimeData(const QMimeData* source)
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);
-}
-
-QStringList ShownFieldNames(const posend& w)
-{
-    const QLabel* const labels[] = {w.form()->tolabel,    w.form()->fromlabel, w.form()->tellabel,
-                                    w.form()->extlabel,   w.form()->Datelabel, w.form()->timelabel,
-                                    w.form()->takenlabel, w.form()->messlabel};
-    QStringList names{QString::fromLatin1(MessageFieldNames[0])};
-    for (const QLabel* label : labels)
-        names << LabelName(label->text());
-    return names;
 }

@@ -26,8 +26,3 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 };
-
-class posend;
-// The record's fields as the window names them, by their labels ("From"), in record order;
-// the type code, which has no label, by its name in the record.
-QStringList ShownFieldNames(const posend& w);

@@ -1,8 +1,6 @@
 #include "client/ViewerHandoff.h"
 
-#include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
-#include "client/NoteDelivery.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/NoteJournal.h"
@@ -15,9 +13,6 @@
 #include "platform/TopicWait.h"
 #include "platform/Ui.h"
 #include "platform/gui/SessionEnd.h"
-#include "ui_posend.h"
-
-#include <QLineEdit>
 
 #include <algorithm>
 
@@ -150,33 +145,12 @@ QString ViewerCommandLine(const ClientSettings& settings, int16_t noteNumber)
     const QLatin1Char blank(' ');
     return ViewerProgram(settings) + blank + settings.ProgramDir + blank
            + QString::number(noteNumber) + blank
-           + QLatin1String(settings.BeepOnReceipt == True ? BeepToken : SilentToken) + blank
-           + QLatin1String(settings.DisplayOnReceipt == True ? NormalToken : MinimisedToken);
+           + QLatin1String(settings.BeepOnReceipt ? BeepToken : SilentToken) + blank
+           + QLatin1String(settings.DisplayOnReceipt ? NormalToken : MinimisedToken);
 }
 
-bool ShowMessageInViewer(ClientState& state, const QString& record)
+bool PokeRecord(const QString& record)
 {
-    state.ViewerCounter = int16_t(state.ViewerCounter + 1);
-    StartedViewer viewer;
-    if (!StartViewer(state.settings, state.ViewerCounter, viewer, nullptr))
-        return false;
-    NoteEntry entry = NewNoteEntry(state, viewer, record, NoteSource{});
-    try {
-        Journal::Add(entry);
-    } catch (const RunError& e) {
-        EndUnusedViewer(viewer);
-        ShowErrorBox({JournalRefusedText(e), true});
-        return false;
-    }
-    if (DeliverToViewer(viewer, entry.name, record, nullptr) == Delivery::NotTaken)
-        EndUnusedViewer(viewer);
-    return true;
-}
-
-bool PokeRecord(const QString& record, QLineEdit* stext)
-{
-    if (stext)
-        stext->setText(record);
     try {
         PokeItems(WaitingTopic, {{RecordItem, record}});
         return true;

@@ -7,9 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-class QLineEdit;
 struct ClientSettings;
-struct ClientState;
 
 // A viewer started ahead of its note.
 struct StartedViewer {
@@ -41,12 +39,8 @@ Delivery DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
 // Ends a started viewer that got no note, so no empty window stays behind.
 void EndUnusedViewer(StartedViewer& viewer);
 
-// A message that does not come from the store (sent to oneself): the next note number, a
-// started viewer, a journal entry, the delivery. False (after its box) when it is not shown.
-bool ShowMessageInViewer(ClientState& state, const QString& record);
-// The old conversation: a poke to whichever viewer waits on "vesk"; `stext`, the window's
-// hidden text box (may be null), shows the record.
-bool PokeRecord(const QString& record, QLineEdit* stext = nullptr);
+// The old conversation: a poke of the record to whichever viewer waits on "vesk".
+bool PokeRecord(const QString& record);
 
 // The viewer's command line for note `noteNumber`: program, picture directory, note number,
 // beep flag, display flag.

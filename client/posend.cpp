@@ -2,14 +2,16 @@
 #include "ui_posend.h"
 
 #include "client/AboutBox.h"
+#include "client/ClientSettings.h"
 #include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "client/Icons.h"
-#include "client/OptionDialogs.h"
+#include "client/NoteDelivery.h"
+#include "client/OptChkMess.h"
+#include "client/OptRepMess.h"
 #include "client/QuickCheck.h"
 #include "client/Receiving.h"
 #include "client/Delivery.h"
-#include "client/StartClient.h"
 #include "client/StorableInput.h"
 #include "client/ViewerHandoff.h"
 #include "common/Config.h"
@@ -28,6 +30,8 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/gui/FormFonts.h"
+#include "platform/gui/Help.h"
+#include "platform/gui/ThreeD.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -91,6 +95,16 @@ SSOption* posend::MessHeader(int index) const
     return index >= 0 && index < MessageTypeCount ? options[index] : nullptr;
 }
 
+QStringList posend::ShownFieldNames() const
+{
+    const QLabel* const labels[] = {ui->tolabel,   ui->fromlabel, ui->tellabel,   ui->extlabel,
+                                    ui->Datelabel, ui->timelabel, ui->takenlabel, ui->messlabel};
+    QStringList names{QString::fromLatin1(MessageFieldNames[0])};
+    for (const QLabel* label : labels)
+        names << LabelName(label->text());
+    return names;
+}
+
 void posend::MenuHelpSelectionClick(int index)
 {
     if (index == 1)
@@ -126,7 +140,8 @@ void posend::connectControls()
             [this] { ShowCheckInterval(this, state_.settings); });
     connect(ui->PollNewUser, &QAction::triggered, this, [this] { PollNewUsers(); });
     connect(ui->HelpContents, &QAction::triggered, this, [this] {
-        ShowHelpContents(this, state_.settings.ProgramDir + QStringLiteral("Message.hlp"));
+        WinHelp(this, state_.settings.ProgramDir + QStringLiteral("Message.hlp"), HelpCmd::Contents,
+                0);
     });
     connect(ui->Menu_HelpSelection_1, &QAction::triggered, this,
             [this] { MenuHelpSelectionClick(1); });
@@ -191,6 +206,8 @@ bool posend::InitMainWindow()
     const UserListLoad loaded = LoadClientUserList(state_);
     if (loaded != UserListLoad::Loaded) {
         StartFailed = loaded == UserListLoad::OwnUserUnknown;
+        if (StartFailed)
+            ShowClientFailure(UnknownOwnUser(state_));
         UserInterface().SetMousePointer(Pointer::Default);
         return false;
     }
@@ -368,8 +385,10 @@ void posend::SendComposedMessage()
         return;
     }
     const MessageFields composed = ComposedFields();
-    if (!FieldsKeepTheirPlaces(composed, ShownFieldNames(*this)))
+    if (const Result<void> kept = FieldsKeepTheirPlaces(composed, ShownFieldNames()); !kept.ok()) {
+        ShowErrorBox({kept.error().text});
         return;
+    }
     const QString ComposedRecord = JoinMessageRecord(composed);
     if (SelectedUser == 0) {
         ShowMessageInViewer(state_, ComposedRecord);
@@ -400,7 +419,10 @@ void posend::GetMessagesNow() { ::GetMessagesNow(state_); }
 
 void posend::PollNewUsers()
 {
-    PollNewUsersWith(state_, [this](const QString& line) { ui->userlist->addItem(line); });
+    const Result<void> polled =
+        PollNewUsersWith(state_, [this](const QString& line) { ui->userlist->addItem(line); });
+    if (!polled.ok())
+        ShowErrorBox({polled.error().text});
 }
 
 void posend::StartVanta()

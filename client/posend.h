@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -25,9 +26,8 @@ public:
     explicit posend(ClientState& state, QWidget* parent = nullptr);
     ~posend() override;
 
-    Ui::posend* form() const { return ui.get(); }  // the controls, under their names
-    QTimer* messtimer;                             // 60 000 ms, enabled at the end of the load
-    QuickCheck* quickcheck;                        // between the ticks, started with messtimer
+    QTimer* messtimer;       // 60 000 ms, enabled at the end of the load
+    QuickCheck* quickcheck;  // between the ticks, started with messtimer
 
     // The composing state.
     QString CurrentTypeCode = QStringLiteral("info");
@@ -36,8 +36,7 @@ public:
 
     ClientState& state() const { return state_; }
 
-    platform::SSOption* MessHeader(int index) const;  // the type options 0..4
-    void MenuHelpSelectionClick(int index);           // the Help menu's item array; only 1 exists
+    void MenuHelpSelectionClick(int index);  // the Help menu's item array; only 1 exists
 
     // Load: false when the client must end (the user list failed, or the own user is missing);
     // the user list file is then closed again.
@@ -72,6 +71,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    platform::SSOption* MessHeader(int index) const;  // the type options 0..4
+    // The record's fields as the window names them, by their labels ("From"), in record order;
+    // the type code, which has no label, by its name in the record.
+    QStringList ShownFieldNames() const;
     void connectControls();
     void LoadTypePicture(const QString& file);
     ClientState& state_;

@@ -13,8 +13,9 @@ struct ClientSettings {
     QString UserName;
     int16_t MaxRetries = DefaultMaxRetries;
     QString VantaProgram;
-    int16_t BeepOnReceipt = False;
-    int16_t DisplayOnReceipt = False;
+    // [MessDispConfig] beep and display: -1 in the file switches each on, any other value off.
+    bool BeepOnReceipt = false;     // the note beeps when it opens
+    bool DisplayOnReceipt = false;  // the note opens in a normal window, else minimised
     int16_t CheckInterval = 0;
     bool NotifyOnReceipt = true;  // [MessDispConfig] notify: 0 turns notifications off
     // [MessDispConfig] QuickCheck=0 turns the check of the own record between fetches off;

@@ -82,7 +82,10 @@ void BM_PollNewUsers(benchmark::State& state)
         client.users.KnownUserCount = int16_t(known - NewUsers);
         taken = 0;
         state.ResumeTiming();
-        PollNewUsersWith(client, [&taken](const QString&) { ++taken; });
+        if (!PollNewUsersWith(client, [&taken](const QString&) { ++taken; }).ok()) {
+            state.SkipWithError("the poll failed");
+            break;
+        }
     }
     if (taken != NewUsers)
         state.SkipWithError("the poll did not take every new user");

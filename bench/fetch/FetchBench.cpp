@@ -56,7 +56,7 @@ void SetUpOffice(TestEnv& env, ClientState& client)
     settings.ServerDir = office.dir();
     settings.ProgramDir = QStringLiteral("K:\\");
     settings.UserName = QStringLiteral("Smith");
-    settings.DisplayOnReceipt = True;
+    settings.DisplayOnReceipt = true;
     settings.NotifyOnReceipt = false;
     client.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
     client.users.KnownUserCount = LoadKnownUsers(client.users, settings);

@@ -5,14 +5,15 @@
 //   ClientOffice office;                         // users BROWN (own), SMITH, JONES
 //   auto w = office.openWindow();                 // InitMainWindow has run on office.state
 //   office.record(2).writeCount ...               // record 2 as it is in LUMETA.LMF now
+#include "ControlByName.h"
 #include "TestEnv.h"
 #include "TestOffice.h"
 #include "TestApplication.h"
 
 #include "client/ClientState.h"
 #include "client/StartClient.h"
+#include "client/StorableInput.h"
 #include "client/posend.h"
-#include "ui_posend.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
@@ -20,8 +21,14 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "platform/gui/ListBox.h"
+#include "platform/gui/ThreeD.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QColor>
 #include <QImage>
 #include <QList>

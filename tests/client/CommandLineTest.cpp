@@ -111,12 +111,12 @@ TEST(ClientCommandLine, FieldLimitsAreTheForms)
 {
     ClientOffice office;
     posend w(office.state);
-    EXPECT_EQ(w.form()->fromfield->maxLength(), FromFieldLength);
-    EXPECT_EQ(w.form()->intel->maxLength(), TelFieldLength);
-    EXPECT_EQ(w.form()->inext->maxLength(), ExtFieldLength);
-    EXPECT_EQ(w.form()->datefield->maxLength(), DateFieldLength);
-    EXPECT_EQ(w.form()->timefield->maxLength(), TimeFieldLength);
-    EXPECT_EQ(w.form()->takenfield->maxLength(), TakenFieldLength);
+    EXPECT_EQ(ControlByName<QLineEdit>(&w, "fromfield")->maxLength(), FromFieldLength);
+    EXPECT_EQ(ControlByName<QLineEdit>(&w, "intel")->maxLength(), TelFieldLength);
+    EXPECT_EQ(ControlByName<QLineEdit>(&w, "inext")->maxLength(), ExtFieldLength);
+    EXPECT_EQ(ControlByName<QLineEdit>(&w, "datefield")->maxLength(), DateFieldLength);
+    EXPECT_EQ(ControlByName<QLineEdit>(&w, "timefield")->maxLength(), TimeFieldLength);
+    EXPECT_EQ(ControlByName<QLineEdit>(&w, "takenfield")->maxLength(), TakenFieldLength);
 }
 
 TEST(ClientCommandLine, RunningClientFetchesAfterAnsweringTheRequest)

@@ -5,7 +5,8 @@
 #include "FormChecks.h"
 
 #include "client/AboutBox.h"
-#include "client/OptionDialogs.h"
+#include "client/OptChkMess.h"
+#include "client/OptRepMess.h"
 #include "platform/SysInfo.h"
 #include "platform/gui/SystemMenu.h"
 #include "platform/gui/FormFonts.h"
@@ -47,8 +48,10 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
                                   "inext",   "datefield", "timefield",  "messbox"};
     auto main = [&](int type) {
         return [&, type]() -> std::unique_ptr<QWidget> {
-            w->MessHeader(type)->click();
-            w->form()->NewNote->setFocus();  // the focus the click took goes back
+            ControlByName<SSOption>(w.get(), ("MessHeader_" + std::to_string(type)).c_str())
+                ->click();
+            ControlByName<platform::SSCommand>(w.get(), "NewNote")
+                ->setFocus();  // the focus the click took goes back
             return nullptr;
         };
     };
@@ -58,7 +61,7 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
     };
     QStringList teleTabs = withTab(noteTabs, 4, "MessHeader_1");
     teleTabs.insert(teleTabs.size() - 1, "takenfield");
-    auto receipt = [this](int16_t display) {
+    auto receipt = [this](bool display) {
         return [this, display]() -> std::unique_ptr<QWidget> {
             office.state.settings.DisplayOnReceipt = display;
             return std::make_unique<OptRepMess>(nullptr, office.state.settings);
@@ -71,13 +74,13 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
             {"posend, Telephone", main(1), teleTabs, noteNames},
             {"posend, Urgent", main(4), withTab(noteTabs, 4, "MessHeader_4"), noteNames},
             {"OptRepMess, Display",
-             receipt(True),
+             receipt(true),
              {"ChkBeep", "RadDisp", "OkBut", "CanBut"},
              {},
              "Options - Receive Message",
              {{"Frame3D1", "On Receipt Of Message"}, {"OkBut", "&Set"}},
              QSize(3585 / 15, 2535 / 15)},
-            {"OptRepMess, Iconise", receipt(False), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
+            {"OptRepMess, Iconise", receipt(false), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
             {"OptChkMess",
              [this] { return std::make_unique<OptChkMess>(nullptr, office.state.settings); },
              {"UpdateTimeText", "SetBut", "CanBut"},
@@ -91,7 +94,7 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
 
 TEST_F(ClientForms, SpaceOnTheOptionTabReachesChangesNothing)
 {
-    office.state.settings.DisplayOnReceipt = False;
+    office.state.settings.DisplayOnReceipt = false;
     OptRepMess dialog(nullptr, office.state.settings);
     ASSERT_TRUE(ShowActive(&dialog));
     auto* display = dialog.findChild<SSOption*>("RadDisp");
@@ -119,33 +122,36 @@ TEST_F(ClientForms, ReceiverChosenWithEnterOrClickLeavesTheFocusInTheFromField)
     ASSERT_TRUE(ShowActive(w.get()));
     for (bool byEnter : {true, false}) {
         SCOPED_TRACE(byEnter ? "Enter" : "click");
-        w->form()->tofield->clear();
-        w->form()->tocombo->setFocus();
+        ControlByName<QLabel>(w.get(), "tofield")->clear();
+        ControlByName<platform::SSCommand>(w.get(), "tocombo")->setFocus();
         PressKey(Qt::Key_Space, QStringLiteral(" "));  // opens the list
-        ASSERT_TRUE(w->form()->userlist->isVisible());
+        ASSERT_TRUE(ControlByName<platform::ListBox>(w.get(), "userlist")->isVisible());
         ASSERT_EQ(FocusName(), QStringLiteral("userlist"));
-        w->form()->userlist->setCurrentRow(1);
+        ControlByName<platform::ListBox>(w.get(), "userlist")->setCurrentRow(1);
         if (byEnter)
             PressKey(Qt::Key_Return);
         else
-            emit w->form()->userlist->clicked(w->form()->userlist->model()->index(1, 0));
-        EXPECT_FALSE(w->form()->userlist->isVisible());
-        EXPECT_EQ(w->form()->tofield->text(), FixedField("Smith", 25));
+            emit ControlByName<platform::ListBox>(w.get(), "userlist")
+                ->clicked(
+                    ControlByName<platform::ListBox>(w.get(), "userlist")->model()->index(1, 0));
+        EXPECT_FALSE(ControlByName<platform::ListBox>(w.get(), "userlist")->isVisible());
+        EXPECT_EQ(ControlByName<QLabel>(w.get(), "tofield")->text(), FixedField("Smith", 25));
         EXPECT_EQ(FocusName(), QStringLiteral("fromfield"));
         // A Space typed next goes into the field; nothing is sent.
         PressKey(Qt::Key_Space, QStringLiteral(" "));
-        EXPECT_EQ(w->form()->fromfield->text(), QStringLiteral(" "));
-        w->form()->fromfield->clear();
+        EXPECT_EQ(ControlByName<QLineEdit>(w.get(), "fromfield")->text(), QStringLiteral(" "));
+        ControlByName<QLineEdit>(w.get(), "fromfield")->clear();
         EXPECT_EQ(office.record(2).writeCount, 0);
-        EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
+        EXPECT_TRUE(ControlByName<platform::SSPanel>(w.get(), "statusPanel")->caption().isEmpty());
     }
     // A "(DEL)" line is no choice: the list stays, and so does the focus.
-    w->form()->tocombo->click();
-    w->form()->userlist->setText(2, QStringLiteral("(DEL)") + FixedField("Jones", 25));
-    w->form()->userlist->setCurrentRow(2);
-    w->form()->userlist->setFocus();
+    ControlByName<platform::SSCommand>(w.get(), "tocombo")->click();
+    ControlByName<platform::ListBox>(w.get(), "userlist")
+        ->setText(2, QStringLiteral("(DEL)") + FixedField("Jones", 25));
+    ControlByName<platform::ListBox>(w.get(), "userlist")->setCurrentRow(2);
+    ControlByName<platform::ListBox>(w.get(), "userlist")->setFocus();
     PressKey(Qt::Key_Return);
-    EXPECT_TRUE(w->form()->userlist->isVisible());
+    EXPECT_TRUE(ControlByName<platform::ListBox>(w.get(), "userlist")->isVisible());
     EXPECT_EQ(FocusName(), QStringLiteral("userlist"));
 }
 
@@ -192,12 +198,13 @@ TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
     }
     ExpectTextFits(interval.findChild<QLabel*>("Label2"));
     ExpectTextFits(interval.findChild<QLabel*>("Label1"));
-    for (QMenu* menu : w->form()->menubar->findChildren<QMenu*>())
-        EXPECT_EQ(menu->font(), w->form()->menubar->font()) << menu->objectName().toStdString();
+    for (QMenu* menu : ControlByName<QMenuBar>(w.get(), "menubar")->findChildren<QMenu*>())
+        EXPECT_EQ(menu->font(), ControlByName<QMenuBar>(w.get(), "menubar")->font())
+            << menu->objectName().toStdString();
 
     // The status bar with a 25-character name: one line, the start whole, the rest cut.
     ASSERT_TRUE(ShowActive(w.get()));
-    SSPanel* status = w->form()->statusPanel;
+    SSPanel* status = ControlByName<platform::SSPanel>(w.get(), "statusPanel");
     const QFontMetrics metrics(status->font());
     const struct {
         QString name;

@@ -28,14 +28,17 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     EXPECT_EQ(office.record(2).status, UserAssigned);
     EXPECT_EQ(office.state.users.KnownUserCount, 2);
     EXPECT_EQ(
-        w->form()->userlist->lines(),
+        ControlByName<platform::ListBox>(w.get(), "userlist")->lines(),
         QStringList({FixedField("BROWN", 25), FixedField("Smith", 25), FixedField("Jones", 25)}));
-    EXPECT_FALSE(w->form()->userlist->isVisibleTo(w.get()));
-    EXPECT_EQ(w->form()->UserIdPanel->caption(), QStringLiteral("Brown"));
-    EXPECT_EQ(w->form()->datepanel->caption(), QStringLiteral("19 December 2026"));
-    EXPECT_EQ(w->form()->clockpanel->caption(), QStringLiteral("9:05"));
-    EXPECT_EQ(w->form()->datefield->text(), QStringLiteral("19-12-2026"));
-    EXPECT_EQ(w->form()->timefield->text(), QStringLiteral("9:05"));
+    EXPECT_FALSE(ControlByName<platform::ListBox>(w.get(), "userlist")->isVisibleTo(w.get()));
+    EXPECT_EQ(ControlByName<platform::SSPanel>(w.get(), "UserIdPanel")->caption(),
+              QStringLiteral("Brown"));
+    EXPECT_EQ(ControlByName<platform::SSPanel>(w.get(), "datepanel")->caption(),
+              QStringLiteral("19 December 2026"));
+    EXPECT_EQ(ControlByName<platform::SSPanel>(w.get(), "clockpanel")->caption(),
+              QStringLiteral("9:05"));
+    EXPECT_EQ(ControlByName<QLineEdit>(w.get(), "datefield")->text(), QStringLiteral("19-12-2026"));
+    EXPECT_EQ(ControlByName<QLineEdit>(w.get(), "timefield")->text(), QStringLiteral("9:05"));
     EXPECT_TRUE(w->messtimer->isActive());
     EXPECT_EQ(w->messtimer->interval(), 60000);
     EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
@@ -71,12 +74,12 @@ TEST(MainWindow, ExitResetsTheStatusOnce)
         office.setStatus(1, UserAdded);  // written by someone else after the client's reset
     };
     w->installEventFilter(&atClose);
-    w->form()->MessExit->trigger();
+    ControlByName<QAction>(w.get(), "MessExit")->trigger();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(seenAtClose, QList<int16_t>{UserAssigned}) << "reset before the window closed";
     EXPECT_EQ(office.record(1).status, UserAdded) << "the close wrote the status again";
 
-    w->form()->MessExit->trigger();
+    ControlByName<QAction>(w.get(), "MessExit")->trigger();
     w->close();
     w.reset();
     EXPECT_EQ(office.record(1).status, UserAdded) << "a later close wrote the status again";
@@ -138,7 +141,7 @@ TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
     auto w = office.openWindow();
     ASSERT_TRUE(w);
     EXPECT_EQ(office.state.users.KnownUserCount, 2);
-    EXPECT_EQ(w->form()->userlist->count(), 3);
+    EXPECT_EQ(ControlByName<platform::ListBox>(w.get(), "userlist")->count(), 3);
     QByteArray expected = bytes;
     PutInt16(expected, 31, UserInUse);
     EXPECT_EQ(office.env.readFile(office.listPath()), expected);
@@ -165,14 +168,19 @@ TEST(MainWindow, TypesSetHeadingColourPictureAndTakenBy)
     };
     for (const auto& t : types) {
         SCOPED_TRACE(t.heading);
-        w->MessHeader(t.index)->click();
-        EXPECT_EQ(w->form()->HeaderLabel->text(), QLatin1String(t.heading));
+        ControlByName<SSOption>(w.get(), ("MessHeader_" + std::to_string(t.index)).c_str())
+            ->click();
+        EXPECT_EQ(ControlByName<QLabel>(w.get(), "HeaderLabel")->text(), QLatin1String(t.heading));
         EXPECT_EQ(w->CurrentTypeCode, QLatin1String(t.code));
-        EXPECT_EQ(w->form()->HeaderLabel->palette().color(QPalette::WindowText).rgb() & 0xffffff,
+        EXPECT_EQ(ControlByName<QLabel>(w.get(), "HeaderLabel")
+                          ->palette()
+                          .color(QPalette::WindowText)
+                          .rgb()
+                      & 0xffffff,
                   QBColorRgb(t.colour));
-        EXPECT_EQ(w->form()->takenfield->isVisibleTo(w.get()), t.taken);
-        EXPECT_EQ(w->form()->takenlabel->isVisibleTo(w.get()), t.taken);
-        EXPECT_FALSE(w->form()->PostHead->pixmap().isNull());
+        EXPECT_EQ(ControlByName<QLineEdit>(w.get(), "takenfield")->isVisibleTo(w.get()), t.taken);
+        EXPECT_EQ(ControlByName<QLabel>(w.get(), "takenlabel")->isVisibleTo(w.get()), t.taken);
+        EXPECT_FALSE(ControlByName<QLabel>(w.get(), "PostHead")->pixmap().isNull());
     }
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
@@ -186,16 +194,16 @@ TEST(MainWindow, MissingTypePictureIsReportedAndTheWindowKeepsWorking)
     ASSERT_TRUE(w);
     for (int index : {1, 2}) {
         office.env.ui()->clear();
-        w->MessHeader(index)->click();
+        ControlByName<SSOption>(w.get(), ("MessHeader_" + std::to_string(index)).c_str())->click();
         ASSERT_EQ(office.env.ui()->boxes.size(), 1);
         EXPECT_EQ(
             office.env.ui()->boxes[0].text,
             QStringLiteral("Error loading header Bitmap file\rC:\\VANTAMSG\\")
                 + (index == 1 ? QStringLiteral("MESSTELE.BMP") : QStringLiteral("MESSWARN.BMP")));
         EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
-        EXPECT_TRUE(w->form()->PostHead->pixmap().isNull());
+        EXPECT_TRUE(ControlByName<QLabel>(w.get(), "PostHead")->pixmap().isNull());
     }
-    EXPECT_EQ(w->form()->HeaderLabel->text(), QStringLiteral("Warning"));
+    EXPECT_EQ(ControlByName<QLabel>(w.get(), "HeaderLabel")->text(), QStringLiteral("Warning"));
     EXPECT_EQ(w->CurrentTypeCode, QStringLiteral("warn"));
 }
 
@@ -211,7 +219,7 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
             0755);
 
     office.state.settings.VantaProgram = QStringLiteral("vanta.exe");
-    w->form()->ActVanta->trigger();
+    ControlByName<QAction>(w.get(), "ActVanta")->trigger();
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     QFile args(seen);
     for (int i = 0; i < 200 && args.size() == 0; ++i)
@@ -220,7 +228,7 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
     EXPECT_EQ(QString::fromUtf8(args.readAll()), FixedField("BROWN", 25) + QLatin1Char('|'));
 
     office.state.settings.VantaProgram = QStringLiteral("NOVANTA.EXE");
-    w->form()->vantastbut->click();
+    ControlByName<platform::SSCommand>(w.get(), "vantastbut")->click();
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,
               QStringLiteral("While trying to display a message\r") + Error(RunErr::FileNotFound)
@@ -235,7 +243,7 @@ TEST(MainWindow, HelpContentsOpensTheHelpFileOfTheProgramDirectory)
     ASSERT_TRUE(w);
     const QString log = office.env.scratch() + QStringLiteral("/help.log");
     qputenv("VANTAMSG_HELP_LOG", QFile::encodeName(log));
-    w->form()->HelpContents->trigger();
+    ControlByName<QAction>(w.get(), "HelpContents")->trigger();
     qunsetenv("VANTAMSG_HELP_LOG");
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

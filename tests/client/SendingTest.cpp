@@ -44,7 +44,7 @@ protected:
     void choose(int line)
     {
         w->ToggleReceiverList();
-        w->form()->userlist->setCurrentRow(line);
+        ControlByName<platform::ListBox>(w.get(), "userlist")->setCurrentRow(line);
         w->ChooseReceiver();
     }
     QList<RecordingUi::Box>& boxes() { return office.env.ui()->boxes; }
@@ -55,15 +55,17 @@ protected:
 
 TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
 {
-    w->MessHeader(1)->click();
-    w->form()->takenfield->setText(QStringLiteral("Jones"));
-    w->MessHeader(0)->click();  // the hidden taken-by text still goes along
+    ControlByName<SSOption>(w.get(), "MessHeader_1")->click();
+    ControlByName<QLineEdit>(w.get(), "takenfield")->setText(QStringLiteral("Jones"));
+    ControlByName<SSOption>(w.get(), "MessHeader_0")
+        ->click();  // the hidden taken-by text still goes along
     choose(1);
-    EXPECT_EQ(w->form()->tofield->text(), Smith);
+    EXPECT_EQ(ControlByName<QLabel>(w.get(), "tofield")->text(), Smith);
     EXPECT_EQ(w->SelectedUser, 1);
-    w->form()->fromfield->setText(QStringLiteral("Brown"));
-    w->form()->messbox->setPlainText(QStringLiteral("Call me\nsoon"));
-    w->form()->PostBut->click();
+    ControlByName<QLineEdit>(w.get(), "fromfield")->setText(QStringLiteral("Brown"));
+    ControlByName<StorableTextEdit>(w.get(), "messbox")
+        ->setPlainText(QStringLiteral("Call me\nsoon"));
+    ControlByName<platform::SSCommand>(w.get(), "PostBut")->click();
 
     EXPECT_TRUE(boxes().isEmpty());
     const QString expected =
@@ -73,13 +75,14 @@ TEST_F(Sending, StoresTheExactRecordAndAdvancesTheWriteCount)
     EXPECT_EQ(office.env.readFile(office.messagePath(2)).left(8), QByteArray("04010485"));
     EXPECT_EQ(office.record(2).writeCount, 1);
     EXPECT_EQ(office.record(2).readCount, 0);
-    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Message Sent - ") + Smith);
+    EXPECT_EQ(ControlByName<platform::SSPanel>(w.get(), "statusPanel")->caption(),
+              QStringLiteral("Message Sent - ") + Smith);
     EXPECT_FALSE(IsRangeLockedByOther(office.listPath(), UserRecordSize, UserRecordSize));
     EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
 
     // The composition stays for the next receiver.
     choose(2);
-    w->form()->SendMess->trigger();
+    ControlByName<QAction>(w.get(), "SendMess")->trigger();
     EXPECT_EQ(office.record(3).writeCount, 1);
     EXPECT_EQ(office.storedMessage(3, 1),
               QString(expected).replace(Smith, FixedField("Jones", 25)).toLatin1());
@@ -90,7 +93,8 @@ TEST_F(Sending, ToOneselfGoesToTheViewerAndNeverTouchesTheStore)
     RecordingViewers viewers(office.env, office.programDir);
     const QByteArray list = office.env.readFile(office.listPath());
     choose(0);
-    w->form()->messbox->setPlainText(QStringLiteral("note to self"));
+    ControlByName<StorableTextEdit>(w.get(), "messbox")
+        ->setPlainText(QStringLiteral("note to self"));
     w->SendComposedMessage();
     const QStringList shown = viewers.shown();
     ASSERT_EQ(shown.size(), 1);
@@ -98,12 +102,12 @@ TEST_F(Sending, ToOneselfGoesToTheViewerAndNeverTouchesTheStore)
     EXPECT_TRUE(shown[0].endsWith(QStringLiteral("@@note to self@@")));
     EXPECT_EQ(office.env.readFile(office.listPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(1)).isEmpty());
-    EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
+    EXPECT_TRUE(ControlByName<platform::SSPanel>(w.get(), "statusPanel")->caption().isEmpty());
 }
 
 TEST_F(Sending, NoReceiverChosen)
 {
-    w->form()->messbox->setPlainText(QStringLiteral("to nobody"));
+    ControlByName<StorableTextEdit>(w.get(), "messbox")->setPlainText(QStringLiteral("to nobody"));
     w->SendComposedMessage();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
@@ -121,10 +125,12 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("User Smith do not exist and may have been deleted\r"
                                               "Check with the System Administrator"));
-    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
-    EXPECT_EQ(w->form()->userlist->count(), 3);
-    EXPECT_EQ(w->form()->userlist->text(1), QStringLiteral("(DEL)") + Smith);
-    EXPECT_TRUE(w->form()->tofield->text().isEmpty());
+    EXPECT_EQ(ControlByName<platform::SSPanel>(w.get(), "statusPanel")->caption(),
+              QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(ControlByName<platform::ListBox>(w.get(), "userlist")->count(), 3);
+    EXPECT_EQ(ControlByName<platform::ListBox>(w.get(), "userlist")->text(1),
+              QStringLiteral("(DEL)") + Smith);
+    EXPECT_TRUE(ControlByName<QLabel>(w.get(), "tofield")->text().isEmpty());
     EXPECT_EQ(office.env.readFile(office.listPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(2)).isEmpty());
     EXPECT_FALSE(IsRangeLockedByOther(office.listPath(), UserRecordSize, UserRecordSize));
@@ -132,7 +138,7 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
     office.env.ui()->clear();
     choose(1);
     EXPECT_EQ(office.env.ui()->beeps, 1);
-    EXPECT_TRUE(w->form()->tofield->text().isEmpty());
+    EXPECT_TRUE(ControlByName<QLabel>(w.get(), "tofield")->text().isEmpty());
     w->SendComposedMessage();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("No receiver name selected"));
@@ -142,7 +148,7 @@ TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
 {
     office.state.settings.MaxRetries = 3;
     choose(1);
-    w->form()->messbox->setPlainText(QStringLiteral("blocked"));
+    ControlByName<StorableTextEdit>(w.get(), "messbox")->setPlainText(QStringLiteral("blocked"));
     const QByteArray list = office.env.readFile(office.listPath());
     {
         LockHolder holder(HoldRecord(office.listPath(), 2));
@@ -152,7 +158,8 @@ TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text, QStringLiteral("Error in trying to send message. Please try later"));
     EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
-    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(ControlByName<platform::SSPanel>(w.get(), "statusPanel")->caption(),
+              QStringLiteral("Send Error - ") + Smith);
     EXPECT_EQ(office.env.readFile(office.listPath()), list);
     EXPECT_TRUE(office.env.readFile(office.messagePath(2)).isEmpty());
     EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
@@ -191,9 +198,10 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
     const QByteArray list = office.env.readFile(office.listPath());
     const QByteArray file = office.env.readFile(office.messagePath(2));
     choose(1);
-    w->form()->messbox->setPlainText(QStringLiteral("note 51"));
+    ControlByName<StorableTextEdit>(w.get(), "messbox")->setPlainText(QStringLiteral("note 51"));
     w->SendComposedMessage();
-    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(ControlByName<platform::SSPanel>(w.get(), "statusPanel")->caption(),
+              QStringLiteral("Send Error - ") + Smith);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(
         boxes()[0].text.contains(QStringLiteral("full until the waiting messages are read")))
@@ -228,7 +236,8 @@ TEST_F(Sending, MessageFileThatCannotBeWrittenLeavesTheCounts)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.startsWith(
         QStringLiteral("Error occcurred while trying to send message.\r")));
-    EXPECT_EQ(w->form()->statusPanel->caption(), QStringLiteral("Send Error - ") + Smith);
+    EXPECT_EQ(ControlByName<platform::SSPanel>(w.get(), "statusPanel")->caption(),
+              QStringLiteral("Send Error - ") + Smith);
     EXPECT_EQ(office.record(2).writeCount, 0);
     EXPECT_FALSE(IsRangeLockedByOther(office.listPath(), UserRecordSize, UserRecordSize));
 }
@@ -242,9 +251,10 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
     };
     const QList<Case> cases = {
         // Named as the window's labels name them.
-        {w->form()->fromfield, "Br@@own", "From"},
-        {w->form()->intel, "0123@", "Tel"},
-        {w->form()->takenfield, "J@", "Taken By"},  // hidden for this type, still refused
+        {ControlByName<QLineEdit>(w.get(), "fromfield"), "Br@@own", "From"},
+        {ControlByName<QLineEdit>(w.get(), "intel"), "0123@", "Tel"},
+        {ControlByName<QLineEdit>(w.get(), "takenfield"), "J@",
+         "Taken By"},  // hidden for this type, still refused
         {nullptr, "see you @@ noon", "Message"},
     };
     choose(1);
@@ -254,7 +264,8 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
         if (c.edit)
             c.edit->setText(QString::fromUtf8(c.text));
         else
-            w->form()->messbox->setPlainText(QString::fromUtf8(c.text));
+            ControlByName<StorableTextEdit>(w.get(), "messbox")
+                ->setPlainText(QString::fromUtf8(c.text));
         w->SendComposedMessage();
         ASSERT_EQ(boxes().size(), 1);
         EXPECT_EQ(boxes()[0].text, QStringLiteral("The field \"") + QLatin1String(c.field)
@@ -262,18 +273,19 @@ TEST_F(Sending, FieldsThatWouldSplitTheRecordAreRefused)
                                                         "The message was not sent."));
         EXPECT_EQ(boxes()[0].title, QStringLiteral("Message Error"));
         EXPECT_EQ(office.record(2).writeCount, 0);
-        EXPECT_EQ(w->form()->tofield->text(), Smith);
+        EXPECT_EQ(ControlByName<QLabel>(w.get(), "tofield")->text(), Smith);
         if (c.edit) {
             EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.text));
             c.edit->clear();
         } else {
-            EXPECT_EQ(w->form()->messbox->toPlainText(), QString::fromUtf8(c.text));
-            w->form()->messbox->clear();
+            EXPECT_EQ(ControlByName<StorableTextEdit>(w.get(), "messbox")->toPlainText(),
+                      QString::fromUtf8(c.text));
+            ControlByName<StorableTextEdit>(w.get(), "messbox")->clear();
         }
     }
     // Not refused: an "@" inside a field.
     office.env.ui()->clear();
-    w->form()->fromfield->setText(QStringLiteral("a@b"));
+    ControlByName<QLineEdit>(w.get(), "fromfield")->setText(QStringLiteral("a@b"));
     w->SendComposedMessage();
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(office.record(2).writeCount, 1);
@@ -293,9 +305,12 @@ TEST_F(Sending, FieldsTakeOnlyStorableCharactersUpToTheirLimits)
         QLineEdit* edit;
         int limit;
     };
-    const QList<Case> cases = {{w->form()->fromfield, 25}, {w->form()->intel, 15},
-                               {w->form()->inext, 8},      {w->form()->datefield, 15},
-                               {w->form()->timefield, 8},  {w->form()->takenfield, 25}};
+    const QList<Case> cases = {{ControlByName<QLineEdit>(w.get(), "fromfield"), 25},
+                               {ControlByName<QLineEdit>(w.get(), "intel"), 15},
+                               {ControlByName<QLineEdit>(w.get(), "inext"), 8},
+                               {ControlByName<QLineEdit>(w.get(), "datefield"), 15},
+                               {ControlByName<QLineEdit>(w.get(), "timefield"), 8},
+                               {ControlByName<QLineEdit>(w.get(), "takenfield"), 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit->objectName().toStdString());
         c.edit->clear();
@@ -308,43 +323,45 @@ TEST_F(Sending, FieldsTakeOnlyStorableCharactersUpToTheirLimits)
         c.edit->insert(QStringLiteral("ok\u2713"));  // a paste with one bad character
         EXPECT_TRUE(c.edit->text().isEmpty());
     }
-    w->form()->messbox->clear();
-    Type(w->form()->messbox, QStringLiteral("Grüße\u2713"));
-    EXPECT_EQ(w->form()->messbox->toPlainText(), QStringLiteral("Grüße"));
+    ControlByName<StorableTextEdit>(w.get(), "messbox")->clear();
+    Type(ControlByName<StorableTextEdit>(w.get(), "messbox"), QStringLiteral("Grüße\u2713"));
+    EXPECT_EQ(ControlByName<StorableTextEdit>(w.get(), "messbox")->toPlainText(),
+              QStringLiteral("Grüße"));
     EXPECT_GE(office.env.ui()->beeps, 1);
 }
 
 TEST_F(Sending, NewMessageClearsTheFormButKeepsTheReceiver)
 {
     choose(2);
-    w->MessHeader(3)->click();
-    w->form()->fromfield->setText(QStringLiteral("x"));
-    w->form()->messbox->setPlainText(QStringLiteral("y"));
-    w->form()->statusPanel->setCaption(QStringLiteral("Message Sent - x"));
+    ControlByName<SSOption>(w.get(), "MessHeader_3")->click();
+    ControlByName<QLineEdit>(w.get(), "fromfield")->setText(QStringLiteral("x"));
+    ControlByName<StorableTextEdit>(w.get(), "messbox")->setPlainText(QStringLiteral("y"));
+    ControlByName<platform::SSPanel>(w.get(), "statusPanel")
+        ->setCaption(QStringLiteral("Message Sent - x"));
     SetClock(QDateTime(QDate(2027, 1, 2), QTime(14, 30)));
-    w->form()->NewMess->trigger();
-    EXPECT_TRUE(w->MessHeader(0)->value());
+    ControlByName<QAction>(w.get(), "NewMess")->trigger();
+    EXPECT_TRUE(ControlByName<SSOption>(w.get(), "MessHeader_0")->value());
     EXPECT_EQ(w->CurrentTypeCode, QStringLiteral("info"));
-    EXPECT_TRUE(w->form()->tofield->text().isEmpty());
-    EXPECT_TRUE(w->form()->fromfield->text().isEmpty());
-    EXPECT_TRUE(w->form()->messbox->toPlainText().isEmpty());
-    EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
-    EXPECT_EQ(w->form()->datefield->text(), QStringLiteral("02-01-2027"));
-    EXPECT_EQ(w->form()->timefield->text(), QStringLiteral("14:30"));
+    EXPECT_TRUE(ControlByName<QLabel>(w.get(), "tofield")->text().isEmpty());
+    EXPECT_TRUE(ControlByName<QLineEdit>(w.get(), "fromfield")->text().isEmpty());
+    EXPECT_TRUE(ControlByName<StorableTextEdit>(w.get(), "messbox")->toPlainText().isEmpty());
+    EXPECT_TRUE(ControlByName<platform::SSPanel>(w.get(), "statusPanel")->caption().isEmpty());
+    EXPECT_EQ(ControlByName<QLineEdit>(w.get(), "datefield")->text(), QStringLiteral("02-01-2027"));
+    EXPECT_EQ(ControlByName<QLineEdit>(w.get(), "timefield")->text(), QStringLiteral("14:30"));
     EXPECT_EQ(w->SelectedUser, 2);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
 
 TEST_F(Sending, ReceiverListOpensAndClosesFromButtonAndNameField)
 {
-    QWidget* list = w->form()->userlist;
-    w->form()->statusPanel->setCaption(QStringLiteral("old"));
-    w->form()->tocombo->click();
+    QWidget* list = ControlByName<platform::ListBox>(w.get(), "userlist");
+    ControlByName<platform::SSPanel>(w.get(), "statusPanel")->setCaption(QStringLiteral("old"));
+    ControlByName<platform::SSCommand>(w.get(), "tocombo")->click();
     EXPECT_TRUE(list->isVisibleTo(w.get()));
-    EXPECT_TRUE(w->form()->statusPanel->caption().isEmpty());
+    EXPECT_TRUE(ControlByName<platform::SSPanel>(w.get(), "statusPanel")->caption().isEmpty());
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w->form()->tofield, &release);
+    QApplication::sendEvent(ControlByName<QLabel>(w.get(), "tofield"), &release);
     EXPECT_FALSE(list->isVisibleTo(w.get()));
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/Program.h"
 #include "platform/RunError.h"
+#include "client/AboutBox.h"
 #include "platform/gui/SystemMenu.h"
 
 #include <QWidget>
@@ -130,7 +131,8 @@ TEST(StartClient, CommandLineWinsOverUserId)
     EXPECT_EQ(office.state.settings.UserName, QStringLiteral("smith"));
     EXPECT_EQ(office.state.users.OwnUserTemplate.name, FixedField("SMITH", UserNameWidth));
     EXPECT_EQ(office.state.users.KnownUsers[0].recordNumber, 2);
-    EXPECT_EQ(window->form()->UserIdPanel->caption(), QStringLiteral("smith"));
+    EXPECT_EQ(ControlByName<platform::SSPanel>(window.get(), "UserIdPanel")->caption(),
+              QStringLiteral("smith"));
     window->close();
 
     // Without one, the key counts, read without its trailing blanks.
@@ -183,29 +185,39 @@ TEST(StartClient, SettingsAndTheirDefaults)
 {
     struct Case {
         QList<std::pair<QString, QString>> keys;  // "Section/key" = value
-        int16_t maxRetries, beep, display, checkInterval;
+        int16_t maxRetries;
+        bool beep, display;
+        int16_t checkInterval;
         QString vanta;
     };
     const QList<Case> cases = {
-        {{}, 50, 0, 0, 0, QString()},
+        {{}, 50, false, false, 0, QString()},
         {{{"Config/MaxRetries", "7"},
           {"MessDispConfig/beep", "-1"},
           {"MessDispConfig/display", "-1"},
           {"MessDispConfig/CheckMessage", "5"},
           {"ExeNames/VantaExe", "VANTA.EXE"}},
          7,
-         -1,
-         -1,
+         true,
+         true,
          5,
          QStringLiteral("VANTA.EXE")},
-        {{{"Config/MaxRetries", "0"}, {"MessDispConfig/beep", "1"}}, 50, 1, 0, 0, QString()},
-        {{{"Config/MaxRetries", "-3"}}, 50, 0, 0, 0, QString()},
-        {{{"Config/MaxRetries", "abc"}}, 50, 0, 0, 0, QString()},
+        // Only -1 switches the beep or the normal window on.
+        {{{"Config/MaxRetries", "0"},
+          {"MessDispConfig/beep", "1"},
+          {"MessDispConfig/display", "5"}},
+         50,
+         false,
+         false,
+         0,
+         QString()},
+        {{{"Config/MaxRetries", "-3"}}, 50, false, false, 0, QString()},
+        {{{"Config/MaxRetries", "abc"}}, 50, false, false, 0, QString()},
         // Out of the 16-bit range reads like a missing key.
         {{{"Config/MaxRetries", "99999"}, {"MessDispConfig/CheckMessage", "99999"}},
          50,
-         0,
-         0,
+         false,
+         false,
          0,
          QString()},
     };
@@ -216,8 +228,8 @@ TEST(StartClient, SettingsAndTheirDefaults)
         SetArguments({});
         ClientSettings& settings = office.state.settings;
         ReadUserNameArgument(settings);
-        ASSERT_TRUE(ReadProgramDir(settings));
-        ASSERT_TRUE(ReadWorkstationConfig(settings, QStringLiteral("LUMETA.LMF")));
+        ASSERT_TRUE(ReadProgramDir(settings).ok());
+        ASSERT_TRUE(ReadWorkstationConfig(settings, QStringLiteral("LUMETA.LMF")).ok());
         ReadDisplayConfig(settings);
         EXPECT_EQ(office.state.settings.ProgramDir, QStringLiteral("C:\\VANTAMSG\\"));
         EXPECT_EQ(office.state.settings.ServerDir, QStringLiteral("H:\\MSGSRV\\"));

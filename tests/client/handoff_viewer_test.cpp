@@ -5,6 +5,7 @@
 #include "KitViewer.h"
 #include "receiving_fixture.h"
 
+#include "client/ClientSettings.h"
 #include "client/NoteDelivery.h"
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
@@ -102,20 +103,24 @@ TEST(HandoffCommandLine, FourTokensFromTheSettings)
 {
     StoreOffice office;
     struct Case {
-        int16_t beep, display;
+        const char* beep;
+        const char* display;  // as "VantaMsg.ini" gives them
         const char* tokens;
     };
     const Case cases[] = {
-        {-1, -1, "1 0"},  // beep, normal window
-        {0, 0, "0 1"},    // no beep, minimised
-        {1, 1, "0 1"},    // only -1 switches either on
-        {-1, 0, "1 1"},
+        {"-1", "-1", "1 0"},  // beep, normal window
+        {"0", "0", "0 1"},    // no beep, minimised
+        {"1", "1", "0 1"},    // only -1 switches either on
+        {"-1", "0", "1 1"},
     };
+    const QString ini = office.state.settings.ProgramDir + QStringLiteral("VantaMsg.ini");
     for (const Case& c : cases) {
-        office.state.settings.BeepOnReceipt = c.beep;
-        office.state.settings.DisplayOnReceipt = c.display;
+        office.env.writeFile(ini, QByteArray("[MessDispConfig]\r\nbeep=") + c.beep
+                                      + "\r\ndisplay=" + c.display + "\r\n");
+        ReadDisplayConfig(office.state.settings);
         EXPECT_EQ(ViewerCommandLine(office.state.settings, 3),
-                  QStringLiteral("C:\\VANTAMSG\\lumeta.exe C:\\VANTAMSG\\ 3 ") + c.tokens);
+                  QStringLiteral("C:\\VANTAMSG\\lumeta.exe C:\\VANTAMSG\\ 3 ") + c.tokens)
+            << c.beep << " " << c.display;
     }
 }
 
@@ -145,8 +150,8 @@ TEST(HandoffViewer, WaitsForItsOwnViewerWhileTheWindowsEventsRunAndPokesNoOther)
     StoreOffice office;
     const QString argsFile = office.env.scratch() + QStringLiteral("/viewer-args");
     InstallStandInViewer(office, argsFile, "exec sleep 600");
-    office.state.settings.BeepOnReceipt = True;
-    office.state.settings.DisplayOnReceipt = False;
+    office.state.settings.BeepOnReceipt = true;
+    office.state.settings.DisplayOnReceipt = false;
 
     // An older viewer waits empty on "vesk"; the record must not go to it.
     WaitingViewer older;
@@ -240,7 +245,7 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
         GTEST_SKIP() << "the viewer or its pictures are not built";
     StoreOffice office;
     InstallKitViewer(office);
-    office.state.settings.DisplayOnReceipt = True;
+    office.state.settings.DisplayOnReceipt = true;
     ASSERT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk")) << "another viewer waits already";
 
     EXPECT_TRUE(ShowMessageInViewer(office.state, Record));

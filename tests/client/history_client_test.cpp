@@ -3,6 +3,7 @@
 // and followed until its receiver's workstation has taken it; a history that cannot be
 // written costs no note.
 #include "ClientOffice.h"
+#include "ControlByName.h"
 #include "RecordingViewers.h"
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
@@ -107,11 +108,11 @@ protected:
     void send(int line, const QString& text)
     {
         w->ToggleReceiverList();
-        w->form()->userlist->setCurrentRow(line);
+        ControlByName<platform::ListBox>(w.get(), "userlist")->setCurrentRow(line);
         w->ChooseReceiver();
-        w->form()->fromfield->setText(QStringLiteral("Brown"));
-        w->form()->messbox->setPlainText(text);
-        w->form()->PostBut->click();
+        ControlByName<QLineEdit>(w.get(), "fromfield")->setText(QStringLiteral("Brown"));
+        ControlByName<StorableTextEdit>(w.get(), "messbox")->setPlainText(text);
+        ControlByName<platform::SSCommand>(w.get(), "PostBut")->click();
     }
     ClientOffice office;
     std::unique_ptr<posend> w;

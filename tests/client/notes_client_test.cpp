@@ -6,7 +6,8 @@
 
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
-#include "client/OptionDialogs.h"
+#include "client/OptChkMess.h"
+#include "client/OptRepMess.h"
 #include "client/StartClient.h"
 #include "client/posend.h"
 #include "common/NoteJournal.h"
@@ -139,8 +140,8 @@ TEST(NotesInTheJournal, OptionsSetHoldAtTheNextStart)
     const QString ini = office.state.settings.ProgramDir + QStringLiteral("VantaMsg.ini");
     office.env.writeFile(ini,
                          "[Config]\r\nDirectory=S:\\OFFICE\\\r\n[MessDispConfig]\r\nnotify=0\r\n");
-    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt =
-        office.state.settings.CheckInterval = 0;
+    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt = false;
+    office.state.settings.CheckInterval = 0;
     {
         OptRepMess dialog(nullptr, office.state.settings);
         dialog.findChild<SSCheck*>("ChkBeep")->setValue(true);
@@ -153,12 +154,14 @@ TEST(NotesInTheJournal, OptionsSetHoldAtTheNextStart)
         dialog.findChild<SSCommand*>("SetBut")->click();
     }
     // The next start reads what Set wrote.
-    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt =
-        office.state.settings.CheckInterval = 0;
+    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt = false;
+    office.state.settings.CheckInterval = 0;
     office.state.settings.NotifyOnReceipt = true;
     ReadDisplayConfig(office.state.settings);
-    EXPECT_EQ(office.state.settings.BeepOnReceipt, -1);
-    EXPECT_EQ(office.state.settings.DisplayOnReceipt, -1);
+    EXPECT_TRUE(office.state.settings.BeepOnReceipt);
+    EXPECT_TRUE(office.state.settings.DisplayOnReceipt);
+    EXPECT_TRUE(office.env.readFile(ini).contains("beep=-1\r\ndisplay=-1\r\n"))
+        << "the file's true";
     EXPECT_EQ(office.state.settings.CheckInterval, 7);
     EXPECT_FALSE(office.state.settings.NotifyOnReceipt) << "notify=0 turns notifications off";
     EXPECT_TRUE(office.env.readFile(ini).startsWith("[Config]\r\nDirectory=S:\\OFFICE\\\r\n"))

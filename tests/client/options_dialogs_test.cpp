@@ -1,7 +1,9 @@
 // The on-receipt options and the check interval dialogs.
 #include "receiving_fixture.h"
 
-#include "client/OptionDialogs.h"
+#include "client/ClientSettings.h"
+#include "client/OptChkMess.h"
+#include "client/OptRepMess.h"
 #include "common/Config.h"
 #include "platform/gui/ThreeD.h"
 #include "platform/Ui.h"
@@ -54,14 +56,21 @@ QStringList TabChain(QWidget* first, int length)
 TEST_F(OptionsTest, ReceiptOptionsOpenFromTheSettings)
 {
     struct Case {
-        int16_t beep, display;
+        const char* beep;
+        const char* display;  // as "VantaMsg.ini" gives them
         bool ticked, displaySelected;
     };
-    const Case cases[] = {{0, 0, false, false}, {-1, -1, true, true}, {1, 1, true, false}};
+    // A value other than -1 is off, in the dialog as in the note it governs.
+    const Case cases[] = {
+        {"0", "0", false, false}, {"-1", "-1", true, true}, {"1", "1", false, false}};
+    StoreOffice office;
+    const QString ini = office.state.settings.ProgramDir + QStringLiteral("VantaMsg.ini");
     for (const Case& c : cases) {
-        settings.BeepOnReceipt = c.beep;
-        settings.DisplayOnReceipt = c.display;
-        OptRepMess dialog(nullptr, settings);
+        SCOPED_TRACE(c.beep);
+        office.env.writeFile(ini, QByteArray("[MessDispConfig]\r\nbeep=") + c.beep
+                                      + "\r\ndisplay=" + c.display + "\r\n");
+        ReadDisplayConfig(office.state.settings);
+        OptRepMess dialog(nullptr, office.state.settings);
         EXPECT_EQ(control<SSCheck>(dialog, "ChkBeep")->value(), c.ticked);
         EXPECT_EQ(control<SSOption>(dialog, "RadDisp")->value(), c.displaySelected);
         EXPECT_EQ(control<SSOption>(dialog, "RadIcon")->value(), !c.displaySelected);
@@ -70,27 +79,39 @@ TEST_F(OptionsTest, ReceiptOptionsOpenFromTheSettings)
 
 TEST_F(OptionsTest, SetStoresOnlyTrueOrFalse)
 {
-    settings.BeepOnReceipt = 1;  // as a file may give it
-    settings.DisplayOnReceipt = 5;
+    StoreOffice office;
+    ClientSettings& settings = office.state.settings;
+    const QString ini = settings.ProgramDir + QStringLiteral("VantaMsg.ini");
+    auto stored = [&](const char* key) {
+        return ReadProfileText(ini, QStringLiteral("MessDispConfig"), QLatin1String(key));
+    };
+    office.env.writeFile(ini, "[MessDispConfig]\r\nbeep=1\r\ndisplay=5\r\n");  // as a file may
+    ReadDisplayConfig(settings);
     OptRepMess dialog(nullptr, settings);
+    control<SSCheck>(dialog, "ChkBeep")->setValue(true);
     control<SSCommand>(dialog, "OkBut")->click();
-    EXPECT_EQ(settings.BeepOnReceipt, -1);
-    EXPECT_EQ(settings.DisplayOnReceipt, 0);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(settings.BeepOnReceipt);
+    EXPECT_FALSE(settings.DisplayOnReceipt);
+    EXPECT_EQ(stored("beep"), QStringLiteral("-1"));
+    EXPECT_EQ(stored("display"), QStringLiteral("0"));
 
     OptRepMess again(nullptr, settings);
     control<SSCheck>(again, "ChkBeep")->setValue(false);
     control<SSOption>(again, "RadDisp")->setValue(true);
     EXPECT_FALSE(control<SSOption>(again, "RadIcon")->value());  // one group
     control<SSCommand>(again, "OkBut")->click();
-    EXPECT_EQ(settings.BeepOnReceipt, 0);
-    EXPECT_EQ(settings.DisplayOnReceipt, -1);
+    EXPECT_FALSE(settings.BeepOnReceipt);
+    EXPECT_TRUE(settings.DisplayOnReceipt);
+    EXPECT_EQ(stored("beep"), QStringLiteral("0"));
+    EXPECT_EQ(stored("display"), QStringLiteral("-1"));
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
 
 TEST_F(OptionsTest, CancelKeepsAllThreeSettings)
 {
-    settings.BeepOnReceipt = -1;
-    settings.DisplayOnReceipt = 0;
+    settings.BeepOnReceipt = true;
+    settings.DisplayOnReceipt = false;
     settings.CheckInterval = 4;
     {
         OptRepMess dialog(nullptr, settings);
@@ -104,8 +125,8 @@ TEST_F(OptionsTest, CancelKeepsAllThreeSettings)
         control<QLineEdit>(dialog, "UpdateTimeText")->setText("9");
         control<SSCommand>(dialog, "CanBut")->click();
     }
-    EXPECT_EQ(settings.BeepOnReceipt, -1);
-    EXPECT_EQ(settings.DisplayOnReceipt, 0);
+    EXPECT_TRUE(settings.BeepOnReceipt);
+    EXPECT_FALSE(settings.DisplayOnReceipt);
     EXPECT_EQ(settings.CheckInterval, 4);
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 }

@@ -20,8 +20,8 @@ TEST(ReceiptSound, AFetchWithTheBeepOptionPlaysItInTheNewNote)
         GTEST_SKIP() << "no session bus";
     if (!KitViewerBuilt())
         GTEST_SKIP() << "the viewer or its pictures are not built";
-    for (const int16_t beep : {True, False}) {
-        SCOPED_TRACE(beep == True ? "beep on receipt" : "no beep");
+    for (const bool beep : {true, false}) {
+        SCOPED_TRACE(beep ? "beep on receipt" : "no beep");
         StoreOffice office;
         InstallKitViewer(office);
         office.state.settings.BeepOnReceipt = beep;
@@ -35,7 +35,7 @@ TEST(ReceiptSound, AFetchWithTheBeepOptionPlaysItInTheNewNote)
         qunsetenv("VANTAMSG_SOUND_LOG");
         QFile log(sounds);
         const QByteArray asked = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-        EXPECT_EQ(asked, beep == True ? QByteArray("message-new-instant\n") : QByteArray());
+        EXPECT_EQ(asked, beep ? QByteArray("message-new-instant\n") : QByteArray());
         EndAllViewers();
         ASSERT_TRUE(WaitUntil([] { return RunningViewerTopics().isEmpty(); }));
     }

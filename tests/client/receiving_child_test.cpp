@@ -83,8 +83,8 @@ int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
     state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
     state.settings.UserName = QStringLiteral("Smith");
     state.settings.MaxRetries = DefaultMaxRetries;
-    state.settings.BeepOnReceipt = False;
-    state.settings.DisplayOnReceipt = False;
+    state.settings.BeepOnReceipt = false;
+    state.settings.DisplayOnReceipt = false;
     state.users.OwnUserTemplate = UserRecord();
     state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
     state.users.KnownUserCount = LoadKnownUsers(state.users, state.settings);

@@ -2,6 +2,8 @@
 #include "LockHolder.h"
 #include "receiving_fixture.h"
 
+#include "client/ErrorBoxes.h"
+
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 
@@ -26,7 +28,11 @@ struct Poll {
     QStringList lines = {};
     void operator()()
     {
-        PollNewUsersWith(state, [this](const QString& l) { lines << l; });
+        // Its failure shown as the window shows it.
+        if (const Result<void> polled =
+                PollNewUsersWith(state, [this](const QString& l) { lines << l; });
+            !polled.ok())
+            ShowErrorBox({polled.error().text});
     }
 };
 

@@ -6,7 +6,9 @@
 // writer that never comes, and writes nothing.
 #include "e2e/Office.h"
 
+#include "client/ClientSettings.h"
 #include "client/ClientState.h"
+#include "client/ErrorBoxes.h"
 #include "client/Receiving.h"
 #include "client/StartClient.h"
 #include "common/Config.h"
@@ -158,8 +160,11 @@ protected:
         auto ui = std::make_shared<RecordingUi>();
         SetUserInterface(ui);
         ClientState state;
-        if (ReadClientSettings(state) && LoadKnownUsers(state.users, state.settings) >= 0
-            && state.users.KnownUsers[0].recordNumber == Office::John)
+        // The start's failure shown as the client's start shows it.
+        if (const Result<void> read = ReadClientSettings(state); !read.ok())
+            ShowClientFailure(read.error());
+        else if (LoadKnownUsers(state.users, state.settings) >= 0
+                 && state.users.KnownUsers[0].recordNumber == Office::John)
             FetchMessagesWith(state, [&](const QString& record) {
                 shown << record;
                 return true;
@@ -338,7 +343,7 @@ TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
     InRoot john(office.root(QStringLiteral("john")));
     ClientState state;
     if (c.op == Op::PollNewUsers) {
-        ASSERT_TRUE(ReadClientSettings(state));
+        ASSERT_TRUE(ReadClientSettings(state).ok());
         ASSERT_GE(LoadKnownUsers(state.users, state.settings), 0);
         const ProgramRun add =
             office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),

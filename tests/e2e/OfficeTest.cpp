@@ -140,7 +140,7 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     auto ui = std::make_shared<RecordingUi>();
     SetUserInterface(ui);
     ClientState state;
-    ASSERT_TRUE(ReadClientSettings(state));
+    ASSERT_TRUE(ReadClientSettings(state).ok());
     ASSERT_EQ(LoadClientUserList(state), UserListLoad::Loaded);
     ASSERT_EQ(state.users.KnownUsers[0].recordNumber, Office::John);
     QStringList shown;

@@ -22,7 +22,9 @@
 #include "LoadMessages.h"
 #include "OfficeCounts.h"
 
+#include "client/ClientSettings.h"
 #include "client/ClientState.h"
+#include "client/ErrorBoxes.h"
 #include "client/Receiving.h"
 #include "client/Delivery.h"
 #include "client/StartClient.h"
@@ -189,7 +191,14 @@ bool InstallWorkstation(const Options& o)
 // The client's start as far as the store is concerned.
 bool StartWorkstation(ClientState& state)
 {
-    if (!ReadClientSettings(state) || LoadClientUserList(state) != UserListLoad::Loaded)
+    if (const Result<void> read = ReadClientSettings(state); !read.ok()) {
+        ShowClientFailure(read.error());
+        return false;
+    }
+    const UserListLoad loaded = LoadClientUserList(state);
+    if (loaded == UserListLoad::OwnUserUnknown)
+        ShowClientFailure(UnknownOwnUser(state));
+    if (loaded != UserListLoad::Loaded)
         return false;
     SetOwnStatus(state.users, state.settings.MaxRetries, UserInUse);
     return true;
