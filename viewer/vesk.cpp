@@ -1,5 +1,6 @@
 #include "viewer/vesk.h"
 
+#include "viewer/NotePdf.h"
 #include "viewer/NotePlacement.h"
 #include "viewer/NoteType.h"
 #include "viewer/NoteWait.h"
@@ -396,6 +397,8 @@ void vesk::PrintNote()
         p.KillDoc();
         unsetCursor();
         ShowViewerMessage(e.text());
+        if (p.LastFoundNoPrinter())
+            OfferNoteAsPdf(this, tokens_.NoteNumber);
         return;
     }
     unsetCursor();

@@ -69,15 +69,21 @@ PrintPagesFunction printModule()
                    QStringLiteral("the printing module cannot be loaded:") + failures);
 }
 
-void render(const QStringList& lines)
+// Renders `lines` on the default printer, or into the PDF file `pdfFile` when it is not empty.
+// `noPrinter` tells whether it failed only because no default printer is installed.
+void render(const QStringList& lines, const QString& pdfFile, bool& noPrinter)
 {
+    noPrinter = false;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw RunError(RunErr::DeviceUnavailable,
                        QStringLiteral("printing needs the window system"));
     QString detail;
-    const int failure = printModule()(lines, qEnvironmentVariable("VANTAMSG_PRINT_FILE"), detail);
-    if (failure)
-        throw RunError(failure, detail);
+    const int failure = printModule()(lines, pdfFile, detail);
+    if (!failure)
+        return;
+    noPrinter = pdfFile.isEmpty() && failure == RunErr::DeviceUnavailable
+                && detail == QLatin1String(NoDefaultPrinterDetail);
+    throw RunError(failure, detail);
 }
 
 }  // namespace
@@ -117,7 +123,15 @@ void PrinterObject::EndDoc()
 {
     last_ = Lines();
     lines_ = QStringList{QString()};
-    render(last_);
+    render(last_, qEnvironmentVariable("VANTAMSG_PRINT_FILE"), noPrinter_);
+}
+
+void PrinterObject::WriteLastDocumentAsPdf(const QString& file) const
+{
+    if (file.isEmpty())
+        throw RunError(RunErr::PathFileAccess, QStringLiteral("no PDF file named"));
+    bool noPrinter = false;
+    render(last_, file, noPrinter);
 }
 
 void PrinterObject::KillDoc() { lines_ = QStringList{QString()}; }

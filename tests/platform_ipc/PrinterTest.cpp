@@ -127,12 +127,18 @@ TEST_F(PrinterOutput, FailuresAreErrorsNotSilentSuccess)
     p.Print("x").NewLine();
     EXPECT_EQ(ErrorOf([&] { p.EndDoc(); }), RunErr::PathFileAccess) << "an unwritable print file";
     EXPECT_TRUE(p.Lines().isEmpty());
+    EXPECT_FALSE(p.LastFoundNoPrinter()) << "a failing file is no missing printer";
 
     qunsetenv("VANTAMSG_PRINT_FILE");
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "this machine has a default printer";
     p.Print("x").NewLine();
     EXPECT_EQ(ErrorOf([&] { p.EndDoc(); }), RunErr::DeviceUnavailable) << "without a printer";
+    EXPECT_TRUE(p.LastFoundNoPrinter());
+    // The page that found no printer can still be written as PDF.
+    const QString pdf = dir_.filePath("instead.pdf");
+    EXPECT_EQ(ErrorOf([&] { p.WriteLastDocumentAsPdf(pdf); }), 0);
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
 }
 
 TEST_F(PrinterOutput, WithoutThePrintingModuleNothingIsPrinted)

@@ -1,11 +1,16 @@
 #include "ViewerFixture.h"
 
+#include "viewer/NotePdf.h"
+
 #include "platform/gui/Printer.h"
 #include "platform/RunError.h"
 
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace platform;
 
@@ -17,6 +22,21 @@ QString At(int column, const QString& text) { return QString(column - 1, u' ') +
 QString TwoParts(const QString& first, const QString& second)
 {
     return first.leftJustified(29) + second;
+}
+
+// The text of a PDF file as pdftotext lays it out, each line trimmed; nullopt without pdftotext.
+std::optional<QStringList> PdfText(const QString& pdf)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        lines << line.trimmed();
+    return lines;
 }
 
 class PrintTest : public ViewerTest {
@@ -66,15 +86,10 @@ TEST_F(PrintTest, TelephoneNoteWithTakenByAndTwoLines)
     EXPECT_EQ(printed(f), expected);
 
     // The page itself, as the printer got it.
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
+    const std::optional<QStringList> text = PdfText(pdf());
+    if (!text)
         GTEST_SKIP() << "pdftotext is not installed";
-    QProcess p;
-    p.start(pdftotext, {QStringLiteral("-layout"), pdf(), QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-        lines << line.trimmed();
+    const QStringList& lines = *text;
     EXPECT_TRUE(lines.contains(QStringLiteral("Telephone"))) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Taken By :Jones")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Please call back")));
@@ -114,6 +129,136 @@ TEST_F(PrintTest, PrinterErrorIsReported)
     EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(Printer().Lines().isEmpty());  // nothing left over for the next print
+}
+
+// A machine without a printer: CUPS pointed at a server that is not there, no print file set.
+class PrintWithoutPrinter : public PrintTest {
+protected:
+    PrintWithoutPrinter()
+    {
+        qunsetenv("VANTAMSG_PRINT_FILE");
+        for (const char* name : {"CUPS_SERVER", "HOME", "XDG_CONFIG_HOME"})
+            saved_.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv("CUPS_SERVER", QFile::encodeName(dir.filePath(QStringLiteral("no-cups.sock"))));
+        qputenv("HOME", QFile::encodeName(home()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        QDir().mkpath(home());
+    }
+    ~PrintWithoutPrinter() override
+    {
+        for (const Saved& s : saved_) {
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+    void SetUp() override
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            GTEST_SKIP() << "this machine still has a default printer";
+    }
+    QString home() const { return dir.filePath(QStringLiteral("home")); }
+
+    // Print clicked on a telephone note, the box answered, then the offer `offerAnswer`.
+    void clickPrint(int offerAnswer)
+    {
+        vesk& w = startNote();
+        show(Record(TeleFields()));
+        env.ui()->answers << ID::OK << offerAnswer;
+        Controls(w).PrintBut->click();
+        EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+        EXPECT_TRUE(Printer().Lines().isEmpty());
+    }
+    void expectBoxThenOffer()
+    {
+        const QList<RecordingUi::Box>& boxes = env.ui()->boxes;
+        ASSERT_GE(boxes.size(), 2);
+        EXPECT_EQ(boxes[0].text, Error(RunErr::DeviceUnavailable));
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Message Error"));
+        EXPECT_EQ(boxes[1].text, QLatin1String(SaveAsPdfQuestion));
+        EXPECT_EQ(boxes[1].flags, MB::YesNo | MB::IconQuestion);
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    QList<Saved> saved_;
+};
+
+TEST_F(PrintWithoutPrinter, BoxThenOfferSavesThePrintersPage)
+{
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+    saveAnswers << chosen;
+    clickPrint(ID::Yes);
+    expectBoxThenOffer();
+    EXPECT_EQ(env.ui()->boxes.size(), 2) << "no error after the PDF was written";
+    EXPECT_EQ(saveDialogs, QStringList{QStringLiteral("Save Note as PDF: ") + home()
+                                       + QStringLiteral("/Note 3.pdf")});
+
+    const std::optional<QStringList> text = PdfText(chosen);
+    if (!text)
+        GTEST_SKIP() << "pdftotext is not installed";
+    // Every line the printer got, in its order (the extraction folds runs of blanks).
+    const MessageFields f = TeleFields();
+    QStringList got;
+    for (const QString& line : *text)
+        if (!line.simplified().isEmpty())
+            got << line.simplified();
+    QStringList expected;
+    for (const QString& line : Printer().LastDocument())
+        if (!line.simplified().isEmpty())
+            expected << line.simplified();
+    EXPECT_EQ(got, expected) << got.join(u'|').toStdString();
+    EXPECT_TRUE(expected.contains(QStringLiteral("Taken By :Jones")));
+    EXPECT_TRUE(expected.contains(QStringLiteral("before six")));
+}
+
+TEST_F(PrintWithoutPrinter, DeclinedOrCancelledWritesNothing)
+{
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+    clickPrint(ID::No);
+    expectBoxThenOffer();
+    EXPECT_TRUE(saveDialogs.isEmpty()) << "no dialog after No";
+
+    env.ui()->clear();
+    clickPrint(ID::Yes);  // and the dialog cancelled: saveAnswers is empty
+    expectBoxThenOffer();
+    EXPECT_EQ(saveDialogs.size(), 1);
+    EXPECT_EQ(env.ui()->boxes.size(), 2);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    EXPECT_TRUE(QDir(home()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PrintWithoutPrinter, TheDialogStartsInTheDocumentsFolder)
+{
+    QDir().mkpath(home() + QStringLiteral("/Documents"));
+    clickPrint(ID::Yes);
+    EXPECT_EQ(saveDialogs, QStringList{QStringLiteral("Save Note as PDF: ") + home()
+                                       + QStringLiteral("/Documents/Note 3.pdf")});
+}
+
+TEST_F(PrintWithoutPrinter, AnUnwritableFileIsReported)
+{
+    saveAnswers << dir.filePath(QStringLiteral("no/such/dir/note.pdf"));
+    clickPrint(ID::Yes);
+    expectBoxThenOffer();
+    ASSERT_EQ(env.ui()->boxes.size(), 3);
+    EXPECT_EQ(env.ui()->boxes[2].text, Error(RunErr::PathFileAccess));
+    EXPECT_EQ(env.ui()->boxes[2].title, QStringLiteral("Message Error"));
+}
+
+// Without the printing module no PDF can be written either: the box alone, no offer.
+TEST_F(PrintWithoutPrinter, NoOfferWhenThePrintingModuleIsMissing)
+{
+    SetPrintModuleForTests(dir.filePath(QStringLiteral("vantamsg-print.module")));
+    clickPrint(ID::Yes);
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(env.ui()->boxes[0].text, Error(RunErr::DeviceUnavailable));
+    EXPECT_TRUE(saveDialogs.isEmpty());
 }
 
 }  // namespace

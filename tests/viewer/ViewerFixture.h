@@ -9,6 +9,7 @@
 #include "viewer/vesk.h"
 
 #include "common/MessageRecord.h"
+#include "platform/gui/FileDialogs.h"
 #include "platform/gui/ThreeD.h"
 
 #include <QApplication>
@@ -141,8 +142,18 @@ protected:
         for (const char* name : PictureNames)
             env.writeFile(QStringLiteral("C:\\PICS\\") + QLatin1String(name), kitFile(name));
         SetExitProgramForTests([this] { ++exits; });
+        // No save dialog waits for a person: each is kept and answered from saveAnswers.
+        platform::SetSaveFileDialogForTests(
+            [this](const QString& caption, const QString& suggested, const QString&) {
+                saveDialogs << caption + QStringLiteral(": ") + suggested;
+                return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+            });
     }
-    ~ViewerTest() override { SetExitProgramForTests({}); }
+    ~ViewerTest() override
+    {
+        platform::SetSaveFileDialogForTests({});
+        SetExitProgramForTests({});
+    }
 
     static QByteArray kitFile(const char* name)
     {
@@ -168,4 +179,6 @@ protected:
     TestEnv env;
     std::unique_ptr<vesk> note;
     int exits = 0;
+    QStringList saveDialogs;  // "caption: suggested path" of each save dialog asked
+    QStringList saveAnswers;  // the files chosen, one per dialog; none left: cancelled
 };

@@ -39,7 +39,7 @@ int printPages(const QStringList& lines, const QString& file, QString& detail)
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull()) {
-            detail = QStringLiteral("no default printer");
+            detail = QLatin1String(NoDefaultPrinterDetail);
             return RunErr::DeviceUnavailable;
         }
         printer.setPrinterName(info.printerName());

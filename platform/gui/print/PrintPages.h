@@ -10,6 +10,8 @@ namespace platform {
 // The module's file, beside the program (the kit, a build) or in the installed library folder.
 inline constexpr char PrintModuleFile[] = "vantamsg-print.module";
 inline constexpr char PrintPagesSymbol[] = "VantaMsgPrintPages";
+// The detail of error 68 when no default printer is installed (not a printer that failed).
+inline constexpr char NoDefaultPrinterDetail[] = "no default printer";
 
 // Renders `lines` in a fixed-pitch font, cut to the page width, on the default printer; into the
 // PDF file `pdfFile` instead when it is not empty. 0 when printed, else the run-time error
