@@ -49,6 +49,7 @@ public:
         if (!keep_)
             endAll();
         ::unsetenv("VANTAMSG_TEST_VIEWER_LOG");
+        endAtStart(false);
     }
 
     QList<Shown> shownNotes() const
@@ -104,6 +105,14 @@ public:
         if (pid > 0)
             ::kill(pid_t(pid), SIGKILL);
         WaitUntil([pid] { return !Running(pid); });
+    }
+    // While set, the viewers started end at once, as viewers that cannot start.
+    void endAtStart(bool end) const
+    {
+        if (end)
+            ::setenv("VANTAMSG_TEST_VIEWER_END", "1", 1);
+        else
+            ::unsetenv("VANTAMSG_TEST_VIEWER_END");
     }
     // The viewers outlive this object (another one ends them).
     void keepRunning() { keep_ = true; }
