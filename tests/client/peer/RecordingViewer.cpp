@@ -11,7 +11,9 @@
 // ended (its hold goes with it, as a killed viewer's does) or until a poke of "close" closes it
 // as the person closes a note: its entry, then its partner, removed under its hold. With
 // VANTAMSG_TEST_VIEWER_SILENT=1 it never answers its topic and waits to be ended; with
-// VANTAMSG_TEST_VIEWER_END=1 it ends at once (status 3), as a viewer that cannot start does.
+// VANTAMSG_TEST_VIEWER_END=1 it ends at once (status 3), as a viewer that cannot start does;
+// with VANTAMSG_TEST_VIEWER_GATE naming a file, it answers only once that file is there (a slow
+// start).
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
 #include "platform/Dde.h"
@@ -107,6 +109,9 @@ int main(int argc, char** argv)
         if (!state->HasRecord())
             QCoreApplication::exit(0);
     });
+    const QString gate = qEnvironmentVariable("VANTAMSG_TEST_VIEWER_GATE");
+    while (!gate.isEmpty() && !QFile::exists(gate))
+        ::usleep(2000);
     if (!own.Start())
         return 2;
     Log("answering " + QByteArray::number(QCoreApplication::applicationPid()));
