@@ -213,7 +213,7 @@ int MessagesWaiting(ClientState& state, int n)
 
 // A request while a fetch runs (a tick or a click during a hand-off, a box's event loop)
 // returns at once: the running fetch takes everything anyway.
-void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
+void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare)
 {
     const int n = state.users.KnownUsers.isEmpty() ? -1 : state.users.KnownUsers[0].recordNumber;
     if (n < 1 || state.FetchRunning)
@@ -235,7 +235,7 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
     for (bool afterAnother = false; !SessionEnd::Ending(); afterAnother = true) {
         UserRecord r;
         ErrorBoxes later;
-        int waiting = prepare ? MessagesWaiting(state, n) : 0;
+        int waiting = MessagesWaiting(state, n);
         if (viewerWanted)
             waiting = std::max(waiting, 1);
         if (waiting > 0 && !prepare(waiting, later)) {
@@ -256,24 +256,6 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
 }
 
 }  // namespace
-
-void FetchMessagesWith(ClientState& state, const std::function<bool(const QString& text)>& show,
-                       const std::function<void()>& beforePass)
-{
-    FollowReplacedUserList(state);
-    Prepare prepare;
-    if (beforePass)
-        prepare = [&beforePass](int, ErrorBoxes&) {
-            beforePass();
-            return true;
-        };
-    Fetch(
-        state,
-        [&show](const QString& text, const NoteSource&, ErrorBoxes&) {
-            return show(text) ? Taken::Out : Taken::Left;
-        },
-        prepare);
-}
 
 void FetchToJournal(ClientState& state)
 {

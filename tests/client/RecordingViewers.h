@@ -5,9 +5,13 @@
 //   RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
 //   FetchToJournal(office.state);
 //   viewers.shown()   // the records shown, in the order they were shown
+//   RecordingViewers::CloseShownNotes();   // the person closes them
 #include "TestApplication.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
+#include "common/NoteJournal.h"
+#include "platform/Dde.h"
+#include "platform/RunError.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -113,6 +117,33 @@ public:
             ::setenv("VANTAMSG_TEST_VIEWER_END", "1", 1);
         else
             ::unsetenv("VANTAMSG_TEST_VIEWER_END");
+    }
+    // The person closes every note shown on this workstation: its viewer takes its entry out
+    // and ends. A note whose delivery failed has no viewer; the next fetch offers it again.
+    // False when a note stays open.
+    static bool CloseShownNotes()
+    {
+        QStringList shown;
+        for (const NoteEntry& e : Journal::Scan().entries) {
+            if (!Journal::IsShown(e.name))
+                continue;
+            shown << e.name;
+            platform::DdeLink link;
+            link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(e.viewer);
+            link.LinkItem = QStringLiteral("close");
+            try {
+                link.SetLinkMode(1);
+                link.LinkPoke(QStringLiteral("1"));
+            } catch (const platform::RunError&) {
+                // It may end before its answer is out; its entry shows what it did.
+            }
+        }
+        return WaitUntil([&shown] {
+            for (const QString& name : shown)
+                if (Journal::Exists(name))
+                    return false;
+            return true;
+        });
     }
     // The viewers outlive this object (another one ends them).
     void keepRunning() { keep_ = true; }

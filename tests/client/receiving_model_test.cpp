@@ -1,13 +1,20 @@
-// Every message reported sent is shown exactly once, in order: real sends and fetches on real
-// files against a plain queue of what was reported sent, over several rounds of the file.
+// Every message reported sent is shown exactly once, in order: real sends and the client's own
+// fetches on real files, to recording viewers that speak the viewer's protocol, against a plain
+// queue of what was reported sent, over several rounds of the file.
+#include "RecordingViewers.h"
 #include "receiving_fixture.h"
 #include "receiving_lock_watch.h"
+
+#include "client/NoteDelivery.h"
+#include "common/NoteJournal.h"
 
 #include "client/Delivery.h"
 #include "client/posend.h"
 #include "platform/DosPath.h"
 #include "platform/Ui.h"
 
+#include <QDBusConnection>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <deque>
@@ -25,9 +32,40 @@ struct Step {
     int value;
 };
 
+// A fetch that takes at most some messages: the journal entry of the next one cannot be
+// written (the journal's folder is a plain file meanwhile), so that message stays in the store
+// and the fetch ends, as the client's fetch does when its journal refuses.
+class JournalBlock {
+public:
+    explicit JournalBlock(TestEnv& env)
+        : notes_(env.hostPath(QStringLiteral("C:\\VANTAMSG\\NOTES"))),
+          away_(notes_ + QStringLiteral(".away"))
+    {
+    }
+    void block()
+    {
+        moved_ = QDir().rename(notes_, away_);
+        QFile plain(notes_);
+        EXPECT_TRUE(plain.open(QIODevice::WriteOnly)) << notes_.toStdString();
+    }
+    void unblock()
+    {
+        EXPECT_TRUE(QFile::remove(notes_));
+        if (moved_)
+            EXPECT_TRUE(QDir().rename(away_, notes_));
+    }
+
+private:
+    QString notes_, away_;
+    bool moved_ = false;
+};
+
 class Mailbox {
 public:
-    explicit Mailbox(StoreOffice& office) : office_(office) {}
+    explicit Mailbox(StoreOffice& office)
+        : office_(office), viewers_(office.env, office.state.settings.ProgramDir)
+    {
+    }
 
     // Returns whether the send was reported sent.
     bool send(int length)
@@ -55,16 +93,28 @@ public:
         return ok;
     }
 
-    // What a fetch showed equals the oldest waiting messages, each once.
+    // What a fetch showed equals the oldest waiting messages, each once; the person then
+    // closes the notes.
     void fetch(int take)
     {
-        QStringList shown;
-        FetchMessagesWith(office_.state, [&](const QString& text) {
-            if (take >= 0 && shown.size() >= take)
-                return false;
-            shown << text;
-            return true;
+        const qsizetype before = viewers_.shown().size();
+        JournalBlock journal(office_.env);
+        int journalled = 0;
+        bool blocked = false;
+        SetFetchStepHookForTests([&](const char* step) {
+            if (take >= 0 && !blocked && QLatin1String(step) == QLatin1String("journal-before")
+                && journalled++ == take) {
+                blocked = true;
+                journal.block();
+            }
         });
+        FetchToJournal(office_.state);
+        SetFetchStepHookForTests({});
+        if (blocked)
+            journal.unblock();
+        const QStringList shown = viewers_.shown().mid(before);
+        EXPECT_TRUE(RecordingViewers::CloseShownNotes());
+
         QStringList expected;
         const qsizetype n =
             take < 0 ? qsizetype(model_.size()) : std::min<qsizetype>(take, model_.size());
@@ -115,6 +165,7 @@ private:
     }
 
     StoreOffice& office_;
+    RecordingViewers viewers_;
     std::deque<QString> model_;
     int sent_ = 0;
     int refused_ = 0;
@@ -154,6 +205,9 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
 
 TEST(StorePromise, RandomSendsAndFetchesShowEachReportedMessageOnceInOrder)
 {
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
     quint32 first = 1;
     int seeds = 24;
     if (const char* fixed = std::getenv("VANTAMSG_MODEL_SEED")) {
@@ -177,6 +231,9 @@ TEST(StorePromise, RandomSendsAndFetchesShowEachReportedMessageOnceInOrder)
 
 TEST(StorePromise, LapsOfTheWriterAroundTheReader)
 {
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
     const Step whole{Step::Fetch, -1};
     const struct {
         const char* name;
@@ -224,23 +281,32 @@ TEST(StorePromise, LapsOfTheWriterAroundTheReader)
 // once without touching the own record: the running fetch takes everything anyway.
 TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
 {
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
     StoreOffice office;
+    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
     for (int i = 1; i <= 3; ++i)
         ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
-    QStringList shown, nested;
-    FetchMessagesWith(office.state, [&](const QString& text) {
-        shown << text;
+    int nested = 0;
+    const qsizetype notesBefore = viewers.started().size();
+    SetFetchStepHookForTests([&](const char* step) {
+        if (QLatin1String(step) != QLatin1String("journal-after"))
+            return;
+        ++nested;
         EXPECT_TRUE(office.state.FetchRunning);
         office.state.MinutesSincePoll = 7;
-        FetchMessagesWith(office.state, [&](const QString& inner) {
-            nested << inner;
-            return true;
-        });
+        const qsizetype started = viewers.started().size();
+        FetchToJournal(office.state);  // with the own record locked by the running pass
         EXPECT_EQ(office.state.MinutesSincePoll, 7) << "the nested fetch gave up on the lock";
-        return true;
+        EXPECT_EQ(viewers.started().size(), started) << "the nested fetch started a viewer";
     });
-    EXPECT_EQ(shown, (QStringList{"m1", "m2", "m3"}));
-    EXPECT_TRUE(nested.isEmpty());
+    FetchToJournal(office.state);
+    SetFetchStepHookForTests({});
+    EXPECT_EQ(nested, 3);
+    EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m2", "m3"}));
+    EXPECT_EQ(viewers.started().size() - notesBefore, 3);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     EXPECT_FALSE(office.state.FetchRunning);
 }
 
@@ -256,7 +322,11 @@ static std::shared_ptr<LockWatchingUi> WatchOwnRecord()
 // takes it out, keeps its bytes on this workstation and goes on with the later messages.
 TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
 {
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
     StoreOffice office;
+    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
     auto ui = WatchOwnRecord();
     for (int i = 1; i <= 3; ++i)
         ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
@@ -266,15 +336,14 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     bytes.replace(8, 8, damagedEntry);  // slot 2
     office.env.writeFile(file, bytes);
 
-    RecordedHandoff handoff;
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown, QStringList{"m1"});
+    FetchToJournal(office.state);
+    EXPECT_EQ(viewers.shown(), QStringList{"m1"});
     ASSERT_EQ(ui->boxes.size(), 1);
     EXPECT_TRUE(ui->boxes[0].text.startsWith(QStringLiteral("Error while reading message.\r")));
     EXPECT_EQ(office.record(Own).readCount, 1) << "the message stays unread";
 
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown, (QStringList{"m1", "m3"}));
+    FetchToJournal(office.state);
+    EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m3"}));
     ASSERT_EQ(ui->boxes.size(), 2);
     const QString kept = QStringLiteral("C:\\DAMAGED\\SMIT0001.001");
     EXPECT_TRUE(ui->boxes[1].text.contains(kept)) << ui->boxes[1].text.toStdString();
@@ -285,7 +354,8 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     EXPECT_EQ(rec.readCount, 3);
     EXPECT_EQ(rec.writeCount, 3);
 
-    FetchMessagesWith(office.state, handoff.fn());
+    FetchToJournal(office.state);
+    EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m3"}));
     EXPECT_EQ(ui->boxes.size(), 2);
     SetUserInterface(office.env.ui());
 }

@@ -26,7 +26,7 @@
 #include "OfficeCounts.h"
 
 #include "TestApplication.h"
-#include "WaitUntil.h"
+#include "client/RecordingViewers.h"
 
 #include "client/ClientState.h"
 #include "client/Receiving.h"
@@ -39,7 +39,6 @@
 #include "common/NoteJournal.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
-#include "platform/Dde.h"
 #include "platform/DosPath.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
@@ -214,33 +213,12 @@ bool StartWorkstation(ClientState& state)
     return true;
 }
 
-// The person closes every note shown: its viewer takes its entry out and ends. A note whose
-// delivery failed has no viewer; the next fetch offers it again. False (after its box) when a
-// note stays open.
-bool CloseShownNotes()
+// The person closes every note shown; one that stays open is a box.
+void CloseShownNotes()
 {
-    QStringList shown;
-    for (const NoteEntry& e : Journal::Scan().entries) {
-        if (!Journal::IsShown(e.name))
-            continue;
-        shown << e.name;
-        DdeLink link;
-        link.LinkTopic = QStringLiteral("Lumeta|") + Journal::ViewerTopic(e.viewer);
-        link.LinkItem = QStringLiteral("close");
-        try {
-            link.SetLinkMode(1);
-            link.LinkPoke(QStringLiteral("1"));
-        } catch (const RunError&) {
-            // It may end before its answer is out; its entry shows what it did.
-        }
-    }
-    if (WaitUntil([&shown] {
-            return std::none_of(shown.begin(), shown.end(),
-                                [](const QString& name) { return Journal::Exists(name); });
-        }))
-        return true;
-    MsgBox(QStringLiteral("A note shown could not be closed"), MB::OK, QStringLiteral("driver"));
-    return false;
+    if (!RecordingViewers::CloseShownNotes())
+        MsgBox(QStringLiteral("A note shown could not be closed"), MB::OK,
+               QStringLiteral("driver"));
 }
 
 bool ParseOptions(int argc, char** argv, Options& o)
