@@ -1,6 +1,7 @@
 // Every message reported sent is shown exactly once, in order: real sends and the client's own
 // fetches on real files, to recording viewers that speak the viewer's protocol, against a plain
 // queue of what was reported sent, over several rounds of the file.
+#include "FetchAtMost.h"
 #include "RecordingViewers.h"
 #include "receiving_fixture.h"
 #include "receiving_lock_watch.h"
@@ -14,7 +15,6 @@
 #include "platform/Ui.h"
 
 #include <QDBusConnection>
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <deque>
@@ -30,34 +30,6 @@ const QString FullText = QStringLiteral("full until the waiting messages are rea
 struct Step {
     enum Kind { Send, Fetch } kind;
     int value;
-};
-
-// A fetch that takes at most some messages: the journal entry of the next one cannot be
-// written (the journal's folder is a plain file meanwhile), so that message stays in the store
-// and the fetch ends, as the client's fetch does when its journal refuses.
-class JournalBlock {
-public:
-    explicit JournalBlock(TestEnv& env)
-        : notes_(env.hostPath(QStringLiteral("C:\\VANTAMSG\\NOTES"))),
-          away_(notes_ + QStringLiteral(".away"))
-    {
-    }
-    void block()
-    {
-        moved_ = QDir().rename(notes_, away_);
-        QFile plain(notes_);
-        EXPECT_TRUE(plain.open(QIODevice::WriteOnly)) << notes_.toStdString();
-    }
-    void unblock()
-    {
-        EXPECT_TRUE(QFile::remove(notes_));
-        if (moved_)
-            EXPECT_TRUE(QDir().rename(away_, notes_));
-    }
-
-private:
-    QString notes_, away_;
-    bool moved_ = false;
 };
 
 class Mailbox {
@@ -97,23 +69,7 @@ public:
     // closes the notes.
     void fetch(int take)
     {
-        const qsizetype before = viewers_.shown().size();
-        JournalBlock journal(office_.env);
-        int journalled = 0;
-        bool blocked = false;
-        SetFetchStepHookForTests([&](const char* step) {
-            if (take >= 0 && !blocked && QLatin1String(step) == QLatin1String("journal-before")
-                && journalled++ == take) {
-                blocked = true;
-                journal.block();
-            }
-        });
-        FetchToJournal(office_.state);
-        SetFetchStepHookForTests({});
-        if (blocked)
-            journal.unblock();
-        const QStringList shown = viewers_.shown().mid(before);
-        EXPECT_TRUE(RecordingViewers::CloseShownNotes());
+        const QStringList shown = FetchAtMost(office_.state, office_.env, viewers_, take);
 
         QStringList expected;
         const qsizetype n =
