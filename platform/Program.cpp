@@ -110,13 +110,15 @@ StartedPrograms& Started()
     return *started;
 }
 
+// `pidfd` -1: a kernel without pidfds.
 void ForgetEnded(pid_t pid, int pidfd)
 {
     {
         std::lock_guard<std::mutex> held(Started().lock);
         Started().watch.erase(pid);
     }
-    ::close(pidfd);
+    if (pidfd >= 0)
+        ::close(pidfd);
 }
 
 // A started program is this process's child until it ends: its end is collected as it comes,
@@ -124,13 +126,16 @@ void ForgetEnded(pid_t pid, int pidfd)
 void ReapWhenEnded(pid_t pid)
 {
     const int ended = int(::syscall(SYS_pidfd_open, pid, 0));
-    if (ended < 0) {
-        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-        return;
-    }
     {
         std::lock_guard<std::mutex> held(Started().lock);
         Started().watch[pid] = ended;
+    }
+    if (ended < 0) {
+        std::thread([pid] {
+            ::waitpid(pid, nullptr, 0);
+            ForgetEnded(pid, -1);
+        }).detach();
+        return;
     }
     QCoreApplication* app = QCoreApplication::instance();
     if (app && app->thread() == QThread::currentThread()) {
@@ -227,19 +232,29 @@ long Shell(const QString& dosCommandLine, int windowStyle)
     return static_cast<long>(pid);
 }
 
+bool StartedProgramRuns(long pid)
+{
+    std::lock_guard<std::mutex> held(Started().lock);
+    return Started().watch.count(pid_t(pid)) > 0;
+}
+
 int WatchStartedProgram(long pid)
 {
     std::lock_guard<std::mutex> held(Started().lock);
     const auto it = Started().watch.find(pid_t(pid));
-    return it == Started().watch.end() ? -1 : ::fcntl(it->second, F_DUPFD_CLOEXEC, 0);
+    return it == Started().watch.end() || it->second < 0 ? -1
+                                                         : ::fcntl(it->second, F_DUPFD_CLOEXEC, 0);
 }
 
 bool SignalStartedProgram(long pid, int signal)
 {
     std::lock_guard<std::mutex> held(Started().lock);
     const auto it = Started().watch.find(pid_t(pid));
-    return it != Started().watch.end()
-           && ::syscall(SYS_pidfd_send_signal, it->second, signal, nullptr, 0) == 0;
+    if (it == Started().watch.end())
+        return false;
+    // Without a pidfd the id is still this program's: its end has not been collected.
+    return it->second < 0 ? ::kill(pid_t(pid), signal) == 0
+                          : ::syscall(SYS_pidfd_send_signal, it->second, signal, nullptr, 0) == 0;
 }
 
 bool WhenStarterEnds(QObject* context, std::function<void()> ended)

@@ -30,9 +30,11 @@ void ExecWindowProgram(const char* name, char** argv);
 // 75 not executable, 7 when no process can be started.
 long Shell(const QString& dosCommandLine, int windowStyle = 1);
 
-// A program Shell started, `pid` its task id: a descriptor (the caller closes it) that becomes
-// readable when it ends, or -1 when it has ended and its end was collected. The id may belong to
-// another process by then; neither routine reaches that one.
+// A program Shell started, `pid` its task id: true until its end has been collected (the id
+// may belong to another process after that; none of these routines reaches that one).
+bool StartedProgramRuns(long pid);
+// A descriptor (the caller closes it) that becomes readable when it ends; -1 when it has ended
+// or the kernel gives no such descriptor.
 int WatchStartedProgram(long pid);
 // Sends `signal` to that program while it runs; false when it has ended.
 bool SignalStartedProgram(long pid, int signal);

@@ -35,9 +35,9 @@ bool WaitForTopic(const QString& application, const QString& topic, long pid, in
 
     // The program's watch becomes readable when it ends; one that has ended already, before
     // the wait, is not waited for.
-    HostFd process(pid > 0 ? WatchStartedProgram(pid) : -1);
-    if (pid > 0 && process.get() < 0)
+    if (pid > 0 && !StartedProgramRuns(pid))
         return false;
+    HostFd process(pid > 0 ? WatchStartedProgram(pid) : -1);
     std::unique_ptr<QSocketNotifier> ended;
     if (process.get() >= 0) {
         ended = std::make_unique<QSocketNotifier>(process.get(), QSocketNotifier::Read);
