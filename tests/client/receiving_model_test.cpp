@@ -159,31 +159,25 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
 
 }  // namespace
 
-TEST(StorePromise, RandomSendsAndFetchesShowEachReportedMessageOnceInOrder)
+// One test per seed, so that the seeds run side by side; a failing one is repeated with
+// --gtest_filter='*RandomSends*/<its index>'.
+class RandomStorePromise : public ::testing::TestWithParam<quint32> {};
+
+TEST_P(RandomStorePromise, RandomSendsAndFetchesShowEachReportedMessageOnceInOrder)
 {
     EnsureApplication();
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus";
-    quint32 first = 1;
-    int seeds = 24;
-    if (const char* fixed = std::getenv("VANTAMSG_MODEL_SEED")) {
-        first = quint32(std::strtoul(fixed, nullptr, 10));
-        seeds = 1;
-    }
-    for (quint32 seed = first; seed < first + quint32(seeds); ++seed) {
-        SCOPED_TRACE(testing::Message()
-                     << "seed " << seed << " (VANTAMSG_MODEL_SEED=" << seed << " repeats it)");
-        StoreOffice office;
-        Mailbox box(office);
-        box.run(RandomSteps(seed, 300));
-        if (!::testing::Test::HasFailure())
-            box.fetch(-1);
-        if (::testing::Test::HasFailure()) {
-            std::fprintf(stderr, "model test failed with seed %u\n", seed);
-            return;
-        }
-    }
+    const quint32 seed = GetParam();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    StoreOffice office;
+    Mailbox box(office);
+    box.run(RandomSteps(seed, 300));
+    if (!::testing::Test::HasFailure())
+        box.fetch(-1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomStorePromise, ::testing::Range(quint32(1), quint32(25)));
 
 TEST(StorePromise, LapsOfTheWriterAroundTheReader)
 {
