@@ -45,8 +45,9 @@ void SettleBefore(ClientState& state, const NoteSource& current);
 int OpenNoteCount();
 void RaiseAllNotes();
 
-// Tests: called with the name of each step of a fetch's pass ("journal-before",
-// "journal-after", "deliver-after", "writeback-before", "writeback-after") and of a note shown
+// Tests: called with the name of each step of a fetch's pass ("lock-before": its viewer is
+// prepared, the record not yet locked; "journal-before", "journal-after", "deliver-after",
+// "writeback-before", "writeback-after") and of a note shown
 // again ("reoffer-before": its viewer answers, its entry is not named yet), so that a test can
 // end the process, or close a note, at a chosen one.
 void SetFetchStepHookForTests(std::function<void(const char* step)> hook);

@@ -35,9 +35,15 @@ template <class Step> bool WithRetries(const ClientState& state, Step step)
     return RetryStep(step, state.settings.MaxRetries, false, error);
 }
 
+// What became of one message handed on under the lock.
+enum class Taken {
+    Out,       // shown (or kept for showing): it leaves the store
+    Left,      // it stays in the store; the fetch ends
+    NoViewer,  // it came after the pass was prepared: it waits for the viewer the next pass starts
+};
 // Hands one message on under the lock; `source` says where in the store it lies.
 using Handoff =
-    std::function<bool(const QString& text, const NoteSource& source, ErrorBoxes& later)>;
+    std::function<Taken(const QString& text, const NoteSource& source, ErrorBoxes& later)>;
 // Runs before a pass, with the record free, when `waiting` messages wait; false ends the fetch.
 using Prepare = std::function<bool(int waiting, ErrorBoxes& later)>;
 
@@ -77,12 +83,12 @@ QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw, QStri
     throw RunError(RunErr::DiskFull);
 }
 
-// Reads slot `read` of the own file and hands it on. True when it counts as taken out: shown,
+// Reads slot `read` of the own file and hands it on. Out when it counts as taken out: shown,
 // empty (passed over by an early wrap), or damaged and already reported once, in which case it
 // is taken out without a viewer and its bytes are kept on this workstation where they can be
 // written (a box says where they are, or where they could not be written).
-bool TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, const Handoff& show,
-              ErrorBoxes& later)
+Taken TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, const Handoff& show,
+               ErrorBoxes& later)
 {
     QString text;
     const StoreResult got =
@@ -91,12 +97,12 @@ bool TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, cons
     if (got) {
         state.ReportedSlot = {};
         const NoteSource source{n, r.trimmedMessageFile(), read, r.readCount, true};
-        return text.isEmpty() || show(text, source, later);
+        return text.isEmpty() ? Taken::Out : show(text, source, later);
     }
     if (!got.damaged || state.ReportedSlot != here) {
         state.ReportedSlot = got.damaged ? here : DamagedSlot{};
         later.append({got.error, true});
-        return false;
+        return Taken::Left;
     }
     state.ReportedSlot = {};
     const QString takenOut = QStringLiteral("The message in slot ") + QString::number(read)
@@ -115,10 +121,10 @@ bool TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, cons
                           + NamedPath(at) + QStringLiteral(": ") + e.text(),
                       true});
     }
-    return true;
+    return Taken::Out;
 }
 
-enum class PassResult { TookOne, NothingTaken, GaveUp };
+enum class PassResult { TookOne, NothingTaken, GaveUp, NoViewer };
 
 // Takes out at most one message under the lock of the own record `n`; `r` ends holding the
 // record as it was read (and, when a message was taken, as it was written back). The boxes of
@@ -154,10 +160,13 @@ PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handof
     r = UserRecord::fromBytes(bytes);
 
     bool taken = false;
+    bool noViewer = false;
     if (r.writeCount > r.readCount && CountsAreSound(r.writeCount, r.readCount)) {
         int16_t write = r.writeCount;
         const int16_t read = NextReadCount(r.readCount, write);
-        if (TakeSlot(state, n, r, read, show, later)) {
+        const Taken took = TakeSlot(state, n, r, read, show, later);
+        noViewer = took == Taken::NoViewer;
+        if (took == Taken::Out) {
             r.readCount = read;
             r.writeCount = write;
             FetchStep("writeback-before");
@@ -181,6 +190,8 @@ PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handof
                 << "read count" << r.readCount << "not confirmed on the server:" << e.text();
         }
     }
+    if (noViewer)
+        return PassResult::NoViewer;
     return taken ? PassResult::TookOne : PassResult::NothingTaken;
 }
 
@@ -203,7 +214,7 @@ int MessagesWaiting(ClientState& state, int n)
 
 // A request while a fetch runs (a tick or a click during a hand-off, a box's event loop)
 // returns at once: the running fetch takes everything anyway.
-void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
+void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare)
 {
     const int n = state.users.KnownUsers.isEmpty() ? -1 : state.users.KnownUsers[0].recordNumber;
     if (n < 1 || state.FetchRunning)
@@ -219,39 +230,33 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare = {})
     // runs before the pass with the record free, so senders never wait for it.
     // Its boxes wait for nobody: the next fetches run while one is open.
     // A session that ends stops the fetch between two passes; what is taken stays taken.
+    // A message that a sender stored between the look at the counts and the pass's lock is
+    // taken by the next pass, with a viewer prepared for it.
+    bool viewerWanted = false;
     for (bool afterAnother = false; !SessionEnd::Ending(); afterAnother = true) {
         UserRecord r;
         ErrorBoxes later;
-        const int waiting = prepare ? MessagesWaiting(state, n) : 0;
+        int waiting = MessagesWaiting(state, n);
+        if (viewerWanted)
+            waiting = std::max(waiting, 1);
         if (waiting > 0 && !prepare(waiting, later)) {
             OpenErrorBoxes(later);
             return;
         }
+        FetchStep("lock-before");
         const PassResult pass = TakeOneMessage(state, n, r, show, later, afterAnother);
         if (pass == PassResult::TookOne)
             SettleJournalledMessage(state);
         OpenErrorBoxes(later);
+        viewerWanted = pass == PassResult::NoViewer;
+        if (viewerWanted)
+            continue;
         if (pass != PassResult::TookOne || r.readCount == r.writeCount)
             return;
     }
 }
 
 }  // namespace
-
-void FetchMessagesWith(ClientState& state, const std::function<bool(const QString& text)>& show,
-                       const std::function<void()>& beforePass)
-{
-    FollowReplacedUserList(state);
-    Prepare prepare;
-    if (beforePass)
-        prepare = [&beforePass](int, ErrorBoxes&) {
-            beforePass();
-            return true;
-        };
-    Fetch(
-        state, [&show](const QString& text, const NoteSource&, ErrorBoxes&) { return show(text); },
-        prepare);
-}
 
 void FetchToJournal(ClientState& state)
 {
@@ -278,8 +283,10 @@ void FetchToJournal(ClientState& state)
     Fetch(
         state,
         [&state, &viewer](const QString& text, const NoteSource& source, ErrorBoxes& later) {
+            if (!viewer.Ready())
+                return Taken::NoViewer;
             SettleBefore(state, source);
-            return JournalAndDeliver(state, text, source, viewer, later);
+            return JournalAndDeliver(state, text, source, viewer, later) ? Taken::Out : Taken::Left;
         },
         [&state, &viewer, &ahead](int waiting, ErrorBoxes& later) {
             if (!viewer.Ready()) {

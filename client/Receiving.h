@@ -12,19 +12,13 @@ class QString;
 // The client's fetch: each message goes into the journal of open notes before its read count
 // is written back, then to a viewer started for it before the record was locked. A request
 // while a fetch runs (FetchRunning) returns at once.
+// A message the store cannot read is reported once; the next fetch takes it out without a
+// viewer and keeps its bytes in a file under C:\DAMAGED, named in its box (or names where
+// they could not be written). The boxes of a fetch are not waited for.
 void FetchToJournal(ClientState& state);
 // Menu Get Messages: fetch, then MinutesSincePoll = 0.
 void GetMessagesNow(ClientState& state);
 
-// The fetch with another hand-off, for tests and load drivers.
-// `show` hands one message text on; false leaves the message unread and ends the fetch.
-// A message the store cannot read is reported once; the next fetch takes it out without a
-// viewer and keeps its bytes in a file under C:\DAMAGED, named in its box (or names where
-// they could not be written). The boxes of a fetch are not waited for.
-// `beforePass` runs with the record free before each pass that has a message to take, as the
-// start of a viewer does.
-void FetchMessagesWith(ClientState& state, const std::function<bool(const QString& text)>& show,
-                       const std::function<void()>& beforePass = {});
 // Counts one minute; runs `fetch` (and restarts the count) when CheckInterval minutes are due.
 void CountPollMinute(ClientState& state, const std::function<void()>& fetch);
 // At the start, beside the user list: the keys "VMShare.ini" lists now.

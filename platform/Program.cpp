@@ -11,7 +11,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -95,15 +97,50 @@ namespace {
 // The process id of the program's starter, as Shell passes it on.
 const QByteArray StarterVariable = "VANTAMSG_STARTER";
 
+// The programs Shell started that have not ended, each with a pidfd taken at its start: while
+// it is here, its process id is that program's and no other's.
+struct StartedPrograms {
+    std::mutex lock;
+    std::unordered_map<pid_t, int> watch;
+};
+
+StartedPrograms& Started()
+{
+    static auto* started = new StartedPrograms;  // never destroyed: a watch may end after main
+    return *started;
+}
+
+// `pidfd` -1: a kernel without pidfds.
+void ForgetEnded(pid_t pid, int pidfd)
+{
+    {
+        std::lock_guard<std::mutex> held(Started().lock);
+        Started().watch.erase(pid);
+    }
+    if (pidfd >= 0)
+        ::close(pidfd);
+}
+
 // A started program is this process's child until it ends: its end is collected as it comes,
 // so no ended program stays behind as a zombie while the starter runs.
 void ReapWhenEnded(pid_t pid)
 {
     const int ended = int(::syscall(SYS_pidfd_open, pid, 0));
+    {
+        std::lock_guard<std::mutex> held(Started().lock);
+        Started().watch[pid] = ended;
+    }
+    if (ended < 0) {
+        std::thread([pid] {
+            ::waitpid(pid, nullptr, 0);
+            ForgetEnded(pid, -1);
+        }).detach();
+        return;
+    }
     QCoreApplication* app = QCoreApplication::instance();
-    if (ended >= 0 && app && app->thread() == QThread::currentThread()) {
+    if (app && app->thread() == QThread::currentThread()) {
         auto* notifier = new QSocketNotifier(ended, QSocketNotifier::Read, app);
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, ended] {
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, ended, pid] {
             siginfo_t info{};
             if (::waitid(idtype_t(P_PIDFD), id_t(ended), &info, WEXITED | WNOHANG) == 0
                 && info.si_pid == 0)
@@ -112,13 +149,16 @@ void ReapWhenEnded(pid_t pid)
             // closed number, or on the next descriptor that gets it.
             notifier->setEnabled(false);
             notifier->deleteLater();
-            ::close(ended);
+            ForgetEnded(pid, ended);
         });
         return;
     }
-    if (ended >= 0)
-        ::close(ended);
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    std::thread([pid, ended] {
+        siginfo_t info{};
+        while (::waitid(idtype_t(P_PIDFD), id_t(ended), &info, WEXITED) != 0 && errno == EINTR) {
+        }
+        ForgetEnded(pid, ended);
+    }).detach();
 }
 
 }  // namespace
@@ -192,6 +232,31 @@ long Shell(const QString& dosCommandLine, int windowStyle)
         throw RunError(RunErr::OutOfMemory, program);
     ReapWhenEnded(pid);
     return static_cast<long>(pid);
+}
+
+bool StartedProgramRuns(long pid)
+{
+    std::lock_guard<std::mutex> held(Started().lock);
+    return Started().watch.count(pid_t(pid)) > 0;
+}
+
+int WatchStartedProgram(long pid)
+{
+    std::lock_guard<std::mutex> held(Started().lock);
+    const auto it = Started().watch.find(pid_t(pid));
+    return it == Started().watch.end() || it->second < 0 ? -1
+                                                         : ::fcntl(it->second, F_DUPFD_CLOEXEC, 0);
+}
+
+bool SignalStartedProgram(long pid, int signal)
+{
+    std::lock_guard<std::mutex> held(Started().lock);
+    const auto it = Started().watch.find(pid_t(pid));
+    if (it == Started().watch.end())
+        return false;
+    // Without a pidfd the id is still this program's: its end has not been collected.
+    return it->second < 0 ? ::kill(pid_t(pid), signal) == 0
+                          : ::syscall(SYS_pidfd_send_signal, it->second, signal, nullptr, 0) == 0;
 }
 
 bool WhenStarterEnds(QObject* context, std::function<void()> ended)

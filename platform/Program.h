@@ -34,6 +34,15 @@ void ExecWindowProgram(const char* name, char** argv);
 // 75 not executable, 7 when no process can be started.
 long Shell(const QString& dosCommandLine, int windowStyle = 1);
 
+// A program Shell started, `pid` its task id: true until its end has been collected (the id
+// may belong to another process after that; none of these routines reaches that one).
+bool StartedProgramRuns(long pid);
+// A descriptor (the caller closes it) that becomes readable when it ends; -1 when it has ended
+// or the kernel gives no such descriptor.
+int WatchStartedProgram(long pid);
+// Sends `signal` to that program while it runs; false when it has ended.
+bool SignalStartedProgram(long pid, int signal);
+
 // Runs `ended` once, on `context`'s thread, when the program that started this one ends (at
 // once when it ended before this call). A program started by Shell knows its starter even when
 // that ended before it looked. False when the end cannot be watched.

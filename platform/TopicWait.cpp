@@ -2,6 +2,7 @@
 
 #include "platform/Dde.h"
 #include "platform/DriveFiles.h"
+#include "platform/Program.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,8 +13,6 @@
 
 #include <csignal>
 #include <memory>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -34,8 +33,11 @@ bool WaitForTopic(const QString& application, const QString& topic, long pid, in
     if (bus.interface()->isServiceRegistered(name))
         return true;
 
-    // A pidfd becomes readable when the process ends; without one the time limit decides.
-    HostFd process(pid > 0 ? int(::syscall(SYS_pidfd_open, pid_t(pid), 0)) : -1);
+    // The program's watch becomes readable when it ends; one that has ended already, before
+    // the wait, is not waited for.
+    if (pid > 0 && !StartedProgramRuns(pid))
+        return false;
+    HostFd process(pid > 0 ? WatchStartedProgram(pid) : -1);
     std::unique_ptr<QSocketNotifier> ended;
     if (process.get() >= 0) {
         ended = std::make_unique<QSocketNotifier>(process.get(), QSocketNotifier::Read);
@@ -56,6 +58,6 @@ namespace platform {
 void EndProgram(long pid)
 {
     if (pid > 0)
-        ::kill(pid_t(pid), SIGTERM);
+        SignalStartedProgram(pid, SIGTERM);
 }
 }

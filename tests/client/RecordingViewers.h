@@ -5,9 +5,13 @@
 //   RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
 //   FetchToJournal(office.state);
 //   viewers.shown()   // the records shown, in the order they were shown
+//   RecordingViewers::CloseShownNotes();   // the person closes them
 #include "TestApplication.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
+#include "common/NoteJournal.h"
+#include "platform/Dde.h"
+#include "platform/RunError.h"
 
 #include "common/ViewerContract.h"
 #include "platform/Dde.h"
@@ -53,6 +57,7 @@ public:
         if (!keep_)
             endAll();
         ::unsetenv("VANTAMSG_TEST_VIEWER_LOG");
+        endAtStart(false);
     }
 
     QList<Shown> shownNotes() const
@@ -113,17 +118,35 @@ public:
     // removed under its hold) and waits until that viewer has ended.
     static void Close(long pid)
     {
-        try {
-            platform::DdeLink link;
-            link.LinkTopic = QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(pid);
-            link.LinkItem = QStringLiteral("close");
-            link.SetLinkMode(1);
-            link.LinkPoke(QStringLiteral("1"));
-            link.SetLinkMode(0);
-        } catch (const platform::RunError&) {
-            // It may end before its answer is out; what it did shows in its log.
-        }
+        AskToClose(pid);
         WaitUntil([pid] { return !Running(pid); });
+    }
+    // While set, the viewers started end at once, as viewers that cannot start.
+    void endAtStart(bool end) const
+    {
+        if (end)
+            ::setenv("VANTAMSG_TEST_VIEWER_END", "1", 1);
+        else
+            ::unsetenv("VANTAMSG_TEST_VIEWER_END");
+    }
+    // The person closes every note shown on this workstation: its viewer takes its entry out
+    // and ends. A note whose delivery failed has no viewer; the next fetch offers it again.
+    // False when a note stays open.
+    static bool CloseShownNotes()
+    {
+        QStringList shown;
+        for (const NoteEntry& e : Journal::Scan().entries) {
+            if (!Journal::IsShown(e.name))
+                continue;
+            shown << e.name;
+            AskToClose(e.viewer);
+        }
+        return WaitUntil([&shown] {
+            for (const QString& name : shown)
+                if (Journal::Exists(name))
+                    return false;
+            return true;
+        });
     }
     // The viewers outlive this object (another one ends them).
     void keepRunning() { keep_ = true; }
@@ -135,6 +158,20 @@ public:
     }
 
 private:
+    // Pokes "close" to the viewer, as the person's Close does.
+    static void AskToClose(long pid)
+    {
+        try {
+            platform::DdeLink link;
+            link.LinkTopic = QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(pid);
+            link.LinkItem = QStringLiteral("close");
+            link.SetLinkMode(1);
+            link.LinkPoke(QStringLiteral("1"));
+            link.SetLinkMode(0);
+        } catch (const platform::RunError&) {
+            // It may end before its answer is out; what it did shows in its log and entry.
+        }
+    }
     static bool Zombie(long pid)
     {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));

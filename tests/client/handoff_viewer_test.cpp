@@ -129,9 +129,7 @@ TEST(HandoffViewer, ViewerThatCannotStartIsReportedAndTheMessageStaysUnread)
     StoreOffice office;
     ASSERT_EQ(office.deliver(1, Record), SendOk);
 
-    FetchMessagesWith(office.state, [&office](const QString& text) {
-        return ShowMessageInViewer(office.state, text);
-    });
+    FetchToJournal(office.state);
 
     EXPECT_EQ(office.state.ViewerCounter, 1);  // the counter stays increased
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);

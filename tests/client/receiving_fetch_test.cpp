@@ -1,8 +1,15 @@
-// Fetching the own user's messages from real files, with the hand-off recorded.
+// Fetching the own user's messages from real files through the client's own fetch, journal
+// and hand-off, to recording viewers that speak the viewer's protocol: each message is shown
+// exactly once, in order.
 #include "LockHolder.h"
+#include "RecordingViewers.h"
 #include "receiving_fixture.h"
 
+#include "client/NoteDelivery.h"
+#include "common/NoteJournal.h"
 #include "platform/Ui.h"
+
+#include <QDBusConnection>
 
 using namespace platform;
 
@@ -38,21 +45,41 @@ bool OwnRecordFree()
     return !IsRangeLockedByOther(OfficeDir + QStringLiteral("LUMETA.LMF"), 0, UserRecordSize);
 }
 
+// The office with the recording viewers in its program folder.
+struct FetchOffice : StoreOffice {
+    RecordingViewers viewers{env, state.settings.ProgramDir};
+    void fetch() { FetchToJournal(state); }
+};
+
 }  // namespace
 
-TEST(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
+// The viewers are reached over the session bus.
+class ReceivingFetch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus";
+    }
+};
+
+namespace {
+
+}  // namespace
+
+TEST_F(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
 {
-    StoreOffice office;
+    FetchOffice office;
     const QString withBreaks =
         QStringLiteral("tele@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Line 1\r\nLine 2@@");
     ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
     ASSERT_EQ(office.deliver(Own, withBreaks), SendOk);
     ASSERT_EQ(office.deliver(Own, QStringLiteral("m3")), SendOk);
 
-    RecordedHandoff handoff;
-    FetchMessagesWith(office.state, handoff.fn());
+    office.fetch();
 
-    EXPECT_EQ(handoff.shown, (QStringList{"m1", withBreaks, "m3"}));
+    EXPECT_EQ(office.viewers.shown(), (QStringList{"m1", withBreaks, "m3"}));
     const UserRecord rec = office.record(Own);
     EXPECT_EQ(rec.readCount, 3);
     EXPECT_EQ(rec.writeCount, 3);
@@ -60,13 +87,13 @@ TEST(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 
     // Nothing is offered twice.
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown.size(), 3);
+    office.fetch();
+    EXPECT_EQ(office.viewers.shown().size(), 3);
 }
 
-TEST(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
+TEST_F(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
 {
-    StoreOffice office;
+    FetchOffice office;
     // Slots 1 to 50 with 49 read, then 1 to 3 again: write count 1003. Texts of one length, so
     // each takes the place of a read one and runs into no other.
     for (const QString& text : SameLength(1, 50))
@@ -76,18 +103,17 @@ TEST(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
         ASSERT_EQ(office.deliver(Own, text), SendOk);
     ASSERT_EQ(office.record(Own).writeCount, 1003);
 
-    RecordedHandoff handoff;
-    FetchMessagesWith(office.state, handoff.fn());
+    office.fetch();
 
-    EXPECT_EQ(handoff.shown, (QStringList{"m50", "m51", "m52", "m53"}));
+    EXPECT_EQ(office.viewers.shown(), (QStringList{"m50", "m51", "m52", "m53"}));
     const UserRecord rec = office.record(Own);
     EXPECT_EQ(rec.readCount, 3);
     EXPECT_EQ(rec.writeCount, 3);
 }
 
-TEST(ReceivingFetch, FiftyOneWritesWithoutAFetchRefuseTheLast)
+TEST_F(ReceivingFetch, FiftyOneWritesWithoutAFetchRefuseTheLast)
 {
-    StoreOffice office;
+    FetchOffice office;
     for (const QString& text : SameLength(1, 50))
         ASSERT_EQ(office.deliver(Own, text), SendOk);
     EXPECT_EQ(office.deliver(Own, QStringLiteral("m51")), SendFailed);
@@ -98,45 +124,77 @@ TEST(ReceivingFetch, FiftyOneWritesWithoutAFetchRefuseTheLast)
     office.env.ui()->clear();
     EXPECT_EQ(office.record(Own).writeCount, 50);
 
-    RecordedHandoff handoff;
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown, SameLength(1, 50)) << "each once, none lost";
+    office.fetch();
+    EXPECT_EQ(office.viewers.shown(), SameLength(1, 50)) << "each once, none lost";
     const UserRecord rec = office.record(Own);
     EXPECT_EQ(rec.readCount, 50);
     EXPECT_EQ(rec.writeCount, 50);
 }
 
-TEST(ReceivingFetch, FailingHandoffLeavesTheMessageUnreadAndEndsTheFetch)
+TEST_F(ReceivingFetch, ViewerThatCannotStartLeavesTheMessageUnreadAndEndsTheFetch)
 {
-    StoreOffice office;
+    FetchOffice office;
     Deliver(office, 1, 2);
 
-    RecordedHandoff handoff;
-    handoff.answer = false;
-    FetchMessagesWith(office.state, handoff.fn());
+    office.viewers.endAtStart(true);
+    office.fetch();
 
-    EXPECT_EQ(handoff.shown, QStringList{"m1"});
+    EXPECT_TRUE(office.viewers.shown().isEmpty());
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_TRUE(office.env.ui()->boxes[0].text.startsWith("Error in DDE conversation\r"));
     const UserRecord rec = office.record(Own);
     EXPECT_EQ(rec.readCount, 0);
     EXPECT_EQ(rec.writeCount, 2);
     EXPECT_TRUE(OwnRecordFree());
+    EXPECT_EQ(Journal::Count(), 0);
 
-    // Tried again at the next fetch.
-    handoff.answer = true;
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown, (QStringList{"m1", "m1", "m2"}));
+    // Tried again at the next fetch, each once.
+    office.viewers.endAtStart(false);
+    office.fetch();
+    EXPECT_EQ(office.viewers.shown(), (QStringList{"m1", "m2"}));
+    EXPECT_EQ(office.record(Own).readCount, 2);
 }
 
-TEST(ReceivingFetch, UnreadableMessageFileReportsAndLeavesTheMessageUnread)
+// A message a sender stores after the fetch looked at the counts, before its pass locks the
+// record, finds no viewer started for it: it is shown in the same fetch, by a viewer started
+// then, and in its order.
+TEST_F(ReceivingFetch, MessageStoredBetweenTheLookAndTheLockIsShownInTheSameFetch)
 {
-    StoreOffice office;
+    struct Case {
+        const char* name;
+        int waiting;  // before the fetch
+    };
+    const Case cases[] = {{"none waiting at the look", 0}, {"one waiting at the look", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetchOffice office;
+        Deliver(office, 1, c.waiting);
+        int passes = 0;
+        SetFetchStepHookForTests([&](const char* step) {
+            if (QLatin1String(step) == QLatin1String("lock-before") && ++passes == 1) {
+                ASSERT_EQ(office.deliver(Own, QStringLiteral("late")), SendOk);
+            }
+        });
+        office.fetch();
+        SetFetchStepHookForTests({});
+
+        EXPECT_EQ(office.viewers.shown(), Numbered("m", 1, c.waiting) + QStringList{"late"});
+        EXPECT_TRUE(office.env.ui()->boxes.isEmpty())
+            << office.env.ui()->boxes.value(0).text.toStdString();
+        EXPECT_EQ(office.record(Own).readCount, c.waiting + 1);
+        EXPECT_EQ(Journal::Scan().entries.size(), c.waiting + 1);
+    }
+}
+
+TEST_F(ReceivingFetch, UnreadableMessageFileReportsAndLeavesTheMessageUnread)
+{
+    FetchOffice office;
     Deliver(office, 1, 1);
     Kill(OfficeDir + QStringLiteral("Message\\SMIT0001.LMI"));
 
-    RecordedHandoff handoff;
-    FetchMessagesWith(office.state, handoff.fn());
+    office.fetch();
 
-    EXPECT_TRUE(handoff.shown.isEmpty());
+    EXPECT_TRUE(office.viewers.shown().isEmpty());
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_TRUE(office.env.ui()->boxes[0].text.startsWith("Error while reading message.\r"));
     EXPECT_EQ(office.env.ui()->boxes[0].title, "Message Error");
@@ -144,24 +202,23 @@ TEST(ReceivingFetch, UnreadableMessageFileReportsAndLeavesTheMessageUnread)
     EXPECT_TRUE(OwnRecordFree());
 }
 
-TEST(ReceivingFetch, SlotsPassedOverByAnEarlyWrapAreTakenOutWithoutAViewer)
+TEST_F(ReceivingFetch, SlotsPassedOverByAnEarlyWrapAreTakenOutWithoutAViewer)
 {
-    StoreOffice office;
+    FetchOffice office;
     const QString long2 = QStringLiteral("2") + QString(6000, QLatin1Char('x'));
     const QString long3 = QStringLiteral("3") + QString(6000, QLatin1Char('y'));
     Deliver(office, 1, 1);
     ASSERT_EQ(office.deliver(Own, long2), SendOk);
-    RecordedHandoff handoff;
-    FetchMessagesWith(office.state, handoff.fn());
+    office.fetch();
 
     // The third text no longer fits behind the second: it starts again at slot 1 and slots 3
     // to 50 are left empty.
     ASSERT_EQ(office.deliver(Own, long3), SendOk);
     ASSERT_EQ(office.record(Own).writeCount, 1001);
 
-    FetchMessagesWith(office.state, handoff.fn());
+    office.fetch();
 
-    EXPECT_EQ(handoff.shown, (QStringList{"m1", long2, long3}));
+    EXPECT_EQ(office.viewers.shown(), (QStringList{"m1", long2, long3}));
     const UserRecord rec = office.record(Own);
     EXPECT_EQ(rec.readCount, 1);
     EXPECT_EQ(rec.writeCount, 1);
@@ -170,14 +227,13 @@ TEST(ReceivingFetch, SlotsPassedOverByAnEarlyWrapAreTakenOutWithoutAViewer)
 
 // A long text that would start the file again at 401 while texts there are unread is refused
 // (the sender is told), and goes through once the receiver has fetched.
-TEST(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
+TEST_F(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
 {
-    StoreOffice office;
+    FetchOffice office;
     const QString long2 = QStringLiteral("2") + QString(6000, QLatin1Char('x'));
     const QString long3 = QStringLiteral("3") + QString(6000, QLatin1Char('y'));
     Deliver(office, 1, 1);
-    RecordedHandoff handoff;
-    FetchMessagesWith(office.state, handoff.fn());
+    office.fetch();
     ASSERT_EQ(office.deliver(Own, long2), SendOk);
     EXPECT_EQ(office.deliver(Own, long3), SendFailed);  // long2 still unread
     ASSERT_FALSE(office.env.ui()->boxes.isEmpty());
@@ -185,14 +241,14 @@ TEST(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
         << office.env.ui()->boxes.last().text.toStdString();
     office.env.ui()->clear();
 
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown, (QStringList{"m1", long2}));
+    office.fetch();
+    EXPECT_EQ(office.viewers.shown(), (QStringList{"m1", long2}));
     ASSERT_EQ(office.deliver(Own, long3), SendOk);
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown, (QStringList{"m1", long2, long3}));
+    office.fetch();
+    EXPECT_EQ(office.viewers.shown(), (QStringList{"m1", long2, long3}));
 }
 
-TEST(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
+TEST_F(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
 {
     struct Case {
         int16_t write, read;
@@ -202,14 +258,13 @@ TEST(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
     const Case cases[] = {{5, 10}, {60, 49}, {2003, 1}, {1003, -1}, {1060, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "W " << c.write << " R " << c.read);
-        StoreOffice office;
+        FetchOffice office;
         Deliver(office, 1, 50);
         office.setCounts(Own, c.write, c.read);
 
-        RecordedHandoff handoff;
-        FetchMessagesWith(office.state, handoff.fn());
+        office.fetch();
 
-        EXPECT_TRUE(handoff.shown.isEmpty());
+        EXPECT_TRUE(office.viewers.shown().isEmpty());
         const UserRecord rec = office.record(Own);
         EXPECT_EQ(rec.writeCount, c.write);
         EXPECT_EQ(rec.readCount, c.read);
@@ -217,9 +272,9 @@ TEST(ReceivingFetch, DamagedCountsEndTheFetchAndStayAsTheyAre)
     }
 }
 
-TEST(ReceivingFetch, OwnRecordHeldByAnotherProcessPastTheRetriesGivesUpSilently)
+TEST_F(ReceivingFetch, OwnRecordHeldByAnotherProcessPastTheRetriesGivesUpSilently)
 {
-    StoreOffice office;
+    FetchOffice office;
     Deliver(office, 1, 1);
     office.state.settings.MaxRetries = 3;
     office.state.MinutesSincePoll = 2;
@@ -231,38 +286,36 @@ TEST(ReceivingFetch, OwnRecordHeldByAnotherProcessPastTheRetriesGivesUpSilently)
     });
     ASSERT_TRUE(holder.ok());
 
-    RecordedHandoff handoff;
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_TRUE(handoff.shown.isEmpty());
+    office.fetch();
+    EXPECT_TRUE(office.viewers.shown().isEmpty());
     EXPECT_EQ(office.state.MinutesSincePoll, 0);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 
     holder.release();
 
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown, QStringList{"m1"});
+    office.fetch();
+    EXPECT_EQ(office.viewers.shown(), QStringList{"m1"});
 }
 
-TEST(ReceivingFetch, DeliveryRacingTheFetchFromAnotherProcessLosesAndDoublesNothing)
+TEST_F(ReceivingFetch, DeliveryRacingTheFetchFromAnotherProcessLosesAndDoublesNothing)
 {
-    StoreOffice office;
+    FetchOffice office;
     constexpr int Count = 150;
     auto sender =
         StartChild(QStringLiteral("sender"), {QString::number(Count), QString::number(Own)});
     ASSERT_TRUE(sender->waitForStarted(10000));
 
-    RecordedHandoff handoff;
     QElapsedTimer running;
     running.start();
     for (;;) {
         const bool senderDone = sender->state() == QProcess::NotRunning;
-        FetchMessagesWith(office.state, handoff.fn());
+        office.fetch();
         if (senderDone && office.unread(Own) == 0)
             break;
-        ASSERT_LT(running.elapsed(), 120000) << "shown so far: " << handoff.shown.size();
+        ASSERT_LT(running.elapsed(), 120000) << "shown so far: " << office.viewers.shown().size();
         sender->waitForFinished(5);
     }
     EXPECT_EQ(sender->exitCode(), 0);
-    EXPECT_EQ(handoff.shown, Numbered("m", 1, Count));
+    EXPECT_EQ(office.viewers.shown(), Numbered("m", 1, Count));
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }

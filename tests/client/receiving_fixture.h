@@ -72,19 +72,6 @@ public:
     ClientState state;  // after the office: its user list file closes before the root goes
 };
 
-// Records the hand-offs instead of starting viewers.
-struct RecordedHandoff {
-    QStringList shown;
-    bool answer = true;
-    std::function<bool(const QString&)> fn()
-    {
-        return [this](const QString& text) {
-            shown << text;
-            return answer;
-        };
-    }
-};
-
 // This test program started again as a helper process (see receiving_child_test.cpp).
 inline std::unique_ptr<QProcess> StartChild(const QString& role, const QStringList& args,
                                             const QMap<QString, QString>& environment = {})

@@ -1,13 +1,20 @@
-// Every message reported sent is shown exactly once, in order: real sends and fetches on real
-// files against a plain queue of what was reported sent, over several rounds of the file.
+// Every message reported sent is shown exactly once, in order: real sends and the client's own
+// fetches on real files, to recording viewers that speak the viewer's protocol, against a plain
+// queue of what was reported sent, over several rounds of the file.
+#include "FetchAtMost.h"
+#include "RecordingViewers.h"
 #include "receiving_fixture.h"
 #include "receiving_lock_watch.h"
+
+#include "client/NoteDelivery.h"
+#include "common/NoteJournal.h"
 
 #include "client/Delivery.h"
 #include "client/posend.h"
 #include "platform/DosPath.h"
 #include "platform/Ui.h"
 
+#include <QDBusConnection>
 #include <QFile>
 #include <QRandomGenerator>
 #include <deque>
@@ -27,7 +34,10 @@ struct Step {
 
 class Mailbox {
 public:
-    explicit Mailbox(StoreOffice& office) : office_(office) {}
+    explicit Mailbox(StoreOffice& office)
+        : office_(office), viewers_(office.env, office.state.settings.ProgramDir)
+    {
+    }
 
     // Returns whether the send was reported sent.
     bool send(int length)
@@ -55,16 +65,12 @@ public:
         return ok;
     }
 
-    // What a fetch showed equals the oldest waiting messages, each once.
+    // What a fetch showed equals the oldest waiting messages, each once; the person then
+    // closes the notes.
     void fetch(int take)
     {
-        QStringList shown;
-        FetchMessagesWith(office_.state, [&](const QString& text) {
-            if (take >= 0 && shown.size() >= take)
-                return false;
-            shown << text;
-            return true;
-        });
+        const QStringList shown = FetchAtMost(office_.state, office_.env, viewers_, take);
+
         QStringList expected;
         const qsizetype n =
             take < 0 ? qsizetype(model_.size()) : std::min<qsizetype>(take, model_.size());
@@ -115,6 +121,7 @@ private:
     }
 
     StoreOffice& office_;
+    RecordingViewers viewers_;
     std::deque<QString> model_;
     int sent_ = 0;
     int refused_ = 0;
@@ -152,31 +159,31 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
 
 }  // namespace
 
-TEST(StorePromise, RandomSendsAndFetchesShowEachReportedMessageOnceInOrder)
+// One test per seed, so that the seeds run side by side; a failing one is repeated with
+// --gtest_filter='*RandomSends*/<its index>'.
+class RandomStorePromise : public ::testing::TestWithParam<quint32> {};
+
+TEST_P(RandomStorePromise, RandomSendsAndFetchesShowEachReportedMessageOnceInOrder)
 {
-    quint32 first = 1;
-    int seeds = 24;
-    if (const char* fixed = std::getenv("VANTAMSG_MODEL_SEED")) {
-        first = quint32(std::strtoul(fixed, nullptr, 10));
-        seeds = 1;
-    }
-    for (quint32 seed = first; seed < first + quint32(seeds); ++seed) {
-        SCOPED_TRACE(testing::Message()
-                     << "seed " << seed << " (VANTAMSG_MODEL_SEED=" << seed << " repeats it)");
-        StoreOffice office;
-        Mailbox box(office);
-        box.run(RandomSteps(seed, 300));
-        if (!::testing::Test::HasFailure())
-            box.fetch(-1);
-        if (::testing::Test::HasFailure()) {
-            std::fprintf(stderr, "model test failed with seed %u\n", seed);
-            return;
-        }
-    }
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    const quint32 seed = GetParam();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    StoreOffice office;
+    Mailbox box(office);
+    box.run(RandomSteps(seed, 300));
+    if (!::testing::Test::HasFailure())
+        box.fetch(-1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomStorePromise, ::testing::Range(quint32(1), quint32(25)));
 
 TEST(StorePromise, LapsOfTheWriterAroundTheReader)
 {
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
     const Step whole{Step::Fetch, -1};
     const struct {
         const char* name;
@@ -224,23 +231,32 @@ TEST(StorePromise, LapsOfTheWriterAroundTheReader)
 // once without touching the own record: the running fetch takes everything anyway.
 TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
 {
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
     StoreOffice office;
+    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
     for (int i = 1; i <= 3; ++i)
         ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
-    QStringList shown, nested;
-    FetchMessagesWith(office.state, [&](const QString& text) {
-        shown << text;
+    int nested = 0;
+    const qsizetype notesBefore = viewers.started().size();
+    SetFetchStepHookForTests([&](const char* step) {
+        if (QLatin1String(step) != QLatin1String("journal-after"))
+            return;
+        ++nested;
         EXPECT_TRUE(office.state.FetchRunning);
         office.state.MinutesSincePoll = 7;
-        FetchMessagesWith(office.state, [&](const QString& inner) {
-            nested << inner;
-            return true;
-        });
+        const qsizetype started = viewers.started().size();
+        FetchToJournal(office.state);  // with the own record locked by the running pass
         EXPECT_EQ(office.state.MinutesSincePoll, 7) << "the nested fetch gave up on the lock";
-        return true;
+        EXPECT_EQ(viewers.started().size(), started) << "the nested fetch started a viewer";
     });
-    EXPECT_EQ(shown, (QStringList{"m1", "m2", "m3"}));
-    EXPECT_TRUE(nested.isEmpty());
+    FetchToJournal(office.state);
+    SetFetchStepHookForTests({});
+    EXPECT_EQ(nested, 3);
+    EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m2", "m3"}));
+    EXPECT_EQ(viewers.started().size() - notesBefore, 3);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     EXPECT_FALSE(office.state.FetchRunning);
 }
 
@@ -256,7 +272,11 @@ static std::shared_ptr<LockWatchingUi> WatchOwnRecord()
 // takes it out, keeps its bytes on this workstation and goes on with the later messages.
 TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
 {
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
     StoreOffice office;
+    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
     auto ui = WatchOwnRecord();
     for (int i = 1; i <= 3; ++i)
         ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
@@ -266,15 +286,14 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     bytes.replace(8, 8, damagedEntry);  // slot 2
     office.env.writeFile(file, bytes);
 
-    RecordedHandoff handoff;
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown, QStringList{"m1"});
+    FetchToJournal(office.state);
+    EXPECT_EQ(viewers.shown(), QStringList{"m1"});
     ASSERT_EQ(ui->boxes.size(), 1);
     EXPECT_TRUE(ui->boxes[0].text.startsWith(QStringLiteral("Error while reading message.\r")));
     EXPECT_EQ(office.record(Own).readCount, 1) << "the message stays unread";
 
-    FetchMessagesWith(office.state, handoff.fn());
-    EXPECT_EQ(handoff.shown, (QStringList{"m1", "m3"}));
+    FetchToJournal(office.state);
+    EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m3"}));
     ASSERT_EQ(ui->boxes.size(), 2);
     const QString kept = QStringLiteral("C:\\DAMAGED\\SMIT0001.001");
     EXPECT_TRUE(ui->boxes[1].text.contains(kept)) << ui->boxes[1].text.toStdString();
@@ -285,7 +304,8 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     EXPECT_EQ(rec.readCount, 3);
     EXPECT_EQ(rec.writeCount, 3);
 
-    FetchMessagesWith(office.state, handoff.fn());
+    FetchToJournal(office.state);
+    EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m3"}));
     EXPECT_EQ(ui->boxes.size(), 2);
     SetUserInterface(office.env.ui());
 }

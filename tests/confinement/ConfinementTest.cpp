@@ -13,12 +13,15 @@
 #include "client/StartClient.h"
 #include "common/Config.h"
 #include "common/MessageStore.h"
+#include "common/NoteJournal.h"
+#include "TestApplication.h"
 #include "platform/Ui.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 #include <cctype>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -152,10 +155,12 @@ protected:
         return outside;
     }
 
-    // John's fetch in this process, on his installation; the texts it would show and the
-    // boxes shown instead.
+    // John's fetch in this process, on his installation, through the client's own fetch to the
+    // viewer installed there; the texts of the notes its viewers show (its journal's entries
+    // they hold) and the boxes shown instead (and each entry no viewer holds).
     void fetch(QStringList& shown, QStringList& boxes) const
     {
+        EnsureApplication();  // the hand-off waits for its viewer in the events
         InRoot john(office.root(QStringLiteral("john")));
         auto ui = std::make_shared<RecordingUi>();
         SetUserInterface(ui);
@@ -165,11 +170,16 @@ protected:
             ShowClientFailure(read.error());
         else if (LoadKnownUsers(state.users, state.settings) >= 0
                  && state.users.KnownUsers[0].recordNumber == Office::John)
-            FetchMessagesWith(state, [&](const QString& record) {
-                shown << record;
-                return true;
-            });
+            FetchToJournal(state);
         state.users.UserListFile.Close();
+        for (const NoteEntry& e : Journal::Scan().entries) {
+            if (Journal::IsShown(e.name))
+                shown << e.record;
+            else
+                boxes << QStringLiteral("note %1 journalled, no viewer shows it").arg(e.name);
+            if (e.viewer > 0)
+                ::kill(pid_t(e.viewer), SIGTERM);
+        }
         for (const auto& b : ui->boxes)
             boxes << b.text;
         SetUserInterface(nullptr);
@@ -179,6 +189,17 @@ protected:
 };
 
 class Confinement : public PlantedOffice, public ::testing::WithParamInterface<LinkCase> {};
+
+// The fetch of the cases below, with no link planted: John's viewer shows the message, so a
+// fetch that shows nothing there was refused.
+TEST_F(Confinement, WithoutALinkTheFetchShowsTheMessageInJohnsViewer)
+{
+    QStringList shown, boxes;
+    fetch(shown, boxes);
+    ASSERT_EQ(shown.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("@@Hello@@"))) << shown[0].toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+}
 
 TEST_P(Confinement, ALinkIsRefusedAndWhatItPointsAtIsKept)
 {

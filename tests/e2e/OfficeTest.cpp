@@ -11,12 +11,16 @@
 #include "common/Constants.h"
 #include "common/MessageRecord.h"
 #include "common/MessageStore.h"
+#include "common/NoteJournal.h"
 #include "platform/Dde.h"
 #include "platform/DosPath.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
+#include "TestApplication.h"
+
 #include <QProcess>
+#include <QSet>
 
 #include <csignal>
 #include <cstdlib>
@@ -135,7 +139,9 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     EXPECT_EQ(office.user(Office::John).writeCount, 50);
     EXPECT_EQ(office.user(Office::John).readCount, 0);
 
-    // John's receiving routines in this process, on his installation, the hand-off recorded.
+    // John's client's fetch in this process, on his installation, with the viewer installed
+    // there: what counts as shown is what his viewers hold, each note once, in its order.
+    EnsureApplication();
     InRoot john(office.root(QStringLiteral("john")));
     auto ui = std::make_shared<RecordingUi>();
     SetUserInterface(ui);
@@ -144,12 +150,19 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     ASSERT_EQ(LoadClientUserList(state), UserListLoad::Loaded);
     ASSERT_EQ(state.users.KnownUsers[0].recordNumber, Office::John);
     QStringList shown;
+    QSet<QString> seen;
+    QList<long> viewers;
     auto fetch = [&] {
         shown.clear();
-        FetchMessagesWith(state, [&](const QString& record) {
-            shown << SplitMessageRecord(record).text;
-            return true;
-        });
+        FetchToJournal(state);
+        for (const NoteEntry& e : Journal::Scan().entries) {
+            EXPECT_TRUE(Journal::IsShown(e.name)) << "note " << e.name.toStdString();
+            if (!seen.contains(e.name)) {
+                seen.insert(e.name);
+                shown << SplitMessageRecord(e.record).text;
+                viewers << e.viewer;
+            }
+        }
     };
     fetch();
 
@@ -169,6 +182,8 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     EXPECT_EQ(office.user(Office::John).writeCount, 1);  // both wrapped
 
     state.users.UserListFile.Close();
+    for (long pid : viewers)
+        ::kill(pid_t(pid), SIGTERM);
     EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.front().text.toStdString();
     SetUserInterface(nullptr);
 }

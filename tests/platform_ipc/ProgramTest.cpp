@@ -4,8 +4,11 @@
 #include "platform/Program.h"
 #include "platform/gui/Windows.h"
 #include "platform/RunError.h"
+#include "platform/TopicWait.h"
 
+#include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QWidget>
 
@@ -149,6 +152,29 @@ TEST(Shell, ProgramRunsInItsOwnSessionAndLeavesNothingBehind)
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.filter(QStringLiteral("QSocketNotifier")).isEmpty())
         << warnings.join(u'\n').toStdString();
+}
+
+// A program that ended, and was collected, before the starter waits for its answer: the wait
+// returns at once instead of running out its limit.
+TEST(Shell, WaitForAProgramThatEndedBeforeTheWaitDoesNotRunOutItsLimit)
+{
+    App();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    TestEnv env;
+    writeProgram(env, "C:\\BIN\\quit.sh", "#!/bin/sh\nexit 3\n", true);
+    const long pid = Shell("C:\\BIN\\QUIT.SH", 1);
+    ASSERT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }));
+
+    constexpr int Limit = 20000;
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(
+        WaitForTopic(QStringLiteral("Lumeta"), QStringLiteral("note%1").arg(pid), pid, Limit));
+    // Half the limit: a coarse timer may end the wait up to 5 % early.
+    EXPECT_LT(waited.elapsed(), Limit / 2) << "it waited for a program that had ended";
+    // Asked to end now, it is not looked for under its old id.
+    EndProgram(pid);
 }
 
 TEST(Shell, ProgramThatCannotBeStartedGivesItsError)

@@ -3,13 +3,21 @@
 // takes it out in the same fetch. The record is free while a viewer starts.
 #include "ForkedOffice.h"
 
-#include <poll.h>
+#include "TestApplication.h"
+#include "client/RecordingViewers.h"
+
+#include <QDBusConnection>
 
 #include <gtest/gtest.h>
 
-TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
+TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverWaitsForItsViewers)
 {
+    EnsureApplication();
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
     CrashOffice office;
+    office.state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
     office.become(QStringLiteral("Sender"));
     const int16_t victim = office.indexOf(VictimRecord);
     constexpr int Waiting = 12;
@@ -17,52 +25,41 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverOpensViewers)
         ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)),
                   SendOk);
 
-    // The first viewer start lasts until the sender is done (or has given up).
-    int sent[2];
-    ASSERT_EQ(::pipe(sent), 0);
-    Child receiver([sent, &office](int out) {
+    // The receiver's viewers answer only once the sender is done (or has given up): the sender
+    // sends while the receiver waits for the first of them.
+    const QString senderDone = office.env.scratch() + QStringLiteral("/sender-done");
+    ::setenv("VANTAMSG_TEST_VIEWER_GATE", QFile::encodeName(senderDone).constData(), 1);
+    Child sender([&](int out) {
         office.state.users.UserListFile.Close();
-        office.state.users.OwnUserTemplate.name =
-            FixedField(QStringLiteral("VICTIM"), UserNameWidth);
         if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
             return 2;
         WriteAll(out, "R");
-        int starts = 0;
-        FetchMessagesWith(
-            office.state,
-            [out](const QString& record) {
-                WriteAll(out, QByteArray::number(CrashSeq(record)) + '\n');
-                return true;
-            },
-            [&] {
-                if (++starts > 1)
-                    return;
-                WriteAll(out, "starting a viewer\n");
-                pollfd p{sent[0], POLLIN, 0};
-                ::poll(&p, 1, 30000);
-            });
+        while (viewers.started().isEmpty())
+            Pause(1000);
+        const int result =
+            SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), Waiting + 1));
+        QFile(senderDone).open(QIODevice::WriteOnly);
+        WriteAll(out, result == SendOk ? "sent\n" : "failed\n");
         return 0;
     });
-    ASSERT_TRUE(receiver.waitReady());
-    ASSERT_EQ(receiver.readLine(), "starting a viewer");
+    ASSERT_TRUE(sender.waitReady());
+    office.state.users.UserListFile.Close();
+    office.become(QStringLiteral("Victim"));
 
-    const int result =
-        SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), Waiting + 1));
-    WriteAll(sent[1], "x");
-    EXPECT_EQ(result, SendOk) << office.env.ui()->boxes.value(0).text.toStdString();
-    ASSERT_EQ(receiver.wait(), 0);
-    ::close(sent[0]);
-    ::close(sent[1]);
+    FetchToJournal(office.state);
 
-    QList<int> all;
+    EXPECT_EQ(sender.readLine(), "sent");
+    EXPECT_EQ(sender.wait(), 0);
+    ::unsetenv("VANTAMSG_TEST_VIEWER_GATE");
+    QList<int> all, shown;
     for (int seq = 1; seq <= Waiting + 1; ++seq)
         all << seq;
-    EXPECT_EQ(Numbers(receiver.output()), all) << "the busy receiver's own fetch took it out";
-    office.become(QStringLiteral("Victim"));
-    int later = 0;
-    FetchMessagesWith(office.state, [&](const QString&) {
-        ++later;
-        return true;
-    });
-    EXPECT_EQ(later, 0);
+    for (const QString& record : viewers.shown())
+        shown << CrashSeq(record);
+    EXPECT_EQ(shown, all) << "the busy receiver's own fetch took it out, each once";
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty())
+        << office.env.ui()->boxes.value(0).text.toStdString();
+
+    FetchToJournal(office.state);
+    EXPECT_EQ(viewers.shown().size(), all.size());
 }

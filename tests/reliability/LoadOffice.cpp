@@ -337,7 +337,13 @@ LoadReport LoadOffice::run(const LoadOptions& o, const QString& driverProgram)
     for (const QString& n : names) {
         const QString receiver = QString(n).replace(QLatin1Char('_'), QLatin1Char(' '));
         QHash<QString, int> lastSeq;  // per sender
-        for (const QString& record : Lines(run.filePath(QStringLiteral("recv/") + n))) {
+        for (const QString& line : Lines(run.filePath(QStringLiteral("recv/") + n))) {
+            // The viewers' log: "shown <pid> <entry> <record, base64>" for each note shown.
+            const QStringList words = line.split(QLatin1Char(' '));
+            if (words.value(0) != QLatin1String("shown"))
+                continue;
+            const QString record =
+                QString::fromUtf8(QByteArray::fromBase64(words.value(3).toLatin1()));
             ++rep.delivered;
             const MessageFields f = SplitMessageRecord(record);
             LoadTag tag;

@@ -31,11 +31,11 @@ struct LoadReport {
     int driversFailed = 0;  // ended with an exit code other than 0 or by a signal
     int sends = 0;
     int sentOk = 0;
-    int delivered = 0;        // hand-offs
-    int missing = 0;          // reported sent, never handed off
-    int duplicates = 0;       // handed off more than once
-    int unreported = 0;       // handed off but not reported sent
-    int outOfOrder = 0;       // handed off before an earlier message of the same sender
+    int delivered = 0;        // notes shown by the viewers
+    int missing = 0;          // reported sent, never shown
+    int duplicates = 0;       // shown more than once
+    int unreported = 0;       // shown but not reported sent
+    int outOfOrder = 0;       // shown before an earlier message of the same sender
     int damaged = 0;          // no whole message, or one for another receiver
     int mostPending = 0;      // the most unread messages any workstation saw
     QStringList missingKeys;  // "sender#seq" of each missing message, sorted

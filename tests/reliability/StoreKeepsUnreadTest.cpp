@@ -1,15 +1,20 @@
-// The writer's side of the promise, one process, exact positions: a write that knows the
-// reader's count never damages or passes over a message that is still unread, and refuses
-// only when it would.
+// The writer's side of the promise, exact positions: a send that knows the reader's count
+// never damages or passes over a message that is still unread, and refuses only when it would.
+// The sends are the client's own (SendToUser), and so are the fetches, to recording viewers.
+#include "TestApplication.h"
 #include "TestEnv.h"
 #include "TestOffice.h"
+#include "client/FetchAtMost.h"
 
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 
+#include <QDBusConnection>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -27,51 +32,55 @@ QString Text(int n, int length)
     return t + QString(length - t.size(), QChar(u'a' + n % 26));
 }
 
-// One receiver's file and counters, written and read the way a sender and a fetching client
-// do under the record's lock.
+// One receiver's file and counters, written by the client's sends (to itself) and read by its
+// fetches; `w` and `r` are the record's counts after the last step.
 const QString ServerDir = QStringLiteral("H:\\OFFICE\\");
 
 class Receiver : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        env.mapDrive('H');
-        env.makeDir(QStringLiteral("H:\\OFFICE\\Message"));
-        env.writeFile(QStringLiteral("H:\\OFFICE\\Message\\") + File, QByteArray());
+        EnsureApplication();
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus";
+        state.settings.ServerDir = ServerDir;
+        state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+        env.makeDir(state.settings.ProgramDir);
+        state.users.OwnUserTemplate.name = FixedField(QStringLiteral("KEEPER"), UserNameWidth);
+        state.users.KnownUserCount = LoadKnownUsers(state.users, state.settings);
+        ASSERT_GE(state.users.KnownUserCount, 0);
+        viewers = std::make_unique<RecordingViewers>(env, state.settings.ProgramDir);
+    }
+    void TearDown() override
+    {
+        viewers.reset();
+        state.users.UserListFile.Close();
     }
 
     bool send(int n, int length)
     {
-        int16_t count = NextWriteCount(w);
-        last = WriteMessageSlot(ServerDir, count, File, Text(n, length), ReceiverCounts{w, r});
-        if (!last)
-            return false;
-        w = count;
-        return true;
+        env.ui()->clear();
+        const bool sent = office.deliver(state, 1, Text(n, length)) == SendOk;
+        lastBox = env.ui()->boxes.isEmpty() ? QString() : env.ui()->boxes[0].text;
+        counts();
+        return sent;
     }
     void sendAll(int first, int last, int length)
     {
         for (int n = first; n <= last; ++n)
             ASSERT_TRUE(send(n, length)) << n;
     }
-    // Takes out up to `count` messages; empty slots are passed without showing.
-    QStringList take(int count = 1000)
+    // The client's fetch, stopped after `count` notes; empty slots are passed without showing.
+    QStringList take(int count = -1)
     {
-        QStringList shown;
-        while (count > 0 && w > r) {
-            int16_t write = w;
-            const int16_t read = NextReadCount(r, write);
-            QString text;
-            if (!ReadMessageSlot(ServerDir, read, File, text))
-                break;
-            r = read;
-            w = write;
-            if (!text.isEmpty()) {
-                shown << text;
-                --count;
-            }
-        }
+        const QStringList shown = FetchAtMost(state, env, *viewers, count);
+        counts();
         return shown;
+    }
+    void counts()
+    {
+        w = office.record(1).writeCount;
+        r = office.record(1).readCount;
     }
     QByteArray file() const { return env.readFile(office.messagePath(1)); }
     void expectRefused(int n, int length)
@@ -81,9 +90,9 @@ protected:
         EXPECT_FALSE(send(n, length));
         EXPECT_EQ(file(), before);
         EXPECT_EQ(w, oldW);
-        EXPECT_TRUE(last.error.startsWith(QStringLiteral(
+        EXPECT_TRUE(lastBox.startsWith(QStringLiteral(
             "Error occcurred while trying to send message.\rThe receiver's message file is full")))
-            << last.error.toStdString();
+            << lastBox.toStdString();
     }
     static QStringList Texts(int first, int last, int length)
     {
@@ -96,9 +105,11 @@ protected:
     TestEnv env;
     TestOffice office{
         env, {{QStringLiteral("KEEPER"), UserAssigned, File}}, {QStringLiteral("H:\\OFFICE\\")}};
+    ClientState state;
+    std::unique_ptr<RecordingViewers> viewers;
     int16_t w = 0;
     int16_t r = 0;
-    StoreResult last;
+    QString lastBox;
 };
 
 }  // namespace

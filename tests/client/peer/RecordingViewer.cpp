@@ -10,7 +10,10 @@
 // Like the viewer it ends when its starter ends before a record came. It runs until it is
 // ended (its hold goes with it, as a killed viewer's does) or until a poke of "close" closes it
 // as the person closes a note: its entry, then its partner, removed under its hold. With
-// VANTAMSG_TEST_VIEWER_SILENT=1 it never answers its topic and waits to be ended.
+// VANTAMSG_TEST_VIEWER_SILENT=1 it never answers its topic and waits to be ended; with
+// VANTAMSG_TEST_VIEWER_END=1 it ends at once (status 3), as a viewer that cannot start does;
+// with VANTAMSG_TEST_VIEWER_GATE naming a file, it answers only once that file is there (a slow
+// start).
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
 #include "platform/Dde.h"
@@ -93,6 +96,8 @@ int main(int argc, char** argv)
     const QStringList words = QCoreApplication::arguments().value(1).split(QLatin1Char(' '));
     Log("start " + QByteArray::number(QCoreApplication::applicationPid()) + ' '
         + words.value(1).toUtf8());
+    if (qEnvironmentVariableIntValue("VANTAMSG_TEST_VIEWER_END") == 1)
+        return 3;
     auto items = std::make_unique<ViewerItems>();
     const ViewerItems* state = items.get();
     DdeServer own(QLatin1String(ViewerContract::Application),
@@ -104,6 +109,9 @@ int main(int argc, char** argv)
         if (!state->HasRecord())
             QCoreApplication::exit(0);
     });
+    const QString gate = qEnvironmentVariable("VANTAMSG_TEST_VIEWER_GATE");
+    while (!gate.isEmpty() && !QFile::exists(gate))
+        ::usleep(2000);
     if (!own.Start())
         return 2;
     Log("answering " + QByteArray::number(QCoreApplication::applicationPid()));

@@ -1,8 +1,10 @@
 // One workstation of a load run. It installs itself as a workstation of the office whose
 // server directory is H:\OFFICE\ (H: mapped to the shared host directory), starts the client's
 // store work the way the client does (settings, LoadKnownUsers, SetOwnStatus 4), then sends
-// numbered messages through SendToUser to random other users and fetches its own with
-// FetchMessagesWith, the hand-off recorded instead of viewer windows.
+// numbered messages through SendToUser to random other users and fetches its own with the
+// client's own fetch (FetchToJournal): its journal of open notes, and its viewers started from
+// the program folder, where the recording viewer (tests/client/peer/RecordingViewer.cpp) stands
+// as lumeta.exe. After each fetch the person reads the notes shown and closes them.
 //
 //   workstation_driver --share DIR --user NAME --run DIR --count N [--fetch-every K] [--seed S]
 //                      [--pending-limit P] [--filler F] [--to NAME] [--fetch 0|1]
@@ -14,15 +16,19 @@
 // Its files in the run directory, FILE being the user name with blanks as "_":
 //   ready/FILE   set up; the driver waits for "go" in the run directory
 //   sent/FILE    a line per send: seq, receiver, result (1 sent, 2 gone, 3 failed), microseconds
-//   recv/FILE    a line per hand-off: the record
+//   recv/FILE    the log of its viewers: a "shown" line per note shown, with the record
 //   boxes/FILE   a line per message box: title, text (CR as "\r")
 //   stats/FILE   the most unread messages seen by its own fetches and by its sends
 //   done/FILE    all sends made; it fetches on until "stop" appears, then once more, and ends
 // Fields are separated by tabs. Exit code 0 when it ran to the end, 2 when it could not start.
+// A note it could not close, or that stays in its journal at the end, is logged as a box.
 #include "LoadMessages.h"
 #include "OfficeCounts.h"
 
 #include "client/ClientSettings.h"
+#include "TestApplication.h"
+#include "client/RecordingViewers.h"
+
 #include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
 #include "client/Receiving.h"
@@ -32,6 +38,7 @@
 #include "common/Constants.h"
 #include "common/MessageRecord.h"
 #include "common/MessageStore.h"
+#include "common/NoteJournal.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
 #include "platform/DosPath.h"
@@ -45,11 +52,13 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <thread>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -165,8 +174,9 @@ bool PeekRecord(RandomFile& list, int n, UserRecord& r)
     }
 }
 
-// The workstation installation in miniature: the share as H:, WIN.INI's program directory and
-// VantaMsg.ini naming the server directory and the user.
+// The workstation installation in miniature: the share as H:, the viewer in the program
+// directory, WIN.INI's program directory and VantaMsg.ini naming the server directory and the
+// user.
 bool InstallWorkstation(const Options& o)
 {
     try {
@@ -175,6 +185,14 @@ bool InstallWorkstation(const Options& o)
         const QString programDir = QStringLiteral("C:\\VANTAMSG\\");
         if (!IsDirectory(programDir))
             MkDir(QStringLiteral("C:\\VANTAMSG"));
+        const QString viewer =
+            HostPath(QStringLiteral("C:\\VANTAMSG"), true) + QStringLiteral("/lumeta.exe");
+        QFile::remove(viewer);
+        if (!QFile::copy(QStringLiteral(RECORDING_VIEWER), viewer)
+            || !QFile::setPermissions(viewer, QFile::ReadOwner | QFile::ExeOwner)) {
+            std::fprintf(stderr, "workstation_driver: cannot install %s\n", qPrintable(viewer));
+            return false;
+        }
         const QString ini = programDir + QLatin1String(WorkstationConfigFile);
         return WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"),
                                   programDir)
@@ -202,6 +220,14 @@ bool StartWorkstation(ClientState& state)
         return false;
     SetOwnStatus(state.users, state.settings.MaxRetries, UserInUse);
     return true;
+}
+
+// The person closes every note shown; one that stays open is a box.
+void CloseShownNotes()
+{
+    if (!RecordingViewers::CloseShownNotes())
+        MsgBox(QStringLiteral("A note shown could not be closed"), MB::OK,
+               QStringLiteral("driver"));
 }
 
 bool ParseOptions(int argc, char** argv, Options& o)
@@ -251,6 +277,9 @@ int main(int argc, char** argv)
     for (const char* sub : {"ready", "sent", "recv", "boxes", "stats", "done"})
         run.mkpath(QLatin1String(sub));
     SetUserInterface(std::make_shared<LoggingUi>(run.filePath(QStringLiteral("boxes/") + me)));
+    EnsureApplication();  // the hand-off waits for each viewer's answer in its events
+    ::setenv("VANTAMSG_TEST_VIEWER_LOG",
+             QFile::encodeName(run.filePath(QStringLiteral("recv/") + me)).constData(), 1);
     ClientState state;
     KnownUserList& users = state.users;
     if (!InstallWorkstation(o) || !StartWorkstation(state)) {
@@ -264,7 +293,6 @@ int main(int argc, char** argv)
             receivers.push_back(k);
     }
     LineLog sent(run.filePath(QStringLiteral("sent/") + me));
-    LineLog received(run.filePath(QStringLiteral("recv/") + me));
     int mostPendingFetched = 0;
     int mostPendingSent = 0;
     const int own = users.KnownUsers[0].recordNumber;
@@ -275,10 +303,8 @@ int main(int argc, char** argv)
         UserRecord r;
         if (PeekRecord(users.UserListFile, own, r))
             mostPendingFetched = qMax(mostPendingFetched, UnreadCount(r));
-        FetchMessagesWith(state, [&](const QString& record) {
-            received.line(OneLine(record));
-            return true;
-        });
+        FetchToJournal(state);
+        CloseShownNotes();
     };
 
     Touch(run.filePath(QStringLiteral("ready/") + me));
@@ -335,7 +361,13 @@ int main(int argc, char** argv)
         fetch();
         Pause(2);
     }
+    // The last fetch, and again while a note whose delivery failed waits to be offered.
     fetch(true);
+    for (int again = 0; Journal::Count() > 0 && again < 10; ++again)
+        fetch(true);
+    if (Journal::Count() > 0)
+        MsgBox(QStringLiteral("%1 notes stay in the journal").arg(Journal::Count()), MB::OK,
+               QStringLiteral("driver"));
     SetOwnStatus(users, state.settings.MaxRetries, UserAssigned);
     users.UserListFile.Close();
     LineLog stats(run.filePath(QStringLiteral("stats/") + me));
