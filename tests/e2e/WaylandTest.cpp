@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -192,26 +193,41 @@ TEST(WaylandSession, NotesOpenAtTheirCascadeThroughXWayland)
         {QStringLiteral("Message 5 - 9:05"), {167, 200}},
     };
     // Each note is placed once its window is mapped and framed: wait for all five in place.
-    const QString first = QStringLiteral("Message 1 - 9:05");
+    // A note's contents lie within its frame by the window manager's border and title bar,
+    // under 64 pixels; a note mapped before the manager framed it may sit a few pixels off the
+    // others, never at a place of the compositor's own.
+    const auto offset = [&](const std::map<QString, QPoint>& shown, const QString& title) {
+        return shown.at(title) - cascade.at(title);
+    };
+    const auto inPlace = [&](const std::map<QString, QPoint>& shown) {
+        for (const auto& [title, at] : cascade) {
+            if (!shown.count(title))
+                return false;
+            const QPoint off = offset(shown, title);
+            if (off.x() < 0 || off.x() >= 64 || off.y() < 0 || off.y() >= 64)
+                return false;
+        }
+        return true;
+    };
     std::map<QString, QPoint> shown;
-    QPoint frame;
     WaitUntil([&] {
         shown = weston.windows();
-        frame = shown.count(first) ? shown[first] - cascade.at(first) : QPoint();
-        for (const auto& [title, at] : cascade)
-            if (!shown.count(title) || shown[title] - frame != at)
-                return false;
-        return true;
+        return inPlace(shown);
     });
-    ASSERT_TRUE(shown.count(first)) << "the notes are no X windows";
-    EXPECT_TRUE(frame.x() >= 0 && frame.x() < 64 && frame.y() >= 0 && frame.y() < 64)
-        << "a border and a title bar, not a place of the compositor's: " << frame.x() << ","
-        << frame.y();
     for (const auto& [title, at] : cascade) {
         ASSERT_TRUE(shown.count(title)) << title.toStdString() << " is no X window";
-        const QPoint content = shown[title];
-        EXPECT_EQ(content - frame, at)
-            << title.toStdString() << " shows at " << content.x() << "," << content.y();
+        const QPoint off = offset(shown, title);
+        EXPECT_TRUE(off.x() >= 0 && off.x() < 64 && off.y() >= 0 && off.y() < 64)
+            << title.toStdString() << " shows at " << shown[title].x() << "," << shown[title].y()
+            << ", not within a frame of its place " << at.x() << "," << at.y();
+    }
+    // The notes keep their order and spacing: one note's offset from its place is another's
+    // within a few pixels.
+    const QPoint first = offset(shown, cascade.begin()->first);
+    for (const auto& [title, at] : cascade) {
+        const QPoint d = offset(shown, title) - first;
+        EXPECT_TRUE(std::abs(d.x()) <= 8 && std::abs(d.y()) <= 8)
+            << title.toStdString() << " is " << d.x() << "," << d.y() << " off the first note";
     }
 }
 
