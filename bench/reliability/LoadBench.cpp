@@ -55,6 +55,13 @@ ProcessorTicks MachineTicks()
 
 int main(int argc, char** argv)
 {
+    // Each workstation hands its notes to viewers over the session bus; without one every
+    // hand-off fails and its viewer is left waiting.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        std::fprintf(stderr, "bench_load: no session bus; run it as dbus-run-session -- %s\n",
+                     argv[0]);
+        return 2;
+    }
     const int messages = argc > 1 ? std::atoi(argv[1]) : 500;
     const QStringList counts =
         QString::fromLocal8Bit(argc > 2 ? argv[2] : "1,5,20,20p").split(QLatin1Char(','));
