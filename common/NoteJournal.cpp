@@ -18,16 +18,6 @@ const QString AsideDir = JournalDir + QStringLiteral("\\DAMAGED");
 const QByteArray Magic = "VantaMsg note 1\n";
 constexpr int NameDigits = 8;
 
-void MakeDirs(const QString& dosDir)
-{
-    if (IsDirectory(dosDir))
-        return;
-    const QString parent = dosDir.left(dosDir.lastIndexOf(QLatin1Char('\\')));
-    if (parent.size() > 2)
-        MakeDirs(parent);
-    MkDir(dosDir);
-}
-
 QString NameOf(const QString& fileName) { return fileName.section(QLatin1Char('.'), 0, 0); }
 
 QByteArray Field(const char* key, const QByteArray& value) { return key + ('=' + value) + '\n'; }
@@ -61,7 +51,7 @@ QString PutAside(const QString& fileName)
 {
     const QString from = JournalDir + QLatin1Char('\\') + fileName;
     try {
-        MakeDirs(AsideDir);
+        MkDirs(AsideDir);
         for (int k = 0; k < 1000; ++k) {
             const QString to = AsideDir + QLatin1Char('\\') + NameOf(fileName) + QLatin1Char('.')
                                + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
@@ -186,7 +176,7 @@ std::optional<NoteEntry> Parse(const QByteArray& bytes)
 
 void Add(NoteEntry& entry)
 {
-    MakeDirs(JournalDir);
+    MkDirs(JournalDir);
     int last = 0;
     for (const QString& file : ::Dir(JournalDir + QStringLiteral("\\*.*"))) {
         const QString name = NameOf(file);

@@ -42,16 +42,6 @@ Local& Here()
 
 qint64 NowMs() { return Now().toMSecsSinceEpoch(); }
 
-void MakeDirs(const QString& dosDir)
-{
-    if (IsDirectory(dosDir))
-        return;
-    const QString parent = dosDir.left(dosDir.lastIndexOf(QLatin1Char('\\')));
-    if (parent.size() > 2)
-        MakeDirs(parent);
-    MkDir(dosDir);
-}
-
 void LogFailure(const QString& what)
 {
     Local& l = Here();
@@ -169,7 +159,7 @@ HistoryStore* LocalStore(const ClientSettings& settings)
         return nullptr;
     if (!l.store.IsOpen()) {
         try {
-            MakeDirs(HistoryDir);
+            MkDirs(HistoryDir);
             const HistoryResult r = l.store.Open(HostPath(DatabaseDosPath(), false));
             if (!r && (!r.damaged || !StartAgain(r))) {
                 if (!r.damaged)

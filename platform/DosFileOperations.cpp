@@ -89,6 +89,16 @@ QStringList Dir(const QString& dosPattern, DirKind kind)
     return out;
 }
 
+void MkDirs(const QString& dosDir)
+{
+    if (IsDirectory(dosDir))
+        return;
+    const QString parent = dosDir.left(dosDir.lastIndexOf(QLatin1Char('\\')));
+    if (parent.size() > 2)
+        MkDirs(parent);
+    MkDir(dosDir);
+}
+
 void MkDir(const QString& dosPath)
 {
     DosParts parts = ParseDos(dosPath, false);

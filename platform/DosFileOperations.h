@@ -17,6 +17,8 @@ enum class DirKind { Files, Directories, Any };
 // lists that entry itself. Throws for a malformed path or an unusable drive.
 QStringList Dir(const QString& dosPattern, DirKind kind = DirKind::Files);
 void MkDir(const QString& dosPath);  // 75 when it exists, 76 when the parent is missing
+// The folder and those above it that are missing; nothing when it is there.
+void MkDirs(const QString& dosDir);
 void RmDir(const QString& dosPath);
 void Kill(const QString& dosPath);                            // delete a file
 void FileCopy(const QString& fromDos, const QString& toDos);  // keeps date and permissions
