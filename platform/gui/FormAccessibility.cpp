@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QTextDocumentFragment>
@@ -116,7 +118,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && panel()->accessibleName().isEmpty())
-            return panel()->caption().trimmed();
+            return LabelName(panel()->caption());
         return QAccessibleWidget::text(t);
     }
 
@@ -164,11 +166,55 @@ QAccessibleInterface* FormAccessible(const QString& className, QObject* object)
     return nullptr;
 }
 
+const char* const kNamedByLabel = "vantamsgNamedByLabel";
+
+// An entry is named by the label that stands for it (its buddy), which Qt reads with the
+// label's padding and colon: the entry takes the label's words as its name when the label is
+// shown, unless the form gave it a name of its own.
+class LabelledEntries : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Polish || e->type() == QEvent::Show)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                NameBuddy(label);
+        return false;
+    }
+
+    static void NameBuddy(const QLabel* label)
+    {
+        QWidget* entry = label->buddy();
+        // A button with a caption reads its caption.
+        const auto* button = qobject_cast<QAbstractButton*>(entry);
+        if (!entry || (button && !button->text().isEmpty())
+            || (!entry->accessibleName().isEmpty() && !entry->property(kNamedByLabel).toBool()))
+            return;
+        const QString name = LabelName(label->text());
+        if (name.isEmpty())
+            return;
+        entry->setAccessibleName(name);
+        entry->setProperty(kNamedByLabel, true);
+    }
+};
+
 }  // namespace
 
 void InstallFormAccessibility()
 {
-    static const bool installed = (QAccessible::installFactory(FormAccessible), true);
+    static const bool installed = [] {
+        QAccessible::installFactory(FormAccessible);
+        qApp->installEventFilter(new LabelledEntries(qApp));
+        // Qt makes a widget's interface when the widget first reports a change (a label's
+        // text set by its form) and keeps it: the widgets made before are asked again.
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* label = qobject_cast<QLabel*>(w))
+                LabelledEntries::NameBuddy(label);
+            if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(w))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        }
+        return true;
+    }();
     Q_UNUSED(installed);
 }
 

@@ -156,6 +156,9 @@ TEST(FormAccessibility, WindowsLabelsAndOptionsReadTheirWords)
     QLabel name(QStringLiteral("Smith     "), &f.form);
     QLabel mnemonic(QStringLiteral("&Hour"), &f.form);
     mnemonic.setBuddy(&f.before);
+    QLabel afterLabel(QStringLiteral("Taken By :"), &f.form);
+    afterLabel.setBuddy(&f.after);
+    f.form.show();  // an entry takes its label's words when the label is shown
     QLabel named(QStringLiteral("Min"), &f.form);
     named.setAccessibleName(QStringLiteral("Interval Minutes"));
     SSCheck check(&f.form);
@@ -174,6 +177,8 @@ TEST(FormAccessibility, WindowsLabelsAndOptionsReadTheirWords)
         {&f.yes, QAccessible::RadioButton, "Set Alarm"},
         {&check, QAccessible::CheckBox, "Sound"},
         {&f.frame, QAccessible::Grouping, ""},
+        {&f.before, QAccessible::EditableText, "Hour"},
+        {&f.after, QAccessible::EditableText, "Taken By"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
