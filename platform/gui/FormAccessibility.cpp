@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
 #include <QTextDocumentFragment>
@@ -158,6 +159,13 @@ QAccessibleInterface* FormAccessible(const QString& className, QObject* object)
         return new ChoiceAccessible(static_cast<SSCheck*>(object), QAccessible::CheckBox);
     if (Is(className, QLabel::staticMetaObject))
         return new LabelAccessible(static_cast<QLabel*>(object));
+    if (Is(className, QFrame::staticMetaObject)) {
+        // A line drawn between parts of a form: Qt reads it as a frame, a window's own role.
+        auto* frame = static_cast<QFrame*>(object);
+        if (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine)
+            return new QAccessibleWidget(frame, QAccessible::Separator);
+        return nullptr;
+    }
     if (Is(className, QWidget::staticMetaObject)) {
         auto* widget = static_cast<QWidget*>(object);
         if (widget->windowType() == Qt::Window)
