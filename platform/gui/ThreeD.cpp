@@ -3,7 +3,6 @@
 #include "platform/gui/FormAccessibility.h"
 
 #include <QFocusEvent>
-#include <QHash>
 #include <QIcon>
 #include <QAccessible>
 #include <QApplication>
