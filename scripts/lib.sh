@@ -3,16 +3,18 @@ set -euo pipefail
 VANTAMSG_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VANTAMSG_BUILD=${VANTAMSG_BUILD:-$VANTAMSG_SRC/build}
 
-# Debian packages the build and the tests need (the line before the last: a headless Wayland
+# Debian packages the build and the tests need (the third line from the end: a headless Wayland
 # compositor with XWayland, Qt's Wayland platform and xwininfo, for the Wayland session's
-# tests; the last: Debian's checks of the package, its manual pages, its AppStream file and
-# menu entries); the demo adds its own.
+# tests; the line before the last: a virtual X display and the accessibility bus with its Python
+# reader, for the screen reader's tests; the last: Debian's checks of the package, its manual
+# pages, its AppStream file and menu entries); the demo adds its own.
 VANTAMSG_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgtest-dev
   libsqlite3-dev
   fonts-dejavu-core fonts-liberation
   libbenchmark-dev dbus dbus-bin poppler-utils clang libclang-rt-dev
   dpkg-dev binutils libcanberra-dev
   weston xwayland qt6-wayland x11-utils
+  xvfb at-spi2-core python3-pyatspi
   lintian mandoc appstream desktop-file-utils)
 
 install_missing() {

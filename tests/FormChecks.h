@@ -3,6 +3,7 @@
 // in order, and the accessible name of every control, read through Qt's accessibility interface.
 #include "WaitUntil.h"
 
+#include "platform/gui/FormAccessibility.h"
 #include "platform/gui/ThreeD.h"
 
 #include <QAbstractButton>
@@ -85,11 +86,13 @@ inline QAccessible::Role AccessibleRole(QWidget* w)
     return a ? a->role() : QAccessible::NoRole;
 }
 
-// The name a screen reader reads for each control a person sees in `form`: its caption, or the
-// label that stands beside it. Checks that none is unnamed and that each named one reads as
-// `expected` says (by object name, compared as a label reads: without "&" and the colon).
+// The name a screen reader reads for each control a person sees in `form`: its caption's words
+// (without the padding, "&" and the colon), or the label that stands beside it. Checks that
+// none is unnamed, that each named one reads as `expected` says (by object name), and that no
+// two entries share a name.
 inline void ExpectEveryControlNamed(QWidget* form, const QMap<QString, QString>& expected)
 {
+    QMap<QString, QString> entries;  // name: the entry's object name
     for (QWidget* w : form->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(form) || w->objectName().startsWith(QLatin1String("qt_")))
             continue;
@@ -110,8 +113,13 @@ inline void ExpectEveryControlNamed(QWidget* form, const QMap<QString, QString>&
         if (!control)
             continue;
         SCOPED_TRACE(w->objectName().toStdString());
-        const QString name = platform::LabelName(AccessibleName(w));
+        const QString name = AccessibleName(w);
         EXPECT_FALSE(name.isEmpty());
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) {
+            EXPECT_FALSE(entries.contains(name))
+                << name.toStdString() << " also names " << entries[name].toStdString();
+            entries[name] = w->objectName();
+        }
         if (expected.contains(w->objectName())) {
             EXPECT_EQ(name, expected[w->objectName()]);
         } else if (!caption.isEmpty()) {
@@ -187,6 +195,7 @@ inline void ExpectFormShows(const QWidget* form, const QString& title,
 // VANTAMSG_FORM_SHOTS names a directory, each form is saved there as a picture to look at.
 inline void ExpectKeyboardAndNames(QWidget* main, const std::vector<FormCase>& cases)
 {
+    platform::InstallFormAccessibility();  // as the window programs' start does
     const QString shots = qEnvironmentVariable("VANTAMSG_FORM_SHOTS");
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.form);

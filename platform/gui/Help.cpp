@@ -8,10 +8,15 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -73,6 +78,34 @@ QDialog* createHelpWindow(QWidget* owner)
     return window;
 }
 
+// Centred over its owner, the help window's frame whole on the owner's screen. The position
+// asked for is the frame's, so that no window manager puts the title bar above the screen's top;
+// the frame's size is guessed from the owner's, the window being not yet decorated.
+void placeHelpWindow(QDialog* window, QWidget* owner)
+{
+    const QWidget* over = owner ? owner->window() : nullptr;
+    QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    QMargins decoration;
+    if (over && over->isVisible()) {
+        const QRect frame = over->frameGeometry(), inside = over->geometry();
+        decoration = QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+                              frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    }
+    window->resize(window->size().boundedTo(room.size().shrunkBy(decoration)));
+    const QSize frame = window->size().grownBy(decoration);
+    const QPoint centre =
+        over && over->isVisible() ? over->frameGeometry().center() : room.center();
+    const auto onScreen = [](int at, int size, int first, int extent) {
+        return std::max(first, std::min(at, first + extent - size));
+    };
+    window->move(
+        onScreen(centre.x() - frame.width() / 2, frame.width(), room.left(), room.width()),
+        onScreen(centre.y() - frame.height() / 2, frame.height(), room.top(), room.height()));
+}
+
 }  // namespace
 
 bool WinHelp(QWidget* owner, const QString& dosHelpFile, int command, long data)
@@ -93,8 +126,10 @@ bool WinHelp(QWidget* owner, const QString& dosHelpFile, int command, long data)
         return true;
 
     QDialog* window = helpWindow(owner);
-    if (!window)
+    if (!window) {
         window = createHelpWindow(owner);
+        placeHelpWindow(window, owner);
+    }
     auto* browser = window->findChild<QTextBrowser*>();
     browser->setSearchPaths({hostDir});
     browser->setHtml(html);

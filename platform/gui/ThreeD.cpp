@@ -1,11 +1,12 @@
 #include "platform/gui/ThreeD.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "platform/gui/FormAccessibility.h"
+
 #include <QFocusEvent>
-#include <QHash>
 #include <QIcon>
+#include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
@@ -27,9 +28,12 @@ QString LabelName(const QString& labelText)
 
 // ---- SSCommand
 
-SSCommand::SSCommand(QWidget* parent) : QPushButton(parent) {}
+SSCommand::SSCommand(QWidget* parent) : QPushButton(parent) { InstallFormAccessibility(); }
 
-SSCommand::SSCommand(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+SSCommand::SSCommand(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+{
+    InstallFormAccessibility();
+}
 
 void SSCommand::setPicture(const QPixmap& picture)
 {
@@ -39,61 +43,9 @@ void SSCommand::setPicture(const QPixmap& picture)
 
 // ---- SSPanel
 
-namespace {
-
-// A screen reader reads a captioned panel as text, a bare one as the pane it groups.
-class PanelAccessible : public QAccessibleWidget {
-public:
-    explicit PanelAccessible(SSPanel* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
-    QAccessible::Role role() const override
-    {
-        return panel()->caption().isEmpty() ? QAccessible::Pane : QAccessible::StaticText;
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && panel()->accessibleName().isEmpty())
-            return panel()->caption().trimmed();
-        return QAccessibleWidget::text(t);
-    }
-
-private:
-    SSPanel* panel() const { return static_cast<SSPanel*>(widget()); }
-};
-
-// A frame is read as the group its caption names.
-class FrameAccessible : public QAccessibleWidget {
-public:
-    explicit FrameAccessible(QGroupBox* frame) : QAccessibleWidget(frame, QAccessible::Grouping) {}
-    QString text(QAccessible::Text t) const override
-    {
-        auto* frame = static_cast<QGroupBox*>(widget());
-        if (t == QAccessible::Name && frame->accessibleName().isEmpty())
-            return LabelName(frame->title());
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* ThreeDAccessible(const QString& className, QObject* object)
-{
-    // The meta-object's name is the qualified one (platform::SSPanel).
-    if (className == QLatin1String(SSPanel::staticMetaObject.className()))
-        return new PanelAccessible(static_cast<SSPanel*>(object));
-    if (className == QLatin1String(SSFrame::staticMetaObject.className()))
-        return new FrameAccessible(static_cast<QGroupBox*>(object));
-    return nullptr;
-}
-
-void InstallThreeDAccessibility()
-{
-    static const bool installed = (QAccessible::installFactory(ThreeDAccessible), true);
-    Q_UNUSED(installed);
-}
-
-}  // namespace
-
 SSPanel::SSPanel(QWidget* parent) : QFrame(parent)
 {
-    InstallThreeDAccessibility();
+    InstallFormAccessibility();
     setFrameShape(QFrame::NoFrame);  // the bevel is painted here
 }
 
@@ -193,7 +145,7 @@ QStyle* FrameStyle()
 
 SSFrame::SSFrame(QWidget* parent) : QGroupBox(parent)
 {
-    InstallThreeDAccessibility();
+    InstallFormAccessibility();
     setStyle(FrameStyle());
 }
 
@@ -201,37 +153,59 @@ SSFrame::SSFrame(QWidget* parent) : QGroupBox(parent)
 
 namespace {
 
-// Tab enters a group of options at its selected one, so that a Space typed there changes
-// nothing; the arrow keys move within the group. A group is the exclusive options of one
-// parent; without a selected one, Tab enters at its first.
-void SetGroupTabStops(QWidget* window)
+const char* const kOptionGroupName = "vantamsgOptionGroup";
+
+// Tab enters a group of options at its checked one, so that a Space typed there changes
+// nothing; the arrow keys move within the group. Without a checked option, Tab enters at the
+// first. `checkedNow` is an option being checked whose group has not yet cleared the last one.
+void SetTabStop(QButtonGroup* group, QAbstractButton* checkedNow = nullptr)
 {
-    QHash<QWidget*, QList<SSOption*>> groups;
-    for (SSOption* o : window->findChildren<SSOption*>())
-        if (o->autoExclusive() && o->parentWidget())
-            groups[o->parentWidget()] << o;
-    for (const QList<SSOption*>& group : std::as_const(groups)) {
-        SSOption* stop = group.first();
-        for (SSOption* o : group)
-            if (o->isChecked())
-                stop = o;
-        for (SSOption* o : group) {
-            const Qt::FocusPolicy policy = o->focusPolicy();
-            o->setFocusPolicy(o == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
-                                        : Qt::FocusPolicy(policy & ~Qt::TabFocus));
-        }
+    const QList<QAbstractButton*> options = group->buttons();
+    if (options.isEmpty())
+        return;
+    QAbstractButton* stop = checkedNow;
+    for (QAbstractButton* o : options)
+        if (!stop && o->isChecked())
+            stop = o;
+    if (!stop)
+        stop = options.first();
+    for (QAbstractButton* o : options) {
+        const Qt::FocusPolicy policy = o->focusPolicy();
+        o->setFocusPolicy(o == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                    : Qt::FocusPolicy(policy & ~Qt::TabFocus));
     }
+}
+
+// The options of one parent are one group, as in the old control pack. (Qt's automatic
+// groups take in the options of frames nested inside that parent too, so that the checked
+// option of a nested frame let an outer option be unchecked by a second click.)
+void JoinParentGroup(SSOption* option)
+{
+    QWidget* parent = option->parentWidget();
+    QButtonGroup* group = option->group();
+    if (group && group->parent() == parent)
+        return;
+    if (group)
+        group->removeButton(option);
+    if (!parent)
+        return;
+    group = parent->findChild<QButtonGroup*>(QLatin1String(kOptionGroupName),
+                                             Qt::FindDirectChildrenOnly);
+    if (!group) {
+        group = new QButtonGroup(parent);
+        group->setObjectName(QLatin1String(kOptionGroupName));
+    }
+    group->addButton(option);
+    SetTabStop(group);
 }
 
 }  // namespace
 
 SSOption::SSOption(QWidget* parent) : QRadioButton(parent)
 {
+    InstallFormAccessibility();
     connect(this, &QAbstractButton::clicked, this, &SSOption::Click);
-    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-        if (on)
-            SetGroupTabStops(window());
-    });
+    JoinParentGroup(this);
 }
 
 bool SSOption::value() const { return isChecked(); }
@@ -243,25 +217,51 @@ void SSOption::setValue(bool v)
         emit Click();
         return;
     }
-    // An exclusive radio button cannot be unchecked directly.
-    const bool exclusive = autoExclusive();
-    setAutoExclusive(false);
+    // The checked option of an exclusive group cannot be unchecked directly.
+    QButtonGroup* group = this->group();
+    if (group)
+        group->setExclusive(false);
     setChecked(false);
-    setAutoExclusive(exclusive);
+    if (group)
+        group->setExclusive(true);
+}
+
+bool SSOption::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentChange)
+        JoinParentGroup(this);
+    return QRadioButton::event(e);
+}
+
+void SSOption::checkStateSet()
+{
+    // Runs for every change the program makes, with its signals blocked too.
+    QRadioButton::checkStateSet();
+    if (QButtonGroup* group = this->group())
+        SetTabStop(group, isChecked() ? this : nullptr);
+}
+
+void SSOption::nextCheckState()
+{
+    // A click, and the group clearing its last checked option.
+    QRadioButton::nextCheckState();
+    if (QButtonGroup* group = this->group())
+        SetTabStop(group);
 }
 
 void SSOption::focusInEvent(QFocusEvent* e)
 {
-    // Qt makes the focused button its group's only tab stop, and takes the tab stop from the
-    // options of frames nested in the same parent too.
+    // Qt makes the focused option its group's only tab stop; it stays the checked one.
     QRadioButton::focusInEvent(e);
-    SetGroupTabStops(window());
+    if (QButtonGroup* group = this->group())
+        SetTabStop(group);
 }
 
 // ---- SSCheck
 
 SSCheck::SSCheck(QWidget* parent) : QCheckBox(parent)
 {
+    InstallFormAccessibility();
     connect(this, &QAbstractButton::clicked, this, &SSCheck::Click);
 }
 

@@ -55,7 +55,8 @@ public:
 };
 
 // Option button: Value is true when selected; Click is emitted when the user or the program
-// selects it (as the old control did).
+// selects it (as the old control did). The options of one parent form one group: a checked
+// option stays checked when clicked again, and Tab enters the group at its checked option.
 class SSOption : public QRadioButton {
     Q_OBJECT
     Q_PROPERTY(bool value READ value WRITE setValue)
@@ -67,6 +68,9 @@ signals:
     void Click();
 
 protected:
+    bool event(QEvent* e) override;
+    void checkStateSet() override;
+    void nextCheckState() override;
     void focusInEvent(QFocusEvent* e) override;
 };
 

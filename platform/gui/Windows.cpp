@@ -1,5 +1,6 @@
 #include "platform/gui/Windows.h"
 
+#include "platform/gui/FormAccessibility.h"
 #include "platform/gui/FormFonts.h"
 #include "platform/gui/SessionEnd.h"
 
@@ -191,6 +192,7 @@ void StartWindowServices(const QString& program)
     QGuiApplication::setDesktopFileName(DesktopEntryId(program));
     SetDefaultUserInterface(std::make_shared<QtUi>());
     UseFormFonts();
+    InstallFormAccessibility();
     if (LogWindow().isDebugEnabled())
         qApp->installEventFilter(new ShownWindowLog(qApp));
 }

@@ -3,6 +3,9 @@
 #include "platform/gui/Help.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QFile>
 #include <QTextBrowser>
 #include <QWidget>
@@ -42,6 +45,30 @@ TEST(WinHelp, OpensAHelpWindowOwnedByTheWindowAndQuitClosesIt)
 
     EXPECT_FALSE(WinHelp(&owner, "C:\\VANTAMSG\\NONE.HLP", HelpCmd::Contents, 0));
     EXPECT_TRUE(owner.findChildren<QDialog*>().isEmpty());
+}
+
+// Wherever its owner stands, the help window's frame (title bar included) is whole on the
+// screen: its position is asked for as the frame's, inside the screen's free area.
+TEST(WinHelp, TheHelpWindowsFrameStaysOnTheScreen)
+{
+    App();
+    TestEnv env;
+    qunsetenv("VANTAMSG_HELP_LOG");
+    env.writeFile("C:\\VANTAMSG\\Message.hlp", kHelp);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint at : {room.topLeft(), room.bottomRight() - QPoint(100, 60),
+                            room.topLeft() - QPoint(300, 300), room.center()}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        QWidget owner;
+        owner.resize(200, 120);
+        owner.move(at);
+        owner.show();
+        ASSERT_TRUE(WinHelp(&owner, "C:\\VANTAMSG\\Message.hlp", HelpCmd::Contents, 0));
+        auto* window = owner.findChild<QDialog*>();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(room.contains(window->frameGeometry()))
+            << window->frameGeometry().x() << "," << window->frameGeometry().y();
+    }
 }
 
 TEST(WinHelp, LogRecordsEachCallWithoutAWindow)

@@ -30,8 +30,10 @@ TEST_F(ViewerTest, TabOrderAndNamesOfTheNoteAndTheAlarmDialog)
             return std::make_unique<SetAlarmDiag>(&w, settings);
         };
     };
-    const QMap<QString, QString> boxes = {
-        {"FtHour", "Hour"}, {"FtMins", "Min"}, {"IntMins", "Min"}, {"IntNTimes", "No. of Times"}};
+    const QMap<QString, QString> boxes = {{"FtHour", "Hour"},
+                                          {"FtMins", "Minute"},
+                                          {"IntMins", "Minutes Between Rings"},
+                                          {"IntNTimes", "No. of Times"}};
     ExpectKeyboardAndNames(
         &w, {
                 {"vesk",

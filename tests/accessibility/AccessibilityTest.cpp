@@ -1,0 +1,198 @@
+// The note viewer's and the setup programs' windows as a screen reader reads them: the real
+// programs on an X display of the test's own (Xvfb) with Qt's accessibility bridge on, read
+// over an accessibility bus (at-spi-bus-launcher) by atspi_check.py, which prints each window's
+// tree and fails on a window read as no frame or dialog, an unnamed control, a name with its
+// padding or colon, or two entries of one name. The client's main window is not read here: its
+// names and keys are the client forms' tests' (tests/client/FormsTest.cpp).
+#include "viewer/ViewerFixture.h"
+
+#include "platform/Dde.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kPython = QStringLiteral("/usr/bin/python3");  // Debian's, with python3-pyatspi
+const QString kBusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+const QString kCheck = QStringLiteral(VANTAMSG_SOURCE_DIR "/tests/accessibility/atspi_check.py");
+
+QString Program(const char* path)
+{
+    return QStringLiteral(VANTAMSG_BUILD_DIR "/") + QLatin1String(path);
+}
+
+// What this machine lacks to read windows over AT-SPI; empty when nothing.
+QString MissingReader()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        return QStringLiteral("no Xvfb (Debian package xvfb)");
+    if (!QFileInfo(kBusLauncher).isExecutable())
+        return QStringLiteral("no at-spi-bus-launcher (Debian package at-spi2-core)");
+    QProcess probe;
+    probe.start(kPython, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0)
+        return QStringLiteral("no pyatspi for %1 (Debian package python3-pyatspi)").arg(kPython);
+    return {};
+}
+
+// A process in a process group of its own, so that what it starts (the accessibility bus
+// launcher's bus and registry) ends with it.
+void StartInOwnGroup(QProcess& p, const QString& program, const QStringList& args,
+                     const QProcessEnvironment& env)
+{
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { setpgid(0, 0); });
+}
+
+void EndGroup(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    ::kill(-pid_t(p.processId()), SIGTERM);
+    if (!p.waitForFinished(10000)) {
+        ::kill(-pid_t(p.processId()), SIGKILL);
+        p.waitForFinished(10000);
+    }
+}
+
+struct Reading {
+    int status = -1;
+    QString out;
+};
+
+class AccessibilityTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        if (const QString missing = MissingReader(); !missing.isEmpty())
+            GTEST_SKIP() << "cannot read windows over AT-SPI: " << missing.toStdString();
+        // Xvfb picks a free display and writes its number to standard output.
+        StartInOwnGroup(display_, QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                         QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")},
+                        QProcessEnvironment::systemEnvironment());
+        display_.start();
+        ASSERT_TRUE(WaitUntil([this] {
+            display_.waitForReadyRead(100);
+            return display_.canReadLine() || display_.state() == QProcess::NotRunning;
+        }));
+        const QString number = QString::fromLatin1(display_.readLine()).trimmed();
+        if (number.isEmpty())
+            GTEST_SKIP() << "Xvfb did not start: " << display_.readAllStandardError().toStdString();
+        session_ = QProcessEnvironment::systemEnvironment();
+        session_.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
+        session_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        session_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        session_.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+
+        // The accessibility bus, announced on the test's own session bus.
+        StartInOwnGroup(bus_, kBusLauncher, {QStringLiteral("--launch-immediately")}, session_);
+        bus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        bus_.start();
+        const bool announced = WaitUntil([] {
+            return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                QStringLiteral("org.a11y.Bus"));
+        });
+        if (!announced)
+            GTEST_SKIP() << "at-spi-bus-launcher announced no accessibility bus";
+    }
+    void TearDown() override
+    {
+        for (auto& p : programs_)
+            EndGroup(*p);
+        EndGroup(bus_);
+        EndGroup(display_);
+    }
+
+    QProcess& start(const QString& program, const QStringList& args = {})
+    {
+        programs_.push_back(std::make_unique<QProcess>());
+        QProcess& p = *programs_.back();
+        StartInOwnGroup(p, program, args, session_);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start();
+        EXPECT_TRUE(p.waitForStarted(10000)) << program.toStdString();
+        return p;
+    }
+
+    // The windows of `application` read from the one titled `window` on, through `steps`.
+    Reading read(const QString& application, const QString& window, const QStringList& steps = {})
+    {
+        QProcess reader;
+        reader.setProcessEnvironment(session_);
+        reader.setProcessChannelMode(QProcess::MergedChannels);
+        reader.start(kPython, QStringList{kCheck, application, window} + steps);
+        Reading r;
+        if (!reader.waitForFinished(240000)) {
+            reader.kill();
+            reader.waitForFinished();
+        }
+        r.out = QString::fromUtf8(reader.readAll());
+        r.status = reader.exitStatus() == QProcess::NormalExit ? reader.exitCode() : -1;
+        return r;
+    }
+
+private:
+    QProcess display_, bus_;
+    QProcessEnvironment session_;
+    std::vector<std::unique_ptr<QProcess>> programs_;
+};
+
+void Poke(const QString& topic, const QString& text)
+{
+    DdeLink link;
+    link.LinkTopic = QStringLiteral("Lumeta|") + topic;
+    link.LinkItem = QStringLiteral("sendtext");
+    link.LinkTimeoutMs = DefaultLinkTimeoutMs();
+    link.SetLinkMode(1);
+    link.LinkPoke(text);
+    link.SetLinkMode(0);
+}
+
+TEST_F(AccessibilityTest, TheNoteAndItsAlarmDialogReadAsTheyShow)
+{
+    start(Program("viewer/lumeta"), {QStringLiteral("C:\\PICS\\ 1 0 0")});
+    ASSERT_TRUE(WaitUntil(
+        [] { return DdeLink::TopicAnswers(QStringLiteral("Lumeta"), QStringLiteral("vesk")); }));
+    Poke(QStringLiteral("vesk"), Record(TeleFields()));
+    const Reading r =
+        read(QStringLiteral("lumeta"), QStringLiteral(""), {QStringLiteral("--alarm")});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    std::printf("%s", qPrintable(r.out));
+}
+
+TEST_F(AccessibilityTest, TheServerSetupsWindowsReadAsTheyShow)
+{
+    start(Program("server_setup/obrinaw"));
+    const Reading r = read(QStringLiteral("obrina"), QStringLiteral("Server Setup"),
+                           {QStringLiteral("--open"),
+                            QStringLiteral("Setup For The First Time=Create Server Directory")});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    std::printf("%s", qPrintable(r.out));
+}
+
+TEST_F(AccessibilityTest, TheWorkstationSetupsWindowsReadAsTheyShow)
+{
+    start(Program("workstation_setup/peludaw"));
+    const Reading r =
+        read(QStringLiteral("peluda"), QStringLiteral("User Setup"),
+             {QStringLiteral("--open"), QStringLiteral("Continue=Application SetUp")});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    std::printf("%s", qPrintable(r.out));
+}
+
+}  // namespace
