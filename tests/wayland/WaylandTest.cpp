@@ -3,7 +3,7 @@
 // where there is no XWayland. Weston runs headless; the notes' places are read from the X
 // server.
 #include "NoteItems.h"
-#include "Office.h"
+#include "e2e/Office.h"
 
 #include "common/Config.h"
 #include "platform/Profile.h"
