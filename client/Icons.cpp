@@ -125,3 +125,40 @@ QPixmap PostPicture() { return DrawnPicture(26, DrawPost); }
 QPixmap VantaPicture() { return DrawnPicture(26, DrawVanta); }
 QPixmap DateTimePicture() { return DrawnPicture(26, DrawDateTime); }
 QPixmap DropDownPicture() { return DrawnPicture(12, DrawDropDown); }
+
+namespace {
+void DrawCountBadge(QPainter& p, int count)
+{
+    const QString number = count > 99 ? QStringLiteral("99+") : QString::number(count);
+    // Wider for more digits, so the number stays readable at 16 pixels.
+    const qreal width = number.size() == 1 ? 18 : number.size() == 2 ? 22 : 28;
+    const QRectF badge(32 - width, 14, width, 18);
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(QColor(0xC0, 0x10, 0x10));
+    p.drawRoundedRect(badge, 9, 9);
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(number.size() == 3 ? 11 : 14);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(badge, Qt::AlignCenter, number);
+}
+}
+
+QIcon CountedProgramIcon(int count)
+{
+    const QIcon plain = ProgramIcon();
+    if (count <= 0)
+        return plain;
+    QIcon counted;
+    for (const QSize& size : plain.availableSizes()) {
+        QPixmap pm = plain.pixmap(size);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size.width() / 32.0, size.height() / 32.0);
+        DrawCountBadge(p, count);
+        p.end();
+        counted.addPixmap(pm);
+    }
+    return counted;
+}

@@ -1,5 +1,6 @@
 #include "client/NoteTray.h"
 
+#include "client/Icons.h"
 #include "client/NoteDelivery.h"
 #include "client/Receiving.h"
 #include "client/posend.h"
@@ -20,8 +21,10 @@ QString OpenNotesText(int count)
            + (count == 1 ? QStringLiteral(" open note") : QStringLiteral(" open notes"));
 }
 
+QString ShowAllNotesText(int count) { return QStringLiteral("Show &All Notes (%1)").arg(count); }
+
 NoteTray::NoteTray(posend& w)
-    : QObject(&w), window_(w), icon_(new QSystemTrayIcon(w.windowIcon(), this)), menu_(new QMenu),
+    : QObject(&w), window_(w), icon_(new QSystemTrayIcon(this)), menu_(new QMenu),
       watcher_(new QFileSystemWatcher(this))
 {
     menu_->setObjectName(QStringLiteral("TrayMenu"));
@@ -64,4 +67,12 @@ NoteTray::~NoteTray() { delete menu_; }
 
 QString NoteTray::ToolTip() const { return icon_->toolTip(); }
 
-void NoteTray::Refresh() { icon_->setToolTip(OpenNotesText(OpenNoteCount())); }
+QIcon NoteTray::Icon() const { return icon_->icon(); }
+
+void NoteTray::Refresh()
+{
+    const int count = OpenNoteCount();
+    icon_->setToolTip(OpenNotesText(count));
+    icon_->setIcon(CountedProgramIcon(count));
+    window_.ShowOpenNoteCount(count);
+}

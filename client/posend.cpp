@@ -7,6 +7,7 @@
 #include "client/ErrorBoxes.h"
 #include "client/Icons.h"
 #include "client/NoteDelivery.h"
+#include "client/NoteTray.h"
 #include "client/OptChkMess.h"
 #include "client/OptRepMess.h"
 #include "client/QuickCheck.h"
@@ -35,6 +36,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QLocale>
 #include <QMenu>
@@ -132,6 +134,7 @@ void posend::connectControls()
     connect(ui->ActVanta, &QAction::triggered, this, vanta);
     connect(ui->vantastbut, &QPushButton::clicked, this, vanta);
     connect(ui->GetMessages, &QAction::triggered, this, [this] { GetMessagesNow(); });
+    connect(ui->ShowAllNotes, &QAction::triggered, this, [] { RaiseAllNotes(); });
     connect(ui->MessExit, &QAction::triggered, this, [this] { EndClient(); });
 
     connect(ui->RecMess, &QAction::triggered, this,
@@ -165,6 +168,13 @@ void posend::connectControls()
 
 bool posend::eventFilter(QObject* watched, QEvent* e)
 {
+    // Escape takes back the open list and nothing else; the focus stays with its button.
+    if ((watched == ui->userlist || watched == ui->tocombo) && e->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && ui->userlist->isVisibleTo(this)) {
+        ui->tocombo->setFocus(Qt::OtherFocusReason);
+        ui->userlist->hide();
+        return true;
+    }
     if (watched == ui->tofield && e->type() == QEvent::MouseButtonRelease) {
         ToggleReceiverList();
         return true;
@@ -416,6 +426,8 @@ void posend::MessTimerTick()
 void posend::FetchMessages() { FetchToJournal(state_); }
 
 void posend::GetMessagesNow() { ::GetMessagesNow(state_); }
+
+void posend::ShowOpenNoteCount(int count) { ui->ShowAllNotes->setText(ShowAllNotesText(count)); }
 
 void posend::PollNewUsers()
 {

@@ -64,6 +64,9 @@ public:
     void MessTimerTick();  // messtimer's Timer event
     void FetchMessages();
     void GetMessagesNow();  // menu Get Messages
+    // The Message menu's Show All Notes names the open notes' count: desktops without a tray
+    // show it nowhere else.
+    void ShowOpenNoteCount(int count);
     void PollNewUsers();
 
 protected:

@@ -155,6 +155,33 @@ TEST_F(ClientForms, ReceiverChosenWithEnterOrClickLeavesTheFocusInTheFromField)
     EXPECT_EQ(FocusName(), QStringLiteral("userlist"));
 }
 
+TEST_F(ClientForms, EscapeClosesTheOpenReceiverListAndNothingElse)
+{
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(ShowActive(w.get()));
+    auto* list = ControlByName<platform::ListBox>(w.get(), "userlist");
+    // Opened by its button's key and by its click, so the focus is on the list or the button.
+    for (bool fromButton : {false, true}) {
+        SCOPED_TRACE(fromButton ? "focus on the button" : "focus on the list");
+        ControlByName<platform::SSCommand>(w.get(), "tocombo")->setFocus();
+        PressKey(Qt::Key_Space, QStringLiteral(" "));
+        ASSERT_TRUE(list->isVisible());
+        if (fromButton)
+            ControlByName<platform::SSCommand>(w.get(), "tocombo")->setFocus();
+        ASSERT_TRUE(list->isVisible());
+        PressKey(Qt::Key_Escape);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_TRUE(w->isVisible()) << "the window stays open";
+        EXPECT_EQ(FocusName(), QStringLiteral("tocombo"));
+        EXPECT_TRUE(ControlByName<QLabel>(w.get(), "tofield")->text().isEmpty());
+    }
+    // With the list closed, Escape closes nothing either.
+    PressKey(Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(office.record(1).status, UserInUse);
+}
+
 // Rows of `image` that hold the panel's text colour: the band the caption is painted in.
 QList<int> InkRows(const QImage& image, QColor ink)
 {

@@ -89,6 +89,14 @@ public:
             pids << w.value(1).toLong();
         return pids;
     }
+    // The viewers asked to come to the front, once per ask.
+    QList<long> raised() const
+    {
+        QList<long> pids;
+        for (const QList<QByteArray>& w : lines("raised"))
+            pids << w.value(1).toLong();
+        return pids;
+    }
     QStringList refused() const
     {
         QStringList entries;

@@ -1,9 +1,11 @@
 // The client's side of keeping notes: the journal before the store lets a message go, a journal
 // that cannot be written, damaged entries at the start, the tray's count, options that hold.
+#include "ControlByName.h"
 #include "RecordingViewers.h"
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
 
+#include "client/Icons.h"
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
 #include "client/OptChkMess.h"
@@ -14,6 +16,8 @@
 #include "platform/Profile.h"
 #include "platform/gui/ThreeD.h"
 
+#include <QAction>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -131,6 +135,72 @@ TEST(NotesInTheJournal, TheTrayCountsTheOpenNotesAsTheyOpenAndClose)
         if (!action->isSeparator())
             items << action->text();
     EXPECT_EQ(items, QStringList({"&Show All Notes", "&Get Messages", "&Main Window", "E&xit"}));
+}
+
+// The Message menu's Show All Notes, as a desktop without a tray shows the notes.
+TEST(NotesInTheJournal, TheMainWindowsShowAllNotesNamesTheCountAndRaisesEveryNote)
+{
+    EnsureApplication();
+    StoreOffice office;
+    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+    posend w(office.state);
+    NoteTray tray(w);
+    auto* item = ControlByName<QAction>(&w, "ShowAllNotes");
+    auto* menu = ControlByName<QMenu>(&w, "MessMenu");
+    ASSERT_TRUE(menu->actions().contains(item));
+    EXPECT_EQ(item->text(), "Show &All Notes (0)");
+    // Its mnemonic is its own in the menu.
+    for (QAction* other : menu->actions())
+        if (other != item && !other->isSeparator())
+            EXPECT_FALSE(other->text().contains("&A", Qt::CaseInsensitive))
+                << other->text().toStdString();
+
+    for (const char* text : {"m1", "m2", "m3"})
+        ASSERT_EQ(office.deliver(1, QLatin1String(text)), SendOk);
+    FetchToJournal(office.state);
+    ASSERT_EQ(viewers.shown().size(), 3);
+    EXPECT_TRUE(WaitUntil([&] { return item->text() == "Show &All Notes (3)"; }))
+        << item->text().toStdString();
+    RecordingViewers::Close(viewers.shownNotes()[2].pid);
+    EXPECT_TRUE(WaitUntil([&] { return item->text() == "Show &All Notes (2)"; }))
+        << item->text().toStdString();
+    RecordingViewers::Close(viewers.shownNotes()[1].pid);
+    EXPECT_TRUE(WaitUntil([&] { return item->text() == "Show &All Notes (1)"; }))
+        << item->text().toStdString();
+
+    // The item and the tray's do the same: each open note's viewer is asked to the front.
+    const long open = viewers.shownNotes()[0].pid;
+    item->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return viewers.raised() == QList<long>{open}; }));
+    for (QAction* action : tray.Menu()->actions())
+        if (action->text() == "&Show All Notes")
+            action->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return viewers.raised() == QList<long>({open, open}); }));
+}
+
+TEST(NotesInTheJournal, TheTrayIconCarriesTheCountAsABadge)
+{
+    EnsureApplication();
+    StoreOffice office;
+    posend w(office.state);
+    NoteTray tray(w);
+    const auto image = [](const QIcon& icon, int size) {
+        return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (int size : {16, 32, 64})
+        EXPECT_EQ(image(tray.Icon(), size), image(ProgramIcon(), size)) << "no badge at 0";
+    NoteEntry a;
+    a.noteNumber = 1;
+    Journal::Add(a);
+    ASSERT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 1 open note"; }));
+    const QImage one = image(tray.Icon(), 32);
+    for (int size : {16, 32, 64})
+        EXPECT_NE(image(tray.Icon(), size), image(ProgramIcon(), size)) << size;
+    for (int n : {3, 12, 150})
+        EXPECT_NE(image(CountedProgramIcon(n), 32), one) << n << " reads differently";
+    Journal::Remove(a.name);
+    ASSERT_TRUE(WaitUntil([&] { return tray.ToolTip() == "VantaMsg - 0 open notes"; }));
+    EXPECT_EQ(image(tray.Icon(), 32), image(ProgramIcon(), 32)) << "the badge goes at 0";
 }
 
 TEST(NotesInTheJournal, OptionsSetHoldAtTheNextStart)

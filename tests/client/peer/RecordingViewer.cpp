@@ -7,6 +7,7 @@
 //   answering <pid>          (its topic is served)
 //   refused <pid> <entry>
 //   closed <pid> <entry>
+//   raised <pid>             (a poke of the raise item)
 // Like the viewer it ends when its starter ends before a record came. It runs until it is
 // ended (its hold goes with it, as a killed viewer's does) or until a poke of "close" closes it
 // as the person closes a note: its entry, then its partner, removed under its hold. With
@@ -67,6 +68,9 @@ public:
             hold_.Release();
             Log("closed " + pid + ' ' + entry_.toUtf8());
             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            return PokeResult::Set;
+        } else if (item == QLatin1String(ViewerContract::RaiseItem)) {
+            Log("raised " + pid);
             return PokeResult::Set;
         } else if (item == QLatin1String(ViewerContract::RecordItem) && !refused_) {
             shown_ = text;
