@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringList>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -87,10 +88,20 @@ bool IsDamage(int code)
     }
 }
 
+// A plain "read-only database" on a connection opened for writing, of a file this account
+// may write: the file's own header forbids writing, which is damage like any other.
+bool ReadOnlyByItsBytes(sqlite3* db, int code)
+{
+    if (!db || (code & 0xff) != SQLITE_READONLY || sqlite3_extended_errcode(db) != SQLITE_READONLY)
+        return false;
+    const char* file = sqlite3_db_filename(db, "main");
+    return file && *file && ::access(file, W_OK) == 0;
+}
+
 [[noreturn]] void Fail(sqlite3* db, int code)
 {
     throw Failure{QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)),
-                  IsDamage(code)};
+                  IsDamage(code) || ReadOnlyByItsBytes(db, code)};
 }
 
 class Statement {
@@ -159,7 +170,8 @@ void Exec(sqlite3* db, const char* sql)
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        Failure f{QString::fromUtf8(message ? message : sqlite3_errstr(rc)), IsDamage(rc)};
+        Failure f{QString::fromUtf8(message ? message : sqlite3_errstr(rc)),
+                  IsDamage(rc) || ReadOnlyByItsBytes(db, rc)};
         sqlite3_free(message);
         throw f;
     }
@@ -311,7 +323,7 @@ HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         HistoryResult r{QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)),
-                        IsDamage(rc)};
+                        IsDamage(rc) || ReadOnlyByItsBytes(db_, rc)};
         Close();
         return r;
     }

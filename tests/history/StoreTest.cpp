@@ -195,6 +195,22 @@ TEST(HistoryDamage, ADamagedFileIsMovedAsideAndANewOneStarted)
                           nullptr);
              sqlite3_close(db);
          }},
+        // Header versions no SQLite writes (found by the fuzz target): the file refuses every
+        // write, though the folder and the file may be written.
+        {"a header that forbids writing",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.seek(18);
+             f.write(QByteArray("\x01\x03", 2));
+         }},
+        {"a header of an unknown read version",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.seek(18);
+             f.write(QByteArray("\x5b\x01", 2));
+         }},
         {"pages overwritten",
          [](const QString& p) {
              QFile f(p);
