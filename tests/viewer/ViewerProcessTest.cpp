@@ -184,9 +184,12 @@ std::pair<std::unique_ptr<QProcess>, pid_t> StartFromStarter(const QString& comm
 {
     auto starter = std::make_unique<QProcess>();
     starter->setProgram(QStringLiteral("/bin/sh"));
-    starter->setArguments({QStringLiteral("-c"),
-                           QStringLiteral("\"$0\" \"$1\" >/dev/null & echo $!; exec sleep 600"),
-                           LumetaProgram(), commandLine});
+    // Named as the client names itself, so that a viewer whose starter ends before it looks
+    // (it then has another parent already) knows so.
+    starter->setArguments(
+        {QStringLiteral("-c"),
+         QStringLiteral("VANTAMSG_STARTER=$$ \"$0\" \"$1\" >/dev/null & echo $!; exec sleep 600"),
+         LumetaProgram(), commandLine});
     starter->start();
     EXPECT_TRUE(starter->waitForReadyRead(30000));
     return {std::move(starter), pid_t(starter->readLine().trimmed().toLong())};
