@@ -141,6 +141,22 @@ QString FirstControl(const QString& text, bool onlyNul)
     return {};
 }
 
+// The record's fields of a send to `to` with the options and text given.
+MessageFields FieldsFor(const QString& to, const SendOptions& o, const QString& text)
+{
+    MessageFields f;
+    f.typeCode = o.typeCode;
+    f.to = to;
+    f.from = *o.from;
+    f.telephone = o.telephone;
+    f.extension = o.extension;
+    f.date = *o.date;
+    f.time = *o.time;
+    f.takenBy = o.takenBy;
+    f.text = text;
+    return f;
+}
+
 struct FieldRule {
     const char* option;
     const QString* value;
@@ -174,16 +190,8 @@ QString FieldRefusal(const SendOptions& o, const QString& text)
             return name + QStringLiteral(" is longer than the ") + QString::number(rule.limit)
                    + QStringLiteral(" characters its field takes");
     }
-    MessageFields longest;  // the record as the longest receiver's name makes it
-    longest.typeCode = o.typeCode;
-    longest.to = QString(UserNameWidth, QLatin1Char(' '));
-    longest.from = *o.from;
-    longest.telephone = o.telephone;
-    longest.extension = o.extension;
-    longest.date = *o.date;
-    longest.time = *o.time;
-    longest.takenBy = o.takenBy;
-    longest.text = text;
+    // The record as the longest receiver's name makes it.
+    const MessageFields longest = FieldsFor(QString(UserNameWidth, QLatin1Char(' ')), o, text);
     if (JoinMessageRecord(longest).size() > MaxRecordLength)
         return TooLongText();
     return {};
@@ -201,16 +209,8 @@ int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o
                                            + QStringLiteral(" is not in the user list (or was "
                                                             "deleted); kivora --users lists the "
                                                             "receivers."));
-    MessageFields f;
-    f.typeCode = o.typeCode;
-    f.to = state.users.KnownUsers[receiver].name;  // the list's line: 25 characters, padded
-    f.from = *o.from;
-    f.telephone = o.telephone;
-    f.extension = o.extension;
-    f.date = *o.date;
-    f.time = *o.time;
-    f.takenBy = o.takenBy;
-    f.text = text;
+    // The list's line: 25 characters, padded.
+    const MessageFields f = FieldsFor(state.users.KnownUsers[receiver].name, o, text);
     const QString name = RTrim(f.to);
     if (const Result<void> kept = FieldsKeepTheirPlaces(f); !kept.ok()) {
         ShowErrorBox({kept.error().text});
