@@ -42,22 +42,22 @@ int16_t ReadDisplayNumber(const ClientSettings& settings, const QString& section
 
 Result<void> ReadClientSettings(ClientState& state)
 {
-    ClientSettings& settings = state.settings;
+    ClientSettings& settings = state.Settings;
     if (Result<void> dir = ReadProgramDir(settings); !dir.ok())
         return dir;
     if (Result<void> config = ReadWorkstationConfig(settings, QLatin1String(UserListFileName));
         !config.ok())
         return config;
     ReadDisplayConfig(settings);
-    state.users.OwnUserTemplate = UserRecord();
-    state.users.OwnUserTemplate.name = FixedField(UCase(settings.UserName), UserNameWidth);
+    state.Users.OwnUserTemplate = UserRecord();
+    state.Users.OwnUserTemplate.name = FixedField(UCase(settings.UserName), UserNameWidth);
     return {};
 }
 
 UserListLoad LoadClientUserList(ClientState& state)
 {
-    KnownUserList& users = state.users;
-    users.KnownUserCount = LoadKnownUsers(users, state.settings);
+    KnownUserList& users = state.Users;
+    users.KnownUserCount = LoadKnownUsers(users, state.Settings);
     if (users.KnownUserCount < 0) {
         users.UserListFile.Close();
         return UserListLoad::Failed;
@@ -186,6 +186,6 @@ bool SaveDisplayConfig(const ClientSettings& settings)
 Failure UnknownOwnUser(const ClientState& state)
 {
     return Failure{QStringLiteral("Your User Name does not exist - ")
-                   + state.users.OwnUserTemplate.trimmedName() + CR
+                   + state.Users.OwnUserTemplate.trimmedName() + CR
                    + QStringLiteral("Please Consult your system Administrator")};
 }

@@ -28,8 +28,8 @@ struct NotesInHand {
 };
 
 struct ClientState {
-    ClientSettings settings;
-    KnownUserList users;
+    ClientSettings Settings;
+    KnownUserList Users;
     FarByteLock OwnLiveness;  // held while the own status is 4
 
     int16_t MinutesSincePoll = 0;
@@ -40,5 +40,5 @@ struct ClientState {
     int16_t ViewerCounter = 0;  // the number of the last note handed to a viewer
     bool FetchRunning = false;
     DamagedSlot ReportedSlot;
-    NotesInHand notes;
+    NotesInHand Notes;
 };

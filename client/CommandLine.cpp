@@ -54,7 +54,7 @@ int Refuse(const QString& why)
 // user configured on this workstation; false after the message. The user list stays open.
 bool LoadWorkstation(ClientState& state)
 {
-    state.settings.UserName.clear();
+    state.Settings.UserName.clear();
     if (const Result<void> read = ReadClientSettings(state); !read.ok()) {
         ShowClientFailure(read.error());
         return false;
@@ -201,7 +201,7 @@ QString FieldRefusal(const SendOptions& o, const QString& text)
 int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o,
            const QString& text)
 {
-    const int receiver = FindReceiver(state.users, receiverName);
+    const int receiver = FindReceiver(state.Users, receiverName);
     if (receiver < 0)
         return Refuse(receiver == -2 ? QStringLiteral("several users are called ") + receiverName
                                            + QStringLiteral("; the message was not sent to them.")
@@ -210,7 +210,7 @@ int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o
                                                             "deleted); kivora --users lists the "
                                                             "receivers."));
     // The list's line: 25 characters, padded.
-    const MessageFields f = FieldsFor(state.users.KnownUsers[receiver].name, o, text);
+    const MessageFields f = FieldsFor(state.Users.KnownUsers[receiver].name, o, text);
     const QString name = RTrim(f.to);
     if (const Result<void> kept = FieldsKeepTheirPlaces(f); !kept.ok()) {
         ShowErrorBox({kept.error().text});
@@ -224,7 +224,7 @@ int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o
         return Refused;
     }
     Print(stdout, QStringLiteral("Message Sent - ") + name);
-    History::RecordSent(state.settings, JoinMessageRecord(f), delivered);
+    History::RecordSent(state.Settings, JoinMessageRecord(f), delivered);
     return Done;
 }
 
@@ -247,10 +247,10 @@ int SendMessage(ClientState& state, SendOptions o)
         return Refused;
     // A scripted note says who sent it: the person this workstation is set up for.
     if (!o.from)
-        o.from = Trim(state.settings.UserName).left(FromFieldLength);
+        o.from = Trim(state.Settings.UserName).left(FromFieldLength);
     const QString refusal = FieldRefusal(o, text);
     if (!refusal.isEmpty()) {
-        state.users.UserListFile.Close();
+        state.Users.UserListFile.Close();
         return Refuse(refusal + QStringLiteral("; the message was not sent."));
     }
     int status = Done;
@@ -258,7 +258,7 @@ int SendMessage(ClientState& state, SendOptions o)
         if (SendTo(state, receiver, o, text) != Done)
             status = Refused;
     }
-    state.users.UserListFile.Close();
+    state.Users.UserListFile.Close();
     return status;
 }
 
@@ -266,7 +266,7 @@ int ListUsers(ClientState& state)
 {
     if (!LoadWorkstation(state))
         return Refused;
-    const KnownUserList& users = state.users;
+    const KnownUserList& users = state.Users;
     // One write for the whole list: a write for each line costs a large office milliseconds.
     // Each name is escaped on its own, so the line ends between them stay line ends.
     QString lines;
@@ -275,7 +275,7 @@ int ListUsers(ClientState& state)
     const QByteArray bytes = lines.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
-    state.users.UserListFile.Close();
+    state.Users.UserListFile.Close();
     return Done;
 }
 

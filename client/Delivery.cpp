@@ -21,7 +21,7 @@ namespace {
 template <class Step> bool SendStep(const ClientState& state, Step step, ErrorBoxes& later)
 {
     int error = 0;
-    if (RetryStep(step, state.settings.MaxRetries, false, error))
+    if (RetryStep(step, state.Settings.MaxRetries, false, error))
         return true;
     later.append({QStringLiteral("Error in trying to send message. Please try later"), false});
     return false;
@@ -33,7 +33,7 @@ SendResult SendLocked(ClientState& state, int n, const QString& record, ErrorBox
 {
     QByteArray bytes;
     if (!SendStep(
-            state, [&] { state.users.UserListFile.Get(n, bytes); }, later))
+            state, [&] { state.Users.UserListFile.Get(n, bytes); }, later))
         return SendFailed;
     UserRecord r = UserRecord::fromBytes(bytes);
     if (r.status < UserAssigned) {
@@ -52,7 +52,7 @@ SendResult SendLocked(ClientState& state, int n, const QString& record, ErrorBox
     }
     int16_t count = NextWriteCount(r.writeCount);
     // The store may start again at slot 1 for a long text; it gives back the count.
-    const StoreResult written = WriteMessageSlot(state.settings.ServerDir, count, r.messageFile,
+    const StoreResult written = WriteMessageSlot(state.Settings.ServerDir, count, r.messageFile,
                                                  record, ReceiverCounts{r.writeCount, r.readCount});
     if (!written) {
         later.append({written.error, true});
@@ -62,7 +62,7 @@ SendResult SendLocked(ClientState& state, int n, const QString& record, ErrorBox
     r.writeCount = count;
     const QByteArray updated = r.toBytes();
     return SendStep(
-               state, [&] { state.users.UserListFile.Put(n, updated); }, later)
+               state, [&] { state.Users.UserListFile.Put(n, updated); }, later)
                ? SendOk
                : SendFailed;
 }
@@ -72,7 +72,7 @@ SendResult SendLocked(ClientState& state, int n, const QString& record, ErrorBox
 bool CountKept(ClientState& state, ErrorBoxes& later)
 {
     try {
-        state.users.UserListFile.Sync();
+        state.Users.UserListFile.Sync();
         return true;
     } catch (const RunError& e) {
         later.append({QStringLiteral("Error in trying to send message. The server did not "
@@ -111,7 +111,7 @@ SendResult SendToUser(ClientState& state, int16_t receiver, const QString& recor
 {
     DeliveredTo where;
     FollowReplacedUserList(state);
-    KnownUserList& users = state.users;
+    KnownUserList& users = state.Users;
     UserInterface().SetMousePointer(Pointer::Hourglass);
     const UserRecord& known = users.KnownUsers[receiver];
     const int n = known.recordNumber;
@@ -122,10 +122,10 @@ SendResult SendToUser(ClientState& state, int16_t receiver, const QString& recor
             {RecordDamage(known, known.position) + CR + QStringLiteral("The message was not sent."),
              true});
     } else if (SendStep(
-                   state, [&] { state.users.UserListFile.Lock(n); }, later)) {
+                   state, [&] { state.Users.UserListFile.Lock(n); }, later)) {
         result = SendLocked(state, n, record, later, where);
         if (!SendStep(
-                state, [&] { state.users.UserListFile.Unlock(n); }, later))
+                state, [&] { state.Users.UserListFile.Unlock(n); }, later))
             result = SendFailed;
         // With the record free: the message's bytes are on the disk already.
         if (result == SendOk && !CountKept(state, later))

@@ -53,8 +53,8 @@ void Offer(ClientState& state, const NoteEntry& entry)
     // The note announces itself as the settings say now. Nobody holds the entry, and a rewrite
     // never makes a removed entry again.
     std::optional<NoteEntry> now = Journal::Read(entry.name);
-    if (now && now->notify != state.settings.NotifyOnReceipt) {
-        now->notify = state.settings.NotifyOnReceipt;
+    if (now && now->notify != state.Settings.NotifyOnReceipt) {
+        now->notify = state.Settings.NotifyOnReceipt;
         try {
             Journal::Update(*now);
         } catch (const RunError& e) {
@@ -63,7 +63,7 @@ void Offer(ClientState& state, const NoteEntry& entry)
         }
     }
     StartedViewer viewer;
-    if (!StartViewer(state.settings, entry.noteNumber, viewer, nullptr))
+    if (!StartViewer(state.Settings, entry.noteNumber, viewer, nullptr))
         return;
     FetchStep("reoffer-before");
     switch (DeliverToViewer(viewer, entry.name, entry.record, nullptr)) {
@@ -92,7 +92,7 @@ NoteEntry NewNoteEntry(const ClientState& state, const StartedViewer& viewer, co
     e.noteNumber = viewer.number > 0 ? viewer.number : state.ViewerCounter;
     e.record = record;
     e.source = source;
-    e.notify = state.settings.NotifyOnReceipt;
+    e.notify = state.Settings.NotifyOnReceipt;
     e.viewer = viewer.pid;
     return e;
 }
@@ -118,7 +118,7 @@ void ReportKeptAside(const JournalScan& scan)
 
 void ReopenJournalNotes(ClientState& state)
 {
-    QList<NoteEntry>& Pending = state.notes.Pending;
+    QList<NoteEntry>& Pending = state.Notes.Pending;
     const JournalScan scan = Journal::Scan();
     ReportKeptAside(scan);
     Pending.clear();
@@ -143,7 +143,7 @@ void OfferUndeliveredNotes(ClientState& state)
 bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source,
                        StartedViewer& viewer, ErrorBoxes& later)
 {
-    NotesInHand& notes = state.notes;
+    NotesInHand& notes = state.Notes;
     QList<NoteEntry>& Pending = notes.Pending;
     QString& JustJournalled = notes.JustJournalled;
     JustJournalled.clear();
@@ -176,16 +176,16 @@ bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource
 
 void SettleJournalledMessage(ClientState& state)
 {
-    const QString name = std::exchange(state.notes.JustJournalled, {});
+    const QString name = std::exchange(state.Notes.JustJournalled, {});
     if (name.isEmpty())
         return;
-    state.notes.Pending.removeIf([&](const NoteEntry& e) { return e.name == name; });
+    state.Notes.Pending.removeIf([&](const NoteEntry& e) { return e.name == name; });
     MarkSettled(name);
 }
 
 void SettleBefore(ClientState& state, const NoteSource& current)
 {
-    QList<NoteEntry>& Pending = state.notes.Pending;
+    QList<NoteEntry>& Pending = state.Notes.Pending;
     QStringList settled;
     for (const NoteEntry& e : std::as_const(Pending))
         if (e.source.record == current.record && e.source.readBefore != current.readBefore)
@@ -200,7 +200,7 @@ bool ShowMessageInViewer(ClientState& state, const QString& record)
 {
     state.ViewerCounter = int16_t(state.ViewerCounter + 1);
     StartedViewer viewer;
-    if (!StartViewer(state.settings, state.ViewerCounter, viewer, nullptr))
+    if (!StartViewer(state.Settings, state.ViewerCounter, viewer, nullptr))
         return false;
     NoteEntry entry = NewNoteEntry(state, viewer, record, NoteSource{});
     try {

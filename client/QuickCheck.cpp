@@ -20,7 +20,7 @@ QuickCheck::QuickCheck(ClientState& state, std::function<void()> fetch, QObject*
 
 void QuickCheck::Start()
 {
-    const ClientSettings& settings = state_.settings;
+    const ClientSettings& settings = state_.Settings;
     if (!settings.QuickCheck) {
         qCDebug(LogReceive) << "quick check off: fetches at the timer's ticks only";
         return;
@@ -58,11 +58,11 @@ bool QuickCheck::ReadOwnRecord(int n, QByteArray& bytes)
 {
     // Opened again about once a minute, so a user list that was replaced on the server is
     // followed within a tick's time.
-    if (++readsOfOpen_ > 60 / std::max(1, state_.settings.QuickCheckSeconds))
+    if (++readsOfOpen_ > 60 / std::max(1, state_.Settings.QuickCheckSeconds))
         CloseList();
     try {
         if (!list_.IsOpen())
-            list_.Open(state_.settings.ServerDir + QLatin1String(UserListFileName), UserRecordSize,
+            list_.Open(state_.Settings.ServerDir + QLatin1String(UserListFileName), UserRecordSize,
                        Access::Read, Share::Shared);
         list_.Lock(n);
         bool whole = false;
@@ -92,7 +92,7 @@ void QuickCheck::FetchNow()
 {
     const int n = OwnRecordNumber();
     QByteArray bytes;
-    if (state_.settings.QuickCheck && n > 0 && !state_.FetchRunning && ReadOwnRecord(n, bytes))
+    if (state_.Settings.QuickCheck && n > 0 && !state_.FetchRunning && ReadOwnRecord(n, bytes))
         seen_ = UserRecord::fromBytes(bytes).writeCount;
     Fetch();
 }
@@ -138,5 +138,5 @@ void QuickCheck::Check()
 
 int QuickCheck::OwnRecordNumber() const
 {
-    return state_.users.KnownUsers.isEmpty() ? -1 : state_.users.KnownUsers[0].recordNumber;
+    return state_.Users.KnownUsers.isEmpty() ? -1 : state_.Users.KnownUsers[0].recordNumber;
 }

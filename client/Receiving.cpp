@@ -32,7 +32,7 @@ constexpr int ViewersAhead = 3;
 template <class Step> bool WithRetries(const ClientState& state, Step step)
 {
     int error = 0;
-    return RetryStep(step, state.settings.MaxRetries, false, error);
+    return RetryStep(step, state.Settings.MaxRetries, false, error);
 }
 
 // What became of one message handed on under the lock.
@@ -92,7 +92,7 @@ Taken TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, con
 {
     QString text;
     const StoreResult got =
-        ReadMessageSlot(state.settings.ServerDir, read, r.trimmedMessageFile(), text);
+        ReadMessageSlot(state.Settings.ServerDir, read, r.trimmedMessageFile(), text);
     const DamagedSlot here{n, read};
     if (got) {
         state.ReportedSlot = {};
@@ -138,7 +138,7 @@ PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handof
         state.MinutesSincePoll = 0;
         if (locked) {
             try {
-                state.users.UserListFile.Unlock(n);
+                state.Users.UserListFile.Unlock(n);
             } catch (const RunError&) {
             }
         }
@@ -147,15 +147,15 @@ PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handof
 
     if (!WithRetries(state, [&] {
             if (afterAnother)
-                state.users.UserListFile.LockAfterWaiters(n);
+                state.Users.UserListFile.LockAfterWaiters(n);
             else
-                state.users.UserListFile.Lock(n);
+                state.Users.UserListFile.Lock(n);
         }))
         return giveUp();
     locked = true;
 
     QByteArray bytes;
-    if (!WithRetries(state, [&] { state.users.UserListFile.Get(n, bytes); }))
+    if (!WithRetries(state, [&] { state.Users.UserListFile.Get(n, bytes); }))
         return giveUp();
     r = UserRecord::fromBytes(bytes);
 
@@ -170,7 +170,7 @@ PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handof
             r.readCount = read;
             r.writeCount = write;
             FetchStep("writeback-before");
-            if (!WithRetries(state, [&] { state.users.UserListFile.Put(n, r.toBytes()); }))
+            if (!WithRetries(state, [&] { state.Users.UserListFile.Put(n, r.toBytes()); }))
                 return giveUp();
             FetchStep("writeback-after");
             taken = true;
@@ -178,13 +178,13 @@ PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handof
         }
     }
 
-    if (!WithRetries(state, [&] { state.users.UserListFile.Unlock(n); }))
+    if (!WithRetries(state, [&] { state.Users.UserListFile.Unlock(n); }))
         return giveUp();
     if (taken) {
         // With the record free. A read count that a power cut takes back shows nothing twice:
         // the message's journal entry, synced before, records which one it was.
         try {
-            state.users.UserListFile.Sync();
+            state.Users.UserListFile.Sync();
         } catch (const RunError& e) {
             qCWarning(LogReceive).noquote()
                 << "read count" << r.readCount << "not confirmed on the server:" << e.text();
@@ -201,7 +201,7 @@ int MessagesWaiting(ClientState& state, int n)
 {
     QByteArray bytes;
     try {
-        state.users.UserListFile.Get(n, bytes);
+        state.Users.UserListFile.Get(n, bytes);
     } catch (const RunError&) {
         return 1;  // the pass finds out, with its retries
     }
@@ -216,7 +216,7 @@ int MessagesWaiting(ClientState& state, int n)
 // returns at once: the running fetch takes everything anyway.
 void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare)
 {
-    const int n = state.users.KnownUsers.isEmpty() ? -1 : state.users.KnownUsers[0].recordNumber;
+    const int n = state.Users.KnownUsers.isEmpty() ? -1 : state.Users.KnownUsers[0].recordNumber;
     if (n < 1 || state.FetchRunning)
         return;
     state.FetchRunning = true;
@@ -264,10 +264,10 @@ void FetchToJournal(ClientState& state)
         return;
     FollowReplacedUserList(state);
     OfferUndeliveredNotes(state);
-    const int n = state.users.KnownUsers.isEmpty() ? -1 : state.users.KnownUsers[0].recordNumber;
+    const int n = state.Users.KnownUsers.isEmpty() ? -1 : state.Users.KnownUsers[0].recordNumber;
     QByteArray bytes;
     try {
-        if (n > 0 && state.users.UserListFile.Get(n, bytes)) {
+        if (n > 0 && state.Users.UserListFile.Get(n, bytes)) {
             const UserRecord r = UserRecord::fromBytes(bytes);
             // Only this client moves the own read count: entries from before it are settled.
             SettleBefore(state, {n, r.trimmedMessageFile(), 0, r.readCount, true});
@@ -293,7 +293,7 @@ void FetchToJournal(ClientState& state)
                 const int16_t next = int16_t(state.ViewerCounter + 1);
                 if (!ahead.isEmpty())
                     viewer = ahead.takeFirst();
-                else if (!LaunchViewer(state.settings, next, viewer, &later))
+                else if (!LaunchViewer(state.Settings, next, viewer, &later))
                     viewer = {};
                 if (!viewer.Started() || !AwaitViewer(viewer, &later)) {
                     state.ViewerCounter = next;  // the number stays used
@@ -304,7 +304,7 @@ void FetchToJournal(ClientState& state)
                 StartedViewer next;
                 ErrorBoxes untilNeeded;  // a failed start is reported when its turn comes
                 const int16_t number = ahead.isEmpty() ? viewer.number : ahead.last().number;
-                if (!LaunchViewer(state.settings, int16_t(number + 1), next, &untilNeeded))
+                if (!LaunchViewer(state.Settings, int16_t(number + 1), next, &untilNeeded))
                     break;
                 ahead.append(next);
             }
@@ -313,7 +313,7 @@ void FetchToJournal(ClientState& state)
     EndUnusedViewer(viewer);
     for (StartedViewer& unused : ahead)
         EndUnusedViewer(unused);
-    History::AfterFetch(state.settings, state.users.UserListFile);
+    History::AfterFetch(state.Settings, state.Users.UserListFile);
 }
 
 void GetMessagesNow(ClientState& state)
@@ -325,7 +325,7 @@ void GetMessagesNow(ClientState& state)
 void CountPollMinute(ClientState& state, const std::function<void()>& fetch)
 {
     state.MinutesSincePoll = int16_t(state.MinutesSincePoll + 1);
-    if (state.MinutesSincePoll >= state.settings.CheckInterval) {
+    if (state.MinutesSincePoll >= state.Settings.CheckInterval) {
         fetch();
         state.MinutesSincePoll = 0;
     }
@@ -334,19 +334,19 @@ void CountPollMinute(ClientState& state, const std::function<void()>& fetch)
 void CountListedUsersAtStart(ClientState& state)
 {
     state.ListedUserKeysUncounted =
-        ProfileTooLarge(state.settings.ServerDir + QLatin1String(SharedConfigFile));
-    state.ListedUserKeys = CountListedUsers(state.settings.ServerDir);
+        ProfileTooLarge(state.Settings.ServerDir + QLatin1String(SharedConfigFile));
+    state.ListedUserKeys = CountListedUsers(state.Settings.ServerDir);
 }
 
 Result<void> PollNewUsersWith(ClientState& state,
                               const std::function<void(const QString& line)>& addLine)
 {
-    KnownUserList& users = state.users;
-    const ListedUsers shared(state.settings.ServerDir);  // one reading for the whole poll
+    KnownUserList& users = state.Users;
+    const ListedUsers shared(state.Settings.ServerDir);  // one reading for the whole poll
     if (shared.tooLarge())
         return Failure{
             QStringLiteral("Error encountered while polling new users - ")
-            + ProfileTooLargeText(state.settings.ServerDir + QLatin1String(SharedConfigFile))
+            + ProfileTooLargeText(state.Settings.ServerDir + QLatin1String(SharedConfigFile))
             + QLatin1Char('.') + CR + QStringLiteral("Please consult your system Administrator.")};
     const int listed = shared.count();
     if (state.ListedUserKeysUncounted) {
@@ -367,7 +367,7 @@ Result<void> PollNewUsersWith(ClientState& state,
         bool inFile = false;
         int error = 0;
         if (!RetryStep([&] { inFile = users.UserListFile.Get(number, bytes); },
-                       state.settings.MaxRetries, true, error)) {
+                       state.Settings.MaxRetries, true, error)) {
             // Other errors end the poll quietly: the next poll tries the key again.
             if (error == RunErr::PermissionDenied)
                 return Failure{QStringLiteral("Error encountered while polling new users - ")

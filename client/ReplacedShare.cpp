@@ -7,11 +7,11 @@
 
 void FollowReplacedUserList(ClientState& state)
 {
-    if (state.FetchRunning || !ReopenReplacedUserList(state.users, state.settings.ServerDir)
+    if (state.FetchRunning || !ReopenReplacedUserList(state.Users, state.Settings.ServerDir)
         || !state.OwnLiveness.Held())
         return;
     // The share's other programs look for the byte and the status on the file now there.
-    HoldUserLiveness(state.OwnLiveness, state.settings.ServerDir,
-                     state.users.KnownUsers[0].recordNumber);
-    SetOwnStatus(state.users, state.settings.MaxRetries, UserInUse);
+    HoldUserLiveness(state.OwnLiveness, state.Settings.ServerDir,
+                     state.Users.KnownUsers[0].recordNumber);
+    SetOwnStatus(state.Users, state.Settings.MaxRetries, UserInUse);
 }

@@ -30,7 +30,7 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
 {
     if (instance.PrevInstance())
         return StartOutcome::OtherInstance;
-    ReadUserNameArgument(state.settings);
+    ReadUserNameArgument(state.Settings);
     if (const Result<void> read = ReadClientSettings(state); !read.ok()) {
         ShowClientFailure(read.error());
         return StartOutcome::Ended;
@@ -48,7 +48,7 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
     new NoteTray(*w);
     window = std::move(w);
     ReopenJournalNotes(state);
-    History::FollowJournal(state.settings);
+    History::FollowJournal(state.Settings);
     if (!SessionEnd::Ending())
         window->StartChecking();
     return StartOutcome::Running;

@@ -138,12 +138,12 @@ void posend::connectControls()
     connect(ui->MessExit, &QAction::triggered, this, [this] { EndClient(); });
 
     connect(ui->RecMess, &QAction::triggered, this,
-            [this] { ShowReceiptOptions(this, state_.settings); });
+            [this] { ShowReceiptOptions(this, state_.Settings); });
     connect(ui->ChkMess, &QAction::triggered, this,
-            [this] { ShowCheckInterval(this, state_.settings); });
+            [this] { ShowCheckInterval(this, state_.Settings); });
     connect(ui->PollNewUser, &QAction::triggered, this, [this] { PollNewUsers(); });
     connect(ui->HelpContents, &QAction::triggered, this, [this] {
-        WinHelp(this, state_.settings.ProgramDir + QStringLiteral("Message.hlp"), HelpCmd::Contents,
+        WinHelp(this, state_.Settings.ProgramDir + QStringLiteral("Message.hlp"), HelpCmd::Contents,
                 0);
     });
     connect(ui->Menu_HelpSelection_1, &QAction::triggered, this,
@@ -221,8 +221,8 @@ bool posend::InitMainWindow()
         UserInterface().SetMousePointer(Pointer::Default);
         return false;
     }
-    const ClientSettings& settings = state_.settings;
-    KnownUserList& users = state_.users;
+    const ClientSettings& settings = state_.Settings;
+    KnownUserList& users = state_.Users;
     CountListedUsersAtStart(state_);
     // Before the 4 it vouches for. A user signed on at another workstation keeps that client:
     // a second one would fetch the messages away from the screen the person is at.
@@ -264,9 +264,9 @@ void posend::CloseMainWindow()
     messtimer->stop();
     quickcheck->Stop();
     if (!StartFailed)
-        SetOwnStatus(state_.users, state_.settings.MaxRetries, UserAssigned);
+        SetOwnStatus(state_.Users, state_.Settings.MaxRetries, UserAssigned);
     state_.OwnLiveness.Unlock();
-    state_.users.UserListFile.Close();
+    state_.Users.UserListFile.Close();
 }
 
 void posend::EndClient()
@@ -278,7 +278,7 @@ void posend::EndClient()
 
 void posend::LoadTypePicture(const QString& file)
 {
-    const QString path = state_.settings.ProgramDir + file;
+    const QString path = state_.Settings.ProgramDir + file;
     QPixmap picture;
     bool loaded = false;
     try {
@@ -349,7 +349,7 @@ MessageFields posend::ComposedFields() const
 
 void posend::FillReceiverList()
 {
-    const KnownUserList& users = state_.users;
+    const KnownUserList& users = state_.Users;
     // The names as the table holds them: the list shares their texts.
     QStringList names;
     names.reserve(users.KnownUserCount + 1);
@@ -410,7 +410,7 @@ void posend::SendComposedMessage()
         (result == SendOk ? QStringLiteral("Message Sent - ") : QStringLiteral("Send Error - "))
         + receiver);
     if (result == SendOk)
-        History::RecordSent(state_.settings, ComposedRecord, delivered);
+        History::RecordSent(state_.Settings, ComposedRecord, delivered);
     if (result == SendUserGone) {
         ui->userlist->setText(SelectedUser, DeletedMark + ui->userlist->text(SelectedUser));
         ui->tofield->clear();
@@ -439,9 +439,9 @@ void posend::PollNewUsers()
 
 void posend::StartVanta()
 {
-    const QString program = state_.settings.ProgramDir + state_.settings.VantaProgram;
+    const QString program = state_.Settings.ProgramDir + state_.Settings.VantaProgram;
     try {
-        Shell(program + QLatin1Char(' ') + state_.users.OwnUserTemplate.name, 1);
+        Shell(program + QLatin1Char(' ') + state_.Users.OwnUserTemplate.name, 1);
         QCoreApplication::processEvents();
     } catch (const RunError& e) {
         ShowStartErrorMessage(e.number(), program, MessageErrorTitle);

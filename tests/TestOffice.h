@@ -157,7 +157,7 @@ public:
     }
     static int SendToRecord(ClientState& state, int r, const QString& record)
     {
-        const KnownUserList& users = state.users;
+        const KnownUserList& users = state.Users;
         for (int16_t k = 0; k <= users.KnownUserCount && k < users.KnownUsers.size();
              ++k) {  // 0: the own user
             if (users.KnownUsers[k].recordNumber == r)

@@ -50,9 +50,9 @@ struct Office {
     ClientState client;
     explicit Office(int users) : files(env, Users(users), {Server, false, SharedList::Everyone})
     {
-        client.settings.ServerDir = Server;
-        client.settings.UserName = QStringLiteral("Smith");
-        client.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+        client.Settings.ServerDir = Server;
+        client.Settings.UserName = QStringLiteral("Smith");
+        client.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
     }
     // As when an administrator has just changed VMShare.ini: a new modification time, some
     // time before the client reads it.
@@ -70,16 +70,16 @@ void BM_PollNewUsers(benchmark::State& state)
 {
     Office office(LargeOffice);
     ClientState& client = office.client;
-    if (LoadKnownUsers(client.users, client.settings) != LargeOffice - 1
+    if (LoadKnownUsers(client.Users, client.Settings) != LargeOffice - 1
         || CountListedUsers(Server) != LargeOffice - 1)
         state.SkipWithError("the office did not load");
-    const int16_t known = client.users.KnownUserCount;
+    const int16_t known = client.Users.KnownUserCount;
     int taken = 0, n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         office.changeSharedFile(++n);
         client.ListedUserKeys = int16_t(LargeOffice - 1 - NewUsers);
-        client.users.KnownUserCount = int16_t(known - NewUsers);
+        client.Users.KnownUserCount = int16_t(known - NewUsers);
         taken = 0;
         state.ResumeTiming();
         if (!PollNewUsersWith(client, [&taken](const QString&) { ++taken; }).ok()) {
@@ -142,8 +142,8 @@ void BM_ClientStart(benchmark::State& state)
         w.reset();
         QCoreApplication::processEvents();
         // A process that starts has no user table yet to free.
-        office.client.users.KnownUsers = {};
-        office.client.users.KnownUserCount = 0;
+        office.client.Users.KnownUsers = {};
+        office.client.Users.KnownUserCount = 0;
         state.ResumeTiming();
     }
 }

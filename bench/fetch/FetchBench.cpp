@@ -52,14 +52,14 @@ void SetUpOffice(TestEnv& env, ClientState& client)
     const TestOffice office(env,
                             {{QStringLiteral("SMITH"), UserInUse, QStringLiteral("SMIT0001.LMI")}});
     env.mapDrive('K', QStringLiteral(VANTAMSG_KIT_DIR));
-    ClientSettings& settings = client.settings;
+    ClientSettings& settings = client.Settings;
     settings.ServerDir = office.dir();
     settings.ProgramDir = QStringLiteral("K:\\");
     settings.UserName = QStringLiteral("Smith");
     settings.DisplayOnReceipt = true;
     settings.NotifyOnReceipt = false;
-    client.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-    client.users.KnownUserCount = LoadKnownUsers(client.users, settings);
+    client.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+    client.Users.KnownUserCount = LoadKnownUsers(client.Users, settings);
 }
 
 // Ends the round's viewers and empties the journal.
@@ -101,7 +101,7 @@ void BM_FetchFiftyNotes(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    client.users.UserListFile.Close();
+    client.Users.UserListFile.Close();
 }
 BENCHMARK(BM_FetchFiftyNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -64,11 +64,11 @@ public:
     // The client's settings as a start with the own user `userName` leaves them.
     void useSettings(const QString& userName = QStringLiteral("Brown"))
     {
-        state.settings.ProgramDir = programDir;
-        state.settings.ServerDir = serverDir;
-        state.settings.UserName = userName;
-        state.users.OwnUserTemplate = UserRecord();
-        state.users.OwnUserTemplate.name = FixedField(platform::UCase(userName), UserNameWidth);
+        state.Settings.ProgramDir = programDir;
+        state.Settings.ServerDir = serverDir;
+        state.Settings.UserName = userName;
+        state.Users.OwnUserTemplate = UserRecord();
+        state.Users.OwnUserTemplate.name = FixedField(platform::UCase(userName), UserNameWidth);
     }
 
     // A main window on `state` after its load; nullptr when the load ended the client.

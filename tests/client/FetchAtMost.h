@@ -4,7 +4,7 @@
 // stays in the store and the fetch ends there, as the client's fetch does when its journal
 // refuses. Gives the records the viewers showed; the person then closes the notes.
 //
-//   RecordingViewers viewers(env, state.settings.ProgramDir);
+//   RecordingViewers viewers(env, state.Settings.ProgramDir);
 //   FetchAtMost(state, env, viewers, 2)   // the two oldest waiting messages
 #include "RecordingViewers.h"
 #include "TestEnv.h"

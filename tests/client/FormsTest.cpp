@@ -63,8 +63,8 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
     teleTabs.insert(teleTabs.size() - 1, "takenfield");
     auto receipt = [this](bool display) {
         return [this, display]() -> std::unique_ptr<QWidget> {
-            office.state.settings.DisplayOnReceipt = display;
-            return std::make_unique<OptRepMess>(nullptr, office.state.settings);
+            office.state.Settings.DisplayOnReceipt = display;
+            return std::make_unique<OptRepMess>(nullptr, office.state.Settings);
         };
     };
     ExpectKeyboardAndNames(
@@ -82,7 +82,7 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
              QSize(3585 / 15, 2535 / 15)},
             {"OptRepMess, Iconise", receipt(false), {"ChkBeep", "RadIcon", "OkBut", "CanBut"}, {}},
             {"OptChkMess",
-             [this] { return std::make_unique<OptChkMess>(nullptr, office.state.settings); },
+             [this] { return std::make_unique<OptChkMess>(nullptr, office.state.Settings); },
              {"UpdateTimeText", "SetBut", "CanBut"},
              {{"UpdateTimeText", "Check Message Every"}},
              "Options- Check Message",
@@ -94,8 +94,8 @@ TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
 
 TEST_F(ClientForms, SpaceOnTheOptionTabReachesChangesNothing)
 {
-    office.state.settings.DisplayOnReceipt = false;
-    OptRepMess dialog(nullptr, office.state.settings);
+    office.state.Settings.DisplayOnReceipt = false;
+    OptRepMess dialog(nullptr, office.state.Settings);
     ASSERT_TRUE(ShowActive(&dialog));
     auto* display = dialog.findChild<SSOption*>("RadDisp");
     auto* iconise = dialog.findChild<SSOption*>("RadIcon");
@@ -211,8 +211,8 @@ TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
         ExpectTextFits(label);
 
     // The option dialogs take the forms' font, and "Mins" is whole in it.
-    OptChkMess interval(nullptr, office.state.settings);
-    OptRepMess receipt(nullptr, office.state.settings);
+    OptChkMess interval(nullptr, office.state.Settings);
+    OptRepMess receipt(nullptr, office.state.Settings);
     for (QWidget* dialog : {static_cast<QWidget*>(&interval), static_cast<QWidget*>(&receipt)}) {
         dialog->show();  // fonts are resolved as the controls are polished
         for (QWidget* control : dialog->findChildren<QWidget*>())

@@ -30,7 +30,7 @@ inline bool KitViewerBuilt()
 inline void InstallKitViewer(StoreOffice& office)
 {
     const QDir kit(QStringLiteral(VANTAMSG_KIT_DIR));
-    const QString target = office.env.hostPath(office.state.settings.ProgramDir);
+    const QString target = office.env.hostPath(office.state.Settings.ProgramDir);
     const QStringList files =
         kit.entryList({"lumeta.exe", "*.BMP", "*.bmp", "*.ICO", "*.ico"}, QDir::Files);
     for (const QString& f : files)

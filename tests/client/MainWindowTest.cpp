@@ -26,7 +26,7 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     EXPECT_EQ(office.record(1).status, UserInUse);
     EXPECT_EQ(office.record(2).status, UserAssigned);
-    EXPECT_EQ(office.state.users.KnownUserCount, 2);
+    EXPECT_EQ(office.state.Users.KnownUserCount, 2);
     EXPECT_EQ(
         ControlByName<platform::ListBox>(w.get(), "userlist")->lines(),
         QStringList({FixedField("BROWN", 25), FixedField("Smith", 25), FixedField("Jones", 25)}));
@@ -46,7 +46,7 @@ TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
     w->show();
     w->close();
     EXPECT_EQ(office.record(1).status, UserAssigned);
-    EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
+    EXPECT_FALSE(office.state.Users.UserListFile.IsOpen());
     EXPECT_FALSE(w->messtimer->isActive());
 }
 
@@ -107,7 +107,7 @@ TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
         EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
         EXPECT_EQ(office.env.ui()->beeps, 1);
         EXPECT_TRUE(w.StartFailed);
-        EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
+        EXPECT_FALSE(office.state.Users.UserListFile.IsOpen());
         EXPECT_EQ(office.env.readFile(office.listPath()), before);
         EXPECT_EQ(UserInterface().MousePointer(), Pointer::Default);
     }
@@ -117,14 +117,14 @@ TEST(MainWindow, UserListThatCannotBeOpenedEndsTheClient)
 {
     ClientOffice office;
     office.useSettings();
-    office.state.settings.ServerDir = QStringLiteral("H:\\GONE\\");
+    office.state.Settings.ServerDir = QStringLiteral("H:\\GONE\\");
     posend w(office.state);
     EXPECT_FALSE(w.InitMainWindow());
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
     EXPECT_TRUE(office.env.ui()->boxes[0].text.endsWith(QStringLiteral("H:\\GONE\\LUMETA.LMF")))
         << office.env.ui()->boxes[0].text.toStdString();
-    EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
+    EXPECT_FALSE(office.state.Users.UserListFile.IsOpen());
 }
 
 TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
@@ -140,7 +140,7 @@ TEST(MainWindow, DamagedListIsLoadedAndOnlyTheOwnStatusChanges)
 
     auto w = office.openWindow();
     ASSERT_TRUE(w);
-    EXPECT_EQ(office.state.users.KnownUserCount, 2);
+    EXPECT_EQ(office.state.Users.KnownUserCount, 2);
     EXPECT_EQ(ControlByName<platform::ListBox>(w.get(), "userlist")->count(), 3);
     QByteArray expected = bytes;
     PutInt16(expected, 31, UserInUse);
@@ -218,7 +218,7 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
     ::chmod(QFile::encodeName(office.env.hostPath(office.programDir + "VANTA.EXE")).constData(),
             0755);
 
-    office.state.settings.VantaProgram = QStringLiteral("vanta.exe");
+    office.state.Settings.VantaProgram = QStringLiteral("vanta.exe");
     ControlByName<QAction>(w.get(), "ActVanta")->trigger();
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     QFile args(seen);
@@ -227,7 +227,7 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), FixedField("BROWN", 25) + QLatin1Char('|'));
 
-    office.state.settings.VantaProgram = QStringLiteral("NOVANTA.EXE");
+    office.state.Settings.VantaProgram = QStringLiteral("NOVANTA.EXE");
     ControlByName<platform::SSCommand>(w.get(), "vantastbut")->click();
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,

@@ -2,7 +2,7 @@
 // ProgramDir's lumeta.exe as the recording viewer (peer/RecordingViewer.cpp): the client starts
 // and hands off to it exactly as to the real viewer, and the test reads what each one showed.
 //
-//   RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+//   RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
 //   FetchToJournal(office.state);
 //   viewers.shown()   // the records shown, in the order they were shown
 //   RecordingViewers::CloseShownNotes();   // the person closes them

@@ -146,7 +146,7 @@ TEST_F(Sending, ReceiverDeletedMeanwhileIsMarkedAndCannotBeChosenAgain)
 
 TEST_F(Sending, ReceiverLockedByAnotherProcessPastMaxRetries)
 {
-    office.state.settings.MaxRetries = 3;
+    office.state.Settings.MaxRetries = 3;
     choose(1);
     ControlByName<StorableTextEdit>(w.get(), "messbox")->setPlainText(QStringLiteral("blocked"));
     const QByteArray list = office.env.readFile(office.listPath());

@@ -117,7 +117,7 @@ TEST(StartClient, ChecksBothDirectoriesWithTheNormalisedPathInTheMessage)
             EXPECT_TRUE(boxes[0].text.startsWith(c.message)) << boxes[0].text.toStdString();
         else
             EXPECT_EQ(boxes[0].text, c.message + winIniLine + Consult);
-        EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
+        EXPECT_FALSE(office.state.Users.UserListFile.IsOpen());
     }
 }
 
@@ -128,9 +128,9 @@ TEST(StartClient, CommandLineWinsOverUserId)
     SetArguments({"smith"});
     std::unique_ptr<posend> window;
     ASSERT_EQ(Start(office.state, window), StartOutcome::Running);
-    EXPECT_EQ(office.state.settings.UserName, QStringLiteral("smith"));
-    EXPECT_EQ(office.state.users.OwnUserTemplate.name, FixedField("SMITH", UserNameWidth));
-    EXPECT_EQ(office.state.users.KnownUsers[0].recordNumber, 2);
+    EXPECT_EQ(office.state.Settings.UserName, QStringLiteral("smith"));
+    EXPECT_EQ(office.state.Users.OwnUserTemplate.name, FixedField("SMITH", UserNameWidth));
+    EXPECT_EQ(office.state.Users.KnownUsers[0].recordNumber, 2);
     EXPECT_EQ(ControlByName<platform::SSPanel>(window.get(), "UserIdPanel")->caption(),
               QStringLiteral("smith"));
     window->close();
@@ -138,8 +138,8 @@ TEST(StartClient, CommandLineWinsOverUserId)
     // Without one, the key counts, read without its trailing blanks.
     SetArguments({});
     ASSERT_EQ(Start(office.state, window), StartOutcome::Running);
-    EXPECT_EQ(office.state.settings.UserName, QStringLiteral("Brown"));
-    EXPECT_EQ(office.state.users.KnownUsers[0].recordNumber, 1);
+    EXPECT_EQ(office.state.Settings.UserName, QStringLiteral("Brown"));
+    EXPECT_EQ(office.state.Users.KnownUsers[0].recordNumber, 1);
     window->close();
 }
 
@@ -165,7 +165,7 @@ TEST(StartClient, AUserSignedOnAtAnotherWorkstationIsNotStartedTwice)
     EXPECT_EQ(boxes[0].text, QStringLiteral("User Smith is signed on at another workstation"));
     EXPECT_EQ(office.env.readFile(QStringLiteral("H:\\MSGSRV\\LUMETA.LMF")), users)
         << "the record is left as the other client keeps it";
-    EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
+    EXPECT_FALSE(office.state.Users.UserListFile.IsOpen());
     EXPECT_FALSE(office.state.OwnLiveness.Held());
 
     // Another user of this workstation starts, and so does Smith once his client has ended.
@@ -226,18 +226,18 @@ TEST(StartClient, SettingsAndTheirDefaults)
         for (const auto& [key, value] : c.keys)
             office.setConfig(key.section('/', 0, 0), key.section('/', 1), value);
         SetArguments({});
-        ClientSettings& settings = office.state.settings;
+        ClientSettings& settings = office.state.Settings;
         ReadUserNameArgument(settings);
         ASSERT_TRUE(ReadProgramDir(settings).ok());
         ASSERT_TRUE(ReadWorkstationConfig(settings, QStringLiteral("LUMETA.LMF")).ok());
         ReadDisplayConfig(settings);
-        EXPECT_EQ(office.state.settings.ProgramDir, QStringLiteral("C:\\VANTAMSG\\"));
-        EXPECT_EQ(office.state.settings.ServerDir, QStringLiteral("H:\\MSGSRV\\"));
-        EXPECT_EQ(office.state.settings.MaxRetries, c.maxRetries);
-        EXPECT_EQ(office.state.settings.BeepOnReceipt, c.beep);
-        EXPECT_EQ(office.state.settings.DisplayOnReceipt, c.display);
-        EXPECT_EQ(office.state.settings.CheckInterval, c.checkInterval);
-        EXPECT_EQ(office.state.settings.VantaProgram, c.vanta);
+        EXPECT_EQ(office.state.Settings.ProgramDir, QStringLiteral("C:\\VANTAMSG\\"));
+        EXPECT_EQ(office.state.Settings.ServerDir, QStringLiteral("H:\\MSGSRV\\"));
+        EXPECT_EQ(office.state.Settings.MaxRetries, c.maxRetries);
+        EXPECT_EQ(office.state.Settings.BeepOnReceipt, c.beep);
+        EXPECT_EQ(office.state.Settings.DisplayOnReceipt, c.display);
+        EXPECT_EQ(office.state.Settings.CheckInterval, c.checkInterval);
+        EXPECT_EQ(office.state.Settings.VantaProgram, c.vanta);
         EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     }
 }

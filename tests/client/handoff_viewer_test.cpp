@@ -40,7 +40,7 @@ bool HasSessionBus() { return QDBusConnection::sessionBus().isConnected(); }
 // `argsFile`, then runs `then`.
 void InstallStandInViewer(StoreOffice& office, const QString& argsFile, const QByteArray& then = {})
 {
-    const QString exe = office.state.settings.ProgramDir + QStringLiteral("lumeta.exe");
+    const QString exe = office.state.Settings.ProgramDir + QStringLiteral("lumeta.exe");
     office.env.writeFile(exe, "#!/bin/sh\nprintf '%s %s' $$ \"$1\" > '"
                                   + QFile::encodeName(argsFile) + ".new' && mv '"
                                   + QFile::encodeName(argsFile) + ".new' '"
@@ -113,12 +113,12 @@ TEST(HandoffCommandLine, FourTokensFromTheSettings)
         {"1", "1", "0 1"},    // only -1 switches either on
         {"-1", "0", "1 1"},
     };
-    const QString ini = office.state.settings.ProgramDir + QStringLiteral("VantaMsg.ini");
+    const QString ini = office.state.Settings.ProgramDir + QStringLiteral("VantaMsg.ini");
     for (const Case& c : cases) {
         office.env.writeFile(ini, QByteArray("[MessDispConfig]\r\nbeep=") + c.beep
                                       + "\r\ndisplay=" + c.display + "\r\n");
-        ReadDisplayConfig(office.state.settings);
-        EXPECT_EQ(ViewerCommandLine(office.state.settings, 3),
+        ReadDisplayConfig(office.state.Settings);
+        EXPECT_EQ(ViewerCommandLine(office.state.Settings, 3),
                   QStringLiteral("C:\\VANTAMSG\\lumeta.exe C:\\VANTAMSG\\ 3 ") + c.tokens)
             << c.beep << " " << c.display;
     }
@@ -148,8 +148,8 @@ TEST(HandoffViewer, WaitsForItsOwnViewerWhileTheWindowsEventsRunAndPokesNoOther)
     StoreOffice office;
     const QString argsFile = office.env.scratch() + QStringLiteral("/viewer-args");
     InstallStandInViewer(office, argsFile, "exec sleep 600");
-    office.state.settings.BeepOnReceipt = true;
-    office.state.settings.DisplayOnReceipt = false;
+    office.state.Settings.BeepOnReceipt = true;
+    office.state.Settings.DisplayOnReceipt = false;
 
     // An older viewer waits empty on "vesk"; the record must not go to it.
     WaitingViewer older;
@@ -243,7 +243,7 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
         GTEST_SKIP() << "the viewer or its pictures are not built";
     StoreOffice office;
     InstallKitViewer(office);
-    office.state.settings.DisplayOnReceipt = true;
+    office.state.Settings.DisplayOnReceipt = true;
     ASSERT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk")) << "another viewer waits already";
 
     EXPECT_TRUE(ShowMessageInViewer(office.state, Record));

@@ -44,7 +44,7 @@ const QString Call =
 TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
 {
     StoreOffice office;
-    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     ASSERT_EQ(office.deliver(1, Call), SendOk);
     const QDateTime taken(QDate(2027, 1, 2), QTime(9, 6));
     SetClock(taken);
@@ -84,7 +84,7 @@ TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
 TEST_F(ClientHistoryTest, AHistoryThatCannotBeWrittenCostsNoNote)
 {
     StoreOffice office;
-    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     // A file where the history's folder belongs.
     office.env.writeFile(QStringLiteral("C:\\VANTAMSG\\HISTORY"), "in the way");
     ASSERT_EQ(office.deliver(1, Call), SendOk);

@@ -59,7 +59,7 @@ TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
         GTEST_SKIP() << "no session bus";
     const KillPoint& k = GetParam();
     StoreOffice office;
-    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     ASSERT_EQ(office.deliver(1, Message), SendOk);
 
     auto child = StartChild(QStringLiteral("fetch-until"),

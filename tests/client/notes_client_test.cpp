@@ -30,7 +30,7 @@ const QString Record = QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@
 TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
 {
     StoreOffice office;
-    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
+    RecordingViewers handoff(office.env, office.state.Settings.ProgramDir);
     ASSERT_EQ(office.deliver(1, Record), SendOk);
     ASSERT_EQ(office.deliver(1, QStringLiteral("m2")), SendOk);
     QStringList atWriteBack;
@@ -57,7 +57,7 @@ TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
 TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOncePerFetch)
 {
     StoreOffice office;
-    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
+    RecordingViewers handoff(office.env, office.state.Settings.ProgramDir);
     // The journal's folder cannot be made: a file stands where it belongs.
     office.env.writeFile(Journal::Dir(), "in the way");
     for (const char* text : {"m1", "m2", "m3"})
@@ -82,7 +82,7 @@ TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOn
 TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesOnce)
 {
     StoreOffice office;
-    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
+    RecordingViewers handoff(office.env, office.state.Settings.ProgramDir);
     NoteEntry open, held;
     open.noteNumber = 7;
     open.record = Record;
@@ -142,7 +142,7 @@ TEST(NotesInTheJournal, TheMainWindowsShowAllNotesNamesTheCountAndRaisesEveryNot
 {
     EnsureApplication();
     StoreOffice office;
-    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     posend w(office.state);
     NoteTray tray(w);
     auto* item = ControlByName<QAction>(&w, "ShowAllNotes");
@@ -207,39 +207,39 @@ TEST(NotesInTheJournal, OptionsSetHoldAtTheNextStart)
 {
     EnsureApplication();
     StoreOffice office;
-    const QString ini = office.state.settings.ProgramDir + QStringLiteral("VantaMsg.ini");
+    const QString ini = office.state.Settings.ProgramDir + QStringLiteral("VantaMsg.ini");
     office.env.writeFile(ini,
                          "[Config]\r\nDirectory=S:\\OFFICE\\\r\n[MessDispConfig]\r\nnotify=0\r\n");
-    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt = false;
-    office.state.settings.CheckInterval = 0;
+    office.state.Settings.BeepOnReceipt = office.state.Settings.DisplayOnReceipt = false;
+    office.state.Settings.CheckInterval = 0;
     {
-        OptRepMess dialog(nullptr, office.state.settings);
+        OptRepMess dialog(nullptr, office.state.Settings);
         dialog.findChild<SSCheck*>("ChkBeep")->setValue(true);
         dialog.findChild<SSOption*>("RadDisp")->setValue(true);
         dialog.findChild<SSCommand*>("OkBut")->click();
     }
     {
-        OptChkMess dialog(nullptr, office.state.settings);
+        OptChkMess dialog(nullptr, office.state.Settings);
         dialog.findChild<QLineEdit*>("UpdateTimeText")->setText("7");
         dialog.findChild<SSCommand*>("SetBut")->click();
     }
     // The next start reads what Set wrote.
-    office.state.settings.BeepOnReceipt = office.state.settings.DisplayOnReceipt = false;
-    office.state.settings.CheckInterval = 0;
-    office.state.settings.NotifyOnReceipt = true;
-    ReadDisplayConfig(office.state.settings);
-    EXPECT_TRUE(office.state.settings.BeepOnReceipt);
-    EXPECT_TRUE(office.state.settings.DisplayOnReceipt);
+    office.state.Settings.BeepOnReceipt = office.state.Settings.DisplayOnReceipt = false;
+    office.state.Settings.CheckInterval = 0;
+    office.state.Settings.NotifyOnReceipt = true;
+    ReadDisplayConfig(office.state.Settings);
+    EXPECT_TRUE(office.state.Settings.BeepOnReceipt);
+    EXPECT_TRUE(office.state.Settings.DisplayOnReceipt);
     EXPECT_TRUE(office.env.readFile(ini).contains("beep=-1\r\ndisplay=-1\r\n"))
         << "the file's true";
-    EXPECT_EQ(office.state.settings.CheckInterval, 7);
-    EXPECT_FALSE(office.state.settings.NotifyOnReceipt) << "notify=0 turns notifications off";
+    EXPECT_EQ(office.state.Settings.CheckInterval, 7);
+    EXPECT_FALSE(office.state.Settings.NotifyOnReceipt) << "notify=0 turns notifications off";
     EXPECT_TRUE(office.env.readFile(ini).startsWith("[Config]\r\nDirectory=S:\\OFFICE\\\r\n"))
         << "the other lines kept";
 
     office.env.writeFile(ini, "[MessDispConfig]\r\n");
-    ReadDisplayConfig(office.state.settings);
-    EXPECT_TRUE(office.state.settings.NotifyOnReceipt) << "on unless turned off";
+    ReadDisplayConfig(office.state.Settings);
+    EXPECT_TRUE(office.state.Settings.NotifyOnReceipt) << "on unless turned off";
 }
 
 }  // namespace

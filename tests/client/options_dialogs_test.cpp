@@ -64,13 +64,13 @@ TEST_F(OptionsTest, ReceiptOptionsOpenFromTheSettings)
     const Case cases[] = {
         {"0", "0", false, false}, {"-1", "-1", true, true}, {"1", "1", false, false}};
     StoreOffice office;
-    const QString ini = office.state.settings.ProgramDir + QStringLiteral("VantaMsg.ini");
+    const QString ini = office.state.Settings.ProgramDir + QStringLiteral("VantaMsg.ini");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.beep);
         office.env.writeFile(ini, QByteArray("[MessDispConfig]\r\nbeep=") + c.beep
                                       + "\r\ndisplay=" + c.display + "\r\n");
-        ReadDisplayConfig(office.state.settings);
-        OptRepMess dialog(nullptr, office.state.settings);
+        ReadDisplayConfig(office.state.Settings);
+        OptRepMess dialog(nullptr, office.state.Settings);
         EXPECT_EQ(control<SSCheck>(dialog, "ChkBeep")->value(), c.ticked);
         EXPECT_EQ(control<SSOption>(dialog, "RadDisp")->value(), c.displaySelected);
         EXPECT_EQ(control<SSOption>(dialog, "RadIcon")->value(), !c.displaySelected);
@@ -80,7 +80,7 @@ TEST_F(OptionsTest, ReceiptOptionsOpenFromTheSettings)
 TEST_F(OptionsTest, SetStoresOnlyTrueOrFalse)
 {
     StoreOffice office;
-    ClientSettings& settings = office.state.settings;
+    ClientSettings& settings = office.state.Settings;
     const QString ini = settings.ProgramDir + QStringLiteral("VantaMsg.ini");
     auto stored = [&](const char* key) {
         return ReadProfileText(ini, QStringLiteral("MessDispConfig"), QLatin1String(key));

@@ -59,7 +59,7 @@ struct WaitingClient {
         for (const QString& line : settings)
             office.setConfig("MessDispConfig", line.section('=', 0, 0), line.section('=', 1));
         office.useSettings();
-        ReadDisplayConfig(office.state.settings);
+        ReadDisplayConfig(office.state.Settings);
         viewers = std::make_unique<RecordingViewers>(office.env, office.programDir);
     }
     QStringList shown() const { return viewers->shown(); }
@@ -121,7 +121,7 @@ TEST(QuickCheck, TurnedOffTheMessageWaitsForTheTick)
     EXPECT_TRUE(client.shown().isEmpty());
     EXPECT_EQ(client.w->quickcheck->ChecksDone(), 0);
 
-    client.office.state.settings.CheckInterval = 1;
+    client.office.state.Settings.CheckInterval = 1;
     client.w->MessTimerTick();
     EXPECT_TRUE(WaitUntil([&] { return client.shown() == QStringList{"m1"}; }));
 }
@@ -224,9 +224,9 @@ TEST(QuickCheck, SettingsOutOfRangeOrStrangeGiveTheDefaultAndALogLine)
         office.env.writeFile(office.programDir + "VantaMsg.ini",
                              QByteArray("[MessDispConfig]\r\n") + c.lines);
         ReceiveLog log;
-        ReadDisplayConfig(office.state.settings);
-        EXPECT_EQ(office.state.settings.QuickCheck, c.on);
-        EXPECT_EQ(office.state.settings.QuickCheckSeconds, c.seconds);
+        ReadDisplayConfig(office.state.Settings);
+        EXPECT_EQ(office.state.Settings.QuickCheck, c.on);
+        EXPECT_EQ(office.state.Settings.QuickCheckSeconds, c.seconds);
         ASSERT_EQ(log.lines().size(), c.logged ? 1 : 0) << log.lines().join('\n').toStdString();
         if (c.logged)
             EXPECT_TRUE(log.lines()[0].startsWith("VantaMsg.ini: [MessDispConfig] Quick"))

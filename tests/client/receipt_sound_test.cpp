@@ -24,7 +24,7 @@ TEST(ReceiptSound, AFetchWithTheBeepOptionPlaysItInTheNewNote)
         SCOPED_TRACE(beep ? "beep on receipt" : "no beep");
         StoreOffice office;
         InstallKitViewer(office);
-        office.state.settings.BeepOnReceipt = beep;
+        office.state.Settings.BeepOnReceipt = beep;
         const QString sounds = office.env.scratch() + QStringLiteral("/sounds");
         qputenv("VANTAMSG_SOUND_LOG", QFile::encodeName(sounds));
         ASSERT_EQ(office.deliver(1, Message), SendOk);

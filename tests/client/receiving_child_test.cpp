@@ -27,18 +27,18 @@ int RunSender(int count, int r)
 {
     SetUserInterface(std::make_shared<RecordingUi>());  // a refusal's box is kept, not waited on
     ClientState state;
-    state.settings.ServerDir = OfficeDir;
-    state.settings.UserName = QStringLiteral("Brown");
-    state.users.OwnUserTemplate.name = FixedField(QStringLiteral("BROWN"), UserNameWidth);
-    state.users.KnownUserCount = LoadKnownUsers(state.users, state.settings);
-    if (state.users.KnownUserCount < 1)
+    state.Settings.ServerDir = OfficeDir;
+    state.Settings.UserName = QStringLiteral("Brown");
+    state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("BROWN"), UserNameWidth);
+    state.Users.KnownUserCount = LoadKnownUsers(state.Users, state.Settings);
+    if (state.Users.KnownUserCount < 1)
         return 4;
     for (int i = 1; i <= count; ++i) {
         QElapsedTimer waited;
         waited.start();
         for (;;) {
             QByteArray b;
-            state.users.UserListFile.Get(r, b);
+            state.Users.UserListFile.Get(r, b);
             if (UnreadCount(UserRecord::fromBytes(b)) < 40)
                 break;
             if (waited.elapsed() > 30000)
@@ -79,15 +79,15 @@ int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
     EnsureApplication();
     SetUserInterface(std::make_shared<ConsoleUi>());  // a box is printed, not waited on
     ClientState state;
-    state.settings.ServerDir = OfficeDir;
-    state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
-    state.settings.UserName = QStringLiteral("Smith");
-    state.settings.MaxRetries = DefaultMaxRetries;
-    state.settings.BeepOnReceipt = false;
-    state.settings.DisplayOnReceipt = false;
-    state.users.OwnUserTemplate = UserRecord();
-    state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-    state.users.KnownUserCount = LoadKnownUsers(state.users, state.settings);
+    state.Settings.ServerDir = OfficeDir;
+    state.Settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+    state.Settings.UserName = QStringLiteral("Smith");
+    state.Settings.MaxRetries = DefaultMaxRetries;
+    state.Settings.BeepOnReceipt = false;
+    state.Settings.DisplayOnReceipt = false;
+    state.Users.OwnUserTemplate = UserRecord();
+    state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+    state.Users.KnownUserCount = LoadKnownUsers(state.Users, state.Settings);
     // "step" or "step@N": at the step of the N-th pass that reaches it (the first by default).
     auto at = [](const QString& point, const char* step, QHash<QString, int>& seen) {
         const QString name = point.section(QLatin1Char('@'), 0, 0);

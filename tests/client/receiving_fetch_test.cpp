@@ -47,7 +47,7 @@ bool OwnRecordFree()
 
 // The office with the recording viewers in its program folder.
 struct FetchOffice : StoreOffice {
-    RecordingViewers viewers{env, state.settings.ProgramDir};
+    RecordingViewers viewers{env, state.Settings.ProgramDir};
     void fetch() { FetchToJournal(state); }
 };
 
@@ -276,7 +276,7 @@ TEST_F(ReceivingFetch, OwnRecordHeldByAnotherProcessPastTheRetriesGivesUpSilentl
 {
     FetchOffice office;
     Deliver(office, 1, 1);
-    office.state.settings.MaxRetries = 3;
+    office.state.Settings.MaxRetries = 3;
     office.state.MinutesSincePoll = 2;
 
     LockHolder holder([] {

@@ -55,13 +55,13 @@ public:
     explicit StoreOffice(const QList<OfficeUser>& users = ReceivingUsers())
         : TestOffice(env, users, {OfficeDir})
     {
-        ClientSettings& settings = state.settings;
+        ClientSettings& settings = state.Settings;
         settings.ServerDir = OfficeDir;
         settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
         env.makeDir(settings.ProgramDir);
         settings.UserName = QStringLiteral("Smith");
-        state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-        state.users.KnownUserCount = LoadKnownUsers(state.users, settings);
+        state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
+        state.Users.KnownUserCount = LoadKnownUsers(state.Users, settings);
         state.ListedUserKeys = CountListedUsers(settings.ServerDir);
     }
     StoreOffice(const StoreOffice&) = delete;

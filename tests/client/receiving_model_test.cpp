@@ -35,7 +35,7 @@ struct Step {
 class Mailbox {
 public:
     explicit Mailbox(StoreOffice& office)
-        : office_(office), viewers_(office.env, office.state.settings.ProgramDir)
+        : office_(office), viewers_(office.env, office.state.Settings.ProgramDir)
     {
     }
 
@@ -235,7 +235,7 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus";
     StoreOffice office;
-    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     for (int i = 1; i <= 3; ++i)
         ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
     int nested = 0;
@@ -276,7 +276,7 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus";
     StoreOffice office;
-    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     auto ui = WatchOwnRecord();
     for (int i = 1; i <= 3; ++i)
         ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);

@@ -43,12 +43,12 @@ TEST(ReceivingPoll, NothingNewDoesNothing)
     StoreOffice office(FiveUsers());
     office.writeSharedList("NoUsers=2\r\n" + ThreeKeys);
     office.state.ListedUserKeys = 2;
-    const int16_t known = office.state.users.KnownUserCount;
+    const int16_t known = office.state.Users.KnownUserCount;
 
     Poll poll{office.state};
     poll();
     EXPECT_TRUE(poll.lines.isEmpty());
-    EXPECT_EQ(office.state.users.KnownUserCount, known);
+    EXPECT_EQ(office.state.Users.KnownUserCount, known);
     EXPECT_EQ(office.state.ListedUserKeys, 2);
 }
 
@@ -58,18 +58,18 @@ TEST(ReceivingPoll, NewKeysAddTheirRecordsUncheckedEvenADeletedUser)
     office.writeSharedList("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
     office.state.ListedUserKeys = 2;
     const int16_t known =
-        office.state.users.KnownUserCount;  // BROWN, JONES and WHITE from the load
+        office.state.Users.KnownUserCount;  // BROWN, JONES and WHITE from the load
 
     Poll poll{office.state};
     poll();
     EXPECT_EQ(poll.lines, (QStringList{FixedField("GREEN", 25), FixedField("WHITE", 25)}));
     EXPECT_EQ(office.state.ListedUserKeys, 4);
-    ASSERT_EQ(office.state.users.KnownUserCount, known + 2);
-    EXPECT_EQ(office.state.users.KnownUsers[known + 1].recordNumber, 4);
-    EXPECT_EQ(office.state.users.KnownUsers[known + 1].position, 4)
+    ASSERT_EQ(office.state.Users.KnownUserCount, known + 2);
+    EXPECT_EQ(office.state.Users.KnownUsers[known + 1].recordNumber, 4);
+    EXPECT_EQ(office.state.Users.KnownUsers[known + 1].position, 4)
         << "where it was read, for the send's check";
-    EXPECT_EQ(office.state.users.KnownUsers[known + 1].status, UserDeleted);
-    EXPECT_EQ(office.state.users.KnownUsers[known + 2].name, FixedField("WHITE", 25));
+    EXPECT_EQ(office.state.Users.KnownUsers[known + 1].status, UserDeleted);
+    EXPECT_EQ(office.state.Users.KnownUsers[known + 2].name, FixedField("WHITE", 25));
 
     poll();
     EXPECT_EQ(poll.lines.size(), 2);
@@ -117,7 +117,7 @@ TEST(ReceivingPoll, RecordLockedElsewhereIsStillTaken)
     StoreOffice office(FiveUsers());
     office.writeSharedList("NoUsers=4\r\n" + ThreeKeys + "User3=GREEN,4\r\nUser4=WHITE,5\r\n");
     office.state.ListedUserKeys = 2;
-    office.state.settings.MaxRetries = 2;
+    office.state.Settings.MaxRetries = 2;
 
     LockHolder holder([] {
         static platform::RandomFile held;
@@ -146,11 +146,11 @@ TEST(ReceivingPoll, ASharedListTooLargeIsRefusedWithItsMessageAndChangesNothing)
 
     CountListedUsersAtStart(office.state);
     EXPECT_EQ(office.state.ListedUserKeys, 0) << "nothing read at the start";
-    const int16_t known = office.state.users.KnownUserCount;
+    const int16_t known = office.state.Users.KnownUserCount;
     Poll poll{office.state};
     poll();
     EXPECT_TRUE(poll.lines.isEmpty());
-    EXPECT_EQ(office.state.users.KnownUserCount, known);
+    EXPECT_EQ(office.state.Users.KnownUserCount, known);
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,
               QStringLiteral("Error encountered while polling new users - S:\\OFFICE\\VMShare.ini "

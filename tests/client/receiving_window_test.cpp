@@ -24,7 +24,7 @@ TEST(ReceivingTick, FetchRunsWhenCheckIntervalMinutesHavePassed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
         ClientState state;
-        state.settings.CheckInterval = c.interval;
+        state.Settings.CheckInterval = c.interval;
         QList<int> fetched;
         for (int tick = 1; tick <= 6; ++tick)
             CountPollMinute(state, [&] { fetched << tick; });
@@ -39,8 +39,8 @@ TEST(ReceivingTick, TickShowsTheTimeAndFetchesThroughTheWindowsHandoff)
     posend w(office.state);
     auto* clock = w.findChild<SSPanel*>("clockpanel");
     ASSERT_NE(clock, nullptr);
-    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
-    office.state.settings.CheckInterval = 3;
+    RecordingViewers handoff(office.env, office.state.Settings.ProgramDir);
+    office.state.Settings.CheckInterval = 3;
     ASSERT_EQ(office.deliver(1, "m1"), SendOk);
 
     SetClock(QDateTime(QDate(2026, 12, 19), QTime(9, 5)));
@@ -59,8 +59,8 @@ TEST(ReceivingTick, GetMessagesFetchesAtOnceAndRestartsTheMinuteCount)
     EnsureApplication();
     StoreOffice office;
     posend w(office.state);
-    RecordingViewers handoff(office.env, office.state.settings.ProgramDir);
-    office.state.settings.CheckInterval = 3;
+    RecordingViewers handoff(office.env, office.state.Settings.ProgramDir);
+    office.state.Settings.CheckInterval = 3;
     w.MessTimerTick();
     w.MessTimerTick();
     ASSERT_EQ(office.deliver(1, "m1"), SendOk);

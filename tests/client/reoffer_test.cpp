@@ -51,7 +51,7 @@ protected:
     Reoffer() { EnsureApplication(); }
     ~Reoffer() override { SetFetchStepHookForTests({}); }
     StoreOffice office;
-    RecordingViewers viewers{office.env, office.state.settings.ProgramDir};
+    RecordingViewers viewers{office.env, office.state.Settings.ProgramDir};
 };
 
 // Six notes open, two of them lost their viewers; while the first is shown again the person
@@ -73,7 +73,7 @@ TEST_F(Reoffer, ANoteClosedWhileEarlierNotesAreShownAgainNeverComesBack)
         six.closeByPerson();
     });
 
-    office.state.settings.NotifyOnReceipt = false;  // turned off since they were journalled
+    office.state.Settings.NotifyOnReceipt = false;  // turned off since they were journalled
     FetchToJournal(office.state);
 
     EXPECT_EQ(viewers.shown(), QStringList({e[0].record, e[3].record}));

@@ -93,7 +93,7 @@ void RunUntilTheSessionEnds(const QByteArray& moment)
         EXPECT_EQ(status, 0);
         EXPECT_EQ(office.record(1).status, UserAssigned) << "signed off as Exit does";
     }
-    EXPECT_FALSE(office.state.users.UserListFile.IsOpen());
+    EXPECT_FALSE(office.state.Users.UserListFile.IsOpen());
     EXPECT_TRUE(OpenBoxes().isEmpty());
     EXPECT_FALSE(WindowShown());
 }

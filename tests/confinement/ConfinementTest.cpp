@@ -168,10 +168,10 @@ protected:
         // The start's failure shown as the client's start shows it.
         if (const Result<void> read = ReadClientSettings(state); !read.ok())
             ShowClientFailure(read.error());
-        else if (LoadKnownUsers(state.users, state.settings) >= 0
-                 && state.users.KnownUsers[0].recordNumber == Office::John)
+        else if (LoadKnownUsers(state.Users, state.Settings) >= 0
+                 && state.Users.KnownUsers[0].recordNumber == Office::John)
             FetchToJournal(state);
-        state.users.UserListFile.Close();
+        state.Users.UserListFile.Close();
         for (const NoteEntry& e : Journal::Scan().entries) {
             if (Journal::IsShown(e.name))
                 shown << e.record;
@@ -365,7 +365,7 @@ TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
     ClientState state;
     if (c.op == Op::PollNewUsers) {
         ASSERT_TRUE(ReadClientSettings(state).ok());
-        ASSERT_GE(LoadKnownUsers(state.users, state.settings), 0);
+        ASSERT_GE(LoadKnownUsers(state.Users, state.Settings), 0);
         const ProgramRun add =
             office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
                            QStringLiteral("--add"), QStringLiteral("Eve Five")});
@@ -404,13 +404,13 @@ TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
     case Op::PollNewUsers: {
         auto ui = std::make_shared<RecordingUi>();
         SetUserInterface(ui);
-        const int16_t known = state.users.KnownUserCount;
+        const int16_t known = state.Users.KnownUserCount;
         QStringList lines;
         PollNewUsersWith(state, [&](const QString& l) { lines << l; });
-        state.users.UserListFile.Close();
+        state.Users.UserListFile.Close();
         SetUserInterface(nullptr);
         EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(state.users.KnownUserCount, known);
+        EXPECT_EQ(state.Users.KnownUserCount, known);
         QStringList boxes;
         for (const auto& b : ui->boxes)
             boxes << b.text;

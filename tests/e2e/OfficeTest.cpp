@@ -148,7 +148,7 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     ClientState state;
     ASSERT_TRUE(ReadClientSettings(state).ok());
     ASSERT_EQ(LoadClientUserList(state), UserListLoad::Loaded);
-    ASSERT_EQ(state.users.KnownUsers[0].recordNumber, Office::John);
+    ASSERT_EQ(state.Users.KnownUsers[0].recordNumber, Office::John);
     QStringList shown;
     QSet<QString> seen;
     QList<long> viewers;
@@ -181,7 +181,7 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     EXPECT_EQ(office.user(Office::John).readCount, 1);
     EXPECT_EQ(office.user(Office::John).writeCount, 1);  // both wrapped
 
-    state.users.UserListFile.Close();
+    state.Users.UserListFile.Close();
     for (long pid : viewers)
         ::kill(pid_t(pid), SIGTERM);
     EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.front().text.toStdString();

@@ -16,8 +16,8 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverWaitsForItsViewers)
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus";
     CrashOffice office;
-    office.state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
-    RecordingViewers viewers(office.env, office.state.settings.ProgramDir);
+    office.state.Settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     office.become(QStringLiteral("Sender"));
     const int16_t victim = office.indexOf(VictimRecord);
     constexpr int Waiting = 12;
@@ -30,8 +30,8 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverWaitsForItsViewers)
     const QString senderDone = office.env.scratch() + QStringLiteral("/sender-done");
     ::setenv("VANTAMSG_TEST_VIEWER_GATE", QFile::encodeName(senderDone).constData(), 1);
     Child sender([&](int out) {
-        office.state.users.UserListFile.Close();
-        if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
+        office.state.Users.UserListFile.Close();
+        if (LoadKnownUsers(office.state.Users, office.state.Settings) < 0)
             return 2;
         WriteAll(out, "R");
         while (viewers.started().isEmpty())
@@ -43,7 +43,7 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverWaitsForItsViewers)
         return 0;
     });
     ASSERT_TRUE(sender.waitReady());
-    office.state.users.UserListFile.Close();
+    office.state.Users.UserListFile.Close();
     office.become(QStringLiteral("Victim"));
 
     FetchToJournal(office.state);

@@ -106,9 +106,9 @@ void ReportStep(const char* change, const QString& file)
 // (never for 0). Ends with "sent" or "failed" when it lives.
 int SendReportingChanges(int out, CrashOffice& office, int stopAt, int filler)
 {
-    office.state.users.UserListFile.Close();
-    office.state.users.OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
-    if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
+    office.state.Users.UserListFile.Close();
+    office.state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
+    if (LoadKnownUsers(office.state.Users, office.state.Settings) < 0)
         return 2;
     StepReport = out;
     StepsToGo = stopAt;
@@ -229,14 +229,14 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
         SCOPED_TRACE(testing::Message() << "kill " << kill);
         const int first = nextSeq;
         Child sender([first, &office](int out) {
-            office.state.users.UserListFile.Close();
-            office.state.users.OwnUserTemplate.name =
+            office.state.Users.UserListFile.Close();
+            office.state.Users.OwnUserTemplate.name =
                 FixedField(QStringLiteral("SENDER"), UserNameWidth);
-            if (LoadKnownUsers(office.state.users, office.state.settings) < 0)
+            if (LoadKnownUsers(office.state.Users, office.state.Settings) < 0)
                 return 2;
             int16_t victim = -1;
-            for (int16_t k = 1; k <= office.state.users.KnownUserCount; ++k) {
-                if (office.state.users.KnownUsers[k].recordNumber == VictimRecord)
+            for (int16_t k = 1; k <= office.state.Users.KnownUserCount; ++k) {
+                if (office.state.Users.KnownUsers[k].recordNumber == VictimRecord)
                     victim = k;
             }
             WriteAll(out, "R");
@@ -244,7 +244,7 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
                 // The victim fetches only between two senders: this one stops well before the
                 // overwrite rule could come into it, and waits for its end.
                 QByteArray b;
-                office.state.users.UserListFile.Get(VictimRecord, b);
+                office.state.Users.UserListFile.Get(VictimRecord, b);
                 if (UnreadCount(UserRecord::fromBytes(b)) >= 25)
                     ::pause();
                 const int result =
@@ -302,13 +302,13 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
 
     // A sender that is not killed still gets everything through.
     Child last([&](int out) {
-        office.state.users.UserListFile.Close();
-        office.state.users.OwnUserTemplate.name =
+        office.state.Users.UserListFile.Close();
+        office.state.Users.OwnUserTemplate.name =
             FixedField(QStringLiteral("SENDER"), UserNameWidth);
-        LoadKnownUsers(office.state.users, office.state.settings);
+        LoadKnownUsers(office.state.Users, office.state.Settings);
         WriteAll(out, "R");
-        for (int16_t k = 1; k <= office.state.users.KnownUserCount; ++k) {
-            if (office.state.users.KnownUsers[k].recordNumber == VictimRecord)
+        for (int16_t k = 1; k <= office.state.Users.KnownUserCount; ++k) {
+            if (office.state.Users.KnownUsers[k].recordNumber == VictimRecord)
                 return SendToUser(office.state, k, RecordFor(QStringLiteral("Victim"), nextSeq))
                                == SendOk
                            ? 0
@@ -406,11 +406,11 @@ TEST(CrashChildProcess, Run)
             std::printf("box %s\n", box.text.toUtf8().constData());
     };
     ClientState state;
-    state.settings.ServerDir = Office;
-    state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
-    state.settings.MaxRetries = DefaultMaxRetries;
-    state.users.OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
-    if (LoadKnownUsers(state.users, state.settings) < 0)
+    state.Settings.ServerDir = Office;
+    state.Settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+    state.Settings.MaxRetries = DefaultMaxRetries;
+    state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
+    if (LoadKnownUsers(state.Users, state.Settings) < 0)
         std::_Exit(2);
     auto at = [](const QString& point, const char* step, QHash<QString, int>& seen) {
         const QString name = point.section(QLatin1Char('@'), 0, 0);
@@ -560,7 +560,7 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
         const int start = c.early ? DataStart : behind;
         if (c.stage == WholeSlot) {
             int16_t count = NextWriteCount(rec.writeCount);
-            ASSERT_TRUE(WriteMessageSlot(office.state.settings.ServerDir, count,
+            ASSERT_TRUE(WriteMessageSlot(office.state.Settings.ServerDir, count,
                                          rec.trimmedMessageFile(), FromStored(halfDone),
                                          ReceiverCounts{rec.writeCount, rec.readCount}));
         } else {

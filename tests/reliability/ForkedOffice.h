@@ -98,7 +98,7 @@ class CrashOffice {
 public:
     CrashOffice()
     {
-        state.settings.ServerDir = Office;
+        state.Settings.ServerDir = Office;
         // Every other user has messages of its own, some of them unread.
         become(QStringLiteral("Victim"));
         for (int r = 2; r <= Users.size(); ++r) {
@@ -118,16 +118,16 @@ public:
     // Starts the client's store work as user `name`.
     void become(const QString& name)
     {
-        KnownUserList& users = state.users;
+        KnownUserList& users = state.Users;
         users.OwnUserTemplate = UserRecord();
         users.OwnUserTemplate.name = FixedField(name.toUpper(), UserNameWidth);
-        users.KnownUserCount = LoadKnownUsers(users, state.settings);
+        users.KnownUserCount = LoadKnownUsers(users, state.Settings);
         ASSERT_GE(users.KnownUserCount, 0);
         ASSERT_GE(users.KnownUsers[0].recordNumber, 1);
     }
     int16_t indexOf(int record) const
     {
-        const KnownUserList& users = state.users;
+        const KnownUserList& users = state.Users;
         for (int16_t k = 1; k <= users.KnownUserCount; ++k) {
             if (users.KnownUsers[k].recordNumber == record)
                 return k;

@@ -43,18 +43,18 @@ protected:
         EnsureApplication();
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus";
-        state.settings.ServerDir = ServerDir;
-        state.settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
-        env.makeDir(state.settings.ProgramDir);
-        state.users.OwnUserTemplate.name = FixedField(QStringLiteral("KEEPER"), UserNameWidth);
-        state.users.KnownUserCount = LoadKnownUsers(state.users, state.settings);
-        ASSERT_GE(state.users.KnownUserCount, 0);
-        viewers = std::make_unique<RecordingViewers>(env, state.settings.ProgramDir);
+        state.Settings.ServerDir = ServerDir;
+        state.Settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
+        env.makeDir(state.Settings.ProgramDir);
+        state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("KEEPER"), UserNameWidth);
+        state.Users.KnownUserCount = LoadKnownUsers(state.Users, state.Settings);
+        ASSERT_GE(state.Users.KnownUserCount, 0);
+        viewers = std::make_unique<RecordingViewers>(env, state.Settings.ProgramDir);
     }
     void TearDown() override
     {
         viewers.reset();
-        state.users.UserListFile.Close();
+        state.Users.UserListFile.Close();
     }
 
     bool send(int n, int length)

@@ -218,7 +218,7 @@ bool StartWorkstation(ClientState& state)
         ShowClientFailure(UnknownOwnUser(state));
     if (loaded != UserListLoad::Loaded)
         return false;
-    SetOwnStatus(state.users, state.settings.MaxRetries, UserInUse);
+    SetOwnStatus(state.Users, state.Settings.MaxRetries, UserInUse);
     return true;
 }
 
@@ -281,7 +281,7 @@ int main(int argc, char** argv)
     ::setenv("VANTAMSG_TEST_VIEWER_LOG",
              QFile::encodeName(run.filePath(QStringLiteral("recv/") + me)).constData(), 1);
     ClientState state;
-    KnownUserList& users = state.users;
+    KnownUserList& users = state.Users;
     if (!InstallWorkstation(o) || !StartWorkstation(state)) {
         std::fprintf(stderr, "workstation_driver: %s could not start\n", qPrintable(o.user));
         return 2;
@@ -368,7 +368,7 @@ int main(int argc, char** argv)
     if (Journal::Count() > 0)
         MsgBox(QStringLiteral("%1 notes stay in the journal").arg(Journal::Count()), MB::OK,
                QStringLiteral("driver"));
-    SetOwnStatus(users, state.settings.MaxRetries, UserAssigned);
+    SetOwnStatus(users, state.Settings.MaxRetries, UserAssigned);
     users.UserListFile.Close();
     LineLog stats(run.filePath(QStringLiteral("stats/") + me));
     stats.line(QStringLiteral("%1\t%2").arg(mostPendingFetched).arg(mostPendingSent));
