@@ -1,8 +1,8 @@
 #include "client/AboutBox.h"
 
 #include "client/Icons.h"
-#include "platform/SysInfo.h"
-#include "platform/Ui.h"
+#include "platform/runtime/SysInfo.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/Windows.h"
 #include "platform/gui/FormFonts.h"
 #include "platform/gui/SystemMenu.h"

@@ -8,11 +8,11 @@
 #include "common/ShareAccess.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
-#include "platform/Log.h"
-#include "platform/Profile.h"
-#include "platform/Program.h"
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Log.h"
+#include "platform/files/Profile.h"
+#include "platform/runtime/Program.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 
 using namespace platform;
 

@@ -12,12 +12,12 @@
 #include "common/Utilities.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryListing.h"
-#include "platform/Clock.h"
-#include "platform/CommandLineOptions.h"
-#include "platform/DosPath.h"
-#include "platform/Program.h"
-#include "platform/RunError.h"
-#include "platform/Text.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/CommandLineOptions.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Program.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Text.h"
 
 #include <cstdio>
 

@@ -7,10 +7,10 @@
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/Utilities.h"
-#include "platform/Log.h"
-#include "platform/RunError.h"
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 
 using namespace platform;
 

@@ -4,9 +4,9 @@
 #include "client/ErrorBoxes.h"
 #include "common/Config.h"
 #include "common/ViewerContract.h"
-#include "platform/Dde.h"
-#include "platform/Log.h"
-#include "platform/RunError.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/RunError.h"
 
 #include <QSet>
 

@@ -5,8 +5,8 @@
 #include "client/Receiving.h"
 #include "client/posend.h"
 #include "common/NoteJournal.h"
-#include "platform/DosPath.h"
-#include "platform/RunError.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/RunError.h"
 
 #include <QAction>
 #include <QFileSystemWatcher>

@@ -5,8 +5,8 @@
 #include "common/Constants.h"
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/FormFonts.h"
 
 #include <QClipboard>

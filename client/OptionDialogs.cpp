@@ -3,7 +3,7 @@
 #include "client/ClientSettings.h"
 #include "common/Config.h"
 #include "common/Constants.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 using namespace platform;
 

@@ -5,8 +5,8 @@
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
-#include "platform/Log.h"
-#include "platform/RunError.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/RunError.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // short shared lock (which also makes a network share's client revalidate what it caches), and
 // the client fetches only when its write count moved and messages wait. It reads only, so it
 // costs a file server a lock, a read and an unlock per check, and writes nothing to the share.
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <QObject>
 #include <QTimer>

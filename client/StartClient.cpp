@@ -14,10 +14,10 @@
 #include "common/Utilities.h"
 #include "history/ClientHistory.h"
 #include "platform/gui/SessionEnd.h"
-#include "platform/Program.h"
+#include "platform/runtime/Program.h"
 #include "platform/gui/Windows.h"
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 
 #include <QCoreApplication>
 #include <QPointer>

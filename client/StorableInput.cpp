@@ -1,7 +1,7 @@
 #include "client/StorableInput.h"
 
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

@@ -6,12 +6,12 @@
 #include "common/NoteJournal.h"
 #include "common/Utilities.h"
 #include "common/ViewerContract.h"
-#include "platform/Dde.h"
-#include "platform/Log.h"
-#include "platform/Program.h"
-#include "platform/RunError.h"
-#include "platform/TopicWait.h"
-#include "platform/Ui.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Program.h"
+#include "platform/runtime/RunError.h"
+#include "platform/bus/TopicWait.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/SessionEnd.h"
 
 #include <algorithm>

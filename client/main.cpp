@@ -3,11 +3,11 @@
 // installation's private folder).
 #include "client/ClientState.h"
 #include "client/CommandLine.h"
-#include "platform/CommandLineOptions.h"
-#include "platform/DosPath.h"
-#include "platform/Log.h"
-#include "platform/Program.h"
-#include "platform/Ui.h"
+#include "platform/runtime/CommandLineOptions.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Program.h"
+#include "platform/runtime/Ui.h"
 
 #include <QCoreApplication>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "client/ClientState.h"
 #include "client/StartClient.h"
 #include "client/posend.h"
-#include "platform/CommandLineOptions.h"
-#include "platform/Program.h"
+#include "platform/runtime/CommandLineOptions.h"
+#include "platform/runtime/Program.h"
 #include "platform/gui/WindowPlatform.h"
 #include "platform/gui/Windows.h"
 

@@ -1,8 +1,8 @@
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/Utilities.h"
-#include "platform/Profile.h"
-#include "platform/Text.h"
+#include "platform/files/Profile.h"
+#include "platform/runtime/Text.h"
 
 using namespace platform;
 

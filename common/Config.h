@@ -1,7 +1,7 @@
 #pragma once
 // Configuration: the client's settings and the readers of the profile files.
 #include "common/Constants.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 #include <QString>
 #include <cstdint>

@@ -2,11 +2,11 @@
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/Utilities.h"
-#include "platform/DosPath.h"
-#include "platform/Log.h"
-#include "platform/RunError.h"
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 
 using namespace platform;
 

@@ -2,7 +2,7 @@
 // The client's low-level store operations: the user table, the own status, one message slot.
 #include "common/Config.h"
 #include "common/UserRecord.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include <QString>
 #include <QVector>
 #include <cstdint>

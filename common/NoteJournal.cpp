@@ -1,9 +1,9 @@
 #include "common/NoteJournal.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/DosPath.h"
-#include "platform/Files.h"
-#include "platform/RunError.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/RunError.h"
 
 #include <QStringDecoder>
 

@@ -8,7 +8,7 @@
 // locked: an entry whose partner nobody holds has no viewer and is offered again. Only the holder
 // removes an entry or its partner (the person closed the note), the entry first; so whoever
 // locks the partner and then finds the entry there shows a note nobody has closed.
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <QString>
 #include <QStringList>

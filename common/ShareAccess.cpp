@@ -1,7 +1,7 @@
 #include "common/ShareAccess.h"
 
 #include "common/Config.h"
-#include "platform/FileAccess.h"
+#include "platform/files/FileAccess.h"
 
 using namespace platform;
 

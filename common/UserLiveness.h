@@ -9,7 +9,7 @@
 // - Liveness bytes, one per record number: a running client holds its user's byte alone, so
 //   the server setup can tell a live user in status 4 from one whose client died, and a second
 //   client of the same user, on any workstation, finds the user signed on.
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "common/UserRecord.h"
 #include "common/Constants.h"
 #include "common/Utilities.h"
-#include "platform/Text.h"
+#include "platform/runtime/Text.h"
 
 using namespace platform;
 

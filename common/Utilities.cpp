@@ -1,10 +1,10 @@
 #include "common/Utilities.h"
 #include "common/Constants.h"
-#include "platform/DosPath.h"
-#include "platform/Files.h"
-#include "platform/RunError.h"
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 
 #include <chrono>
 #include <initializer_list>

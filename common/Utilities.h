@@ -1,8 +1,8 @@
 #pragma once
 // Small file and path routines shared by the programs (window placement: common/gui/).
-#include "platform/LockWait.h"
-#include "platform/Log.h"
-#include "platform/RunError.h"
+#include "platform/files/LockWait.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/RunError.h"
 
 #include <QString>
 #include <chrono>

@@ -1,11 +1,11 @@
 #include "history/ClientHistory.h"
 
 #include "common/Config.h"
-#include "platform/AtomicFile.h"
-#include "platform/Clock.h"
-#include "platform/DosPath.h"
-#include "platform/Log.h"
-#include "platform/RunError.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/runtime/Clock.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/RunError.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -5,7 +5,7 @@
 // it works again.
 #include "common/Config.h"
 #include "history/HistoryStore.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "history/HistoryListing.h"
 
 #include "common/MessageTypes.h"
-#include "platform/Text.h"
+#include "platform/runtime/Text.h"
 
 #include <QDateTime>
 #include <QStringList>

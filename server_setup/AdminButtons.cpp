@@ -2,8 +2,8 @@
 
 #include "common/Constants.h"
 #include "common/Utilities.h"
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 #include "server_setup/ServerSetupMessages.h"
 #include "server_setup/UserAdministration.h"
 #include "setup_common/SetupMessages.h"

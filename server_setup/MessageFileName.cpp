@@ -2,7 +2,7 @@
 
 #include "common/Constants.h"
 #include "common/Utilities.h"
-#include "platform/Text.h"
+#include "platform/runtime/Text.h"
 
 using namespace platform;
 

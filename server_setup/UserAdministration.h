@@ -3,7 +3,7 @@
 // delete list with its record numbers, adding and deleting users in both data files.
 #include "common/Result.h"
 #include "common/UserRecord.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <QList>
 #include <QString>

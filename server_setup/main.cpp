@@ -3,10 +3,10 @@
 // installation's private folder).
 #include "server_setup/CommandLine.h"
 
-#include "platform/CommandLineOptions.h"
-#include "platform/DosPath.h"
-#include "platform/Log.h"
-#include "platform/Program.h"
+#include "platform/runtime/CommandLineOptions.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Program.h"
 
 #include <QCoreApplication>
 

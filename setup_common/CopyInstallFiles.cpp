@@ -2,9 +2,9 @@
 #include "setup_common/CopyInstallFiles.h"
 
 #include "common/Utilities.h"
-#include "platform/DosPath.h"
-#include "platform/RunError.h"
-#include "platform/Text.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Text.h"
 #include "setup_common/HourglassPointer.h"
 
 #include <exception>

@@ -1,8 +1,8 @@
 // Reaching and creating the directories of an installation.
 #include "setup_common/DirectoryRoutines.h"
 
-#include "platform/DosPath.h"
-#include "platform/RunError.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/RunError.h"
 #include "setup_common/HourglassPointer.h"
 
 #include <exception>

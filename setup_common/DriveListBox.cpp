@@ -1,6 +1,6 @@
 #include "setup_common/DriveListBox.h"
 
-#include "platform/DosPath.h"
+#include "platform/drives/DosPath.h"
 #include "setup_common/DirectoryRoutines.h"
 
 #include <QSignalBlocker>

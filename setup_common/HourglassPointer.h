@@ -1,6 +1,6 @@
 #pragma once
 // The hourglass for the lifetime of this object; every exit restores the normal pointer.
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 class HourglassPointer {
 public:

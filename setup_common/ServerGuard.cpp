@@ -2,7 +2,7 @@
 
 #include "common/Config.h"
 #include "common/Utilities.h"
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 using namespace platform;
 

@@ -3,7 +3,7 @@
 // as the box the old program gave that message, through the message-box service (a window's
 // box, or the console's line on standard error).
 #include "common/Result.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #include "ui_StatusDlg.h"
 
 #include "common/gui/WindowPlacement.h"
-#include "platform/Text.h"
+#include "platform/runtime/Text.h"
 #include "platform/gui/FormFonts.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The full-screen title window of the setup programs.
 #include "setup_common/TitleScreen.h"
 
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/Windows.h"
 #include "setup_common/HourglassPointer.h"
 

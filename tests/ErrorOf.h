@@ -1,6 +1,6 @@
 #pragma once
 // The run-time error number an operation ends with; 0 when it ends normally.
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 #include <functional>
 

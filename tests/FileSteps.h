@@ -7,7 +7,7 @@
 //   steps.atSync = [&](const QString& dosPath) { ...; return 0; };  // just before each sync;
 //                                                                  // an errno fails that sync
 //   ... ; EXPECT_EQ(steps.steps, QStringList({"write A.LMI", "sync A.LMI"}));
-#include "platform/HostFile.h"
+#include "platform/files/HostFile.h"
 
 #include <QString>
 #include <QStringList>

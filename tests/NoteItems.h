@@ -1,7 +1,7 @@
 #pragma once
 // Reading what a running note viewer shows: its controls are DDE items of its topic.
 #include "common/MessageRecord.h"
-#include "platform/Dde.h"
+#include "platform/bus/Dde.h"
 
 #include <QString>
 #include <gtest/gtest.h>

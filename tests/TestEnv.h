@@ -9,9 +9,9 @@
 //   env.writeFile("H:\\VANTAMSG\\A.INI", "[x]\r\n");
 //   QString host = env.hostPath("C:\\WINDOWS\\WIN.INI");
 //   env.ui()->answers << ID::Yes;  ...  env.ui()->boxes
-#include "platform/Clock.h"
-#include "platform/DosPath.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Clock.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Ui.h"
 
 #include <QByteArray>
 #include <QDir>

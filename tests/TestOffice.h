@@ -15,7 +15,7 @@
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,8 +2,8 @@
 
 #include "common/Constants.h"
 #include "common/ViewerContract.h"
-#include "platform/Log.h"
-#include "platform/RunError.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/RunError.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 
 #include "viewer/ViewerMessages.h"
 
-#include "platform/RunError.h"
-#include "platform/Ui.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Printer.h"
 

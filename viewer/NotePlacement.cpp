@@ -1,6 +1,6 @@
 #include "viewer/NotePlacement.h"
 
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/Windows.h"
 
 #include <cstdint>

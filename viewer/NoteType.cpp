@@ -1,6 +1,6 @@
 #include "viewer/NoteType.h"
 
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 using namespace platform;
 

@@ -2,9 +2,9 @@
 
 #include "viewer/ProgramExit.h"
 
-#include "platform/Dde.h"
-#include "platform/Log.h"
-#include "platform/Program.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Program.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "viewer/PictureFiles.h"
 
-#include "platform/DosPath.h"
-#include "platform/Files.h"
-#include "platform/RunError.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/RunError.h"
 
 #include <QBuffer>
 #include <QFileInfo>

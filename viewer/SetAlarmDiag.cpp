@@ -4,8 +4,8 @@
 
 #include "common/Utilities.h"
 #include "common/gui/WindowPlacement.h"
-#include "platform/RunError.h"
-#include "platform/Text.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Text.h"
 #include "platform/gui/FormFonts.h"
 #include "platform/gui/ThreeD.h"
 #include "ui_SetAlarmDiag.h"

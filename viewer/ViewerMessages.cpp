@@ -1,7 +1,7 @@
 #include "viewer/ViewerMessages.h"
 
 #include "common/Constants.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 using namespace platform;
 

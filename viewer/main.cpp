@@ -2,10 +2,10 @@
 // number, beep flag, display flag); the record arrives over DDE.
 #include "viewer/vesk.h"
 
-#include "platform/CommandLineOptions.h"
-#include "platform/Dde.h"
-#include "platform/DosPath.h"
-#include "platform/Program.h"
+#include "platform/runtime/CommandLineOptions.h"
+#include "platform/bus/Dde.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Program.h"
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/WindowPlatform.h"
 #include "platform/gui/Windows.h"

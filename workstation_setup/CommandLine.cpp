@@ -1,9 +1,9 @@
 #include "workstation_setup/CommandLine.h"
 
-#include "platform/CommandLineOptions.h"
-#include "platform/DosPath.h"
+#include "platform/runtime/CommandLineOptions.h"
+#include "platform/drives/DosPath.h"
 #include "workstation_setup/DesktopEntry.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserList.h"

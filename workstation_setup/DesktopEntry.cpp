@@ -1,10 +1,10 @@
 #include "workstation_setup/DesktopEntry.h"
 
 #include "common/Config.h"
-#include "platform/DesktopFolders.h"
-#include "platform/DosPath.h"
-#include "platform/Log.h"
-#include "platform/RunError.h"
+#include "platform/runtime/DesktopFolders.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/RunError.h"
 #include "workstation_setup/InstallState.h"
 
 #include <QDir>

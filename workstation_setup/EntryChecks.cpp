@@ -2,7 +2,7 @@
 
 #include "common/Constants.h"
 #include "common/Utilities.h"
-#include "platform/Text.h"
+#include "platform/runtime/Text.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/UserList.h"
 

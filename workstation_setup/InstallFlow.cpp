@@ -1,7 +1,7 @@
 #include "workstation_setup/InstallFlow.h"
 
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 #include "setup_common/CopyInstallFiles.h"
 #include "setup_common/DirectoryRoutines.h"
 #include "setup_common/SetupMessages.h"

@@ -2,7 +2,7 @@
 // The workstation installation's state, shared by its windows and routines: one per run, made
 // by main (or by the command line) and handed to whatever needs it.
 #include "common/UserRecord.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <QString>
 #include <QVector>

@@ -4,7 +4,7 @@
 
 #include "common/gui/ProgramIcon.h"
 #include "common/gui/WindowPlacement.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/FormFonts.h"
 #include "workstation_setup/EntryChecks.h"
 #include "workstation_setup/WorkstationMessages.h"

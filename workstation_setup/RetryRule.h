@@ -3,7 +3,7 @@
 // grows by 1 on each failure; the failed step is repeated after a short pause while the counter
 // is below 100, so a step gets 99 attempts.
 #include "common/Utilities.h"
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 class RetryCounter {
 public:

@@ -2,9 +2,9 @@
 
 #include "common/Config.h"
 #include "common/Constants.h"
-#include "platform/DosPath.h"
-#include "platform/Profile.h"
-#include "platform/RunError.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Profile.h"
+#include "platform/runtime/RunError.h"
 #include "workstation_setup/InstallState.h"
 
 using namespace platform;

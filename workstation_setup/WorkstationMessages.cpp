@@ -1,6 +1,6 @@
 #include "workstation_setup/WorkstationMessages.h"
 
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "setup_common/SetupMessages.h"
 #include "workstation_setup/InstallState.h"
 

@@ -1,11 +1,11 @@
 // peluda: the workstation setup. With arguments the installation from the command line, run
 // here without loading a window system; without them the windows, handed over to peludaw
 // (beside this program, or in the installation's private folder).
-#include "platform/CommandLineOptions.h"
-#include "platform/DosPath.h"
-#include "platform/Log.h"
-#include "platform/Program.h"
-#include "platform/Ui.h"
+#include "platform/runtime/CommandLineOptions.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Program.h"
+#include "platform/runtime/Ui.h"
 #include "workstation_setup/CommandLine.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
-#include "platform/DosPath.h"
+#include "platform/drives/DosPath.h"
 #include "TestEnv.h"
 #include "TestOffice.h"
 #include "bench/RatioReporter.h"

@@ -17,7 +17,7 @@
 #include "common/NoteJournal.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
-#include "platform/Dde.h"
+#include "platform/bus/Dde.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

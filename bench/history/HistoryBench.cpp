@@ -8,7 +8,7 @@
 #include "common/NoteJournal.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryStore.h"
-#include "platform/Clock.h"
+#include "platform/runtime/Clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

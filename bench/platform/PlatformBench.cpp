@@ -1,8 +1,8 @@
 // The file layer against the bare system calls it stands for: a record read, a record write,
 // a lock and unlock, and the resolution of a DOS path (exact and case-folded).
 #include "TestEnv.h"
-#include "platform/DosPath.h"
-#include "platform/Files.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Files.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "e2e/Office.h"
 
 #include "common/Constants.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

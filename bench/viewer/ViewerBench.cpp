@@ -8,10 +8,10 @@
 #include "common/MessageRecord.h"
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
-#include "platform/Dde.h"
-#include "platform/Program.h"
-#include "platform/RunError.h"
-#include "platform/TopicWait.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/Program.h"
+#include "platform/runtime/RunError.h"
+#include "platform/bus/TopicWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

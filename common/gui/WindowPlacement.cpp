@@ -1,6 +1,6 @@
 #include "common/gui/WindowPlacement.h"
 
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/Windows.h"
 
 #include <QRect>

@@ -1,6 +1,6 @@
 #include "platform/gui/EventSound.h"
 
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/gui/Windows.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // their shown text (label caption, text box text, panel caption, button caption); the form
 // itself, by its objectName, gives its caption. A poke sets a text box (QLineEdit, QTextEdit,
 // QPlainTextEdit); a QLineEdit refuses more than its maxLength.
-#include "platform/Dde.h"
+#include "platform/bus/Dde.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "platform/gui/Help.h"
 
-#include "platform/DosPath.h"
-#include "platform/Files.h"
-#include "platform/RunError.h"
-#include "platform/Text.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Text.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/gui/Printer.h"
 
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 #include "platform/gui/print/PrintPages.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "platform/gui/FormFonts.h"
 #include "platform/gui/SessionEnd.h"
 
-#include "platform/Log.h"
-#include "platform/Program.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Program.h"
 
 #include <QApplication>
 #include <QCursor>

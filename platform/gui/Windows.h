@@ -1,7 +1,7 @@
 #pragma once
 // The windows' side of the user interface services: Qt message boxes and pointer, window
 // geometry in twips, the forms' fonts, the window a second start brings to the front.
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 #include <QRect>
 

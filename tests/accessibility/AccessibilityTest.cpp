@@ -6,7 +6,7 @@
 // names and keys are the client forms' tests' (tests/client/FormsTest.cpp).
 #include "viewer/ViewerFixture.h"
 
-#include "platform/Dde.h"
+#include "platform/bus/Dde.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -5,7 +5,7 @@
 #include "InstalledTree.h"
 #include "NoteItems.h"
 #include "e2e/Office.h"
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>

@@ -18,9 +18,9 @@
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
-#include "platform/Files.h"
-#include "platform/Profile.h"
-#include "platform/Text.h"
+#include "platform/files/Files.h"
+#include "platform/files/Profile.h"
+#include "platform/runtime/Text.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/ThreeD.h"
 

@@ -7,7 +7,7 @@
 #include "client/AboutBox.h"
 #include "client/OptChkMess.h"
 #include "client/OptRepMess.h"
-#include "platform/SysInfo.h"
+#include "platform/runtime/SysInfo.h"
 #include "platform/gui/SystemMenu.h"
 #include "platform/gui/FormFonts.h"
 #include "platform/gui/Windows.h"

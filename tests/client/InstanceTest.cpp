@@ -3,7 +3,7 @@
 #include "WaitUntil.h"
 #include "ClientOffice.h"
 
-#include "platform/Program.h"
+#include "platform/runtime/Program.h"
 #include "platform/gui/Windows.h"
 
 #include <QDBusConnection>

@@ -3,8 +3,8 @@
 #include "receiving_fixture.h"
 
 #include "common/NoteJournal.h"
-#include "platform/Bus.h"
-#include "platform/Dde.h"
+#include "platform/bus/Bus.h"
+#include "platform/bus/Dde.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -3,9 +3,9 @@
 
 #include "client/Delivery.h"
 #include "client/ViewerHandoff.h"
-#include "platform/Clock.h"
+#include "platform/runtime/Clock.h"
 #include "common/Utilities.h"
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 #include <QFile>
 #include <QTimer>

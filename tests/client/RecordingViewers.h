@@ -10,12 +10,12 @@
 #include "TestEnv.h"
 #include "WaitUntil.h"
 #include "common/NoteJournal.h"
-#include "platform/Dde.h"
-#include "platform/RunError.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/RunError.h"
 
 #include "common/ViewerContract.h"
-#include "platform/Dde.h"
-#include "platform/RunError.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/RunError.h"
 
 #include <QByteArray>
 #include <QDir>

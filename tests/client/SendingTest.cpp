@@ -6,9 +6,9 @@
 #include "client/ViewerHandoff.h"
 #include "receiving_lock_watch.h"
 #include "LockHolder.h"
-#include "platform/Clock.h"
-#include "platform/DosPath.h"
-#include "platform/Files.h"
+#include "platform/runtime/Clock.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Files.h"
 
 #include <QFile>
 #include <functional>

@@ -4,8 +4,8 @@
 
 #include "common/UserLiveness.h"
 
-#include "platform/Program.h"
-#include "platform/RunError.h"
+#include "platform/runtime/Program.h"
+#include "platform/runtime/RunError.h"
 #include "client/AboutBox.h"
 #include "platform/gui/SystemMenu.h"
 

@@ -2,9 +2,9 @@
 #include "receiving_fixture.h"
 
 #include "client/AboutBox.h"
-#include "platform/SysInfo.h"
+#include "platform/runtime/SysInfo.h"
 #include "platform/gui/SystemMenu.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/Windows.h"
 
 #include <QLabel>

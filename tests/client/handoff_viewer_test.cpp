@@ -9,8 +9,8 @@
 #include "client/NoteDelivery.h"
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
-#include "platform/Dde.h"
-#include "platform/Ui.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/FormItems.h"
 
 #include <QDBusConnection>

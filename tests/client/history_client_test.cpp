@@ -11,8 +11,8 @@
 #include "client/Receiving.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryStore.h"
-#include "platform/Clock.h"
-#include "platform/DosPath.h"
+#include "platform/runtime/Clock.h"
+#include "platform/drives/DosPath.h"
 
 #include <QProcess>
 

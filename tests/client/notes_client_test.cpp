@@ -13,7 +13,7 @@
 #include "client/StartClient.h"
 #include "client/posend.h"
 #include "common/NoteJournal.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 #include "platform/gui/ThreeD.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "client/OptRepMess.h"
 #include "common/Config.h"
 #include "platform/gui/ThreeD.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/Windows.h"
 
 #include <QKeyEvent>

@@ -8,7 +8,7 @@
 
 #include <QFile>
 #include <QHash>
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 #include <csignal>
 

@@ -7,7 +7,7 @@
 
 #include "client/NoteDelivery.h"
 #include "common/NoteJournal.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 #include <QDBusConnection>
 

@@ -14,8 +14,8 @@
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
-#include "platform/Files.h"
-#include "platform/RunError.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/RunError.h"
 
 #include <QApplication>
 #include <QByteArray>

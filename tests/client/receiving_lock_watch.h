@@ -1,8 +1,8 @@
 #pragma once
 // A recording message-box service that notes, for each box, whether a record of the user list
 // was still locked when the box appeared: boxes of a send or a fetch wait until it is free.
-#include "platform/Files.h"
-#include "platform/Ui.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/Ui.h"
 
 #include <QList>
 #include <QString>

@@ -11,8 +11,8 @@
 
 #include "client/Delivery.h"
 #include "client/posend.h"
-#include "platform/DosPath.h"
-#include "platform/Ui.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Ui.h"
 
 #include <QDBusConnection>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "client/ErrorBoxes.h"
 
-#include "platform/Profile.h"
-#include "platform/Ui.h"
+#include "platform/files/Profile.h"
+#include "platform/runtime/Ui.h"
 
 #include <unistd.h>
 

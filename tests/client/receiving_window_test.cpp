@@ -3,7 +3,7 @@
 #include "receiving_fixture.h"
 
 #include "client/posend.h"
-#include "platform/Clock.h"
+#include "platform/runtime/Clock.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/ThreeD.h"
 

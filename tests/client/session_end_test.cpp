@@ -6,7 +6,7 @@
 #include "ClientOffice.h"
 #include "WaitUntil.h"
 
-#include "platform/Program.h"
+#include "platform/runtime/Program.h"
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/Windows.h"
 

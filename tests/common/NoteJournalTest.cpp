@@ -1,7 +1,7 @@
 #include "common/NoteJournal.h"
-#include "platform/AtomicFile.h"
-#include "platform/DosPath.h"
-#include "platform/RunError.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/RunError.h"
 #include "FileSteps.h"
 #include "TestEnv.h"
 

@@ -2,7 +2,7 @@
 #include "common/MessageRecord.h"
 #include "common/MessageTypes.h"
 #include "common/UserRecord.h"
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 #include <gtest/gtest.h>
 

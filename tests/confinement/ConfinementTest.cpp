@@ -15,7 +15,7 @@
 #include "common/MessageStore.h"
 #include "common/NoteJournal.h"
 #include "TestApplication.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 #include "common/Constants.h"
 #include "common/MessageRecord.h"
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 #include <QDBusReply>
 #include <QDir>

@@ -12,8 +12,8 @@
 #include "OfficeProcesses.h"
 #include "WaitUntil.h"
 #include "common/UserRecord.h"
-#include "platform/Dde.h"
-#include "platform/DosPath.h"
+#include "platform/bus/Dde.h"
+#include "platform/drives/DosPath.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

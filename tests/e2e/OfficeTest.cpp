@@ -12,10 +12,10 @@
 #include "common/MessageRecord.h"
 #include "common/MessageStore.h"
 #include "common/NoteJournal.h"
-#include "platform/Dde.h"
-#include "platform/DosPath.h"
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/bus/Dde.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 
 #include "TestApplication.h"
 

@@ -4,7 +4,7 @@
 #include "Office.h"
 
 #include "common/Constants.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 using namespace platform;
 

@@ -1,8 +1,8 @@
 #pragma once
 // A private environment root for a fuzz run, and a quiet recording UI that forgets each input's
 // boxes so memory stays flat over millions of inputs.
-#include "platform/DosPath.h"
-#include "platform/Ui.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Ui.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The DOS path resolver: whatever the text, a resolved path stays inside its drive's directory.
 #include "FuzzEnv.h"
-#include "platform/RunError.h"
-#include "platform/Text.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Text.h"
 
 #include <QDir>
 #include <cstdint>

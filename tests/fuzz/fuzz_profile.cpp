@@ -1,6 +1,6 @@
 // A profile file written by another program (or damaged): reads and a one-line write.
 #include "FuzzEnv.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 #include <QFile>
 #include <cstdint>

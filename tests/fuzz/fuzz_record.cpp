@@ -1,6 +1,6 @@
 // The message record splitter, as the viewer meets a poked record.
 #include "common/MessageRecord.h"
-#include "platform/Text.h"
+#include "platform/runtime/Text.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // the command line is.
 #include "HistoryFixture.h"
 
-#include "platform/DosPath.h"
+#include "platform/drives/DosPath.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

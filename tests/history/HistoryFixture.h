@@ -9,8 +9,8 @@
 #include "common/NoteJournal.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryStore.h"
-#include "platform/Clock.h"
-#include "platform/Profile.h"
+#include "platform/runtime/Clock.h"
+#include "platform/files/Profile.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

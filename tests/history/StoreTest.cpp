@@ -2,7 +2,7 @@
 // journal, a damaged file, KeepDays and Enabled, Clear, and a process killed at each write.
 #include "HistoryFixture.h"
 
-#include "platform/DosPath.h"
+#include "platform/drives/DosPath.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ErrorOf.h"
 #include "TestEnv.h"
-#include "platform/DosPath.h"
-#include "platform/RunError.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/RunError.h"
 
 #include <QDir>
 #include <QFile>

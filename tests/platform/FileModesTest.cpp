@@ -2,10 +2,10 @@
 // the folder's group and read/write on a share, whatever the umask; a replaced file keeps the
 // group and mode of the one it replaces.
 #include "TestEnv.h"
-#include "platform/DosPath.h"
-#include "platform/FileAccess.h"
-#include "platform/Files.h"
-#include "platform/Profile.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/FileAccess.h"
+#include "platform/files/Files.h"
+#include "platform/files/Profile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 #include "LockHolder.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
-#include "platform/DosPath.h"
-#include "platform/Files.h"
-#include "platform/HostFile.h"
-#include "platform/LockWait.h"
-#include "platform/RunError.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Files.h"
+#include "platform/files/HostFile.h"
+#include "platform/files/LockWait.h"
+#include "platform/runtime/RunError.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,11 +4,11 @@
 // and once with the walk of single names that stands in for it on kernels without it.
 #include "ErrorOf.h"
 #include "TestEnv.h"
-#include "platform/DosPath.h"
-#include "platform/DriveFiles.h"
-#include "platform/Files.h"
-#include "platform/Profile.h"
-#include "platform/RunError.h"
+#include "platform/drives/DosPath.h"
+#include "platform/drives/DriveFiles.h"
+#include "platform/files/Files.h"
+#include "platform/files/Profile.h"
+#include "platform/runtime/RunError.h"
 
 #include <QDir>
 #include <QDirIterator>

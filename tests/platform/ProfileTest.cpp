@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 
 #include <QDir>
 #include <QFile>

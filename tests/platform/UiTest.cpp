@@ -1,9 +1,9 @@
 #include "TestApplication.h"
 #include "TestEnv.h"
-#include "platform/Log.h"
-#include "platform/RunError.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/RunError.h"
 #include "platform/gui/ThreeD.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/Windows.h"
 
 #include <QApplication>

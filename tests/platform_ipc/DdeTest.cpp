@@ -1,8 +1,8 @@
 #include "ErrorOf.h"
 #include "IpcFixture.h"
 
-#include "platform/Dde.h"
-#include "platform/RunError.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/RunError.h"
 #include "platform/gui/FormItems.h"
 #include "platform/gui/ThreeD.h"
 

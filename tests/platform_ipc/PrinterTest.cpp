@@ -2,7 +2,7 @@
 #include "IpcFixture.h"
 
 #include "platform/gui/Printer.h"
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 #include <QFile>
 #include <QFileInfo>

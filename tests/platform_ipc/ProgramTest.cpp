@@ -1,10 +1,10 @@
 #include "IpcFixture.h"
 
-#include "platform/DosPath.h"
-#include "platform/Program.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/Program.h"
 #include "platform/gui/Windows.h"
-#include "platform/RunError.h"
-#include "platform/TopicWait.h"
+#include "platform/runtime/RunError.h"
+#include "platform/bus/TopicWait.h"
 
 #include <QDBusConnection>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "IpcFixture.h"
 
-#include "platform/SysInfo.h"
+#include "platform/runtime/SysInfo.h"
 #include "platform/gui/SystemMenu.h"
 
 #include <QFile>

@@ -13,9 +13,9 @@
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
 #include "TestApplication.h"
-#include "platform/Dde.h"
-#include "platform/HostFile.h"
-#include "platform/RunError.h"
+#include "platform/bus/Dde.h"
+#include "platform/files/HostFile.h"
+#include "platform/runtime/RunError.h"
 #include "WaitUntil.h"
 
 #include <QFileInfo>

@@ -15,9 +15,9 @@
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
-#include "platform/Files.h"
-#include "platform/Text.h"
-#include "platform/Ui.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Ui.h"
 
 #include <QDir>
 #include <QFile>

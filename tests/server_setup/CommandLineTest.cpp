@@ -4,8 +4,8 @@
 
 #include "common/Constants.h"
 #include "common/UserLiveness.h"
-#include "platform/DosPath.h"
-#include "platform/Files.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Files.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -2,8 +2,8 @@
 #include "ControlByName.h"
 #include "ServerSetupFixture.h"
 
-#include "platform/DosPath.h"
-#include "platform/Profile.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Profile.h"
 #include "platform/gui/ThreeD.h"
 #include "platform/gui/Windows.h"
 #include "setup_common/DriveListBox.h"

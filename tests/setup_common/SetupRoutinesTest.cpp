@@ -2,8 +2,8 @@
 #include "TestApplication.h"
 #include "TestEnv.h"
 
-#include "platform/DosPath.h"
-#include "platform/RunError.h"
+#include "platform/drives/DosPath.h"
+#include "platform/runtime/RunError.h"
 #include "setup_common/DriveListBox.h"
 #include "setup_common/CopyInstallFiles.h"
 #include "setup_common/DirectoryRoutines.h"

@@ -2,9 +2,9 @@
 
 #include "viewer/SetAlarmDiag.h"
 
-#include "platform/Clock.h"
+#include "platform/runtime/Clock.h"
 #include "platform/gui/ThreeD.h"
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,9 +5,9 @@
 
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
-#include "platform/Clock.h"
-#include "platform/Dde.h"
-#include "platform/RunError.h"
+#include "platform/runtime/Clock.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/RunError.h"
 #include "platform/gui/EventSound.h"
 
 #include <QDirIterator>

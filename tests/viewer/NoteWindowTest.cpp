@@ -3,8 +3,8 @@
 #include "viewer/NotePlacement.h"
 #include "viewer/NoteTokens.h"
 
-#include "platform/Dde.h"
-#include "platform/Ui.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/Ui.h"
 
 #include <QBuffer>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "viewer/NotePdf.h"
 
 #include "platform/gui/Printer.h"
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 #include <QPrinterInfo>
 #include <QProcess>

@@ -6,7 +6,7 @@
 #include "viewer/AlarmInfo.h"
 #include "viewer/SetAlarmDiag.h"
 
-#include "platform/Ui.h"
+#include "platform/runtime/Ui.h"
 #include "platform/gui/FormFonts.h"
 #include "platform/gui/Windows.h"
 

@@ -3,8 +3,8 @@
 #include "NoteItems.h"
 #include "ViewerFixture.h"
 
-#include "platform/Dde.h"
-#include "platform/RunError.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/RunError.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

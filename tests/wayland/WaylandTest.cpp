@@ -6,8 +6,8 @@
 #include "e2e/Office.h"
 
 #include "common/Config.h"
-#include "platform/Profile.h"
-#include "platform/RunError.h"
+#include "platform/files/Profile.h"
+#include "platform/runtime/RunError.h"
 
 #include <QFile>
 #include <QLibraryInfo>

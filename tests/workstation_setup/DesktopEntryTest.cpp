@@ -1,7 +1,7 @@
 #include "ExecLine.h"
 #include "WorkstationFixture.h"
 
-#include "platform/DesktopFolders.h"
+#include "platform/runtime/DesktopFolders.h"
 #include "workstation_setup/DesktopEntry.h"
 #include "workstation_setup/WorkstationMessages.h"
 

@@ -1,9 +1,9 @@
 #include "WorkstationFixture.h"
 
-#include "platform/DosPath.h"
-#include "platform/Files.h"
-#include "platform/Profile.h"
-#include "platform/Text.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Files.h"
+#include "platform/files/Profile.h"
+#include "platform/runtime/Text.h"
 #include "workstation_setup/MarkUserTaken.h"
 #include "workstation_setup/UserList.h"
 #include "workstation_setup/WorkstationMessages.h"

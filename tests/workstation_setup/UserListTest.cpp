@@ -1,6 +1,6 @@
 #include "WorkstationFixture.h"
 
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "workstation_setup/UserList.h"
 #include "workstation_setup/WorkstationMessages.h"
 

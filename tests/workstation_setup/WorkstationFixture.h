@@ -7,7 +7,7 @@
 
 #include "common/Constants.h"
 #include "common/UserRecord.h"
-#include "platform/Profile.h"
+#include "platform/files/Profile.h"
 #include "workstation_setup/InstallState.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "platform/gui/print/PrintPages.h"
 
-#include "platform/RunError.h"
+#include "platform/runtime/RunError.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

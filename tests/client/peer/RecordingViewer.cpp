@@ -17,8 +17,8 @@
 // start).
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
-#include "platform/Dde.h"
-#include "platform/Program.h"
+#include "platform/bus/Dde.h"
+#include "platform/runtime/Program.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -11,13 +11,13 @@
 //       prints the line on the printer object: "printed", or "error <number> <detail>".
 //   platform_ipc_peer sound <event>...
 //       plays each sound of the sound theme as a window program does, then prints "played".
-#include "platform/Dde.h"
+#include "platform/bus/Dde.h"
 #include "platform/gui/FormItems.h"
 #include "platform/gui/EventSound.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/Windows.h"
-#include "platform/Program.h"
-#include "platform/RunError.h"
+#include "platform/runtime/Program.h"
+#include "platform/runtime/RunError.h"
 
 #include <QApplication>
 #include <QLabel>

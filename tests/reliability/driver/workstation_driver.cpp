@@ -41,11 +41,11 @@
 #include "common/NoteJournal.h"
 #include "common/UserRecord.h"
 #include "common/Utilities.h"
-#include "platform/DosPath.h"
-#include "platform/Profile.h"
-#include "platform/Text.h"
-#include "platform/RunError.h"
-#include "platform/Ui.h"
+#include "platform/drives/DosPath.h"
+#include "platform/files/Profile.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/RunError.h"
+#include "platform/runtime/Ui.h"
 
 #include <QDir>
 #include <QFile>
