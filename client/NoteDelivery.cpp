@@ -7,6 +7,7 @@
 #include "platform/bus/Dde.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/RunError.h"
+#include "platform/runtime/Seams.h"
 
 #include <QSet>
 
@@ -15,12 +16,6 @@
 using namespace platform;
 
 namespace {
-
-std::function<void(const char*)>& StepHook()
-{
-    static std::function<void(const char*)> hook;
-    return hook;
-}
 
 bool SameMessage(const NoteSource& a, const NoteSource& b)
 {
@@ -65,7 +60,7 @@ void Offer(ClientState& state, const NoteEntry& entry)
     StartedViewer viewer;
     if (!StartViewer(state.Settings, entry.noteNumber, viewer, nullptr))
         return;
-    FetchStep("reoffer-before");
+    AtStep("reoffer-before");
     switch (DeliverToViewer(viewer, entry.name, entry.record, nullptr)) {
     case Delivery::Shown:
         qCInfo(LogHandoff).noquote()
@@ -153,7 +148,7 @@ bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource
             return true;
         }
     }
-    FetchStep("journal-before");
+    AtStep("journal-before");
     state.ViewerCounter = viewer.Ready() ? viewer.number : int16_t(state.ViewerCounter + 1);
     NoteEntry entry = NewNoteEntry(state, viewer, text, source);
     try {
@@ -165,12 +160,12 @@ bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource
     }
     JustJournalled = entry.name;
     Pending.append(entry);
-    FetchStep("journal-after");
+    AtStep("journal-after");
     // A delivery that failed leaves the entry to the next fetch, which offers it again.
     if (DeliverToViewer(viewer, entry.name, text, &later) == Delivery::NotTaken)
         EndUnusedViewer(viewer);
     viewer = {};
-    FetchStep("deliver-after");
+    AtStep("deliver-after");
     return true;
 }
 
@@ -233,15 +228,4 @@ void RaiseAllNotes()
             // A note whose viewer has just closed.
         }
     }
-}
-
-void SetFetchStepHookForTests(std::function<void(const char* step)> hook)
-{
-    StepHook() = std::move(hook);
-}
-
-void FetchStep(const char* step)
-{
-    if (StepHook())
-        StepHook()(step);
 }

@@ -8,7 +8,6 @@
 #include "common/NoteJournal.h"
 
 #include <QString>
-#include <functional>
 
 namespace platform {
 class RunError;
@@ -44,11 +43,3 @@ void SettleBefore(ClientState& state, const NoteSource& current);
 // The open notes of this workstation (entries in the journal) and bringing them to the front.
 int OpenNoteCount();
 void RaiseAllNotes();
-
-// Tests: called with the name of each step of a fetch's pass ("lock-before": its viewer is
-// prepared, the record not yet locked; "journal-before", "journal-after", "deliver-after",
-// "writeback-before", "writeback-after") and of a note shown
-// again ("reoffer-before": its viewer answers, its entry is not named yet), so that a test can
-// end the process, or close a note, at a chosen one.
-void SetFetchStepHookForTests(std::function<void(const char* step)> hook);
-void FetchStep(const char* step);

@@ -15,6 +15,7 @@
 #include "platform/drives/DosPath.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/RunError.h"
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Ui.h"
 #include "platform/gui/SessionEnd.h"
@@ -169,10 +170,10 @@ PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handof
         if (took == Taken::Out) {
             r.readCount = read;
             r.writeCount = write;
-            FetchStep("writeback-before");
+            AtStep("writeback-before");
             if (!WithRetries(state, [&] { state.Users.UserListFile.Put(n, r.toBytes()); }))
                 return giveUp();
-            FetchStep("writeback-after");
+            AtStep("writeback-after");
             taken = true;
             qCDebug(LogReceive) << "took message" << read << "of" << r.trimmedMessageFile();
         }
@@ -243,7 +244,7 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare)
             OpenErrorBoxes(later);
             return;
         }
-        FetchStep("lock-before");
+        AtStep("lock-before");
         const PassResult pass = TakeOneMessage(state, n, r, show, later, afterAnother);
         if (pass == PassResult::TookOne)
             SettleJournalledMessage(state);

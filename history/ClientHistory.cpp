@@ -316,7 +316,7 @@ HistoryResult OpenForReading(HistoryStore& store)
 
 QString TakeDamageNotice() { return std::exchange(Here().damageNotice, {}); }
 
-void ResetForTests()
+void Close()
 {
     Local& l = Here();
     l.store.Close();

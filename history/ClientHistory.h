@@ -43,7 +43,8 @@ QString TakeDamageNotice();
 // The process's own database, open for writing (nullptr while the history is off or cannot
 // be opened).
 HistoryStore* LocalStore(const ClientSettings& settings);
-// Tests: forget the open database, the settings read and what was logged.
-void ResetForTests();
+// Closes the process's database and forgets the settings read, what was logged and the entries
+// kept for the next call, as a client's end does: the next call starts as a new client would.
+void Close();
 
 }  // namespace History

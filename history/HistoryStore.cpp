@@ -1,6 +1,7 @@
 #include "history/HistoryStore.h"
 
 #include "history/HistorySearch.h"
+#include "platform/runtime/Seams.h"
 
 #include <QFile>
 #include <QStringList>
@@ -46,18 +47,6 @@ constexpr int LargeLogPages = 20000;
 // The index's own tables, made by the full-text module.
 const char* const IndexTables[] = {"entry_text_data", "entry_text_idx", "entry_text_docsize",
                                    "entry_text_config"};
-
-std::function<void(const char*)>& StepHook()
-{
-    static std::function<void(const char*)> hook;
-    return hook;
-}
-
-void Step(const char* step)
-{
-    if (StepHook())
-        StepHook()(step);
-}
 
 // A failed SQLite call inside this file; the public calls turn it into their result.
 struct Failure {
@@ -215,7 +204,7 @@ void CheckSchema(sqlite3* db, bool mayCreate)
             for (const auto& object : SchemaObjects)
                 Exec(db, object[1]);
             Exec(db, "PRAGMA user_version = 1");
-            Step("schema");
+            platform::AtStep("schema");
             Exec(db, "COMMIT");
         } catch (...) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -285,11 +274,6 @@ void BindFields(Statement& s, const QString& record)
 
 HistoryStore::HistoryStore() = default;
 HistoryStore::~HistoryStore() { Close(); }
-
-void HistoryStore::SetStepHookForTests(std::function<void(const char*)> hook)
-{
-    StepHook() = std::move(hook);
-}
 
 void HistoryStore::Close()
 {
@@ -385,16 +369,16 @@ template <class Work> HistoryResult HistoryStore::Run(Work work, bool write)
         }
         Exec(db_, "BEGIN IMMEDIATE");
         try {
-            Step("begin");
+            platform::AtStep("begin");
             work();
-            Step("written");
-            Step("commit-before");
+            platform::AtStep("written");
+            platform::AtStep("commit-before");
             Exec(db_, "COMMIT");
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
-        Step("commit-after");
+        platform::AtStep("commit-after");
     } catch (const Failure& f) {
         return {f.text, f.damaged};
     }

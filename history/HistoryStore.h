@@ -8,7 +8,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -77,10 +76,6 @@ public:
     // nothing), and a write does it once the log has grown very large.
     HistoryResult Checkpoint();
     int LogPages() const { return logPages_; }
-
-    // Tests: runs at each step of a write ("begin", "written", "commit-before",
-    // "commit-after"), so a test can end the process at a chosen one.
-    static void SetStepHookForTests(std::function<void(const char* step)> hook);
 
 private:
     template <class Work> HistoryResult Run(Work work, bool write);

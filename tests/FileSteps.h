@@ -7,7 +7,7 @@
 //   steps.atSync = [&](const QString& dosPath) { ...; return 0; };  // just before each sync;
 //                                                                  // an errno fails that sync
 //   ... ; EXPECT_EQ(steps.steps, QStringList({"write A.LMI", "sync A.LMI"}));
-#include "platform/files/HostFile.h"
+#include "platform/runtime/Seams.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,22 +16,17 @@
 class FileSteps {
 public:
     FileSteps()
+        : seams_([this](platform::Seams& seams) {
+              seams.beforeFileChange = [this](const char* change, const QString& file) {
+                  add(QLatin1String(change), file);
+              };
+              seams.beforeSync = [this](const QString& file) {
+                  const int failure = atSync ? atSync(file) : 0;
+                  add(QLatin1String("sync"), file);
+                  return failure;
+              };
+          })
     {
-        current() = this;
-        platform::BeforeFileChangeForTests = [](const char* change, const QString& file) {
-            current()->add(QLatin1String(change), file);
-        };
-        platform::BeforeSyncForTests = [](const QString& file) {
-            const int failure = current()->atSync ? current()->atSync(file) : 0;
-            current()->add(QLatin1String("sync"), file);
-            return failure;
-        };
-    }
-    ~FileSteps()
-    {
-        platform::BeforeFileChangeForTests = nullptr;
-        platform::BeforeSyncForTests = nullptr;
-        current() = nullptr;
     }
     FileSteps(const FileSteps&) = delete;
     FileSteps& operator=(const FileSteps&) = delete;
@@ -50,13 +45,9 @@ public:
     std::function<int(const QString& dosPath)> atSync;
 
 private:
-    static FileSteps*& current()
-    {
-        static FileSteps* steps = nullptr;
-        return steps;
-    }
     void add(QLatin1String change, const QString& file)
     {
         steps << change + QLatin1Char(' ') + file.section(QLatin1Char('\\'), -1);
     }
+    platform::SeamChange seams_;
 };

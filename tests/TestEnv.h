@@ -1,7 +1,8 @@
 #pragma once
-// Test fixture: a private environment root with its own drives and a recording UI, restored on
-// destruction. Create one per test (or per fixture) before touching paths, profiles or boxes;
-// one at a time (an inner one's end puts back the root, but the UI goes back to the default).
+// Test fixture: a private environment root with its own drives, a recording UI and the real
+// time (its seams), restored on destruction. Create one per test (or per fixture) before
+// touching paths, profiles or boxes; one at a time (an inner one's end puts back the root and
+// the seams before it).
 //
 //   TestEnv env;
 //   QString h = env.mapDrive('H');               // H: -> a fresh host directory under the root
@@ -9,8 +10,9 @@
 //   env.writeFile("H:\\VANTAMSG\\A.INI", "[x]\r\n");
 //   QString host = env.hostPath("C:\\WINDOWS\\WIN.INI");
 //   env.ui()->answers << ID::Yes;  ...  env.ui()->boxes
-#include "platform/runtime/Clock.h"
+#include "TestSeams.h"
 #include "platform/drives/DosPath.h"
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/Ui.h"
 
 #include <QByteArray>
@@ -27,7 +29,7 @@
 
 class TestEnv {
 public:
-    TestEnv() : ui_(std::make_shared<platform::RecordingUi>())
+    TestEnv() : ui_(std::make_shared<platform::RecordingUi>()), boxes_(&platform::Seams::ui, ui_)
     {
         if (!dir_.isValid())
             throw std::runtime_error("TestEnv: cannot create a temporary directory");
@@ -37,13 +39,11 @@ public:
         ::setenv("VANTAMSG_PREFIX", QFile::encodeName(root_).constData(), 1);
         platform::ResetEnvironment();
         platform::EnvRoot();  // creates drives/, C:, C:\WINDOWS\SYSTEM
-        platform::SetUserInterface(ui_);
-        platform::ResetClock();
+        ResetTestClock();
     }
     ~TestEnv()
     {
-        platform::SetUserInterface(nullptr);
-        platform::ResetClock();
+        ResetTestClock();
         if (oldPrefix_)
             ::setenv("VANTAMSG_PREFIX", oldPrefix_->c_str(), 1);
         else
@@ -112,4 +112,5 @@ private:
     QString root_;
     std::optional<std::string> oldPrefix_;
     std::shared_ptr<platform::RecordingUi> ui_;
+    platform::SeamChange boxes_;
 };

@@ -1,21 +1,13 @@
 #include "viewer/ProgramExit.h"
 
-#include <QCoreApplication>
+#include "platform/runtime/Seams.h"
 
-namespace {
-std::function<void()>& exitOverride()
-{
-    static std::function<void()> exit;
-    return exit;
-}
-}  // namespace
+#include <QCoreApplication>
 
 void ExitProgram()
 {
-    if (exitOverride())
-        exitOverride()();
+    if (const platform::Seams* seams = platform::InstalledSeams(); seams && seams->exitProgram)
+        seams->exitProgram();
     else
         QCoreApplication::exit(0);
 }
-
-void SetExitProgramForTests(std::function<void()> exit) { exitOverride() = std::move(exit); }

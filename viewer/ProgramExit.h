@@ -1,8 +1,6 @@
 #pragma once
 // The end of the note program.
-#include <functional>
 
-// Ends the program at once; an alarm that is set is dropped.
+// Ends the program at once; an alarm that is set is dropped. The seams' exitProgram ends it in
+// its place where one is installed (platform/runtime/Seams.h).
 void ExitProgram();
-// Tests replace the ending; an empty function restores it.
-void SetExitProgramForTests(std::function<void()> exit);

@@ -221,7 +221,7 @@ int main(int argc, char** argv)
 
     sqlite3_finalize(byKey);
     sqlite3_close(db);
-    History::ResetForTests();  // closed: the log checkpointed into the file
+    History::Close();  // closed: the log checkpointed into the file
     const QString path = HostPath(History::DatabaseDosPath(), false);
     const double megabytes =
         double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size()) / 1e6;

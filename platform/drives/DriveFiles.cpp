@@ -2,6 +2,7 @@
 #include "platform/drives/DosPathInternal.h"
 #include "platform/files/FileAccess.h"
 #include "platform/runtime/RunError.h"
+#include "platform/runtime/Seams.h"
 
 #include <QFile>
 
@@ -33,7 +34,6 @@ constexpr std::uint64_t ResolveBeneath = 0x08;
 #endif
 
 std::atomic<int> openat2State{-1};  // -1 not yet tried, 0 missing, 1 there
-std::atomic<bool> nameWalkForced{false};
 
 // Directory `name` of `dir` opened with `flags` (O_PATH or O_RDONLY), no link followed: -1 with
 // errno otherwise, ELOOP for a link.
@@ -156,7 +156,7 @@ int OpenBeneath(int dir, const char* rel, int flags, mode_t mode)
 
 bool HaveOpenat2()
 {
-    if (nameWalkForced.load(std::memory_order_relaxed))
+    if (const Seams* seams = InstalledSeams(); seams && seams->nameWalk)
         return false;
     int state = openat2State.load(std::memory_order_relaxed);
     if (state < 0) {
@@ -369,7 +369,5 @@ HostFd OpenDos(const QString& dosPath, int oflags, mode_t mode)
     DosParts parts = ParseDos(dosPath, false);
     return OpenParts(parts, oflags, mode, ShownPath(parts));
 }
-
-void UseNameWalk(bool on) { nameWalkForced.store(on, std::memory_order_relaxed); }
 
 }  // namespace platform

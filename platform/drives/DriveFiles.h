@@ -59,7 +59,4 @@ HostFd OpenDos(const QString& dosPath, int oflags, mode_t mode = 0666);
 // emptying): 53 when there is none, 75 for anything but a regular file or a directory.
 HostFd OpenEntryFile(const DosEntry& entry, int oflags);
 
-// Tests: resolve by the walk of single names that stands in where the kernel has no openat2.
-void UseNameWalk(bool on);
-
 }  // namespace platform

@@ -2,10 +2,10 @@
 #include "platform/drives/DriveFiles.h"
 #include "platform/files/HostFile.h"
 #include "platform/runtime/RunError.h"
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/Text.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -339,7 +339,6 @@ QByteArray ReadWholeFile(const QString& dosPath)
 // ---- locks seen from outside
 
 namespace {
-std::atomic<bool> simulatedLockless{false};
 
 // Asks, through an open of its own, which lock would conflict with a write lock on those bytes.
 // False with errno 0 when the file cannot be opened, with the host errno when the query fails.
@@ -402,12 +401,15 @@ QList<QPair<qint64, qint64>> RangesLockedByOthers(const QString& dosPath, qint64
     return found;
 }
 
-void SimulateLocklessFileSystem(bool on) { simulatedLockless = on; }
-bool LocklessFileSystemSimulated() { return simulatedLockless; }
+bool LocklessFileSystemSimulated()
+{
+    const Seams* seams = InstalledSeams();
+    return seams && seams->locklessFileSystem;
+}
 
 bool LocksUnsupported(const QString& dosPath)
 {
-    if (simulatedLockless)
+    if (LocklessFileSystemSimulated())
         return true;
     struct flock fl {};
     int err = 0;

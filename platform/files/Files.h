@@ -126,9 +126,7 @@ bool IsFileAtPath(const BinaryFile& file, const QString& dosPath);
 // ENOLCK or EOPNOTSUPP, not because another program holds them): the cause behind a 70 that
 // no retry cures.
 bool LocksUnsupported(const QString& dosPath);
-// Test aid: while on, every lock this process takes fails as on a file system without lock
-// support, and LocksUnsupported says so.
-void SimulateLocklessFileSystem(bool on);
+// True while the seams make every lock fail as on a file system without lock support.
 bool LocklessFileSystemSimulated();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/files/LockTable.h"
 #include "platform/files/LockWait.h"
 #include "platform/runtime/RunError.h"
+#include "platform/runtime/Seams.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -142,12 +143,10 @@ qint64 HostFile::readAt(qint64 offset, char* buf, qint64 count)
     return done;
 }
 
-void (*BeforeFileChangeForTests)(const char*, const QString&) = nullptr;
-
 void HostFile::writeAt(qint64 offset, const char* buf, qint64 count)
 {
-    if (BeforeFileChangeForTests)
-        BeforeFileChangeForTests("write", name_);
+    if (const Seams* seams = InstalledSeams(); seams && seams->beforeFileChange)
+        seams->beforeFileChange("write", name_);
     if (!writable_)
         throw RunError(RunErr::PathFileAccess, name_);
     qint64 done = 0;
@@ -162,12 +161,10 @@ void HostFile::writeAt(qint64 offset, const char* buf, qint64 count)
     }
 }
 
-int (*BeforeSyncForTests)(const QString&) = nullptr;
-
 bool SyncToStorage(int fd, bool dataOnly, const QString& name)
 {
-    if (BeforeSyncForTests) {
-        if (const int failure = BeforeSyncForTests(name)) {
+    if (const Seams* seams = InstalledSeams(); seams && seams->beforeSync) {
+        if (const int failure = seams->beforeSync(name)) {
             errno = failure;
             return false;
         }
@@ -337,8 +334,8 @@ void HostFile::lockRange(qint64 start, qint64 length, bool afterWaiters)
 
 void HostFile::unlockRange(qint64 start, qint64 length)
 {
-    if (BeforeFileChangeForTests)
-        BeforeFileChangeForTests("unlock", name_);
+    if (const Seams* seams = InstalledSeams(); seams && seams->beforeFileChange)
+        seams->beforeFileChange("unlock", name_);
     if (fd_ < 0)
         throw RunError(RunErr::BadFileNameOrNumber, name_);
     if (!identified_ || !LockTable::Release(dev_, ino_, start, start + length, this))

@@ -10,17 +10,9 @@
 
 namespace platform {
 
-// Tests only, unset in the programs: called before each positioned write and each unlock, so a
-// test can stop a process at a chosen step of its work (`change` is "write" or "unlock").
-extern void (*BeforeFileChangeForTests)(const char* change, const QString& file);
-// Tests only, unset in the programs: called before each sync to stable storage with the file as
-// the program names it, so a test sees the syncs in their order among the writes; a result
-// other than 0 fails the sync with that errno, as a server that lost its cache would.
-extern int (*BeforeSyncForTests)(const QString& file);
-
 // fsync, or with `dataOnly` fdatasync, of a host descriptor that the program calls `name`.
 // False with errno set when it fails: the data may then never reach the disk, and a second try
-// would not say so.
+// would not say so. Each write, unlock and sync passes the seams' hooks first (Seams.h).
 bool SyncToStorage(int fd, bool dataOnly, const QString& name);
 
 class HostFile {

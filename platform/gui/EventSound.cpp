@@ -1,6 +1,7 @@
 #include "platform/gui/EventSound.h"
 
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Seams.h"
 #include "platform/gui/Windows.h"
 
 #include <QByteArray>
@@ -17,8 +18,6 @@
 namespace platform {
 
 namespace {
-QStringList* recorded = nullptr;
-
 #ifdef VANTAMSG_HAVE_CANBERRA
 // ALSA prints its own errors on standard error, a dozen lines for each sound where there is no
 // sound card. libcanberra's ALSA backend loads the same library, so a handler set here quiets
@@ -131,8 +130,8 @@ bool PlayThemeSound(const QString&) { return false; }
 
 void PlayEventSound(const QString& eventId)
 {
-    if (recorded)
-        recorded->append(eventId);
+    if (const Seams* seams = InstalledSeams(); seams && seams->eventSound)
+        seams->eventSound(eventId);
     if (const QString log = qEnvironmentVariable("VANTAMSG_SOUND_LOG"); !log.isEmpty()) {
         QFile file(log);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -142,7 +141,5 @@ void PlayEventSound(const QString& eventId)
         return;
     Beep();
 }
-
-void RecordEventSoundsForTests(QStringList* into) { recorded = into; }
 
 }  // namespace platform

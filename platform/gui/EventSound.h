@@ -8,8 +8,7 @@
 namespace platform {
 // With the recording or the console UI in use (tests, command lines) only the bell rings.
 void PlayEventSound(const QString& eventId);
-// Tests: each sound asked for is appended here as well (nullptr stops). For whole processes
+// Each sound asked for is told to the seams' eventSound first (Seams.h); for whole processes
 // (a viewer a client starts) the environment variable VANTAMSG_SOUND_LOG names a file that
 // gets each sound asked for as a line.
-void RecordEventSoundsForTests(QStringList* into);
 }

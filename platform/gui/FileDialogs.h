@@ -1,9 +1,7 @@
 #pragma once
-// The file dialog that asks where to save a file. Tests replace it, as they replace the
-// message boxes, so that no dialog waits for a person.
+// The file dialog that asks where to save a file. The seams' saveFileName answers in its place
+// (Seams.h), as the seams' message boxes do, so that no dialog waits for a person in a test.
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 
@@ -13,10 +11,5 @@ namespace platform {
 // `filter` ("PDF files (*.pdf)"). The chosen path, or an empty string when the person cancels.
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                         const QString& filter);
-
-// Answers AskSaveFileName instead of the dialog; an empty function puts the dialog back.
-using SaveFileDialog =
-    std::function<QString(const QString& caption, const QString& suggested, const QString& filter)>;
-void SetSaveFileDialogForTests(SaveFileDialog dialog);
 
 }  // namespace platform

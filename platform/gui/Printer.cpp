@@ -1,6 +1,7 @@
 #include "platform/gui/Printer.h"
 
 #include "platform/runtime/RunError.h"
+#include "platform/runtime/Seams.h"
 #include "platform/gui/print/PrintPages.h"
 
 #include <QDir>
@@ -30,16 +31,23 @@ QStringList splitLines(const QString& text)
     return unified.split(u'\n');
 }
 
-QString moduleForTests;
-// Opened once, at the first print, and kept: Qt's print support stays loaded from then on.
+// Opened once, at the first print, and kept: Qt's print support stays loaded from then on. A
+// seams' module is opened again when the seams name another.
 PrintPagesFunction openedModule = nullptr;
+QString openedSeamModule;
 
-// Beside the program first (the kit, a build, the installed window programs), then the
-// installation's private folder.
-QStringList moduleCandidates()
+QString seamModule()
 {
-    if (!moduleForTests.isEmpty())
-        return {moduleForTests};
+    const Seams* seams = InstalledSeams();
+    return seams ? seams->printModule : QString();
+}
+
+// The seams' module, else beside the program first (the kit, a build, the installed window
+// programs), then the installation's private folder.
+QStringList moduleCandidates(const QString& seam)
+{
+    if (!seam.isEmpty())
+        return {seam};
     const QString dir = QCoreApplication::applicationDirPath();
     const QString file = QLatin1String(PrintModuleFile);
     return {
@@ -49,10 +57,13 @@ QStringList moduleCandidates()
 
 PrintPagesFunction printModule()
 {
-    if (openedModule)
+    const QString seam = seamModule();
+    if (openedModule && seam == openedSeamModule)
         return openedModule;
+    openedModule = nullptr;
+    openedSeamModule = seam;
     QString failures;
-    for (const QString& path : moduleCandidates()) {
+    for (const QString& path : moduleCandidates(seam)) {
         void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             failures += QStringLiteral("\n") + QString::fromLocal8Bit(::dlerror());
@@ -146,12 +157,6 @@ QStringList PrinterObject::Lines() const
 }
 
 QStringList PrinterObject::LastDocument() const { return last_; }
-
-void SetPrintModuleForTests(const QString& path)
-{
-    moduleForTests = path;
-    openedModule = nullptr;
-}
 
 PrinterObject& Printer()
 {

@@ -38,7 +38,4 @@ private:
 
 PrinterObject& Printer();
 
-// The printing module to open instead of the one beside the program (a test program is not).
-void SetPrintModuleForTests(const QString& path);
-
 }  // namespace platform

@@ -190,7 +190,7 @@ void StartWindowServices(const QString& program)
 {
     SetProgramIdentity(program);
     QGuiApplication::setDesktopFileName(DesktopEntryId(program));
-    SetDefaultUserInterface(std::make_shared<QtUi>());
+    SetUserInterface(std::make_shared<QtUi>());
     UseFormFonts();
     InstallFormAccessibility();
     if (LogWindow().isDebugEnabled())

@@ -27,7 +27,7 @@ private:
 };
 
 // The window program `program` ("kivora", ...): its name in log lines, its desktop entry
-// (org.vantamsg.<program>), Qt message boxes as the default user interface, the forms'
+// (org.vantamsg.<program>), Qt message boxes as the program's user interface, the forms'
 // fonts, and the windows it shows in the debug log (vantamsg.window). Call once after the
 // QApplication exists.
 void StartWindowServices(const QString& program);

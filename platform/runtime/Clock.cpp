@@ -1,35 +1,14 @@
 #include "platform/runtime/Clock.h"
 
-#include <mutex>
-#include <optional>
+#include "platform/runtime/Seams.h"
 
 namespace platform {
 
-namespace {
-std::mutex clockMutex;
-std::optional<QDateTime> fixedClock;
-}
-
 QDateTime Now()
 {
-    {
-        std::lock_guard<std::mutex> lock(clockMutex);
-        if (fixedClock)
-            return *fixedClock;
-    }
+    if (const Seams* seams = InstalledSeams(); seams && seams->now)
+        return seams->now();
     return QDateTime::currentDateTime();
-}
-
-void SetClock(const QDateTime& fixed)
-{
-    std::lock_guard<std::mutex> lock(clockMutex);
-    fixedClock = fixed;
-}
-
-void ResetClock()
-{
-    std::lock_guard<std::mutex> lock(clockMutex);
-    fixedClock.reset();
 }
 
 }  // namespace platform

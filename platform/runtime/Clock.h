@@ -1,11 +1,10 @@
 #pragma once
-// The one clock that timers, date fields and alarms read; tests set it.
+// The one clock that timers, date fields and alarms read: the seams' clock where one is
+// installed (platform/runtime/Seams.h), else the system's.
 #include <QDateTime>
 
 namespace platform {
 
 QDateTime Now();
-void SetClock(const QDateTime& fixed);  // tests: Now() returns this from now on
-void ResetClock();                      // back to the real clock
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/runtime/SysInfo.h"
 
+#include "platform/runtime/Seams.h"
+
 #include <QFile>
 
 #include <optional>
@@ -13,15 +15,10 @@ namespace platform {
 
 namespace {
 
-struct SystemFacts {
-    uint32_t winFlags;
-    uint64_t freeSpace;
-};
-
-std::optional<SystemFacts>& fixedFacts()
+const SystemFacts* fixedFacts()
 {
-    static std::optional<SystemFacts> facts;
-    return facts;
+    const Seams* seams = InstalledSeams();
+    return seams && seams->systemFacts ? &*seams->systemFacts : nullptr;
 }
 
 bool processorHasFpu()
@@ -60,8 +57,8 @@ std::optional<uint64_t> memAvailable()
 
 uint32_t GetWinFlags()
 {
-    if (fixedFacts())
-        return fixedFacts()->winFlags;
+    if (const SystemFacts* facts = fixedFacts())
+        return facts->winFlags;
     uint32_t flags = WF::ENHANCED | WF::PMODE | WF::CPU486;
     if (processorHasFpu())
         flags |= WF::WF80x87;
@@ -70,20 +67,13 @@ uint32_t GetWinFlags()
 
 uint64_t GetFreeSpace(int /*flag*/)
 {
-    if (fixedFacts())
-        return fixedFacts()->freeSpace;
+    if (const SystemFacts* facts = fixedFacts())
+        return facts->freeSpace;
     if (const auto available = memAvailable())
         return *available;
     const long pages = sysconf(_SC_AVPHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
 }
-
-void SetSystemFacts(uint32_t winFlags, uint64_t freeSpace)
-{
-    fixedFacts() = SystemFacts{winFlags, freeSpace};
-}
-
-void ClearSystemFacts() { fixedFacts().reset(); }
 
 }  // namespace platform

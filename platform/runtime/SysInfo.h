@@ -22,8 +22,5 @@ enum : uint32_t {
 uint32_t GetWinFlags();
 // The memory available to programs, in bytes.
 uint64_t GetFreeSpace(int flag);
-// Tests: fixed facts (reset with ClearSystemFacts).
-void SetSystemFacts(uint32_t winFlags, uint64_t freeSpace);
-void ClearSystemFacts();
 
 }  // namespace platform

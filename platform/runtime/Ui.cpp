@@ -1,6 +1,7 @@
 #include "platform/runtime/Ui.h"
 
 #include "platform/runtime/RunError.h"
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/Text.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,7 @@ namespace platform {
 namespace {
 
 std::mutex uiMutex;
-std::shared_ptr<UiServices> chosenUi;
-std::shared_ptr<UiServices> defaultUi;
+std::shared_ptr<UiServices> programUi;
 
 int ButtonSet(int flags) { return flags & 7; }
 
@@ -86,11 +86,11 @@ bool UiServices::OpenBox(const QString& text, int flags, const QString& title)
 
 UiServices& UserInterface()
 {
+    if (const Seams* seams = InstalledSeams(); seams && seams->ui)
+        return *seams->ui;
     std::lock_guard<std::mutex> lock(uiMutex);
-    if (chosenUi)
-        return *chosenUi;
-    if (defaultUi)
-        return *defaultUi;
+    if (programUi)
+        return *programUi;
     static ConsoleUi consoleUi;
     return consoleUi;
 }
@@ -98,13 +98,7 @@ UiServices& UserInterface()
 void SetUserInterface(std::shared_ptr<UiServices> ui)
 {
     std::lock_guard<std::mutex> lock(uiMutex);
-    chosenUi = std::move(ui);
-}
-
-void SetDefaultUserInterface(std::shared_ptr<UiServices> ui)
-{
-    std::lock_guard<std::mutex> lock(uiMutex);
-    defaultUi = std::move(ui);
+    programUi = std::move(ui);
 }
 
 int MsgBox(const QString& text, int flags, const QString& title)

@@ -49,12 +49,12 @@ public:
     virtual QRect ScreenTwips() const = 0;  // the screen, in twips
 };
 
-// The services in use: the one set, else the windows' default (StartWindowServices), else the
+// The services in use: the seams' (platform/runtime/Seams.h), else the program's, else the
 // console.
 UiServices& UserInterface();
-void SetUserInterface(std::shared_ptr<UiServices> ui);  // nullptr: back to the default
-// The default of a program with windows; set once by StartWindowServices.
-void SetDefaultUserInterface(std::shared_ptr<UiServices> ui);
+// The program's services, chosen once at its start: the Qt boxes by StartWindowServices, the
+// console by a command line.
+void SetUserInterface(std::shared_ptr<UiServices> ui);
 
 // Shorthands over UserInterface().
 int MsgBox(const QString& text, int flags = MB::OK, const QString& title = QString());

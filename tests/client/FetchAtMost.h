@@ -51,7 +51,7 @@ inline QStringList FetchAtMost(ClientState& state, TestEnv& env, const Recording
     JournalBlock journal(env);
     int journalled = 0;
     bool blocked = false;
-    SetFetchStepHookForTests([&](const char* step) {
+    platform::SeamChange fetchSteps(&platform::Seams::step, [&](const char* step) {
         if (take >= 0 && !blocked && QLatin1String(step) == QLatin1String("journal-before")
             && journalled++ == take) {
             blocked = true;
@@ -59,7 +59,6 @@ inline QStringList FetchAtMost(ClientState& state, TestEnv& env, const Recording
         }
     });
     FetchToJournal(state);
-    SetFetchStepHookForTests({});
     if (blocked)
         journal.unblock();
     const QStringList shown = viewers.shown().mid(before);

@@ -22,7 +22,6 @@ class ClientForms : public testing::Test {
 protected:
     ClientForms() { UseFormFonts(); }  // as the program starts
     ClientOffice office;
-    void TearDown() override { ClearSystemFacts(); }
 };
 
 TEST_F(ClientForms, TabOrderNamesAndTextsOfEveryForm)
@@ -200,7 +199,7 @@ TEST_F(ClientForms, TextsFitTheirBoxesInTheFormsFont)
     auto w = office.openWindow();
     ASSERT_TRUE(w);
     // The about box: each value on its caption's line, "Present" whole.
-    SetSystemFacts(WF::ENHANCED | WF::WF80x87, 17179869184ull);
+    SeamChange facts(&Seams::systemFacts, SystemFacts{WF::ENHANCED | WF::WF80x87, 17179869184ull});
     MAboutBox about(nullptr);
     auto* info = about.findChild<QLabel*>("Lbl_Info");
     auto* values = about.findChild<QLabel*>("Lbl_InfoValues");

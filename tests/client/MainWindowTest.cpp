@@ -3,7 +3,7 @@
 
 #include "client/Delivery.h"
 #include "client/ViewerHandoff.h"
-#include "platform/runtime/Clock.h"
+#include "TestSeams.h"
 #include "common/Utilities.h"
 #include "platform/runtime/RunError.h"
 
@@ -20,7 +20,7 @@ const QDateTime Morning(QDate(2026, 12, 19), QTime(9, 5));
 TEST(MainWindow, OwnUserInUseWhileOpenAndAssignedAfterClose)
 {
     ClientOffice office;
-    SetClock(Morning);
+    SetTestClock(Morning);
     auto w = office.openWindow();
     ASSERT_TRUE(w);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());

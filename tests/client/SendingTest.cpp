@@ -6,7 +6,7 @@
 #include "client/ViewerHandoff.h"
 #include "receiving_lock_watch.h"
 #include "LockHolder.h"
-#include "platform/runtime/Clock.h"
+#include "TestSeams.h"
 #include "platform/drives/DosPath.h"
 #include "platform/files/Files.h"
 
@@ -36,7 +36,7 @@ class Sending : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetClock(QDateTime(QDate(2026, 12, 19), QTime(9, 5)));
+        SetTestClock(QDateTime(QDate(2026, 12, 19), QTime(9, 5)));
         w = office.openWindow();
         ASSERT_TRUE(w);
     }
@@ -338,7 +338,7 @@ TEST_F(Sending, NewMessageClearsTheFormButKeepsTheReceiver)
     ControlByName<StorableTextEdit>(w.get(), "messbox")->setPlainText(QStringLiteral("y"));
     ControlByName<platform::SSPanel>(w.get(), "statusPanel")
         ->setCaption(QStringLiteral("Message Sent - x"));
-    SetClock(QDateTime(QDate(2027, 1, 2), QTime(14, 30)));
+    SetTestClock(QDateTime(QDate(2027, 1, 2), QTime(14, 30)));
     ControlByName<QAction>(w.get(), "NewMess")->trigger();
     EXPECT_TRUE(ControlByName<SSOption>(w.get(), "MessHeader_0")->value());
     EXPECT_EQ(w->CurrentTypeCode, QStringLiteral("info"));
@@ -407,7 +407,7 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
         c.damage(office);
         auto ui =
             std::make_shared<LockWatchingUi>(office.listPath(), UserRecordSize, UserRecordSize);
-        SetUserInterface(ui);
+        SeamChange uiSeam(&Seams::ui, ui);
         auto w = office.openWindow();
         ASSERT_TRUE(w);
         const QByteArray list = office.env.readFile(office.listPath());
@@ -426,7 +426,6 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
             EXPECT_EQ(office.env.readFile(office.messagePath(2)), file);
         }
         EXPECT_EQ(office.env.readFile(office.messagePath(3)), others);
-        SetUserInterface(office.env.ui());
     }
 }
 

@@ -17,7 +17,6 @@ namespace {
 class AboutTest : public testing::Test {
 protected:
     void SetUp() override { EnsureApplication(); }
-    void TearDown() override { ClearSystemFacts(); }
     static QStringList lines(MAboutBox& box, const char* label)
     {
         auto* l = box.findChild<QLabel*>(label);
@@ -50,7 +49,7 @@ TEST_F(AboutTest, SystemFactsStandBesideTheirCaptions)
          {"", "16777216 KB", "Present"}},
     };
     for (const Case& c : cases) {
-        SetSystemFacts(c.flags, c.free);
+        SeamChange facts(&Seams::systemFacts, SystemFacts{c.flags, c.free});
         MAboutBox box(nullptr);
         EXPECT_EQ(lines(box, "Lbl_Info"), c.info);
         EXPECT_EQ(lines(box, "Lbl_InfoValues"), c.values);

@@ -47,16 +47,12 @@ public:
 
 struct RealBoxes {
     std::shared_ptr<BoxesNobodyAnswers> ui = std::make_shared<BoxesNobodyAnswers>();
-    RealBoxes()
-    {
-        EnsureApplication();
-        SetUserInterface(ui);
-    }
+    SeamChange uiSeam{&Seams::ui, ui};
+    RealBoxes() { EnsureApplication(); }
     ~RealBoxes()
     {
         for (QMessageBox* box : OpenBoxes())
             box->accept();
-        SetUserInterface(nullptr);
     }
 };
 

@@ -11,7 +11,7 @@
 #include "client/Receiving.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryStore.h"
-#include "platform/runtime/Clock.h"
+#include "TestSeams.h"
 #include "platform/drives/DosPath.h"
 
 #include <QProcess>
@@ -33,8 +33,8 @@ QList<HistoryEntry> HistoryEntries()
 // Each test starts as a new client: the history's process state forgotten.
 class ClientHistoryTest : public ::testing::Test {
 protected:
-    void SetUp() override { History::ResetForTests(); }
-    void TearDown() override { History::ResetForTests(); }
+    void SetUp() override { History::Close(); }
+    void TearDown() override { History::Close(); }
 };
 
 const QString Call =
@@ -47,7 +47,7 @@ TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
     RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     ASSERT_EQ(office.deliver(1, Call), SendOk);
     const QDateTime taken(QDate(2027, 1, 2), QTime(9, 6));
-    SetClock(taken);
+    SetTestClock(taken);
     FetchToJournal(office.state);
     ASSERT_TRUE(WaitUntil([&] { return viewers.shown() == QStringList{Call}; }));
 
@@ -74,7 +74,7 @@ TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
     RecordingViewers::Close(open[0].viewer);
     ASSERT_EQ(Journal::Count(), 0);
     const QDateTime closed(QDate(2027, 1, 2), QTime(9, 30));
-    SetClock(closed);
+    SetTestClock(closed);
     FetchToJournal(office.state);
     entries = HistoryEntries();
     ASSERT_EQ(entries.size(), 1) << "the entry stays";
@@ -120,7 +120,7 @@ protected:
 
 TEST_F(WindowSend, IsEnteredAndShowsWhenItIsTaken)
 {
-    SetClock(QDateTime(QDate(2027, 1, 2), QTime(9, 5)));
+    SetTestClock(QDateTime(QDate(2027, 1, 2), QTime(9, 5)));
     w = office.openWindow();
     ASSERT_TRUE(w);
     send(1, QStringLiteral("Lunch at one"));
@@ -142,7 +142,7 @@ TEST_F(WindowSend, IsEnteredAndShowsWhenItIsTaken)
     // share for it.
     office.setCounts(2, 1, 1);
     const QDateTime seen(QDate(2027, 1, 2), QTime(9, 7));
-    SetClock(seen);
+    SetTestClock(seen);
     const QByteArray list = office.env.readFile(office.listPath());
     FetchToJournal(office.state);
     EXPECT_EQ(office.env.readFile(office.listPath()), list);

@@ -34,13 +34,12 @@ TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
     ASSERT_EQ(office.deliver(1, Record), SendOk);
     ASSERT_EQ(office.deliver(1, QStringLiteral("m2")), SendOk);
     QStringList atWriteBack;
-    SetFetchStepHookForTests([&](const char* step) {
+    SeamChange fetchSteps(&Seams::step, [&](const char* step) {
         if (QLatin1String(step) == QLatin1String("writeback-before"))
             for (const NoteEntry& e : Journal::Scan().entries)
                 atWriteBack << e.record;
     });
     FetchToJournal(office.state);
-    SetFetchStepHookForTests({});
 
     EXPECT_EQ(handoff.shown(), QStringList({Record, "m2"}));
     EXPECT_EQ(atWriteBack, QStringList({Record, Record, "m2"}))

@@ -25,7 +25,8 @@ namespace {
 // never letting 40 or more wait unread.
 int RunSender(int count, int r)
 {
-    SetUserInterface(std::make_shared<RecordingUi>());  // a refusal's box is kept, not waited on
+    // A refusal's box is kept, not waited on.
+    SeamChange uiSeam(&Seams::ui, std::make_shared<RecordingUi>());
     ClientState state;
     state.Settings.ServerDir = OfficeDir;
     state.Settings.UserName = QStringLiteral("Brown");
@@ -77,7 +78,8 @@ void KillNewestViewer()
 int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
 {
     EnsureApplication();
-    SetUserInterface(std::make_shared<ConsoleUi>());  // a box is printed, not waited on
+    // A box is printed, not waited on.
+    SeamChange uiSeam(&Seams::ui, std::make_shared<ConsoleUi>());
     ClientState state;
     state.Settings.ServerDir = OfficeDir;
     state.Settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
@@ -96,7 +98,7 @@ int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
         return name == QLatin1String(step) && ++seen[name] == pass;
     };
     QHash<QString, int> viewerSeen, clientSeen;
-    SetFetchStepHookForTests([&](const char* step) {
+    SeamChange fetchSteps(&Seams::step, [&](const char* step) {
         if (!viewerStep.isEmpty() && at(viewerStep, step, viewerSeen))
             KillNewestViewer();
         if (!clientStep.isEmpty() && at(clientStep, step, clientSeen)) {

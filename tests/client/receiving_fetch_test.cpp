@@ -170,13 +170,12 @@ TEST_F(ReceivingFetch, MessageStoredBetweenTheLookAndTheLockIsShownInTheSameFetc
         FetchOffice office;
         Deliver(office, 1, c.waiting);
         int passes = 0;
-        SetFetchStepHookForTests([&](const char* step) {
+        SeamChange fetchSteps(&Seams::step, [&](const char* step) {
             if (QLatin1String(step) == QLatin1String("lock-before") && ++passes == 1) {
                 ASSERT_EQ(office.deliver(Own, QStringLiteral("late")), SendOk);
             }
         });
         office.fetch();
-        SetFetchStepHookForTests({});
 
         EXPECT_EQ(office.viewers.shown(), Numbered("m", 1, c.waiting) + QStringList{"late"});
         EXPECT_TRUE(office.env.ui()->boxes.isEmpty())

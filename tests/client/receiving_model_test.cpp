@@ -240,7 +240,7 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
         ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
     int nested = 0;
     const qsizetype notesBefore = viewers.started().size();
-    SetFetchStepHookForTests([&](const char* step) {
+    SeamChange fetchSteps(&Seams::step, [&](const char* step) {
         if (QLatin1String(step) != QLatin1String("journal-after"))
             return;
         ++nested;
@@ -252,7 +252,6 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
         EXPECT_EQ(viewers.started().size(), started) << "the nested fetch started a viewer";
     });
     FetchToJournal(office.state);
-    SetFetchStepHookForTests({});
     EXPECT_EQ(nested, 3);
     EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m2", "m3"}));
     EXPECT_EQ(viewers.started().size() - notesBefore, 3);
@@ -262,10 +261,8 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
 
 static std::shared_ptr<LockWatchingUi> WatchOwnRecord()
 {
-    auto ui = std::make_shared<LockWatchingUi>(OfficeDir + QStringLiteral("LUMETA.LMF"), 0,
-                                               UserRecordSize);
-    SetUserInterface(ui);
-    return ui;
+    return std::make_shared<LockWatchingUi>(OfficeDir + QStringLiteral("LUMETA.LMF"), 0,
+                                            UserRecordSize);
 }
 
 // A slot that cannot be read is reported once, after the own record is free; the next fetch
@@ -278,6 +275,7 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     StoreOffice office;
     RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     auto ui = WatchOwnRecord();
+    SeamChange uiSeam(&Seams::ui, ui);
     for (int i = 1; i <= 3; ++i)
         ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
     const QString file = OfficeDir + QStringLiteral("Message\\SMIT0001.LMI");
@@ -307,7 +305,6 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     FetchToJournal(office.state);
     EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m3"}));
     EXPECT_EQ(ui->boxes.size(), 2);
-    SetUserInterface(office.env.ui());
 }
 
 // The viewer's start error comes after the own record is unlocked, and senders are not held
@@ -317,6 +314,7 @@ TEST(StorePromise, ViewerStartErrorIsShownWithTheRecordFree)
     EnsureApplication();
     StoreOffice office;
     auto ui = WatchOwnRecord();
+    SeamChange uiSeam(&Seams::ui, ui);
     ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
     posend w(office.state);  // no lumeta.exe in the program directory
     w.FetchMessages();
@@ -325,5 +323,4 @@ TEST(StorePromise, ViewerStartErrorIsShownWithTheRecordFree)
         << ui->boxes[0].text.toStdString();
     EXPECT_EQ(ui->lockedAtBox, QList<bool>{false});
     EXPECT_EQ(office.record(Own).readCount, 0);
-    SetUserInterface(office.env.ui());
 }

@@ -3,6 +3,7 @@
 #include "receiving_fixture.h"
 
 #include "client/posend.h"
+#include "TestSeams.h"
 #include "platform/runtime/Clock.h"
 #include "platform/gui/ListBox.h"
 #include "platform/gui/ThreeD.h"
@@ -43,7 +44,7 @@ TEST(ReceivingTick, TickShowsTheTimeAndFetchesThroughTheWindowsHandoff)
     office.state.Settings.CheckInterval = 3;
     ASSERT_EQ(office.deliver(1, "m1"), SendOk);
 
-    SetClock(QDateTime(QDate(2026, 12, 19), QTime(9, 5)));
+    SetTestClock(QDateTime(QDate(2026, 12, 19), QTime(9, 5)));
     w.MessTimerTick();
     EXPECT_EQ(clock->caption(), "9:05");
     w.MessTimerTick();

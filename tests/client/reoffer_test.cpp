@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -49,7 +50,6 @@ QStringList JournalFiles(StoreOffice& office)
 class Reoffer : public ::testing::Test {
 protected:
     Reoffer() { EnsureApplication(); }
-    ~Reoffer() override { SetFetchStepHookForTests({}); }
     StoreOffice office;
     RecordingViewers viewers{office.env, office.state.Settings.ProgramDir};
 };
@@ -66,7 +66,7 @@ TEST_F(Reoffer, ANoteClosedWhileEarlierNotesAreShownAgainNeverComesBack)
     // 1 and 4 lost their viewers (killed: the entries stay, nobody holds them).
     OpenNote two(e[1]), three(e[2]), five(e[4]), six(e[5]);
     int reoffers = 0;
-    SetFetchStepHookForTests([&](const char* step) {
+    platform::SeamChange fetchSteps(&platform::Seams::step, [&](const char* step) {
         if (QLatin1String(step) != QLatin1String("reoffer-before") || ++reoffers != 1)
             return;
         three.closeByPerson();  // after the scan, before its turn
@@ -110,7 +110,8 @@ TEST_F(Reoffer, TheNewViewerRefusesAnEntryThatIsClosedOrHeldByTheTimeItIsNamed)
         SCOPED_TRACE(c.name);
         const NoteEntry lost = AddEntry(1);
         std::unique_ptr<OpenNote> other;
-        SetFetchStepHookForTests([&](const char* step) {
+        std::optional<platform::SeamChange> fetchSteps;
+        fetchSteps.emplace(&platform::Seams::step, [&](const char* step) {
             if (QLatin1String(step) != QLatin1String("reoffer-before"))
                 return;
             other = std::make_unique<OpenNote>(lost);
@@ -130,7 +131,7 @@ TEST_F(Reoffer, TheNewViewerRefusesAnEntryThatIsClosedOrHeldByTheTimeItIsNamed)
                   c.closed ? QStringList() : QStringList({"00000001.LCK", "00000001.NOT"}));
         if (other && !c.closed)
             other->closeByPerson();
-        SetFetchStepHookForTests({});
+        fetchSteps.reset();
         OfferUndeliveredNotes(office.state);
         EXPECT_TRUE(viewers.shown().isEmpty());
         EXPECT_TRUE(JournalFiles(office).isEmpty());

@@ -47,7 +47,7 @@ void RunUntilTheSessionEnds(const QByteArray& moment)
 {
     EnsureApplication();
     ClientOffice office;
-    SetUserInterface(std::make_shared<QtUi>());
+    SeamChange uiSeam(&Seams::ui, std::make_shared<QtUi>());
     if (moment == "check")
         WriteProfileString(QStringLiteral("VantaMessage"), QStringLiteral("Directory"), QString());
     if (moment == "box") {

@@ -15,6 +15,7 @@
 #include "common/MessageStore.h"
 #include "common/NoteJournal.h"
 #include "TestApplication.h"
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/Ui.h"
 
 #include <QDirIterator>
@@ -163,7 +164,7 @@ protected:
         EnsureApplication();  // the hand-off waits for its viewer in the events
         InRoot john(office.root(QStringLiteral("john")));
         auto ui = std::make_shared<RecordingUi>();
-        SetUserInterface(ui);
+        SeamChange uiSeam(&Seams::ui, ui);
         ClientState state;
         // The start's failure shown as the client's start shows it.
         if (const Result<void> read = ReadClientSettings(state); !read.ok())
@@ -182,7 +183,6 @@ protected:
         }
         for (const auto& b : ui->boxes)
             boxes << b.text;
-        SetUserInterface(nullptr);
     }
 
     Office office;
@@ -403,12 +403,11 @@ TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
         break;
     case Op::PollNewUsers: {
         auto ui = std::make_shared<RecordingUi>();
-        SetUserInterface(ui);
+        SeamChange uiSeam(&Seams::ui, ui);
         const int16_t known = state.Users.KnownUserCount;
         QStringList lines;
         PollNewUsersWith(state, [&](const QString& l) { lines << l; });
         state.Users.UserListFile.Close();
-        SetUserInterface(nullptr);
         EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(state.Users.KnownUserCount, known);
         QStringList boxes;

@@ -15,6 +15,7 @@
 #include "platform/bus/Dde.h"
 #include "platform/drives/DosPath.h"
 #include "platform/runtime/Text.h"
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/Ui.h"
 
 #include "TestApplication.h"
@@ -144,7 +145,7 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     EnsureApplication();
     InRoot john(office.root(QStringLiteral("john")));
     auto ui = std::make_shared<RecordingUi>();
-    SetUserInterface(ui);
+    SeamChange uiSeam(&Seams::ui, ui);
     ClientState state;
     ASSERT_TRUE(ReadClientSettings(state).ok());
     ASSERT_EQ(LoadClientUserList(state), UserListLoad::Loaded);
@@ -185,7 +186,6 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     for (long pid : viewers)
         ::kill(pid_t(pid), SIGTERM);
     EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.front().text.toStdString();
-    SetUserInterface(nullptr);
 }
 
 TEST(WholeOffice, ANoteToTheOwnUserIsStoredAndFetchedLikeAnyOther)

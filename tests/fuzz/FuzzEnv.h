@@ -2,6 +2,7 @@
 // A private environment root for a fuzz run, and a quiet recording UI that forgets each input's
 // boxes so memory stays flat over millions of inputs.
 #include "platform/drives/DosPath.h"
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/Ui.h"
 
 #include <QByteArray>
@@ -24,7 +25,9 @@ inline QString FuzzSetUp()
         platform::ResetEnvironment();
         platform::EnvRoot();
         FuzzUi = std::make_shared<platform::RecordingUi>();
-        platform::SetUserInterface(FuzzUi);
+        platform::Seams seams;
+        seams.ui = FuzzUi;
+        platform::InstallSeams(seams);
     }
     return QString::fromStdString(root);
 }

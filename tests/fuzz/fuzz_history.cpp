@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    History::ResetForTests();
+    History::Close();
     // The bytes alone: no companions from the last input, no damaged copies piling up.
     for (const QString& name : Dir(QStringLiteral("C:\\VANTAMSG\\HISTORY\\*")))
         Kill(QStringLiteral("C:\\VANTAMSG\\HISTORY\\") + name);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();  // the damaged file is put aside and a new one started
     QList<HistoryEntry> all;
     (void)store->List({}, all);
-    History::ResetForTests();
+    History::Close();
     (void)History::TakeDamageNotice();
     FuzzUi->clear();
     return 0;

@@ -38,21 +38,21 @@ class HistoryCommandLine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetClock(Day);
+        SetTestClock(Day);
         h.journal(Record(QStringLiteral("Brown"), QStringLiteral("Ring Brown at six")), 1);
         History::FollowJournal(h.settings);
-        platform::SetClock(Day.addSecs(3600));
+        SetTestClock(Day.addSecs(3600));
         History::RecordSent(
             h.settings,
             Record(QStringLiteral("Smith"), QStringLiteral("Order paper"), "tele", "JONES"),
             {3, "JONES", "JONE0003.LMI", 1, 0});
-        platform::SetClock(Day.addSecs(7200));
+        SetTestClock(Day.addSecs(7200));
         History::RecordSent(h.settings,
                             Record(QStringLiteral("Sm\u00eft\u001b[2J"),
                                    QStringLiteral("First line\r\nsecond\tline \u001b]0;x\u0007"),
                                    "urge", "JONES"),
                             {3, "JONES", "JONE0003.LMI", 2, 0});
-        History::ResetForTests();  // the file closed, as by a client that ended
+        History::Close();  // the file closed, as by a client that ended
     }
     HistoryEnv h;
 };

@@ -32,11 +32,11 @@ class HistoryEnv {
 public:
     HistoryEnv()
     {
-        History::ResetForTests();
+        History::Close();
         env.makeDir(QStringLiteral("C:\\VANTAMSG"));
         settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
     }
-    ~HistoryEnv() { History::ResetForTests(); }
+    ~HistoryEnv() { History::Close(); }
 
     void setHistoryKey(const QString& key, const QString& value)
     {

@@ -45,7 +45,7 @@ TEST(HistoryFollowsJournal, EntersOpenNotesOnceThenTheirAlarmAndClosing)
         return e.fields.text.startsWith(QStringLiteral("Ring")) && e.alarmSet;
     }));
 
-    platform::SetClock(QDateTime(QDate(2027, 1, 2), QTime(10, 0)));
+    SetTestClock(QDateTime(QDate(2027, 1, 2), QTime(10, 0)));
     Journal::Remove(ring.name);
     History::FollowJournal(h.settings);
     all = h.entries();
@@ -122,14 +122,14 @@ TEST(HistorySettings, KeepDaysDropsOlderEntriesButNotOpenNotes)
             h.setHistoryKey(QStringLiteral("KeepDays"), QLatin1String(c.keepDays));
         const QDateTime now(QDate(2027, 1, 2), QTime(12, 0));
         for (int days : {400, 100, 1}) {
-            platform::SetClock(now.addDays(-days));
+            SetTestClock(now.addDays(-days));
             History::RecordSent(h.settings, Ring(), {2, "SMITH", "SMIT0002.LMI", 1, 0});
         }
-        platform::SetClock(now.addDays(-500));
+        SetTestClock(now.addDays(-500));
         h.journal(Lunch(), 1);
         History::FollowJournal(h.settings);  // an open note from long ago
-        History::ResetForTests();            // the client's next start prunes
-        platform::SetClock(now);
+        History::Close();                    // the client's next start prunes
+        SetTestClock(now);
         History::FollowJournal(h.settings);
         const QList<HistoryEntry> all = h.entries();
         const auto sent =
@@ -224,12 +224,12 @@ TEST(HistoryDamage, ADamagedFileIsMovedAsideAndANewOneStarted)
     };
     for (const Case& c : cases) {
         HistoryEnv h;
-        platform::SetClock(QDateTime(QDate(2027, 1, 2), QTime(9, 0)));
+        SetTestClock(QDateTime(QDate(2027, 1, 2), QTime(9, 0)));
         for (int k = 1; k <= 30; ++k)
             History::RecordSent(h.settings,
                                 Record("Brown", QStringLiteral("message %1 ").arg(k).repeated(20)),
                                 {2, "SMITH", "SMIT0002.LMI", int16_t(k), 0});
-        History::ResetForTests();
+        History::Close();
         // Checkpointed into the main file, so that spoiling it reaches every page.
         {
             sqlite3* db = nullptr;
@@ -262,7 +262,7 @@ TEST(HistoryDamage, ALockedHistoryStopsNothingAndCatchesUpLater)
     HistoryEnv h;
     h.journal(Ring(), 1);
     History::FollowJournal(h.settings);
-    History::ResetForTests();
+    History::Close();
     // Another process holds the file's write lock.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(h.databaseHost()).constData(), &other), SQLITE_OK);
@@ -293,7 +293,7 @@ TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
             const bool fresh = QLatin1String(step) == QLatin1String("schema");
             if (QLatin1String(write) != QLatin1String("received") || !fresh) {
                 History::FollowJournal(h.settings);  // the file exists before the write
-                History::ResetForTests();
+                History::Close();
                 if (fresh)
                     continue;  // only the first write makes the schema
             }
@@ -302,7 +302,7 @@ TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                HistoryStore::SetStepHookForTests([step](const char* at) {
+                platform::SeamChange steps(&platform::Seams::step, [step](const char* at) {
                     if (QLatin1String(at) == QLatin1String(step))
                         ::_exit(9);
                 });

@@ -62,7 +62,6 @@ class LinksTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        UseNameWalk(GetParam());
         h = env.mapDrive('H');
         outside = env.scratch() + "/outside";
         Write(outside + "/victim.ini", OutsideIni);
@@ -79,7 +78,7 @@ protected:
         Plant("OTHER.LMF", "SHARE/ALIAS.LMF");
         before = Tree(outside);
     }
-    void TearDown() override { UseNameWalk(false); }
+    SeamChange nameWalk{&Seams::nameWalk, GetParam()};
 
     void Plant(const QString& target, const QString& name)
     {

@@ -1,3 +1,4 @@
+#include "TestSeams.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/RunError.h"
 #include "platform/runtime/Text.h"
@@ -177,9 +178,9 @@ TEST(RunErrors, TextsAndHostMapping)
 TEST(ClockTest, SetAndReset)
 {
     const QDateTime fixed(QDate(2026, 12, 19), QTime(9, 5));
-    SetClock(fixed);
+    SetTestClock(fixed);
     EXPECT_EQ(Now(), fixed);
-    ResetClock();
+    ResetTestClock();
     EXPECT_LT(std::llabs(Now().secsTo(QDateTime::currentDateTime())), 5);
 }
 

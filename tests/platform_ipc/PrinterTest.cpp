@@ -67,7 +67,6 @@ protected:
     void SetUp() override
     {
         App();
-        SetPrintModuleForTests(QStringLiteral(VANTAMSG_KIT_DIR "/vantamsg-print.module"));
         oldFile_ = qgetenv("VANTAMSG_PRINT_FILE");
         hadFile_ = qEnvironmentVariableIsSet("VANTAMSG_PRINT_FILE");
     }
@@ -145,7 +144,7 @@ TEST_F(PrinterOutput, WithoutThePrintingModuleNothingIsPrinted)
 {
     const QString pdf = dir_.filePath("note.pdf");
     qputenv("VANTAMSG_PRINT_FILE", QFile::encodeName(pdf));
-    SetPrintModuleForTests(dir_.filePath("vantamsg-print.module"));
+    SeamChange missing(&Seams::printModule, dir_.filePath("vantamsg-print.module"));
     PrinterObject p;
     p.Print("x").NewLine();
     try {

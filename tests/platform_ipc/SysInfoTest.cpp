@@ -1,5 +1,6 @@
 #include "IpcFixture.h"
 
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/SysInfo.h"
 #include "platform/gui/SystemMenu.h"
 
@@ -50,7 +51,6 @@ TEST(SystemMenu, ADestroyedWindowsMenuIsForgotten)
 
 TEST(SystemFacts, EnhancedModeAndTheHostsMemory)
 {
-    ClearSystemFacts();
     const uint32_t flags = GetWinFlags();
     EXPECT_TRUE(flags & WF::ENHANCED);
     EXPECT_TRUE(flags & WF::PMODE);
@@ -64,10 +64,11 @@ TEST(SystemFacts, EnhancedModeAndTheHostsMemory)
 #endif
     EXPECT_GT(GetFreeSpace(0), uint64_t(1024 * 1024));
 
-    SetSystemFacts(WF::ENHANCED, 3145728);
-    EXPECT_EQ(GetWinFlags(), uint32_t(WF::ENHANCED));
-    EXPECT_EQ(GetFreeSpace(0), uint64_t(3145728));
-    ClearSystemFacts();
+    {
+        SeamChange facts(&Seams::systemFacts, SystemFacts{WF::ENHANCED, 3145728});
+        EXPECT_EQ(GetWinFlags(), uint32_t(WF::ENHANCED));
+        EXPECT_EQ(GetFreeSpace(0), uint64_t(3145728));
+    }
     EXPECT_EQ(GetWinFlags(), flags);
 }
 

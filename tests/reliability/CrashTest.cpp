@@ -14,7 +14,7 @@
 #include "common/ViewerContract.h"
 #include "TestApplication.h"
 #include "platform/bus/Dde.h"
-#include "platform/files/HostFile.h"
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/RunError.h"
 #include "WaitUntil.h"
 
@@ -112,11 +112,10 @@ int SendReportingChanges(int out, CrashOffice& office, int stopAt, int filler)
         return 2;
     StepReport = out;
     StepsToGo = stopAt;
-    BeforeFileChangeForTests = ReportStep;
+    SeamChange changes(&Seams::beforeFileChange, ReportStep);
     WriteAll(out, "R");
     const int result = SendToUser(office.state, office.indexOf(VictimRecord),
                                   RecordFor(QStringLiteral("Victim"), InFlight, filler));
-    BeforeFileChangeForTests = nullptr;
     WriteAll(out, result == SendOk ? "sent\n" : "failed\n");
     return 0;
 }
@@ -400,7 +399,7 @@ TEST(CrashChildProcess, Run)
     const QString clientStep = steps.value(0), viewerStep = steps.value(1), mode = steps.value(2);
     EnsureApplication();
     auto ui = std::make_shared<RecordingUi>();  // a box is kept and printed, not waited on
-    SetUserInterface(ui);
+    SeamChange uiSeam(&Seams::ui, ui);
     auto sayBoxes = [&ui] {
         for (const auto& box : ui->boxes)
             std::printf("box %s\n", box.text.toUtf8().constData());
@@ -418,7 +417,7 @@ TEST(CrashChildProcess, Run)
                && ++seen[name] == point.section(QLatin1Char('@'), 1).toInt();
     };
     QHash<QString, int> viewerSeen, clientSeen;
-    SetFetchStepHookForTests([&](const char* step) {
+    SeamChange fetchSteps(&Seams::step, [&](const char* step) {
         if (!viewerStep.isEmpty() && at(viewerStep, step, viewerSeen)) {
             const QList<NoteEntry> entries = Journal::Scan().entries;
             if (!entries.isEmpty())

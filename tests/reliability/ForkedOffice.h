@@ -209,7 +209,8 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
-            platform::SetUserInterface(std::make_shared<platform::RecordingUi>());
+            platform::SeamChange uiSeam(&platform::Seams::ui,
+                                        std::make_shared<platform::RecordingUi>());
             int rc = 0;
             try {
                 rc = work(fds[1]);

@@ -299,10 +299,9 @@ TEST_F(UserAdministrationTest, NoBoxWaitsWhileTheAddGuardIsHeld)
     };
     add("John Smith");
     auto ui = std::make_shared<GuardWatchingUi>();
-    SetUserInterface(ui);
+    SeamChange uiSeam(&Seams::ui, ui);
     EXPECT_FALSE(UserAddBut(admin, QStringLiteral("john smith")).ok());
     EXPECT_FALSE(UserAddBut(admin, QStringLiteral("Smith, John")).ok());
-    SetUserInterface(env.ui());
     ASSERT_EQ(ui->boxes.size(), 2);
     EXPECT_EQ(ui->boxes[0].text, QStringLiteral("User Name already exist"));
     EXPECT_EQ(ui->guardHeld, (QList<bool>{false, false}));
@@ -335,10 +334,7 @@ TEST_F(UserAdministrationTest, AUserWhoseClientDiedCanBeDeleted)
 
 TEST_F(UserAdministrationTest, AShareWithoutLocksNamesTheCause)
 {
-    struct Lockless {
-        Lockless() { SimulateLocklessFileSystem(true); }
-        ~Lockless() { SimulateLocklessFileSystem(false); }
-    } lockless;
+    SeamChange lockless(&Seams::locklessFileSystem, true);
     const QString cause =
         QStringLiteral(" does not support record locks: NFS needs lockd or version 4, "
                        "SMB must not be mounted with nobrl.");

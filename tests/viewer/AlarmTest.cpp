@@ -2,7 +2,7 @@
 
 #include "viewer/SetAlarmDiag.h"
 
-#include "platform/runtime/Clock.h"
+#include "TestSeams.h"
 #include "platform/gui/ThreeD.h"
 #include "platform/runtime/Ui.h"
 
@@ -94,7 +94,7 @@ protected:
         QList<int> rings;
         ranTicks = 0;
         for (int k = 1; k <= ticks && Controls(*note).PostTimer->isActive(); ++k) {
-            SetClock(from.addSecs(60 * k));
+            SetTestClock(from.addSecs(60 * k));
             const int beeps = env.ui()->beeps;
             note->AlarmTick();
             ranTicks = k;
@@ -171,7 +171,7 @@ TEST_F(AlarmTest, RingsAsSetThenStops)
     for (const RingCase& c : cases) {
         note->ResetAlarm();
         const QDateTime at(Day, c.setAt);
-        SetClock(at);
+        SetTestClock(at);
         setAlarm(c.input);
         EXPECT_TRUE(env.ui()->boxes.isEmpty()) << c.name;
         int ran = 0;
@@ -317,7 +317,7 @@ TEST(AlarmBoxes, ConvertLikeTheRunTime)
 TEST_F(AlarmTest, CancelWaitsForTheFirstRingAgain)
 {
     const QDateTime at(Day, QTime(10, 30));
-    SetClock(at);
+    SetTestClock(at);
     setAlarm({true, true, "10", "31"});
     int ran = 0;
     EXPECT_EQ(tick(at, 3, ran), QList<int>{1});
@@ -330,7 +330,7 @@ TEST_F(AlarmTest, CancelWaitsForTheFirstRingAgain)
 TEST_F(AlarmTest, SettingTheSameAlarmAgainRingsItsRepeatsInFull)
 {
     const QDateTime at(Day, QTime(8, 0));
-    SetClock(at);
+    SetTestClock(at);
     const AlarmInput every2 = {true, false, "0", "0", true, "2", "2"};
     setAlarm(every2);
     int ran = 0;

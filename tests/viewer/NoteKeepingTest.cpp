@@ -5,7 +5,7 @@
 
 #include "common/NoteJournal.h"
 #include "common/ViewerContract.h"
-#include "platform/runtime/Clock.h"
+#include "TestSeams.h"
 #include "platform/bus/Dde.h"
 #include "platform/runtime/RunError.h"
 #include "platform/gui/EventSound.h"
@@ -133,7 +133,7 @@ TEST_F(NoteKeepingTest, NotificationsOffOrNoServiceNeitherAnnounceNorFail)
 TEST_F(NoteKeepingTest, TheAlarmIsKeptInTheEntryAndANoteShownAgainRingsOnFromThere)
 {
     const QDate day(2026, 12, 19);
-    SetClock(QDateTime(day, QTime(10, 30)));
+    SetTestClock(QDateTime(day, QTime(10, 30)));
     startNote();
     const QString name = journal(Record(TeleFields()));
     handOff(name, Record(TeleFields()));
@@ -152,10 +152,12 @@ TEST_F(NoteKeepingTest, TheAlarmIsKeptInTheEntryAndANoteShownAgainRingsOnFromThe
     EXPECT_EQ(note->Model().Alarm().Settings(), (AlarmInfo{-1, 0, 0, 0, -1, 5, 2}));
     EXPECT_TRUE(Controls(*note).PostTimer->isActive());
     QStringList sounds;
-    platform::RecordEventSoundsForTests(&sounds);
-    for (int k = 0; k < 3; ++k)
-        note->AlarmTick();
-    platform::RecordEventSoundsForTests(nullptr);
+    {
+        platform::SeamChange recorded(&platform::Seams::eventSound,
+                                      [&](const QString& eventId) { sounds << eventId; });
+        for (int k = 0; k < 3; ++k)
+            note->AlarmTick();
+    }
     EXPECT_EQ(sounds, QStringList({"alarm-clock-elapsed", "alarm-clock-elapsed"}))
         << "the second ring, three ticks on";
     note->AlarmTick();

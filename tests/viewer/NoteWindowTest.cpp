@@ -220,7 +220,7 @@ public:
 TEST_F(ViewerTest, PictureAndIconErrorsComeOneAfterTheOther)
 {
     auto ui = std::make_shared<PatientUi>();
-    SetUserInterface(ui);
+    SeamChange uiSeam(&Seams::ui, ui);
     startNote();
     MessageFields f = InfoFields();
     f.typeCode = QStringLiteral("note");
@@ -236,7 +236,6 @@ TEST_F(ViewerTest, PictureAndIconErrorsComeOneAfterTheOther)
     WaitUntil([&] { return ui->boxes.size() == 4; });
     EXPECT_EQ(ui->boxes.size(), 4);
     EXPECT_EQ(ui->mostOpen, 1);
-    SetUserInterface(env.ui());
 }
 
 TEST_F(ViewerTest, MissingPictureOrIconNamesTheBitmap)

@@ -41,11 +41,7 @@ std::optional<QStringList> PdfText(const QString& pdf)
 
 class PrintTest : public ViewerTest {
 protected:
-    PrintTest()
-    {
-        qputenv("VANTAMSG_PRINT_FILE", pdf().toLocal8Bit());
-        SetPrintModuleForTests(QStringLiteral(VANTAMSG_KIT_DIR "/vantamsg-print.module"));
-    }
+    PrintTest() { qputenv("VANTAMSG_PRINT_FILE", pdf().toLocal8Bit()); }
     ~PrintTest() override { qunsetenv("VANTAMSG_PRINT_FILE"); }
     QString pdf() const { return QDir(dir.path()).filePath(QStringLiteral("note.pdf")); }
 
@@ -254,7 +250,7 @@ TEST_F(PrintWithoutPrinter, AnUnwritableFileIsReported)
 // Without the printing module no PDF can be written either: the box alone, no offer.
 TEST_F(PrintWithoutPrinter, NoOfferWhenThePrintingModuleIsMissing)
 {
-    SetPrintModuleForTests(dir.filePath(QStringLiteral("vantamsg-print.module")));
+    SeamChange missing(&Seams::printModule, dir.filePath(QStringLiteral("vantamsg-print.module")));
     clickPrint(ID::Yes);
     ASSERT_EQ(env.ui()->boxes.size(), 1);
     EXPECT_EQ(env.ui()->boxes[0].text, Error(RunErr::DeviceUnavailable));

@@ -141,18 +141,6 @@ protected:
         App();
         for (const char* name : PictureNames)
             env.writeFile(QStringLiteral("C:\\PICS\\") + QLatin1String(name), kitFile(name));
-        SetExitProgramForTests([this] { ++exits; });
-        // No save dialog waits for a person: each is kept and answered from saveAnswers.
-        platform::SetSaveFileDialogForTests(
-            [this](const QString& caption, const QString& suggested, const QString&) {
-                saveDialogs << caption + QStringLiteral(": ") + suggested;
-                return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
-            });
-    }
-    ~ViewerTest() override
-    {
-        platform::SetSaveFileDialogForTests({});
-        SetExitProgramForTests({});
     }
 
     static QByteArray kitFile(const char* name)
@@ -181,4 +169,14 @@ protected:
     int exits = 0;
     QStringList saveDialogs;  // "caption: suggested path" of each save dialog asked
     QStringList saveAnswers;  // the files chosen, one per dialog; none left: cancelled
+    // The program's end counted in exits; no save dialog waits for a person: each is kept and
+    // answered from saveAnswers.
+    platform::SeamChange seams{[this](platform::Seams& seams) {
+        seams.exitProgram = [this] { ++exits; };
+        seams.saveFileName = [this](const QString& caption, const QString& suggested,
+                                    const QString&) {
+            saveDialogs << caption + QStringLiteral(": ") + suggested;
+            return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+        };
+    }};
 };

@@ -57,9 +57,10 @@ TEST_F(UserListTest, AShareWithoutLocksNamesTheCause)
 {
     makeServer({{"Ann", UserAdded}});
     state.ServerPath = QString::fromLatin1(Server);
-    SimulateLocklessFileSystem(true);
-    const Result<void> read = ReadUserList(state);
-    SimulateLocklessFileSystem(false);
+    const Result<void> read = [&] {
+        SeamChange lockless(&Seams::locklessFileSystem, true);
+        return ReadUserList(state);
+    }();
     ASSERT_FALSE(read.ok());
     EXPECT_TRUE(state.SetupEnded);
     EXPECT_TRUE(boxes().isEmpty()) << "the routine shows nothing itself";

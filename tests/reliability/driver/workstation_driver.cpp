@@ -45,6 +45,7 @@
 #include "platform/files/Profile.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/RunError.h"
+#include "platform/runtime/Seams.h"
 #include "platform/runtime/Ui.h"
 
 #include <QDir>
@@ -276,7 +277,9 @@ int main(int argc, char** argv)
     const QDir run(o.run);
     for (const char* sub : {"ready", "sent", "recv", "boxes", "stats", "done"})
         run.mkpath(QLatin1String(sub));
-    SetUserInterface(std::make_shared<LoggingUi>(run.filePath(QStringLiteral("boxes/") + me)));
+    Seams seams;
+    seams.ui = std::make_shared<LoggingUi>(run.filePath(QStringLiteral("boxes/") + me));
+    InstallSeams(seams);
     EnsureApplication();  // the hand-off waits for each viewer's answer in its events
     ::setenv("VANTAMSG_TEST_VIEWER_LOG",
              QFile::encodeName(run.filePath(QStringLiteral("recv/") + me)).constData(), 1);
