@@ -206,7 +206,7 @@ void Remove(const QString& name)
 void Close(const QString& name)
 {
     if (PathExists(EntryPath(name))) {
-        // One left from an earlier note of that name that no history took in.
+        // Add names no entry after a closed one, so only a file made by hand stands here.
         if (PathExists(ClosedPath(name)))
             Kill(ClosedPath(name));
         RenameFile(EntryPath(name), ClosedPath(name));

@@ -1,12 +1,12 @@
 #pragma once
 // The journal of open notes on this workstation: one small file per note under
 // C:\VANTAMSG\NOTES, written in one step and synced before the store lets the message go, and
-// removed only when the person closes the note. A note whose entry is still there when the
+// taken out only when the person closes the note. A note whose entry is still there when the
 // client starts (after a logout, a kill, a power cut, a failed hand-off) is shown again.
 //
 // An entry "NNNNNNNN.NOT" has a partner "NNNNNNNN.LCK" that the viewer showing the note keeps
 // locked: an entry whose partner nobody holds has no viewer and is offered again. Only the holder
-// removes an entry or its partner (the person closed the note), the entry first; so whoever
+// closes an entry or removes its partner (the person closed the note), the entry first; so whoever
 // locks the partner and then finds the entry there shows a note nobody has closed.
 //
 // A closed note's entry becomes "NNNNNNNN.END" in one rename, its last state (the alarm) kept
