@@ -1,6 +1,7 @@
 #include "client/StartClient.h"
 
 #include "client/ErrorBoxes.h"
+#include "client/HistoryFollow.h"
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
 
@@ -47,6 +48,7 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
     w->show();
     new NoteTray(*w);
     window = std::move(w);
+    new HistoryFollow(state, window.get());
     ReopenJournalNotes(state);
     History::FollowJournal(state.Settings);
     if (!SessionEnd::Ending())

@@ -110,6 +110,10 @@ QString LockPath(const QString& name)
 {
     return JournalDir + QLatin1Char('\\') + name + QStringLiteral(".LCK");
 }
+QString ClosedPath(const QString& name)
+{
+    return JournalDir + QLatin1Char('\\') + name + QStringLiteral(".END");
+}
 
 QByteArray Format(const NoteEntry& e)
 {
@@ -199,13 +203,26 @@ void Remove(const QString& name)
             Kill(path);
 }
 
-std::optional<NoteEntry> Read(const QString& name)
+void Close(const QString& name)
+{
+    if (PathExists(EntryPath(name))) {
+        // Add names no entry after a closed one, so only a file made by hand stands here.
+        if (PathExists(ClosedPath(name)))
+            Kill(ClosedPath(name));
+        RenameFile(EntryPath(name), ClosedPath(name));
+    }
+    if (PathExists(LockPath(name)))
+        Kill(LockPath(name));
+}
+
+namespace {
+std::optional<NoteEntry> ReadAt(const QString& name, const QString& path)
 {
     if (!IsEntryName(name))
         return std::nullopt;
     try {
         BinaryFile file;
-        file.Open(EntryPath(name), Access::Read);
+        file.Open(path, Access::Read);
         const QByteArray bytes = file.Read(1, file.Lof());
         file.Close();
         std::optional<NoteEntry> e = Parse(bytes);
@@ -214,6 +231,34 @@ std::optional<NoteEntry> Read(const QString& name)
         return e;
     } catch (const RunError&) {
         return std::nullopt;
+    }
+}
+}  // namespace
+
+std::optional<NoteEntry> Read(const QString& name) { return ReadAt(name, EntryPath(name)); }
+
+std::optional<NoteEntry> ReadClosed(const QString& name) { return ReadAt(name, ClosedPath(name)); }
+
+QStringList ClosedNames()
+{
+    QStringList names;
+    try {
+        if (IsDirectory(JournalDir))
+            for (const QString& file : ::Dir(JournalDir + QStringLiteral("\\*.END")))
+                if (IsEntryName(NameOf(file).toUpper()))
+                    names << NameOf(file).toUpper();
+    } catch (const RunError&) {
+    }
+    return names;
+}
+
+void RemoveClosed(const QString& name)
+{
+    try {
+        if (IsEntryName(name) && PathExists(ClosedPath(name)))
+            Kill(ClosedPath(name));
+    } catch (const RunError&) {
+        // Asked again at the next follow.
     }
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // The journal of open notes on this workstation: one small file per note under
 // C:\VANTAMSG\NOTES, written in one step and synced before the store lets the message go, and
-// removed only when the person closes the note. A note whose entry is still there when the
+// taken out only when the person closes the note. A note whose entry is still there when the
 // client starts (after a logout, a kill, a power cut, a failed hand-off) is shown again.
 //
 // An entry "NNNNNNNN.NOT" has a partner "NNNNNNNN.LCK" that the viewer showing the note keeps
 // locked: an entry whose partner nobody holds has no viewer and is offered again. Only the holder
-// removes an entry or its partner (the person closed the note), the entry first; so whoever
+// closes an entry or removes its partner (the person closed the note), the entry first; so whoever
 // locks the partner and then finds the entry there shows a note nobody has closed.
+//
+// A closed note's entry becomes "NNNNNNNN.END" in one rename, its last state (the alarm) kept
+// until the client's history has taken it in and removes it: a note closed right after its
+// alarm was set still tells so.
 #include "platform/files/Files.h"
 
 #include <QString>
@@ -65,6 +69,16 @@ void Add(NoteEntry& entry);
 void Update(const NoteEntry& entry);
 // Removes the entry and its partner; a missing entry is no error. Throws RunError otherwise.
 void Remove(const QString& name);
+// The person closed the note: the entry becomes its closed entry, then the partner is removed.
+// A missing entry is no error. Throws RunError otherwise.
+void Close(const QString& name);
+QString ClosedPath(const QString& name);  // ...\NNNNNNNN.END
+// The names of the closed entries; none when the folder cannot be read.
+QStringList ClosedNames();
+// The closed entry of that name, or nothing when it is missing or damaged.
+std::optional<NoteEntry> ReadClosed(const QString& name);
+// The history has it (or needs none): a missing one is no error. Never throws.
+void RemoveClosed(const QString& name);
 
 // Every entry, damaged files (links too) moved aside, and the partners that no entry and no
 // viewer has any more removed. Never throws; a folder that cannot be read gives nothing.

@@ -180,8 +180,12 @@ namespace {
 bool Follow(const ClientSettings& settings)
 {
     HistoryStore* store = LocalStore(settings);
-    if (!store)
+    if (!store) {
+        if (!Here().settings.enabled)  // no history takes the closed entries in
+            for (const QString& name : Journal::ClosedNames())
+                Journal::RemoveClosed(name);
         return false;
+    }
     bool wrote = false;
     // The journal's files read as they are: damaged ones are the client's to put aside.
     QStringList names;
@@ -224,10 +228,26 @@ bool Follow(const ClientSettings& settings)
         const bool gone = there == present.cend() || (*there && !SameMessage(**there, o.source));
         if (!gone)
             continue;
+        // Read once the entry was seen gone: a note closed by its viewer has its closed entry
+        // by then, with the alarm as it was at the close.
+        const std::optional<NoteEntry> closed = Journal::ReadClosed(o.journalName);
+        const bool itsOwn = closed && SameMessage(closed->source, o.source);
+        if (itsOwn && closed->alarm[0] != 0 && !o.alarmSet) {
+            if (!Checked(store->SetAlarm(o.id, true)))
+                return true;
+        }
         if (!Checked(store->SetClosed(o.id, now)))
             return true;
         wrote = true;
+        if (itsOwn)
+            Journal::RemoveClosed(o.journalName);
     }
+    // Closed entries of notes the history has no open entry for (closed before it was
+    // entered, or taken in already when the client ended before removing it) teach nothing;
+    // one whose entry was still listed is being closed this moment and waits for the next.
+    for (const QString& name : Journal::ClosedNames())
+        if (!present.contains(name) && !openByName.contains(name))
+            Journal::RemoveClosed(name);
     return wrote;
 }
 }  // namespace

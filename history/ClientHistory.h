@@ -22,8 +22,9 @@ struct HistorySettings {
 HistorySettings ReadHistorySettings(const ClientSettings& settings);
 
 // Brings the history up to the journal: an entry for each journal entry it lacks, the alarm
-// of each open note, the closing time of each note whose journal entry is gone. At the start
-// and after every fetch.
+// of each open note, the closing time of each note whose journal entry is gone (with the
+// alarm its closed entry still tells), the closed entries taken in removed. At the start,
+// after every fetch and whenever the journal changed between fetches.
 void FollowJournal(const ClientSettings& settings);
 // After a fetch, with every record free: FollowJournal, then the sent messages still waiting
 // judged by their receivers' records (one read of each in `userList`).

@@ -178,7 +178,7 @@ QString NoteModel::RemoveEntry(bool sessionEnding)
     QString report;
     if (!journalName_.isEmpty() && !sessionEnding) {
         try {
-            Journal::Remove(journalName_);
+            Journal::Close(journalName_);
         } catch (const RunError& e) {
             report = QStringLiteral("The note could not be taken out of ")
                      + Journal::EntryPath(journalName_) + CR + e.text() + CR

@@ -63,7 +63,8 @@ public:
     bool RecordArrived();
     // The alarm's settings and ring state into the entry, so a note shown again keeps them.
     void KeepAlarm();
-    // The person closed the note: its entry leaves the journal, not so when the session ends.
+    // The person closed the note: its entry leaves the journal (as its closed entry, for the
+    // history), not so when the session ends.
     // The report when the entry could not be removed, else empty. The hold stays until Release.
     QString RemoveEntry(bool sessionEnding);
     void Release() { hold_.Release(); }

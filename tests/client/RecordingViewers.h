@@ -129,6 +129,13 @@ public:
         AskToClose(pid);
         WaitUntil([pid] { return !Running(pid); });
     }
+    // As Close, the person setting the note's alarm right before, too fast for anyone to see
+    // the alarm in the journal before the note is closed.
+    static void SetAlarmAndClose(long pid)
+    {
+        AskToClose(pid, QStringLiteral("alarm"));
+        WaitUntil([pid] { return !Running(pid); });
+    }
     // While set, the viewers started end at once, as viewers that cannot start.
     void endAtStart(bool end) const
     {
@@ -167,14 +174,14 @@ public:
 
 private:
     // Pokes "close" to the viewer, as the person's Close does.
-    static void AskToClose(long pid)
+    static void AskToClose(long pid, const QString& how = QStringLiteral("1"))
     {
         try {
             platform::DdeLink link;
             link.LinkTopic = QStringLiteral("Lumeta|") + ViewerContract::OwnTopic(pid);
             link.LinkItem = QStringLiteral("close");
             link.SetLinkMode(1);
-            link.LinkPoke(QStringLiteral("1"));
+            link.LinkPoke(how);
             link.SetLinkMode(0);
         } catch (const platform::RunError&) {
             // It may end before its answer is out; what it did shows in its log and entry.

@@ -8,6 +8,7 @@
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
 
+#include "client/HistoryFollow.h"
 #include "client/Receiving.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryStore.h"
@@ -101,6 +102,57 @@ TEST_F(ClientHistoryTest, AHistoryThatCannotBeWrittenCostsNoNote)
     const QList<HistoryEntry> entries = HistoryEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].fields.text, QStringLiteral("Call the bank"));
+}
+
+// The client's watch on the journal, as its start makes it: the history follows the notes as
+// they close, with no fetch in between, and a note whose viewer was killed stays open.
+TEST_F(ClientHistoryTest, FollowsTheNotesAsTheyCloseBetweenFetches)
+{
+    StoreOffice office;
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
+    QObject client;
+    new HistoryFollow(office.state, &client);
+    const QStringList texts = {QStringLiteral("Closed"), QStringLiteral("Alarmed"),
+                               QStringLiteral("Killed")};
+    for (const QString& text : texts)
+        ASSERT_EQ(office.deliver(1, QString(Call).replace(QStringLiteral("Call the bank"), text)),
+                  SendOk);
+    FetchToJournal(office.state);
+    ASSERT_TRUE(WaitUntil([&] { return viewers.shownByRunning().size() == 3; }));
+    QHash<QString, NoteEntry> notes;  // by text
+    for (const NoteEntry& e : Journal::Scan().entries)
+        notes.insert(SplitMessageRecord(e.record).text, e);
+    ASSERT_EQ(notes.size(), 3);
+    auto entry = [](const QString& text) {
+        for (const HistoryEntry& e : HistoryEntries())
+            if (e.fields.text == text)
+                return e;
+        return HistoryEntry{};
+    };
+    ASSERT_EQ(HistoryEntries().size(), 3);
+
+    RecordingViewers::Kill(notes[QStringLiteral("Killed")].viewer);
+    const QDateTime closed(QDate(2027, 1, 2), QTime(9, 30));
+    SetTestClock(closed);
+    RecordingViewers::Close(notes[QStringLiteral("Closed")].viewer);
+    ASSERT_TRUE(WaitUntil([&] { return entry(QStringLiteral("Closed")).closedAt != 0; }))
+        << "entered without a fetch";
+    EXPECT_EQ(entry(QStringLiteral("Closed")).closedAt, closed.toMSecsSinceEpoch());
+    EXPECT_FALSE(entry(QStringLiteral("Closed")).alarmSet);
+
+    // The alarm set and the note closed before the client could see the alarm in the journal.
+    const QDateTime alarmed(QDate(2027, 1, 2), QTime(9, 31));
+    SetTestClock(alarmed);
+    RecordingViewers::SetAlarmAndClose(notes[QStringLiteral("Alarmed")].viewer);
+    ASSERT_TRUE(WaitUntil([&] { return entry(QStringLiteral("Alarmed")).closedAt != 0; }));
+    EXPECT_EQ(entry(QStringLiteral("Alarmed")).closedAt, alarmed.toMSecsSinceEpoch());
+    EXPECT_TRUE(entry(QStringLiteral("Alarmed")).alarmSet);
+
+    // The follows after the kill left the killed viewer's note open: its entry is still there.
+    EXPECT_EQ(entry(QStringLiteral("Killed")).closedAt, 0);
+    EXPECT_TRUE(Journal::Exists(notes[QStringLiteral("Killed")].name));
+    EXPECT_TRUE(Journal::ClosedNames().isEmpty()) << "the closed entries taken in are removed";
+    EXPECT_EQ(HistoryEntries().size(), 3);
 }
 
 class WindowSend : public ClientHistoryTest {

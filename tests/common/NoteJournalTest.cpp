@@ -67,6 +67,32 @@ TEST_F(JournalTest, EntriesKeepEveryFieldAndGetNamesNoEntryHas)
     EXPECT_EQ(QDir(hostDir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST_F(JournalTest, AClosedEntryKeepsItsLastStateAndItsNameUntilTheHistoryTookItIn)
+{
+    NoteEntry a = Sample();
+    Journal::Add(a);
+    NoteHold hold;
+    ASSERT_EQ(hold.TakeEntry(a.name, 4711).outcome, NoteTake::Held);
+    Journal::Close(a.name);
+    Journal::Close(a.name);  // closed already: no error
+    hold.Release();
+    EXPECT_FALSE(Journal::Exists(a.name));
+    EXPECT_EQ(Journal::Count(), 0) << "no open note";
+    EXPECT_TRUE(Journal::Scan().entries.isEmpty());
+    EXPECT_EQ(NoteHold().TakeEntry(a.name, 4712).outcome, NoteTake::Closed) << "never shown again";
+    EXPECT_EQ(Journal::ClosedNames(), QStringList{a.name});
+    ExpectSame(*Journal::ReadClosed(a.name), a);
+
+    NoteEntry b = Sample();
+    Journal::Add(b);
+    EXPECT_NE(b.name, a.name) << "a closed entry's name is not given again while it is there";
+    Journal::RemoveClosed(a.name);
+    Journal::RemoveClosed(a.name);  // gone already: no error
+    EXPECT_TRUE(Journal::ClosedNames().isEmpty());
+    EXPECT_EQ(QDir(hostDir()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{b.name + QStringLiteral(".NOT")});
+}
+
 TEST_F(JournalTest, DamagedFilesAreKeptAsideOnceAndTheRestStillReads)
 {
     NoteEntry good = Sample();

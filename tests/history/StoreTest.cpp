@@ -70,6 +70,48 @@ TEST(HistoryFollowsJournal, EntersOpenNotesOnceThenTheirAlarmAndClosing)
     EXPECT_EQ(h.entries().size(), 3);
 }
 
+// A viewer keeps the alarm in its entry when it is set and leaves the entry as its closed
+// entry: an alarm set right before the close is entered, even by a follow that comes only
+// once the history can be written again.
+TEST(HistoryFollowsJournal, TakesTheAlarmOfANoteClosedRightAfterItWasSet)
+{
+    for (const bool lockedAtClose : {false, true}) {
+        const std::string name = lockedAtClose ? "locked at the close" : "at the close";
+        HistoryEnv h;
+        const NoteEntry ring = h.journal(Ring(), 1);
+        const NoteEntry lunch = h.journal(Lunch(), 2);
+        History::FollowJournal(h.settings);
+        NoteEntry alarmed = *Journal::Read(ring.name);
+        alarmed.alarm[0] = -1;
+        Journal::Update(alarmed);
+        Journal::Close(ring.name);
+        Journal::Close(lunch.name);
+        ASSERT_EQ(Journal::ClosedNames().size(), 2) << name;
+
+        sqlite3* other = nullptr;
+        if (lockedAtClose) {
+            History::Close();
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(h.databaseHost()).constData(), &other),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+            History::FollowJournal(h.settings);  // nothing written
+            EXPECT_EQ(Journal::ClosedNames().size(), 2) << name << ": kept for a later follow";
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        const QDateTime closed(QDate(2027, 1, 2), QTime(10, 0));
+        SetTestClock(closed);
+        History::FollowJournal(h.settings);
+        const QList<HistoryEntry> all = h.entries();
+        ASSERT_EQ(all.size(), 2) << name;
+        for (const HistoryEntry& e : all) {
+            EXPECT_EQ(e.closedAt, closed.toMSecsSinceEpoch()) << name;
+            EXPECT_EQ(e.alarmSet, e.fields.text.startsWith(QStringLiteral("Ring"))) << name;
+        }
+        EXPECT_TRUE(Journal::ClosedNames().isEmpty()) << name << ": taken in, removed";
+    }
+}
+
 TEST(HistoryFile, IsTheOwnersAloneAndKeepsAWriteAheadLog)
 {
     HistoryEnv h;
@@ -108,6 +150,9 @@ TEST(HistorySettings, EnabledZeroKeepsNothing)
     History::FollowJournal(h.settings);
     History::RecordSent(h.settings, Ring(), {2, "SMITH", "SMIT0002.LMI", 1, 0});
     EXPECT_FALSE(platform::PathExists(History::DatabaseDosPath()));
+    Journal::Close(h.journal(Lunch(), 2).name);
+    History::FollowJournal(h.settings);
+    EXPECT_TRUE(Journal::ClosedNames().isEmpty()) << "no closed entry waits for a history";
 }
 
 TEST(HistorySettings, KeepDaysDropsOlderEntriesButNotOpenNotes)
@@ -285,7 +330,7 @@ TEST(HistoryDamage, ALockedHistoryStopsNothingAndCatchesUpLater)
 TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
 {
     const char* steps[] = {"schema", "begin", "written", "commit-before", "commit-after"};
-    const char* writes[] = {"received", "closed", "sent"};
+    const char* writes[] = {"received", "closed", "alarm-closed", "sent"};
     for (const char* write : writes) {
         for (const char* step : steps) {
             HistoryEnv h;
@@ -297,8 +342,14 @@ TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
                 if (fresh)
                     continue;  // only the first write makes the schema
             }
-            if (QLatin1String(write) == QLatin1String("closed"))
-                Journal::Remove(ring.name);
+            const bool closed = QLatin1String(write).endsWith(QLatin1String("closed"));
+            if (QLatin1String(write) == QLatin1String("alarm-closed")) {
+                NoteEntry alarmed = *Journal::Read(ring.name);
+                alarmed.alarm[0] = -1;
+                Journal::Update(alarmed);
+            }
+            if (closed)
+                Journal::Close(ring.name);  // as the viewer closes it
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
@@ -326,8 +377,12 @@ TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
             const auto received = std::count_if(all.begin(), all.end(),
                                                 [](const HistoryEntry& e) { return !e.outgoing; });
             EXPECT_EQ(received, 1) << where;
-            if (QLatin1String(write) == QLatin1String("closed")) {
+            if (closed) {
                 EXPECT_NE(all.value(0).closedAt, 0) << where;
+                EXPECT_TRUE(Journal::ClosedNames().isEmpty()) << where;
+            }
+            if (QLatin1String(write) == QLatin1String("alarm-closed")) {
+                EXPECT_TRUE(all.value(0).alarmSet) << where;
             }
             if (QLatin1String(write) == QLatin1String("sent")) {
                 EXPECT_LE(all.size() - received, 1) << where << ": a send at most once";

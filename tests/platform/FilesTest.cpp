@@ -1,9 +1,12 @@
 #include "ErrorOf.h"
 #include "LockHolder.h"
 #include "TestEnv.h"
+#include "TestApplication.h"
 #include "WaitUntil.h"
 #include "platform/drives/DosPath.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/Files.h"
+#include "platform/files/FolderWatch.h"
 #include "platform/files/HostFile.h"
 #include "platform/files/LockWait.h"
 #include "platform/runtime/RunError.h"
@@ -45,6 +48,31 @@ protected:
     TestEnv env;
     QString users, msg;
 };
+
+TEST_F(FilesTest, AFolderWatchTellsOfFilesMadeReplacedRenamedAndRemoved)
+{
+    EnsureApplication();
+    const QString folder = QStringLiteral("H:\\VantaMsg\\Message");
+    FolderWatch watch(folder);
+    int changes = 0;
+    QObject::connect(&watch, &FolderWatch::Changed, [&changes] { ++changes; });
+    const QString a = folder + QStringLiteral("\\A.NOT"), b = folder + QStringLiteral("\\B.END");
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"made", [&] { WriteFileAtomically(a, "one"); }},
+        {"replaced", [&] { RewriteExistingFile(a, "two"); }},
+        {"renamed", [&] { RenameFile(a, b); }},
+        {"removed", [&] { Kill(b); }},
+    };
+    for (const auto& [what, step] : steps) {
+        changes = 0;
+        step();
+        EXPECT_TRUE(WaitUntil([&changes] { return changes > 0; })) << what;
+    }
+    EXPECT_EQ(ErrorOf([&] { FolderWatch missing(folder + QStringLiteral("\\NONE")); }),
+              RunErr::FileNotFound);
+    EXPECT_EQ(ErrorOf([&] { FolderWatch file(msg); }), RunErr::PathNotFound)
+        << "a file is no folder";
+}
 
 TEST_F(FilesTest, RecordLockOfAnotherProcessIsRefusedAtOnceAndGoesWhenItIsKilled)
 {

@@ -1,5 +1,5 @@
 // A note and its journal entry: held while it is open, announced on the desktop, its alarm
-// kept in the entry, the entry removed when the person closes the note.
+// kept in the entry, the entry closed (kept for the history) when the person closes the note.
 #include "FakeNotifications.h"
 #include "ViewerFixture.h"
 
@@ -11,6 +11,7 @@
 #include "platform/gui/EventSound.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <vector>
@@ -57,10 +58,17 @@ TEST_F(NoteKeepingTest, TheNoteHoldsItsEntryAndTheClosingPersonRemovesIt)
     EXPECT_EQ(note->Model().JournalName(), name);
     EXPECT_TRUE(Journal::IsShown(name));
 
+    note->SetAlarm({-1, -1, 11, 0, 0, 15, 1});
     Controls(*note).endbut->click();
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(Journal::Read(name).has_value()) << "closed by the person: gone";
     EXPECT_FALSE(Journal::IsShown(name));
+    EXPECT_FALSE(QFileInfo::exists(env.hostPath(Journal::LockPath(name))));
+    // What the client's history takes in: the closed entry, with the alarm just set.
+    const std::optional<NoteEntry> closed = Journal::ReadClosed(name);
+    ASSERT_TRUE(closed.has_value());
+    EXPECT_EQ(closed->alarm[0], -1);
+    EXPECT_EQ(closed->record, Record(TeleFields()));
 }
 
 TEST_F(NoteKeepingTest, ANotePokedWithoutAnEntryClosesAsBefore)

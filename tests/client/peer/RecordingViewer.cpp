@@ -10,7 +10,8 @@
 //   raised <pid>             (a poke of the raise item)
 // Like the viewer it ends when its starter ends before a record came. It runs until it is
 // ended (its hold goes with it, as a killed viewer's does) or until a poke of "close" closes it
-// as the person closes a note: its entry, then its partner, removed under its hold. With
+// as the person closes a note: its entry closed, then its partner removed, under its hold (a
+// poke of "close" with "alarm" sets the note's alarm first, in the same step). With
 // VANTAMSG_TEST_VIEWER_SILENT=1 it never answers its topic and waits to be ended; with
 // VANTAMSG_TEST_VIEWER_END=1 it ends at once (status 3), as a viewer that cannot start does;
 // with VANTAMSG_TEST_VIEWER_GATE naming a file, it answers only once that file is there (a slow
@@ -63,8 +64,15 @@ public:
             refused_ = true;
             Log("refused " + pid + ' ' + text.toUtf8());
         } else if (item == QLatin1String("close")) {
+            // "alarm": the alarm is set and kept in the entry as the viewer keeps it, and the
+            // note closed in the same step, before any other process could look.
+            std::optional<NoteEntry> kept = entry_.isEmpty() ? std::nullopt : Journal::Read(entry_);
+            if (text == QLatin1String("alarm") && kept) {
+                kept->alarm[0] = -1;
+                Journal::Update(*kept);
+            }
             if (!entry_.isEmpty())
-                Journal::Remove(entry_);
+                Journal::Close(entry_);
             hold_.Release();
             Log("closed " + pid + ' ' + entry_.toUtf8());
             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
