@@ -54,14 +54,16 @@ Result<void> ReadClientSettings(ClientState& state)
     return {};
 }
 
-UserListLoad LoadClientUserList(ClientState& state)
+Result<UserListLoad> LoadClientUserList(ClientState& state)
 {
     KnownUserList& users = state.Users;
-    users.KnownUserCount = LoadKnownUsers(users, state.Settings);
-    if (users.KnownUserCount < 0) {
+    const Result<int16_t> loaded = LoadKnownUsers(users, state.Settings);
+    if (!loaded.ok()) {
+        users.KnownUserCount = -1;
         users.UserListFile.Close();
-        return UserListLoad::Failed;
+        return loaded.error();
     }
+    users.KnownUserCount = loaded.value();
     if (users.KnownUsers[0].recordNumber == -1) {
         users.UserListFile.Close();
         return UserListLoad::OwnUserUnknown;

@@ -6,7 +6,6 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/RunError.h"
 #include "platform/runtime/Text.h"
-#include "platform/runtime/Ui.h"
 
 using namespace platform;
 
@@ -195,18 +194,16 @@ QString MessageFilePath(const QString& serverDir, const QString& fileName)
     return serverDir + QLatin1String(MessageDirName) + QLatin1Char('\\') + RTrim(fileName);
 }
 
-int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
+Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
 {
     const QString path = settings.ServerDir + QLatin1String(UserListFileName);
     users.UserListFile.Close();
     try {
         users.UserListFile.Open(path, UserRecordSize, Access::ReadWrite, Share::Shared);
     } catch (const RunError& e) {
-        if (e.number() == RunErr::PermissionDenied)
-            ShowShareMessage(MessageErrorTitle);
-        else
-            ShowFileErrorMessage(e.number(), path, MessageErrorTitle);
-        return -1;
+        return Failure{e.number() == RunErr::PermissionDenied ? ShareMessageText()
+                                                              : FileErrorText(e.number(), path),
+                       e.number()};
     }
 
     // One read of the whole list instead of a read per record; users.UserListFile stays open for
@@ -221,11 +218,9 @@ int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
         },
         settings.MaxRetries, true, error);
     if (!read) {
-        Beep();
-        MsgBox(QStringLiteral("Error encountered on initialisation - ") + Error(error),
-               MB::OK | MB::IconExclamation, MessageErrorTitle);
         users.UserListFile.Close();
-        return -1;
+        return Failure{QStringLiteral("Error encountered on initialisation - ") + Error(error),
+                       error};
     }
 
     const QString ownName = users.OwnUserTemplate.trimmedName();
@@ -256,11 +251,8 @@ int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
     if (users.KnownUsers[0].recordNumber != -1) {
         const QString damage = RecordDamage(users.KnownUsers[0], users.KnownUsers[0].position);
         if (!damage.isEmpty()) {
-            Beep();
-            MsgBox(damage + CR + QStringLiteral("Please Consult your system Administrator"),
-                   MB::OK | MB::IconExclamation, MessageErrorTitle);
             users.UserListFile.Close();
-            return -1;
+            return Failure{damage + CR + QStringLiteral("Please Consult your system Administrator")};
         }
     }
     return users.KnownUserCount;

@@ -1,6 +1,7 @@
 #pragma once
 // The client's low-level store operations: the user table, the own status, one message slot.
 #include "common/Config.h"
+#include "common/Result.h"
 #include "common/UserRecord.h"
 #include "platform/files/Files.h"
 #include <QString>
@@ -16,11 +17,11 @@ struct KnownUserList {
     UserRecord OwnUserTemplate;         // name field = UserName upper-cased, 25 characters
 };
 
-// Reads the user list of the settings' ServerDir into `users`. Returns KnownUserCount. On
-// failure shows the message and returns -1: the caller then closes all files and ends the
-// client. An own record that cannot be trusted (RecordDamage) is such a failure. Each entry's
-// `position` is where it was read.
-int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings);
+// Reads the user list of the settings' ServerDir into `users`. Returns KnownUserCount, or the
+// failure the client's start shows (after a beep, "Message Error"): the caller then closes all
+// files and ends the client. An own record that cannot be trusted (RecordDamage) is such a
+// failure. Each entry's `position` is where it was read.
+Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& settings);
 void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status);
 // When the open user list is no longer the file at its path in serverDir (the share restored
 // from a copy, failed over, or its drive mapped again elsewhere), opens the file now there in its

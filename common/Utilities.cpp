@@ -163,12 +163,6 @@ QString FileErrorText(int errorNumber, const QString& fileName)
     return text;
 }
 
-void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title)
-{
-    Beep();
-    MsgBox(FileErrorText(errorNumber, fileName), MB::OK | MB::IconExclamation, title);
-}
-
 QString UnmappedDriveNote(const QString& path)
 {
     const QString p = Trim(path);
@@ -197,12 +191,6 @@ QString ShareMessageText(const QString& file)
            + QStringLiteral(" Please Exit the application and Exit Windows and run SHARE.EXE.")
            + QStringLiteral(" Do not shell to DOS and run SHARE.EXE or you may not be able")
            + QStringLiteral(" to run other programs until you reboot.") + LockSupportNote(file);
-}
-
-void ShowShareMessage(const QString& title, const QString& file)
-{
-    Beep();
-    MsgBox(ShareMessageText(file), MB::OK | MB::IconExclamation, title);
 }
 
 QString StartErrorText(int errorNumber, const QString& programPath)

@@ -61,13 +61,11 @@ template <class Step> bool RetryStep(Step step, int limit, bool onlyLockErrors, 
         }
     }
 }
-// A refused lock (70) on a share without lock support gets LockSupportNote's line.
-void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title);
-// The text ShowFileErrorMessage shows, for a caller that returns it as its failure.
+// The message of a file error: the error's words, and the file's name for the path errors. A
+// refused lock (70) on a share without lock support gets LockSupportNote's line.
 QString FileErrorText(int errorNumber, const QString& fileName);
-// With `file`, the line of LockSupportNote follows the text.
-void ShowShareMessage(const QString& title, const QString& file = {});
-// The text ShowShareMessage shows.
+// The message that the share refuses record locks (SHARE.EXE); with `file`, the line of
+// LockSupportNote follows the text.
 QString ShareMessageText(const QString& file = {});
 // A carriage return and a line naming the cause when the share holding `file` has no record
 // locks (no retry helps then); empty otherwise.

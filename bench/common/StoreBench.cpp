@@ -88,7 +88,7 @@ void SendThroughStore(Office& office, QByteArray& bytes)
 void BM_DeliveryAndFetch_Store(benchmark::State& state)
 {
     Office office(10);
-    Check(LoadKnownUsers(office.users, office.settings) == 9, "load");
+    Check(LoadKnownUsers(office.users, office.settings).value_or(-1) == 9, "load");
     platform::RandomFile& UserListFile = office.users.UserListFile;
     QByteArray bytes;
     QString text;
@@ -112,7 +112,7 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
 void BM_Send_Store(benchmark::State& state)
 {
     Office office(10);
-    Check(LoadKnownUsers(office.users, office.settings) == 9, "load");
+    Check(LoadKnownUsers(office.users, office.settings).value_or(-1) == 9, "load");
     QByteArray bytes;
     for (auto _ : state) {
         SendThroughStore(office, bytes);
@@ -231,7 +231,7 @@ void BM_LoadKnownUsers(benchmark::State& state)
 {
     Office office(LargeListUsers);
     for (auto _ : state) {
-        Check(LoadKnownUsers(office.users, office.settings) == LargeListUsers - 1, "load");
+        Check(LoadKnownUsers(office.users, office.settings).value_or(-1) == LargeListUsers - 1, "load");
         benchmark::DoNotOptimize(office.users.KnownUsers.data());
     }
 }

@@ -59,7 +59,7 @@ void SetUpOffice(TestEnv& env, ClientState& client)
     settings.DisplayOnReceipt = true;
     settings.NotifyOnReceipt = false;
     client.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-    client.Users.KnownUserCount = LoadKnownUsers(client.Users, settings);
+    client.Users.KnownUserCount = LoadKnownUsers(client.Users, settings).value_or(-1);
 }
 
 // Ends the round's viewers and empties the journal.
@@ -91,7 +91,7 @@ void BM_FetchFiftyNotes(benchmark::State& state)
                 client, 0,
                 QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Note %1@@").arg(n));
         state.ResumeTiming();
-        FetchToJournal(client);
+        FetchToJournal(client, OpenErrorBox);
         state.PauseTiming();
         const int shown = Journal::Count();
         CloseAllNotes();

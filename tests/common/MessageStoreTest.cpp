@@ -286,7 +286,7 @@ TEST_F(UserList, LoadsExistingUsersAndFindsTheOwn)
                {QStringLiteral("U6"), UserAssigned}},
               QByteArray("Cut-off record", 14));
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 8);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 8);
     EXPECT_EQ(users.KnownUserCount, 8);
     EXPECT_TRUE(users.UserListFile.IsOpen());
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
@@ -303,7 +303,7 @@ TEST_F(UserList, LoadsExistingUsersAndFindsTheOwn)
     // A name with letters above 127 is found in upper case.
     users.UserListFile.Close();
     setOwnName(QStringLiteral("M\u00dcLLER"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 9);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 9);
     EXPECT_EQ(users.KnownUsers[0].recordNumber, 8);
 }
 
@@ -311,7 +311,7 @@ TEST_F(UserList, OwnUserMissingOrBlank)
 {
     writeList({{QString(), UserAssigned}, {QStringLiteral("Alice"), UserAssigned}});
     setOwnName(QString());
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     EXPECT_EQ(users.KnownUsers[0].recordNumber, -1);
     EXPECT_EQ(users.KnownUsers.size(), 6);
     SetOwnStatus(users, settings.MaxRetries, UserInUse);  // nothing to set
@@ -325,18 +325,18 @@ TEST_F(UserList, DamagedOwnRecordEndsTheStart)
                       + UserBytes(QStringLiteral("Smith"), 1, UserAssigned);
     env.writeFile(listPath(), list);
     setOwnName(QStringLiteral("SMITH"));
-    EXPECT_EQ(LoadKnownUsers(users, settings), -1);
-    ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_TRUE(
-        env.ui()->boxes[0].text.contains(QStringLiteral("Smith in the user list is damaged")))
-        << env.ui()->boxes[0].text.toStdString();
+    const Result<int16_t> damaged = LoadKnownUsers(users, settings);
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_TRUE(damaged.error().text.contains(QStringLiteral("Smith in the user list is damaged")))
+        << damaged.error().text.toStdString();
+    EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "its front shows it";
     EXPECT_FALSE(users.UserListFile.IsOpen());
     EXPECT_EQ(env.readFile(listPath()), list);
 
     // Another user's damaged record is loaded; the send to it is refused.
     env.ui()->clear();
     setOwnName(QStringLiteral("ALICE"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     EXPECT_EQ(users.KnownUsers[1].position, 2);
     EXPECT_EQ(users.KnownUsers[1].recordNumber, 1);
 }
@@ -357,27 +357,29 @@ TEST_F(UserList, OpenRefusedShowsTheShareMessage)
         ASSERT_EQ(e.number(), RunErr::PermissionDenied);
     }
     settings.MaxRetries = 2;
-    EXPECT_EQ(LoadKnownUsers(users, settings), -1);
-    ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(QStringLiteral("You must run SHARE.EXE")));
-    EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+    const Result<int16_t> refused = LoadKnownUsers(users, settings);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().text.startsWith(QStringLiteral("You must run SHARE.EXE")));
+    EXPECT_EQ(refused.error().number, RunErr::PermissionDenied);
+    EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "its front shows it";
     EXPECT_FALSE(users.UserListFile.IsOpen());
 }
 
 TEST_F(UserList, MissingServerDirectoryShowsTheFileError)
 {
     settings.ServerDir = QStringLiteral("H:\\NOWHERE\\");
-    EXPECT_EQ(LoadKnownUsers(users, settings), -1);
-    ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_EQ(env.ui()->boxes[0].text,
+    const Result<int16_t> missing = LoadKnownUsers(users, settings);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().text,
               Error(RunErr::PathNotFound) + QStringLiteral("\rH:\\NOWHERE\\LUMETA.LMF"));
+    EXPECT_EQ(missing.error().number, RunErr::PathNotFound);
 }
 
 TEST_F(UserList, SetOwnStatusWritesOnlyTheStatus)
 {
     writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     const QByteArray before = env.readFile(listPath());
     SetOwnStatus(users, settings.MaxRetries, UserInUse);
     QByteArray expected = before;
@@ -392,7 +394,7 @@ TEST_F(UserList, SetOwnStatusLeavesARecordDeletedMeanwhileDeleted)
 {
     writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     // The administrator deletes Smith after the client has read the list.
     QByteArray deleted = env.readFile(listPath());
     deleted[45 + 31] = char(UserDeleted);
@@ -407,7 +409,7 @@ TEST_F(UserList, SetOwnStatusWaitsForAnotherProcessToRelease)
 {
     writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     {
         // Let go after the first refused try: the retry after it finds the record free.
         LockHolder holder([&] {

@@ -205,31 +205,20 @@ TEST(MessageRoutines, FileErrorAddsTheNameForPathErrorsOnly)
     TestEnv env;
     const QString file = QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF");
     for (int n : {52, 53, 64, 75, 76, 70, 61}) {
-        env.ui()->clear();
-        ShowFileErrorMessage(n, file, QStringLiteral("Message Error"));
         const bool withName = n != 70 && n != 61;
-        ASSERT_EQ(env.ui()->boxes.size(), 1);
-        EXPECT_EQ(env.ui()->boxes[0].text,
+        EXPECT_EQ(FileErrorText(n, file),
                   withName ? Error(n) + QStringLiteral("\r") + file : Error(n));
-        EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
-        EXPECT_EQ(env.ui()->boxes[0].flags & MB::IconExclamation, MB::IconExclamation);
-        EXPECT_EQ(env.ui()->events,
-                  QStringList({QStringLiteral("beep"), QStringLiteral("box:Message Error")}));
     }
 }
 
 TEST(MessageRoutines, ShareMessage)
 {
     TestEnv env;
-    ShowShareMessage(QStringLiteral("Peluda"));
-    ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_EQ(env.ui()->boxes[0].text,
+    EXPECT_EQ(ShareMessageText(),
               QStringLiteral("You must run SHARE.EXE before running this application. Please Exit "
                              "the application and Exit Windows and run SHARE.EXE. Do not shell to "
                              "DOS and run SHARE.EXE or you may not be able to run other programs "
                              "until you reboot."));
-    EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Peluda"));
-    EXPECT_EQ(env.ui()->beeps, 1);
 }
 
 TEST(MessageRoutines, StartErrorAdvisesOrNamesTheProgram)
