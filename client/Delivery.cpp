@@ -25,7 +25,8 @@ template <class Step> bool SendStep(const ClientState& state, Step step, SendFai
     int error = 0;
     if (RetryStep(step, state.Settings.MaxRetries, false, error))
         return true;
-    failed.messages.append(Failure{QStringLiteral("Error in trying to send message. Please try later")});
+    failed.messages.append(
+        Failure{QStringLiteral("Error in trying to send message. Please try later")});
     return false;
 }
 
@@ -41,7 +42,8 @@ bool SendLocked(ClientState& state, int n, const QString& record, SendFailure& f
     if (r.status < UserAssigned) {
         failed.messages.append(Failure{QStringLiteral("User ") + StripTrailing(r.name)
                                        + QStringLiteral(" do not exist and may have been deleted")
-                                       + CR + QStringLiteral("Check with the System Administrator")});
+                                       + CR
+                                       + QStringLiteral("Check with the System Administrator")});
         failed.receiverGone = true;
         return false;
     }

@@ -212,7 +212,8 @@ Result<void> ShowMessageInViewer(ClientState& state, const QString& record)
         Journal::Add(entry);
     } catch (const RunError& e) {
         EndUnusedViewer(viewer);
-        return Failure{.text = JournalRefusedText(e), .number = e.number(), .beep = FailureBeep::Yes};
+        return Failure{
+            .text = JournalRefusedText(e), .number = e.number(), .beep = FailureBeep::Yes};
     }
     const Result<Delivery> delivered = DeliverToViewer(viewer, entry.name, record);
     if (!delivered.ok())

@@ -300,7 +300,8 @@ void FetchToJournal(ClientState& state, const FailureReport& report)
                 else if (const Result<void> launched = LaunchViewer(state.Settings, next, viewer);
                          !launched.ok())
                     later.append(launched.error());
-                const Result<void> answered = viewer.Started() ? AwaitViewer(viewer) : Result<void>();
+                const Result<void> answered =
+                    viewer.Started() ? AwaitViewer(viewer) : Result<void>();
                 if (!answered.ok())
                     later.append(answered.error());
                 if (!viewer.Ready()) {
@@ -312,7 +313,8 @@ void FetchToJournal(ClientState& state, const FailureReport& report)
                 // A failed start is reported when its turn comes.
                 StartedViewer next;
                 const int16_t number = ahead.isEmpty() ? viewer.number : ahead.last().number;
-                if (!LaunchViewer(state.Settings, int16_t(number + 1), next).ok() || !next.Started())
+                if (!LaunchViewer(state.Settings, int16_t(number + 1), next).ok()
+                    || !next.Started())
                     break;
                 ahead.append(next);
             }

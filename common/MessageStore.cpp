@@ -252,7 +252,8 @@ Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& setti
         const QString damage = RecordDamage(users.KnownUsers[0], users.KnownUsers[0].position);
         if (!damage.isEmpty()) {
             users.UserListFile.Close();
-            return Failure{damage + CR + QStringLiteral("Please Consult your system Administrator")};
+            return Failure{damage + CR
+                           + QStringLiteral("Please Consult your system Administrator")};
         }
     }
     return users.KnownUserCount;

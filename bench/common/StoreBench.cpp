@@ -231,7 +231,8 @@ void BM_LoadKnownUsers(benchmark::State& state)
 {
     Office office(LargeListUsers);
     for (auto _ : state) {
-        Check(LoadKnownUsers(office.users, office.settings).value_or(-1) == LargeListUsers - 1, "load");
+        Check(LoadKnownUsers(office.users, office.settings).value_or(-1) == LargeListUsers - 1,
+              "load");
         benchmark::DoNotOptimize(office.users.KnownUsers.data());
     }
 }

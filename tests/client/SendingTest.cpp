@@ -367,6 +367,49 @@ TEST_F(Sending, ReceiverListOpensAndClosesFromButtonAndNameField)
 
 // A receiver's record or file that cannot be trusted: the send is refused with a message that
 // says why, after the record is free again, and no file changes.
+// The send shows nothing itself: its failure comes back with each message, its beep, and
+// whether the receiver is gone, for the window and the command line to show.
+TEST(SendingFailures, ComeBackWithTheirMessagesAndShowNoBox)
+{
+    const struct {
+        const char* what;
+        std::function<void(ClientOffice&)> before;
+        QString text;
+        FailureBeep beep;
+        bool receiverGone;
+    } cases[] = {
+        {"receiver deleted", [](ClientOffice& o) { o.setStatus(2, UserDeleted); },
+         QStringLiteral("User Smith do not exist and may have been deleted\r"
+                        "Check with the System Administrator"),
+         FailureBeep::AsItsFront, true},
+        {"message file missing",
+         [](ClientOffice& o) { QFile::remove(o.env.hostPath(o.messagePath(2))); }, QString(),
+         FailureBeep::Yes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientOffice office;
+        auto w = office.openWindow();
+        ASSERT_TRUE(w);
+        c.before(office);
+        office.env.ui()->clear();
+        const Result<DeliveredTo, SendFailure> sent =
+            SendToUser(office.state, 1, QStringLiteral("info@@x@@"));
+        ASSERT_FALSE(sent.ok());
+        ASSERT_EQ(sent.error().messages.size(), 1);
+        const Failure& message = sent.error().messages[0];
+        if (c.text.isEmpty())
+            EXPECT_TRUE(message.text.contains(QStringLiteral("is missing")))
+                << message.text.toStdString();
+        else
+            EXPECT_EQ(message.text, c.text);
+        EXPECT_EQ(message.beep, c.beep);
+        EXPECT_EQ(sent.error().receiverGone, c.receiverGone);
+        EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+        EXPECT_EQ(office.env.ui()->beeps, 0);
+    }
+}
+
 TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
 {
     const struct {

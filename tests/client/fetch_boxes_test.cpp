@@ -130,4 +130,18 @@ TEST(FetchBoxes, ABoxStillOpenIsNotShownAgainByLaterFetches)
     EXPECT_EQ(OpenTexts().size(), 1);
 }
 
+TEST(FetchBoxes, AFetchDoesNotWaitForTheBoxOfDamagedNotes)
+{
+    EnsureApplication();
+    StoreOffice office;
+    RealBoxes boxes;
+    office.env.makeDir(QStringLiteral("C:\\VANTAMSG\\NOTES"));
+    office.env.writeFile(QStringLiteral("C:\\VANTAMSG\\NOTES\\00000099.NOT"), "not a note");
+    FetchToJournal(office.state, OpenErrorBox);
+    ASSERT_EQ(OpenTexts().size(), 1) << OpenTexts().join('|').toStdString();
+    EXPECT_TRUE(OpenTexts()[0].contains(QStringLiteral("kept aside")))
+        << OpenTexts()[0].toStdString();
+    EXPECT_TRUE(boxes.ui->waitedFor.isEmpty()) << boxes.ui->waitedFor.join('|').toStdString();
+}
+
 }  // namespace

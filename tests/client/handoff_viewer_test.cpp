@@ -257,7 +257,9 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
     // A multi-line box may hold its line breaks in its own form.
     EXPECT_EQ(RequestItem("message1", "messbox").replace("\r\n", "\n"), "Call back\nsoon");
 
-    EXPECT_TRUE(ShowMessageInViewer(office.state, "info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@").ok());
+    EXPECT_TRUE(
+        ShowMessageInViewer(office.state, "info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@")
+            .ok());
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message2"); }));
     EXPECT_EQ(RequestItem("message2", "FromField"), "White");
     EXPECT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk"));

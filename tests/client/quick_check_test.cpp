@@ -99,7 +99,8 @@ TEST(QuickCheck, NotesThatWaitedAreFetchedRightAfterTheStartWithTheCheckOnOrOff)
     for (const QStringList& settings : {QStringList(), QStringList{"QuickCheck=0"}}) {
         SCOPED_TRACE(settings.join(' ').toStdString());
         WaitingClient client(settings);
-        ASSERT_EQ(LoadClientUserList(client.office.state).value_or(UserListLoad::OwnUserUnknown), UserListLoad::Loaded);
+        ASSERT_EQ(LoadClientUserList(client.office.state).value_or(UserListLoad::OwnUserUnknown),
+                  UserListLoad::Loaded);
         ASSERT_EQ(client.office.deliver(1, QStringLiteral("waited")), Sent::Ok);
         ASSERT_TRUE(client.open());
         EXPECT_TRUE(WaitUntil([&] { return client.shown() == QStringList{"waited"}; }))

@@ -247,7 +247,8 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
         EXPECT_TRUE(office.state.FetchRunning);
         office.state.MinutesSincePoll = 7;
         const qsizetype started = viewers.started().size();
-        FetchToJournal(office.state, OpenErrorBox);  // with the own record locked by the running pass
+        FetchToJournal(office.state,
+                       OpenErrorBox);  // with the own record locked by the running pass
         EXPECT_EQ(office.state.MinutesSincePoll, 7) << "the nested fetch gave up on the lock";
         EXPECT_EQ(viewers.started().size(), started) << "the nested fetch started a viewer";
     });

@@ -148,7 +148,8 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     SetUserInterface(ui);
     ClientState state;
     ASSERT_TRUE(ReadClientSettings(state).ok());
-    ASSERT_EQ(LoadClientUserList(state).value_or(UserListLoad::OwnUserUnknown), UserListLoad::Loaded);
+    ASSERT_EQ(LoadClientUserList(state).value_or(UserListLoad::OwnUserUnknown),
+              UserListLoad::Loaded);
     ASSERT_EQ(state.Users.KnownUsers[0].recordNumber, Office::John);
     QStringList shown;
     QSet<QString> seen;

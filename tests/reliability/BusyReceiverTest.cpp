@@ -22,8 +22,9 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverWaitsForItsViewers)
     const int16_t victim = office.indexOf(VictimRecord);
     constexpr int Waiting = 12;
     for (int seq = 1; seq <= Waiting; ++seq)
-        ASSERT_EQ(AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq))),
-                  Sent::Ok);
+        ASSERT_EQ(
+            AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq))),
+            Sent::Ok);
 
     // The receiver's viewers answer only once the sender is done (or has given up): the sender
     // sends while the receiver waits for the first of them.
@@ -36,8 +37,8 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverWaitsForItsViewers)
         WriteAll(out, "R");
         while (viewers.started().isEmpty())
             Pause(1000);
-        const Sent result =
-            AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), Waiting + 1)));
+        const Sent result = AsShown(
+            SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), Waiting + 1)));
         QFile(senderDone).open(QIODevice::WriteOnly);
         WriteAll(out, result == Sent::Ok ? "sent\n" : "failed\n");
         return 0;

@@ -81,12 +81,13 @@ void ShapeVictimFile(CrashOffice& office, int read, int readFiller, int unread)
     office.become(QStringLiteral("Sender"));
     const int16_t victim = office.indexOf(VictimRecord);
     for (int seq = 1; seq <= read; ++seq)
-        ASSERT_EQ(
-            AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, readFiller))),
-            Sent::Ok);
+        ASSERT_EQ(AsShown(SendToUser(office.state, victim,
+                                     RecordFor(QStringLiteral("Victim"), seq, readFiller))),
+                  Sent::Ok);
     ASSERT_EQ(FetchAsVictim(office).size(), read);
     for (int seq = 101; seq <= 100 + unread; ++seq)
-        ASSERT_EQ(AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, 100))),
+        ASSERT_EQ(AsShown(SendToUser(office.state, victim,
+                                     RecordFor(QStringLiteral("Victim"), seq, 100))),
                   Sent::Ok);
 }
 
@@ -115,7 +116,7 @@ int SendReportingChanges(int out, CrashOffice& office, int stopAt, int filler)
     BeforeFileChangeForTests = ReportStep;
     WriteAll(out, "R");
     const Sent result = AsShown(SendToUser(office.state, office.indexOf(VictimRecord),
-                                  RecordFor(QStringLiteral("Victim"), InFlight, filler)));
+                                           RecordFor(QStringLiteral("Victim"), InFlight, filler)));
     BeforeFileChangeForTests = nullptr;
     WriteAll(out, result == Sent::Ok ? "sent\n" : "failed\n");
     return 0;
@@ -202,7 +203,7 @@ TEST(Crash, SendersKilledBeforeEachFileChangeOfSendToUserDamageNothing)
 
             office.become(QStringLiteral("Sender"));
             ASSERT_EQ(AsShown(SendToUser(office.state, office.indexOf(VictimRecord),
-                                 RecordFor(QStringLiteral("Victim"), 667))),
+                                         RecordFor(QStringLiteral("Victim"), 667))),
                       Sent::Ok)
                 << office.env.ui()->boxes.value(0).text.toStdString();
             EXPECT_EQ(FetchAsVictim(office), QList<int>{667});
@@ -247,8 +248,8 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
                 office.state.Users.UserListFile.Get(VictimRecord, b);
                 if (UnreadCount(UserRecord::fromBytes(b)) >= 25)
                     ::pause();
-                const Sent result =
-                    AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)));
+                const Sent result = AsShown(
+                    SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)));
                 if (result != Sent::Ok) {
                     const auto& boxes = static_cast<RecordingUi&>(UserInterface()).boxes;
                     WriteAll(out, "failed "
@@ -309,7 +310,8 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
         WriteAll(out, "R");
         for (int16_t k = 1; k <= office.state.Users.KnownUserCount; ++k) {
             if (office.state.Users.KnownUsers[k].recordNumber == VictimRecord)
-                return AsShown(SendToUser(office.state, k, RecordFor(QStringLiteral("Victim"), nextSeq)))
+                return AsShown(SendToUser(office.state, k,
+                                          RecordFor(QStringLiteral("Victim"), nextSeq)))
                                == Sent::Ok
                            ? 0
                            : 3;
@@ -368,8 +370,9 @@ TEST(Crash, ReceiversKilledAtEachStepOfAFetchShowEveryMessageExactlyOnce)
         office.become(QStringLiteral("Sender"));
         const int16_t victim = office.indexOf(VictimRecord);
         for (int seq : all)
-            ASSERT_EQ(AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq))),
-                      Sent::Ok);
+            ASSERT_EQ(
+                AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq))),
+                Sent::Ok);
         const auto others = office.othersThan(VictimRecord);
 
         RunVictim(office, QLatin1String(k.clientStep), QLatin1String(k.viewerStep), {});
@@ -477,8 +480,9 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         office.become(QStringLiteral("Sender"));
         const int16_t victim = office.indexOf(VictimRecord);
         for (int i = 1; i <= c.earlier; ++i)
-            ASSERT_EQ(AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), i))),
-                      Sent::Ok);
+            ASSERT_EQ(
+                AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), i))),
+                Sent::Ok);
         const QByteArray listBefore = CrashOffice::bytes(office.listHost());
         const QByteArray fileBefore = CrashOffice::bytes(office.fileHost(VictimRecord));
         const qint64 limit = c.earlier == 0 ? c.allowed : fileBefore.size() + c.allowed;
@@ -513,8 +517,9 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         EXPECT_EQ(office.damage(VictimRecord), QString());
 
         // Without the limit the same message goes through and the victim gets it, whole.
-        ASSERT_EQ(AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500))),
-                  Sent::Ok);
+        ASSERT_EQ(
+            AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500))),
+            Sent::Ok);
         const QList<int> shown = FetchAsVictim(office);
         QList<int> expected;
         for (int i = 1; i <= c.earlier; ++i)
@@ -577,7 +582,8 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
         ASSERT_EQ(office.record(VictimRecord).writeCount, rec.writeCount);
         ASSERT_EQ(office.damage(VictimRecord), QString());
 
-        ASSERT_EQ(AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 103, 300))),
+        ASSERT_EQ(AsShown(SendToUser(office.state, victim,
+                                     RecordFor(QStringLiteral("Victim"), 103, 300))),
                   Sent::Ok)
             << office.env.ui()->boxes.value(0).text.toStdString();
         EXPECT_EQ(FetchAsVictim(office), (QList<int>{101, 102, 103}));
