@@ -203,9 +203,3 @@ QString StartErrorText(int errorNumber, const QString& programPath)
         text += programPath;
     return text;
 }
-
-void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title)
-{
-    Beep();
-    MsgBox(StartErrorText(errorNumber, programPath), MB::OK | MB::IconExclamation, title);
-}

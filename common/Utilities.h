@@ -74,8 +74,8 @@ QString LockSupportNote(const QString& file);
 // DOS path `path` is not mapped in the environment root (the path's words say only that it is
 // wrong); empty otherwise.
 QString UnmappedDriveNote(const QString& path);
-void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title);
-// The text ShowStartErrorMessage shows, for a caller that shows it later.
+// The message of a program that did not start: the error, and the program for the path errors
+// (advice instead when memory ran out).
 QString StartErrorText(int errorNumber, const QString& programPath);
 
 // Legal characters of a directory name, upper-cased.

@@ -237,15 +237,10 @@ TEST(MessageRoutines, StartErrorAdvisesOrNamesTheProgram)
         {75, QString()},
         {70, QString()},
     };
-    for (const auto& c : cases) {
-        env.ui()->clear();
-        ShowStartErrorMessage(c.n, prog, QStringLiteral("Message Error"));
-        ASSERT_EQ(env.ui()->boxes.size(), 1);
-        EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("While trying to display a message\r")
-                                               + Error(c.n) + QStringLiteral(" encountered.\r")
-                                               + c.tail);
-        EXPECT_EQ(env.ui()->beeps, 1);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(StartErrorText(c.n, prog), QStringLiteral("While trying to display a message\r")
+                                                 + Error(c.n) + QStringLiteral(" encountered.\r")
+                                                 + c.tail);
 }
 
 TEST(WindowPlacement, CentreOnScreenEndsWithTheDefaultPointer)
