@@ -22,8 +22,7 @@ Failure Beeping(const QString& text) { return Failure{.text = text, .beep = Fail
 // within MaxRetries. False once it is exceeded, with the message kept in `failed`.
 template <class Step> bool SendStep(const ClientState& state, Step step, SendFailure& failed)
 {
-    int error = 0;
-    if (RetryStep(step, state.Settings.MaxRetries, false, error))
+    if (RetryStep(step, state.Settings.MaxRetries, false).ok())
         return true;
     failed.messages.append(
         Failure{QStringLiteral("Error in trying to send message. Please try later")});

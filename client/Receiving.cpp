@@ -29,8 +29,7 @@ constexpr int ViewersAhead = 3;
 // One step on the own record, with the retries MaxRetries allows.
 template <class Step> bool WithRetries(const ClientState& state, Step step)
 {
-    int error = 0;
-    return RetryStep(step, state.Settings.MaxRetries, false, error);
+    return RetryStep(step, state.Settings.MaxRetries, false).ok();
 }
 
 // What became of one message handed on under the lock.
@@ -376,11 +375,12 @@ Result<void> PollNewUsersWith(ClientState& state,
 
         QByteArray bytes;
         bool inFile = false;
-        int error = 0;
-        if (!RetryStep([&] { inFile = users.UserListFile.Get(number, bytes); },
-                       state.Settings.MaxRetries, true, error)) {
+        if (const Result<void> got =
+                RetryStep([&] { inFile = users.UserListFile.Get(number, bytes); },
+                          state.Settings.MaxRetries, true);
+            !got.ok()) {
             // Other errors end the poll quietly: the next poll tries the key again.
-            if (error == RunErr::PermissionDenied)
+            if (const int error = got.error().number; error == RunErr::PermissionDenied)
                 return Failure{QStringLiteral("Error encountered while polling new users - ")
                                    + Error(error) + CR + QStringLiteral("Please try again later."),
                                error};

@@ -209,16 +209,16 @@ Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& setti
     // One read of the whole list instead of a read per record; users.UserListFile stays open for
     // the record locks of the run.
     QByteArray list;
-    int error = 0;
-    const bool read = RetryStep(
+    const Result<void> read = RetryStep(
         [&] {
             BinaryFile whole;
             whole.Open(path, Access::Read, Share::Shared);
             list = whole.Read(1, whole.Lof());
         },
-        settings.MaxRetries, true, error);
-    if (!read) {
+        settings.MaxRetries, true);
+    if (!read.ok()) {
         users.UserListFile.Close();
+        const int error = read.error().number;
         return Failure{QStringLiteral("Error encountered on initialisation - ") + Error(error),
                        error};
     }
@@ -283,23 +283,22 @@ void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status)
     const int n = users.KnownUsers.isEmpty() ? -1 : users.KnownUsers[0].recordNumber;
     if (n < 1 || !users.UserListFile.IsOpen())
         return;
+    // The status is a hint for the administrator: a write that fails changes nothing else.
     const int limit = 2 * maxRetries;
-    int error = 0;
-    if (!RetryStep([&] { users.UserListFile.Lock(n); }, limit, false, error))
+    if (!RetryStep([&] { users.UserListFile.Lock(n); }, limit, false).ok())
         return;
     QByteArray bytes;
     bool found = false;
-    if (RetryStep([&] { found = users.UserListFile.Get(n, bytes); }, limit, false, error)
-        && found) {
+    if (RetryStep([&] { found = users.UserListFile.Get(n, bytes); }, limit, false).ok() && found) {
         UserRecord rec = UserRecord::fromBytes(bytes);
         // A user deleted between this client's reading of the list and now stays deleted.
         if (rec.status != UserDeleted) {
             rec.status = status;
             const QByteArray updated = rec.toBytes();
-            RetryStep([&] { users.UserListFile.Put(n, updated); }, limit, false, error);
+            static_cast<void>(RetryStep([&] { users.UserListFile.Put(n, updated); }, limit, false));
         }
     }
-    RetryStep([&] { users.UserListFile.Unlock(n); }, limit, false, error);
+    static_cast<void>(RetryStep([&] { users.UserListFile.Unlock(n); }, limit, false));
 }
 
 StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,

@@ -86,10 +86,11 @@ void BM_FetchFiftyNotes(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         client.ViewerCounter = 0;
+        // The count of notes shown below tells a send that failed.
         for (int n = 1; n <= Notes; ++n)
-            SendToUser(
+            static_cast<void>(SendToUser(
                 client, 0,
-                QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Note %1@@").arg(n));
+                QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Note %1@@").arg(n)));
         state.ResumeTiming();
         FetchToJournal(client, OpenErrorBox);
         state.PauseTiming();
