@@ -55,10 +55,11 @@ bool SendLocked(ClientState& state, int n, const QString& record, SendFailure& f
     }
     int16_t count = NextWriteCount(r.writeCount);
     // The store may start again at slot 1 for a long text; it gives back the count.
-    const StoreResult written = WriteMessageSlot(state.Settings.ServerDir, count, r.messageFile,
-                                                 record, ReceiverCounts{r.writeCount, r.readCount});
-    if (!written) {
-        failed.messages.append(Beeping(written.error));
+    const Result<void> written =
+        WriteMessageSlot(state.Settings.ServerDir, count, r.messageFile, record,
+                         ReceiverCounts{r.writeCount, r.readCount});
+    if (!written.ok()) {
+        failed.messages.append(Beeping(written.error().text));
         return false;
     }
     delivered = {int16_t(n), r.trimmedName(), r.trimmedMessageFile(), count, r.readCount};

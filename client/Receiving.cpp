@@ -90,18 +90,18 @@ QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw, QStri
 Taken TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, const Handoff& show,
                QVector<Failure>& later)
 {
-    QString text;
-    const StoreResult got =
-        ReadMessageSlot(state.Settings.ServerDir, read, r.trimmedMessageFile(), text);
+    const Result<QString, SlotFailure> got =
+        ReadMessageSlot(state.Settings.ServerDir, read, r.trimmedMessageFile());
     const DamagedSlot here{n, read};
-    if (got) {
+    if (got.ok()) {
         state.ReportedSlot = {};
         const NoteSource source{n, r.trimmedMessageFile(), read, r.readCount, true};
-        return text.isEmpty() ? Taken::Out : show(text, source, later);
+        return got.value().isEmpty() ? Taken::Out : show(got.value(), source, later);
     }
-    if (!got.damaged || state.ReportedSlot != here) {
-        state.ReportedSlot = got.damaged ? here : DamagedSlot{};
-        later.append(Beeping(got.error));
+    const SlotFailure& failed = got.error();
+    if (!failed.damaged || state.ReportedSlot != here) {
+        state.ReportedSlot = failed.damaged ? here : DamagedSlot{};
+        later.append(Beeping(failed.text));
         return Taken::Left;
     }
     state.ReportedSlot = {};
@@ -109,7 +109,7 @@ Taken TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, con
                              + QStringLiteral(" could not be read and was taken out.") + CR;
     QString at;
     try {
-        const QString kept = KeepDamagedSlot(r.trimmedMessageFile(), got.raw, at);
+        const QString kept = KeepDamagedSlot(r.trimmedMessageFile(), failed.raw, at);
         later.append(Beeping(takenOut + QStringLiteral("Its bytes are kept in ") + NamedPath(kept)
                              + QLatin1Char('.')));
     } catch (const RunError& e) {

@@ -119,10 +119,11 @@ bool IsOwnName(const UserRecord& r, qsizetype nameLength, const QString& ownName
 const QString SendErrorHeading = QStringLiteral("Error occcurred while trying to send message.");
 const QString ReadErrorHeading = QStringLiteral("Error while reading message.");
 
-StoreResult Failed(const QString& heading, const QString& reason, bool damaged = false)
+// The message of a failed store call, logged as it is made.
+QString FailedText(const QString& heading, const QString& reason)
 {
     qCWarning(LogStore).noquote() << heading << reason;
-    return StoreResult{heading + CR + reason, damaged, {}};
+    return heading + CR + reason;
 }
 
 // The index entry of `slot` and, when it holds positions, the bytes they name as far as the
@@ -301,8 +302,8 @@ void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status)
     static_cast<void>(RetryStep([&] { users.UserListFile.Unlock(n); }, limit, false));
 }
 
-StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
-                             const QString& record, std::optional<ReceiverCounts> receiver)
+Result<void> WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
+                              const QString& record, std::optional<ReceiverCounts> receiver)
 {
     BinaryFile file;
     try {
@@ -361,15 +362,15 @@ StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QSt
         return {};
     } catch (const RunError& e) {
         CloseQuietly(file);
-        return Failed(SendErrorHeading, e.text());
+        return Failure{FailedText(SendErrorHeading, e.text())};
     } catch (const StoreFault& f) {
         CloseQuietly(file);
-        return Failed(SendErrorHeading, f.text);
+        return Failure{FailedText(SendErrorHeading, f.text)};
     }
 }
 
-StoreResult ReadMessageSlot(const QString& serverDir, int16_t slot, const QString& fileName,
-                            QString& record)
+Result<QString, SlotFailure> ReadMessageSlot(const QString& serverDir, int16_t slot,
+                                             const QString& fileName)
 {
     BinaryFile file;
     try {
@@ -388,20 +389,18 @@ StoreResult ReadMessageSlot(const QString& serverDir, int16_t slot, const QStrin
             if (text.size() != end - start || (end == start && end > file.Lof() + 1))
                 throw StoreFault{DamagedIndexText()};
             file.Close();
-            record = FromStored(text);
-            return {};
+            return FromStored(text);
         } catch (const StoreFault& f) {
-            StoreResult damaged = Failed(ReadErrorHeading, f.text, true);
-            damaged.raw = RawSlot(file, slot);
+            SlotFailure damaged{FailedText(ReadErrorHeading, f.text), true, RawSlot(file, slot)};
             CloseQuietly(file);
             return damaged;
         }
     } catch (const RunError& e) {
         CloseQuietly(file);
-        return Failed(ReadErrorHeading, e.text());
+        return SlotFailure{FailedText(ReadErrorHeading, e.text())};
     } catch (const StoreFault& f) {
         CloseQuietly(file);
-        return Failed(ReadErrorHeading, f.text);
+        return SlotFailure{FailedText(ReadErrorHeading, f.text)};
     }
 }
 

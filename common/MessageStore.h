@@ -35,14 +35,12 @@ struct ReceiverCounts {
     int16_t readCount = 0;
 };
 
-// What a store call gave. The store shows nothing: a failed call carries the text of its
-// message box (a heading, CR and the reason), which the caller shows once it holds no lock.
-struct StoreResult {
-    QString error;         // empty when the call succeeded
+// The store shows nothing: a failed call carries the text of its message box (a heading, CR
+// and the reason), which the caller shows once it holds no lock. A failed read says more.
+struct SlotFailure {
+    QString text;
     bool damaged = false;  // the file's content is at fault, not the access to it
     QByteArray raw;        // a damaged slot's index entry and the bytes it names
-    bool ok() const { return error.isEmpty(); }
-    operator bool() const { return ok(); }  // NOLINT(google-explicit-constructor): the old Boolean
 };
 
 // Counts that a writer of this suite can leave: read count 0 to 50, write count 0 to 50 at or
@@ -62,14 +60,14 @@ QString RecordDamage(const UserRecord& r, int position);
 // passes the reader, so the 51st of 51 waiting is refused), when its text would run into the
 // text of an unread message, or when it would leave an unread one as an empty slot. Without
 // them nothing is kept (tools that write a prepared state).
-StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
-                             const QString& record,
-                             std::optional<ReceiverCounts> receiver = std::nullopt);
-// Fails on any error, also for an index entry that is not four digits or points outside the
-// texts (`damaged`, with the slot's raw bytes). An empty text is a slot passed over by an
-// early wrap: the caller takes it out without showing anything.
-StoreResult ReadMessageSlot(const QString& serverDir, int16_t slot, const QString& fileName,
-                            QString& record);
+Result<void> WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
+                              const QString& record,
+                              std::optional<ReceiverCounts> receiver = std::nullopt);
+// The record in `slot`. Fails on any error, also for an index entry that is not four digits or
+// points outside the texts (`damaged`, with the slot's raw bytes). An empty text is a slot
+// passed over by an early wrap: the caller takes it out without showing anything.
+Result<QString, SlotFailure> ReadMessageSlot(const QString& serverDir, int16_t slot,
+                                             const QString& fileName);
 // The slots of the unread messages by the counters, oldest first.
 QVector<int> UnreadSlots(const ReceiverCounts& counts);
 

@@ -77,7 +77,8 @@ void SendThroughStore(Office& office, QByteArray& bytes)
     int16_t count = NextWriteCount(r.writeCount);
     // With the receiver's counters, as a send gives them: the whole index is read.
     Check(WriteMessageSlot(office.settings.ServerDir, count, r.messageFile, Text,
-                           ReceiverCounts{r.writeCount, r.readCount}),
+                           ReceiverCounts{r.writeCount, r.readCount})
+              .ok(),
           "write");
     r.writeCount = count;
     UserListFile.Put(ReceiverRecord, r.toBytes());
@@ -100,7 +101,10 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
         UserListFile.Get(ReceiverRecord, bytes);
         UserRecord r = UserRecord::fromBytes(bytes);
         r.readCount = NextReadCount(r.readCount, r.writeCount);
-        Check(ReadMessageSlot(office.settings.ServerDir, r.readCount, r.messageFile, text), "read");
+        const Result<QString, SlotFailure> read =
+            ReadMessageSlot(office.settings.ServerDir, r.readCount, r.messageFile);
+        Check(read.ok(), "read");
+        text = read.value_or(QString());
         UserListFile.Put(ReceiverRecord, r.toBytes());
         UserListFile.Unlock(ReceiverRecord);
         UserListFile.Sync();

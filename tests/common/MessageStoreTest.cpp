@@ -27,27 +27,27 @@ protected:
     }
     QString listPath() const { return settings.ServerDir + QStringLiteral("LUMETA.LMF"); }
     QByteArray onDisk() const { return env.readFile(messagePath()); }
-    StoreResult write(int16_t count, const QString& text)
+    Result<void> write(int16_t count, const QString& text)
     {
         return WriteMessageSlot(settings.ServerDir, count, MessageFile, text);
     }
     QString read(int16_t slot)
     {
-        QString text = QStringLiteral("<none>");
-        last = ReadMessageSlot(settings.ServerDir, slot, MessageFile, text);
-        return text;
+        last = ReadMessageSlot(settings.ServerDir, slot, MessageFile);
+        return last.ok() ? last.value() : QStringLiteral("<none>");
     }
     // A failed call's text starts with `heading` and gives a reason; the store itself shows
     // nothing.
-    void expectError(const StoreResult& result, const QString& heading)
+    template <class T, class E> void expectError(const Result<T, E>& result, const QString& heading)
     {
-        EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.error.startsWith(heading)) << result.error.toStdString();
-        EXPECT_GT(result.error.size(), heading.size()) << "a reason follows";
+        ASSERT_FALSE(result.ok());
+        const QString& text = result.error().text;
+        EXPECT_TRUE(text.startsWith(heading)) << text.toStdString();
+        EXPECT_GT(text.size(), heading.size()) << "a reason follows";
         EXPECT_TRUE(env.ui()->boxes.isEmpty());
         EXPECT_EQ(env.ui()->beeps, 0);
     }
-    StoreResult last;
+    Result<QString, SlotFailure> last = QString();
     TestEnv env;
     TestOffice office{env,
                       {{QStringLiteral("SMITH"), UserAssigned, MessageFile}},
@@ -71,7 +71,8 @@ TEST_F(Store, FiftyMessagesRoundTrip)
     for (int k = 1; k <= 50; ++k) {
         int16_t count = int16_t(k);
         ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile + QStringLiteral("   "),
-                                     texts[k - 1]))
+                                     texts[k - 1])
+                        .ok())
             << k;
         EXPECT_EQ(count, k);
     }
@@ -89,7 +90,7 @@ TEST_F(Store, FiftyMessagesRoundTrip)
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 
     // After the wrap slot 1 starts at 401 again, over the old texts.
-    ASSERT_TRUE(write(1001, QStringLiteral("new")));
+    ASSERT_TRUE(write(1001, QStringLiteral("new")).ok());
     EXPECT_EQ(read(1), QStringLiteral("new"));
     EXPECT_EQ(onDisk().left(8), Entry(401, 404));
     EXPECT_EQ(read(2), texts[1]);
@@ -107,24 +108,24 @@ TEST_F(Store, FreshFileHasNoSlotTwo)
 TEST_F(Store, MessageLongerThanTheDataAreaIsRefused)
 {
     int16_t count = 1;
-    const StoreResult result =
+    const Result<void> result =
         WriteMessageSlot(settings.ServerDir, count, MessageFile, QString(9599, QLatin1Char('x')));
     expectError(result, SendError);
     EXPECT_EQ(count, 1);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("too long")));
+    EXPECT_TRUE(result.error().text.contains(QStringLiteral("too long")));
     EXPECT_TRUE(onDisk().isEmpty());
 
-    ASSERT_TRUE(write(1, QString(9598, QLatin1Char('x'))));
+    ASSERT_TRUE(write(1, QString(9598, QLatin1Char('x'))).ok());
     EXPECT_EQ(onDisk().left(8), Entry(401, 9999));
 }
 
 TEST_F(Store, MessageThatDoesNotFitBehindTheLastStartsAgainAtSlotOne)
 {
-    ASSERT_TRUE(write(1, QString(3000, QLatin1Char('a'))));
-    ASSERT_TRUE(write(2, QString(3000, QLatin1Char('b'))));
+    ASSERT_TRUE(write(1, QString(3000, QLatin1Char('a'))).ok());
+    ASSERT_TRUE(write(2, QString(3000, QLatin1Char('b'))).ok());
     int16_t count = 3;
     const QString big(5000, QLatin1Char('c'));
-    ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile, big));
+    ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile, big).ok());
     EXPECT_EQ(count, 1001);
     const QByteArray disk = onDisk();
     EXPECT_EQ(disk.left(8), Entry(401, 5401));
@@ -137,7 +138,7 @@ TEST_F(Store, MessageThatDoesNotFitBehindTheLastStartsAgainAtSlotOne)
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 
     // The next message follows the wrapped one.
-    ASSERT_TRUE(write(NextWriteCount(1001), QStringLiteral("next")));
+    ASSERT_TRUE(write(NextWriteCount(1001), QStringLiteral("next")).ok());
     EXPECT_EQ(onDisk().mid(8, 8), Entry(5401, 5405));
 }
 
@@ -166,9 +167,10 @@ TEST_F(Store, DamagedIndexOrShortFileGoesToTheReadError)
         env.writeFile(messagePath(), c.file);
         EXPECT_EQ(read(c.slot), QStringLiteral("<none>")) << c.what;
         expectError(last, ReadError);
-        EXPECT_EQ(last.damaged, c.slot >= 1 && c.slot <= 50) << c.what;
-        if (last.damaged) {
-            EXPECT_EQ(last.raw.left(8), c.file.left(8)) << c.what << ": the raw entry is kept";
+        EXPECT_EQ(last.error().damaged, c.slot >= 1 && c.slot <= 50) << c.what;
+        if (last.error().damaged) {
+            EXPECT_EQ(last.error().raw.left(8), c.file.left(8))
+                << c.what << ": the raw entry is kept";
         }
         EXPECT_EQ(onDisk(), c.file) << c.what;
     }
@@ -186,22 +188,18 @@ TEST_F(Store, BadFileNamesAndMissingFiles)
         expectError(WriteMessageSlot(settings.ServerDir, count, QString::fromLatin1(name),
                                      QStringLiteral("x")),
                     SendError);
-        QString text;
-        expectError(ReadMessageSlot(settings.ServerDir, 1, QString::fromLatin1(name), text),
-                    ReadError);
+        expectError(ReadMessageSlot(settings.ServerDir, 1, QString::fromLatin1(name)), ReadError);
     }
     EXPECT_EQ(env.readFile(listPath()), QByteArray(45, 'L'));
 
     // A missing file is named as missing and not created by the writer.
-    QString text;
-    expectError(ReadMessageSlot(settings.ServerDir, 1, QStringLiteral("None0002.LMI"), text),
-                ReadError);
+    expectError(ReadMessageSlot(settings.ServerDir, 1, QStringLiteral("None0002.LMI")), ReadError);
     int16_t count = 1;
-    const StoreResult written = WriteMessageSlot(
+    const Result<void> written = WriteMessageSlot(
         settings.ServerDir, count, QStringLiteral("None0002.LMI"), QStringLiteral("x"));
     expectError(written, SendError);
-    EXPECT_TRUE(written.error.contains(QStringLiteral("is missing")))
-        << written.error.toStdString();
+    EXPECT_TRUE(written.error().text.contains(QStringLiteral("is missing")))
+        << written.error().text.toStdString();
     EXPECT_FALSE(env.exists(settings.ServerDir + QStringLiteral("Message\\None0002.LMI")));
 }
 
@@ -211,26 +209,27 @@ TEST_F(Store, FileShorterThanItsIndexIsNotWritten)
 {
     const QByteArray shortFile = Entry(401, 900) + QByteArray(392, '0') + QByteArray(100, 'd');
     env.writeFile(messagePath(), shortFile);
-    const StoreResult result = write(2, QStringLiteral("next"));
+    const Result<void> result = write(2, QStringLiteral("next"));
     expectError(result, SendError);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("shorter"))) << result.error.toStdString();
+    EXPECT_TRUE(result.error().text.contains(QStringLiteral("shorter")))
+        << result.error().text.toStdString();
     EXPECT_EQ(onDisk(), shortFile);
 }
 
 TEST_F(Store, MessageFileHeldByAnotherProcess)
 {
-    ASSERT_TRUE(write(1, QStringLiteral("first")));
+    ASSERT_TRUE(write(1, QStringLiteral("first")).ok());
     const QByteArray before = onDisk();
     LockHolder holder([&] {
         static BinaryFile held;
         held.Open(messagePath(), Access::ReadWrite, Share::LockReadWrite);
     });
     ASSERT_TRUE(holder.ok());
-    EXPECT_EQ(write(2, QStringLiteral("second")).error,
+    EXPECT_EQ(write(2, QStringLiteral("second")).error().text,
               SendError + Error(RunErr::PermissionDenied));
     EXPECT_EQ(read(1), QStringLiteral("<none>"));
-    EXPECT_EQ(last.error, ReadError + Error(RunErr::PermissionDenied));
-    EXPECT_FALSE(last.damaged) << "a refused access is no damage";
+    EXPECT_EQ(last.error().text, ReadError + Error(RunErr::PermissionDenied));
+    EXPECT_FALSE(last.error().damaged) << "a refused access is no damage";
     holder.release();
     EXPECT_EQ(onDisk(), before);
 }

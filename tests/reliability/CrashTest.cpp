@@ -567,7 +567,8 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
             int16_t count = NextWriteCount(rec.writeCount);
             ASSERT_TRUE(WriteMessageSlot(office.state.Settings.ServerDir, count,
                                          rec.trimmedMessageFile(), FromStored(halfDone),
-                                         ReceiverCounts{rec.writeCount, rec.readCount}));
+                                         ReceiverCounts{rec.writeCount, rec.readCount})
+                            .ok());
         } else {
             QFile f(office.fileHost(VictimRecord));
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));

@@ -217,5 +217,5 @@ TEST_F(Receiver, WithoutTheReadCountTheWriteIsNotChecked)
 {
     sendAll(1, 50, 100);
     int16_t count = NextWriteCount(w);
-    EXPECT_TRUE(WriteMessageSlot(ServerDir, count, File, Text(51, 250)));
+    EXPECT_TRUE(WriteMessageSlot(ServerDir, count, File, Text(51, 250)).ok());
 }
