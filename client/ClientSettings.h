@@ -25,8 +25,8 @@ Result<void> ReadProgramDir(ClientSettings& settings);
 Result<void> ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile);
 void ReadDisplayConfig(ClientSettings& settings);
 // Writes beep, display and CheckMessage back to "VantaMsg.ini", so the options hold at the next
-// start; false when the file could not be written.
-bool SaveDisplayConfig(const ClientSettings& settings);
+// start; fails when the file could not be written.
+Result<void> SaveDisplayConfig(const ClientSettings& settings);
 
 // The failure of a start whose own user is not (or no longer) in the user list.
 Failure UnknownOwnUser(const ClientState& state);
