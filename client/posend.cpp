@@ -446,6 +446,6 @@ void posend::StartVanta()
         Shell(program + QLatin1Char(' ') + state_.Users.OwnUserTemplate.name, 1);
         QCoreApplication::processEvents();
     } catch (const RunError& e) {
-        ShowClientFailure(Failure{StartErrorText(e.number(), program), e.number()});
+        ShowStartErrorMessage(e.number(), program, MessageErrorTitle);
     }
 }

@@ -163,6 +163,12 @@ QString FileErrorText(int errorNumber, const QString& fileName)
     return text;
 }
 
+void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title)
+{
+    Beep();
+    MsgBox(FileErrorText(errorNumber, fileName), MB::OK | MB::IconExclamation, title);
+}
+
 QString UnmappedDriveNote(const QString& path)
 {
     const QString p = Trim(path);
@@ -193,6 +199,12 @@ QString ShareMessageText(const QString& file)
            + QStringLiteral(" to run other programs until you reboot.") + LockSupportNote(file);
 }
 
+void ShowShareMessage(const QString& title, const QString& file)
+{
+    Beep();
+    MsgBox(ShareMessageText(file), MB::OK | MB::IconExclamation, title);
+}
+
 QString StartErrorText(int errorNumber, const QString& programPath)
 {
     QString text = QStringLiteral("While trying to display a message") + CR + Error(errorNumber)
@@ -202,4 +214,10 @@ QString StartErrorText(int errorNumber, const QString& programPath)
     else if (OneOf(errorNumber, {52, 53, 64, 76}))
         text += programPath;
     return text;
+}
+
+void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title)
+{
+    Beep();
+    MsgBox(StartErrorText(errorNumber, programPath), MB::OK | MB::IconExclamation, title);
 }

@@ -62,11 +62,15 @@ template <class Step> Result<void> RetryStep(Step step, int limit, bool onlyLock
         }
     }
 }
-// The message of a file error: the error's words, and the file's name for the path errors. A
-// refused lock (70) on a share without lock support gets LockSupportNote's line.
+// The three message boxes below are for the windows and command lines; a routine returns their
+// texts as its failure instead.
+// A refused lock (70) on a share without lock support gets LockSupportNote's line.
+void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title);
+// The text ShowFileErrorMessage shows, for a caller that returns it as its failure.
 QString FileErrorText(int errorNumber, const QString& fileName);
-// The message that the share refuses record locks (SHARE.EXE); with `file`, the line of
-// LockSupportNote follows the text.
+// With `file`, the line of LockSupportNote follows the text.
+void ShowShareMessage(const QString& title, const QString& file = {});
+// The text ShowShareMessage shows.
 QString ShareMessageText(const QString& file = {});
 // A carriage return and a line naming the cause when the share holding `file` has no record
 // locks (no retry helps then); empty otherwise.
@@ -75,8 +79,8 @@ QString LockSupportNote(const QString& file);
 // DOS path `path` is not mapped in the environment root (the path's words say only that it is
 // wrong); empty otherwise.
 QString UnmappedDriveNote(const QString& path);
-// The message of a program that did not start: the error, and the program for the path errors
-// (advice instead when memory ran out).
+void ShowStartErrorMessage(int errorNumber, const QString& programPath, const QString& title);
+// The text ShowStartErrorMessage shows, for a caller that shows it later.
 QString StartErrorText(int errorNumber, const QString& programPath);
 
 // Legal characters of a directory name, upper-cased.

@@ -206,20 +206,31 @@ TEST(MessageRoutines, FileErrorAddsTheNameForPathErrorsOnly)
     TestEnv env;
     const QString file = QStringLiteral("H:\\VANTAMSG\\LUMETA.LMF");
     for (int n : {52, 53, 64, 75, 76, 70, 61}) {
+        env.ui()->clear();
+        ShowFileErrorMessage(n, file, QStringLiteral("Message Error"));
         const bool withName = n != 70 && n != 61;
-        EXPECT_EQ(FileErrorText(n, file),
+        ASSERT_EQ(env.ui()->boxes.size(), 1);
+        EXPECT_EQ(env.ui()->boxes[0].text,
                   withName ? Error(n) + QStringLiteral("\r") + file : Error(n));
+        EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+        EXPECT_EQ(env.ui()->boxes[0].flags & MB::IconExclamation, MB::IconExclamation);
+        EXPECT_EQ(env.ui()->events,
+                  QStringList({QStringLiteral("beep"), QStringLiteral("box:Message Error")}));
     }
 }
 
 TEST(MessageRoutines, ShareMessage)
 {
     TestEnv env;
-    EXPECT_EQ(ShareMessageText(),
+    ShowShareMessage(QStringLiteral("Peluda"));
+    ASSERT_EQ(env.ui()->boxes.size(), 1);
+    EXPECT_EQ(env.ui()->boxes[0].text,
               QStringLiteral("You must run SHARE.EXE before running this application. Please Exit "
                              "the application and Exit Windows and run SHARE.EXE. Do not shell to "
                              "DOS and run SHARE.EXE or you may not be able to run other programs "
                              "until you reboot."));
+    EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Peluda"));
+    EXPECT_EQ(env.ui()->beeps, 1);
 }
 
 TEST(MessageRoutines, StartErrorAdvisesOrNamesTheProgram)
@@ -238,10 +249,15 @@ TEST(MessageRoutines, StartErrorAdvisesOrNamesTheProgram)
         {75, QString()},
         {70, QString()},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(StartErrorText(c.n, prog), QStringLiteral("While trying to display a message\r")
-                                                 + Error(c.n) + QStringLiteral(" encountered.\r")
-                                                 + c.tail);
+    for (const auto& c : cases) {
+        env.ui()->clear();
+        ShowStartErrorMessage(c.n, prog, QStringLiteral("Message Error"));
+        ASSERT_EQ(env.ui()->boxes.size(), 1);
+        EXPECT_EQ(env.ui()->boxes[0].text, QStringLiteral("While trying to display a message\r")
+                                               + Error(c.n) + QStringLiteral(" encountered.\r")
+                                               + c.tail);
+        EXPECT_EQ(env.ui()->beeps, 1);
+    }
 }
 
 TEST(WindowPlacement, CentreOnScreenEndsWithTheDefaultPointer)
