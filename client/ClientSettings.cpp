@@ -1,7 +1,6 @@
 #include "client/ClientSettings.h"
 
 #include "client/ClientState.h"
-#include "client/ErrorBoxes.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
@@ -54,14 +53,16 @@ Result<void> ReadClientSettings(ClientState& state)
     return {};
 }
 
-UserListLoad LoadClientUserList(ClientState& state)
+Result<UserListLoad> LoadClientUserList(ClientState& state)
 {
     KnownUserList& users = state.Users;
-    users.KnownUserCount = LoadKnownUsers(users, state.Settings);
-    if (users.KnownUserCount < 0) {
+    const Result<int16_t> loaded = LoadKnownUsers(users, state.Settings);
+    if (!loaded.ok()) {
+        users.KnownUserCount = -1;
         users.UserListFile.Close();
-        return UserListLoad::Failed;
+        return loaded.error();
     }
+    users.KnownUserCount = loaded.value();
     if (users.KnownUsers[0].recordNumber == -1) {
         users.UserListFile.Close();
         return UserListLoad::OwnUserUnknown;
@@ -172,15 +173,19 @@ void ReadDisplayConfig(ClientSettings& settings)
     settings.QuickCheckSeconds = ReadQuickCheckSeconds(file);
 }
 
-bool SaveDisplayConfig(const ClientSettings& settings)
+Result<void> SaveDisplayConfig(const ClientSettings& settings)
 {
     const QString file = WorkstationConfigPath(settings);
     auto write = [&file](const QString& key, int16_t value) {
         return WritePrivateProfileString(DisplaySection, key, QString::number(value), file);
     };
-    return write(BeepKey, settings.BeepOnReceipt ? True : False)
-           && write(DisplayKey, settings.DisplayOnReceipt ? True : False)
-           && write(CheckKey, settings.CheckInterval);
+    if (write(BeepKey, settings.BeepOnReceipt ? True : False)
+        && write(DisplayKey, settings.DisplayOnReceipt ? True : False)
+        && write(CheckKey, settings.CheckInterval))
+        return {};
+    return Failure{
+        QStringLiteral("The options hold until the client ends: they could not be saved in ")
+        + settings.ProgramDir + QLatin1String(WorkstationConfigFile)};
 }
 
 Failure UnknownOwnUser(const ClientState& state)

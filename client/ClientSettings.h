@@ -13,11 +13,11 @@ struct ClientState;
 // A failure ends the program; its text and title are the box's (ShowClientFailure).
 Result<void> ReadClientSettings(ClientState& state);
 
-enum class UserListLoad { Loaded, Failed, OwnUserUnknown };
+enum class UserListLoad { Loaded, OwnUserUnknown };
 // Loads the user list for the settings' user, as the window's load and the command line need
-// it: Loaded leaves the user list file open; otherwise it is closed again. Failed comes after
-// the user list's own message; for OwnUserUnknown the caller shows UnknownOwnUser.
-UserListLoad LoadClientUserList(ClientState& state);
+// it: Loaded leaves the user list file open; otherwise it is closed again. Fails with the user
+// list's own message (ShowClientFailure); for OwnUserUnknown the caller shows UnknownOwnUser.
+Result<UserListLoad> LoadClientUserList(ClientState& state);
 
 // The readers, in the order StartClient calls them; a failure ends the program.
 void ReadUserNameArgument(ClientSettings& settings);
@@ -25,8 +25,8 @@ Result<void> ReadProgramDir(ClientSettings& settings);
 Result<void> ReadWorkstationConfig(ClientSettings& settings, const QString& checkFile);
 void ReadDisplayConfig(ClientSettings& settings);
 // Writes beep, display and CheckMessage back to "VantaMsg.ini", so the options hold at the next
-// start; false when the file could not be written.
-bool SaveDisplayConfig(const ClientSettings& settings);
+// start; fails when the file could not be written.
+Result<void> SaveDisplayConfig(const ClientSettings& settings);
 
 // The failure of a start whose own user is not (or no longer) in the user list.
 Failure UnknownOwnUser(const ClientState& state);

@@ -59,10 +59,12 @@ bool LoadWorkstation(ClientState& state)
         ShowClientFailure(read.error());
         return false;
     }
-    const UserListLoad loaded = LoadClientUserList(state);
-    if (loaded == UserListLoad::OwnUserUnknown)
+    const Result<UserListLoad> loaded = LoadClientUserList(state);
+    if (!loaded.ok())
+        ShowClientFailure(loaded.error());
+    else if (loaded.value() == UserListLoad::OwnUserUnknown)
         ShowClientFailure(UnknownOwnUser(state));
-    return loaded == UserListLoad::Loaded;
+    return loaded.ok() && loaded.value() == UserListLoad::Loaded;
 }
 
 QString ComparableName(const QString& name) { return UCase(Trim(name)); }
@@ -213,18 +215,20 @@ int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o
     const MessageFields f = FieldsFor(state.Users.KnownUsers[receiver].name, o, text);
     const QString name = RTrim(f.to);
     if (const Result<void> kept = FieldsKeepTheirPlaces(f); !kept.ok()) {
-        ShowErrorBox({kept.error().text});
+        ShowErrorBox(kept.error());
         return Refuse(QStringLiteral("the message was not sent to ") + name + QLatin1Char('.'));
     }
     // A note to the own user is stored too: a script has no window to show it in, and the
     // running client fetches it like any other.
-    DeliveredTo delivered;
-    if (SendToUser(state, int16_t(receiver), JoinMessageRecord(f), &delivered) != SendOk) {
+    const Result<DeliveredTo, SendFailure> sent =
+        SendToUser(state, int16_t(receiver), JoinMessageRecord(f));
+    if (!sent.ok()) {
+        ShowErrorBoxes(sent.error().messages);
         Print(stderr, QStringLiteral("Send Error - ") + name);
         return Refused;
     }
     Print(stdout, QStringLiteral("Message Sent - ") + name);
-    History::RecordSent(state.Settings, JoinMessageRecord(f), delivered);
+    History::RecordSent(state.Settings, JoinMessageRecord(f), sent.value());
     return Done;
 }
 

@@ -1,7 +1,6 @@
 #include "client/Delivery.h"
 
 #include "client/ClientState.h"
-#include "client/ErrorBoxes.h"
 #include "client/ReplacedShare.h"
 #include "common/Config.h"
 #include "common/Constants.h"
@@ -16,69 +15,71 @@ using namespace platform;
 
 namespace {
 
+// A message of the send whose box comes after a beep.
+Failure Beeping(const QString& text) { return Failure{.text = text, .beep = FailureBeep::Yes}; }
+
 // Runs one file step of a send, repeating it after a short pause while the error count stays
-// within MaxRetries. False once it is exceeded, with the message kept in `later`.
-template <class Step> bool SendStep(const ClientState& state, Step step, ErrorBoxes& later)
+// within MaxRetries. False once it is exceeded, with the message kept in `failed`.
+template <class Step> bool SendStep(const ClientState& state, Step step, SendFailure& failed)
 {
-    int error = 0;
-    if (RetryStep(step, state.Settings.MaxRetries, false, error))
+    if (RetryStep(step, state.Settings.MaxRetries, false).ok())
         return true;
-    later.append({QStringLiteral("Error in trying to send message. Please try later"), false});
+    failed.messages.append(
+        Failure{QStringLiteral("Error in trying to send message. Please try later")});
     return false;
 }
 
-// The send under the lock of the receiver's record `n`; its messages go to `later`.
-SendResult SendLocked(ClientState& state, int n, const QString& record, ErrorBoxes& later,
-                      DeliveredTo& delivered)
+// The send under the lock of the receiver's record `n`; false with its messages in `failed`.
+bool SendLocked(ClientState& state, int n, const QString& record, SendFailure& failed,
+                DeliveredTo& delivered)
 {
     QByteArray bytes;
     if (!SendStep(
-            state, [&] { state.Users.UserListFile.Get(n, bytes); }, later))
-        return SendFailed;
+            state, [&] { state.Users.UserListFile.Get(n, bytes); }, failed))
+        return false;
     UserRecord r = UserRecord::fromBytes(bytes);
     if (r.status < UserAssigned) {
-        later.append({QStringLiteral("User ") + StripTrailing(r.name)
-                          + QStringLiteral(" do not exist and may have been deleted") + CR
-                          + QStringLiteral("Check with the System Administrator"),
-                      false});
-        return SendUserGone;
+        failed.messages.append(Failure{QStringLiteral("User ") + StripTrailing(r.name)
+                                       + QStringLiteral(" do not exist and may have been deleted")
+                                       + CR
+                                       + QStringLiteral("Check with the System Administrator")});
+        failed.receiverGone = true;
+        return false;
     }
     // A record that is not what it claims would deliver into another user's file, or into one
     // that its reader never takes from.
     const QString damage = RecordDamage(r, n);
     if (!damage.isEmpty()) {
-        later.append({damage + CR + QStringLiteral("The message was not sent."), true});
-        return SendFailed;
+        failed.messages.append(Beeping(damage + CR + QStringLiteral("The message was not sent.")));
+        return false;
     }
     int16_t count = NextWriteCount(r.writeCount);
     // The store may start again at slot 1 for a long text; it gives back the count.
-    const StoreResult written = WriteMessageSlot(state.Settings.ServerDir, count, r.messageFile,
-                                                 record, ReceiverCounts{r.writeCount, r.readCount});
-    if (!written) {
-        later.append({written.error, true});
-        return SendFailed;
+    const Result<void> written =
+        WriteMessageSlot(state.Settings.ServerDir, count, r.messageFile, record,
+                         ReceiverCounts{r.writeCount, r.readCount});
+    if (!written.ok()) {
+        failed.messages.append(Beeping(written.error().text));
+        return false;
     }
     delivered = {int16_t(n), r.trimmedName(), r.trimmedMessageFile(), count, r.readCount};
     r.writeCount = count;
     const QByteArray updated = r.toBytes();
     return SendStep(
-               state, [&] { state.Users.UserListFile.Put(n, updated); }, later)
-               ? SendOk
-               : SendFailed;
+        state, [&] { state.Users.UserListFile.Put(n, updated); }, failed);
 }
 
 // The stored count on the disk: only then may the send say "Message Sent". A failed sync is
 // not tried again, since a second one would not report that the data was lost.
-bool CountKept(ClientState& state, ErrorBoxes& later)
+bool CountKept(ClientState& state, SendFailure& failed)
 {
     try {
         state.Users.UserListFile.Sync();
         return true;
     } catch (const RunError& e) {
-        later.append({QStringLiteral("Error in trying to send message. The server did not "
-                                     "confirm that it was stored.")
-                          + CR + e.text(),
-                      true});
+        failed.messages.append(Beeping(QStringLiteral("Error in trying to send message. The "
+                                                      "server did not confirm that it was stored.")
+                                       + CR + e.text()));
         return false;
     }
 }
@@ -106,8 +107,8 @@ Result<void> FieldsKeepTheirPlaces(const MessageFields& f, const QStringList& fi
                    + QStringLiteral("The message was not sent.")};
 }
 
-SendResult SendToUser(ClientState& state, int16_t receiver, const QString& record,
-                      DeliveredTo* delivered)
+Result<DeliveredTo, SendFailure> SendToUser(ClientState& state, int16_t receiver,
+                                            const QString& record)
 {
     DeliveredTo where;
     FollowReplacedUserList(state);
@@ -115,29 +116,28 @@ SendResult SendToUser(ClientState& state, int16_t receiver, const QString& recor
     UserInterface().SetMousePointer(Pointer::Hourglass);
     const UserRecord& known = users.KnownUsers[receiver];
     const int n = known.recordNumber;
-    SendResult result = SendFailed;
-    ErrorBoxes later;
+    bool sent = false;
+    SendFailure failed;
     if (known.position != 0 && known.position != n) {
-        later.append(
-            {RecordDamage(known, known.position) + CR + QStringLiteral("The message was not sent."),
-             true});
+        failed.messages.append(Beeping(RecordDamage(known, known.position) + CR
+                                       + QStringLiteral("The message was not sent.")));
     } else if (SendStep(
-                   state, [&] { state.Users.UserListFile.Lock(n); }, later)) {
-        result = SendLocked(state, n, record, later, where);
+                   state, [&] { state.Users.UserListFile.Lock(n); }, failed)) {
+        sent = SendLocked(state, n, record, failed, where);
         if (!SendStep(
-                state, [&] { state.Users.UserListFile.Unlock(n); }, later))
-            result = SendFailed;
+                state, [&] { state.Users.UserListFile.Unlock(n); }, failed)) {
+            sent = false;
+            failed.receiverGone = false;  // a failed unlock makes it a plain failed send
+        }
         // With the record free: the message's bytes are on the disk already.
-        if (result == SendOk && !CountKept(state, later))
-            result = SendFailed;
+        if (sent && !CountKept(state, failed))
+            sent = false;
     }
     UserInterface().SetMousePointer(Pointer::Default);
-    if (result == SendOk && delivered)
-        *delivered = where;
-    if (result == SendOk)
-        qCDebug(LogSend).noquote() << "stored for" << RTrim(known.name);
-    else
+    if (!sent) {
         qCWarning(LogSend).noquote() << "send to" << RTrim(known.name) << "refused";
-    ShowErrorBoxes(later);
-    return result;
+        return failed;
+    }
+    qCDebug(LogSend).noquote() << "stored for" << RTrim(known.name);
+    return where;
 }

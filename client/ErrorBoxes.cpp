@@ -5,34 +5,36 @@
 
 using namespace platform;
 
-void ShowErrorBox(const ErrorBox& box)
+namespace {
+QString TitleOf(const Failure& failure)
 {
-    if (box.beep)
+    return failure.title.isEmpty() ? QString(MessageErrorTitle) : failure.title;
+}
+}
+
+void ShowErrorBox(const Failure& failure)
+{
+    if (failure.beep == FailureBeep::Yes)
         Beep();
-    MsgBox(box.text, MB::OK | MB::IconExclamation, MessageErrorTitle);
+    MsgBox(failure.text, MB::OK | MB::IconExclamation, TitleOf(failure));
+}
+
+void ShowErrorBoxes(const QVector<Failure>& failures)
+{
+    for (const Failure& failure : failures)
+        ShowErrorBox(failure);
 }
 
 void ShowClientFailure(const Failure& failure)
 {
-    Beep();
-    MsgBox(failure.text, MB::OK | MB::IconExclamation,
-           failure.title.isEmpty() ? MessageErrorTitle : failure.title);
-}
-
-void ShowErrorBoxes(const ErrorBoxes& boxes)
-{
-    for (const ErrorBox& box : boxes)
-        ShowErrorBox(box);
-}
-
-void OpenErrorBox(const ErrorBox& box)
-{
-    if (OpenMsgBox(box.text, MB::OK | MB::IconExclamation, MessageErrorTitle) && box.beep)
+    if (failure.beep != FailureBeep::No)
         Beep();
+    MsgBox(failure.text, MB::OK | MB::IconExclamation, TitleOf(failure));
 }
 
-void OpenErrorBoxes(const ErrorBoxes& boxes)
+void OpenErrorBox(const Failure& failure)
 {
-    for (const ErrorBox& box : boxes)
-        OpenErrorBox(box);
+    if (OpenMsgBox(failure.text, MB::OK | MB::IconExclamation, TitleOf(failure))
+        && failure.beep == FailureBeep::Yes)
+        Beep();
 }

@@ -1,7 +1,6 @@
 #include "client/NoteDelivery.h"
 
 #include "client/ClientState.h"
-#include "client/ErrorBoxes.h"
 #include "common/Config.h"
 #include "common/ViewerContract.h"
 #include "platform/bus/Dde.h"
@@ -41,7 +40,7 @@ void MarkSettled(const QString& name)
 // has closed it since the scan. A closing viewer removes the entry before its partner and lets
 // go of the hold last, so an entry found unheld and then still there was never closed; the new
 // viewer checks the same under the hold that shows the note, and refuses it otherwise.
-void Offer(ClientState& state, const NoteEntry& entry)
+void Offer(ClientState& state, const NoteEntry& entry, const FailureReport& report)
 {
     if (Journal::IsShown(entry.name) || !Journal::Exists(entry.name))
         return;
@@ -58,24 +57,29 @@ void Offer(ClientState& state, const NoteEntry& entry)
         }
     }
     StartedViewer viewer;
-    if (!StartViewer(state.Settings, entry.noteNumber, viewer, nullptr))
+    if (const Result<void> started = StartViewer(state.Settings, entry.noteNumber, viewer);
+        !started.ok()) {
+        report(started.error());
+        return;
+    }
+    if (!viewer.Ready())
         return;
     AtStep("reoffer-before");
-    switch (DeliverToViewer(viewer, entry.name, entry.record, nullptr)) {
-    case Delivery::Shown:
+    const Result<Delivery> delivered = DeliverToViewer(viewer, entry.name, entry.record);
+    if (!delivered.ok())
+        report(delivered.error());  // offered again at the next fetch
+    else if (delivered.value() == Delivery::NotTaken)
+        EndUnusedViewer(viewer);
+    else
         qCInfo(LogHandoff).noquote()
             << "note" << entry.name << "shown again in viewer" << viewer.pid;
-        break;
-    case Delivery::NotTaken: EndUnusedViewer(viewer); break;
-    case Delivery::Failed: break;  // offered again at the next fetch
-    }
 }
 
 // Every entry no viewer holds, each checked again when its turn comes.
-void OfferUnshown(ClientState& state, const JournalScan& scan)
+void OfferUnshown(ClientState& state, const JournalScan& scan, const FailureReport& report)
 {
     for (const NoteEntry& e : scan.entries)
-        Offer(state, e);
+        Offer(state, e, report);
 }
 
 }  // namespace
@@ -99,23 +103,19 @@ QString JournalRefusedText(const RunError& e)
            + (e.detail().isEmpty() ? QString() : CR + e.detail());
 }
 
-namespace {
-// Reports the damaged files a scan put aside, in one box.
-void ReportKeptAside(const JournalScan& scan)
+Result<void> NothingKeptAside(const JournalScan& scan)
 {
-    if (!scan.keptAside.isEmpty())
-        ShowErrorBox({QStringLiteral("Notes kept on this workstation could not be read. They are "
-                                     "kept aside for inspection:")
-                          + CR + scan.keptAside.join(CR),
-                      true});
-}
+    if (scan.keptAside.isEmpty())
+        return {};
+    return Failure{.text = QStringLiteral("Notes kept on this workstation could not be read. They "
+                                          "are kept aside for inspection:")
+                           + CR + scan.keptAside.join(CR),
+                   .beep = FailureBeep::Yes};
 }
 
-void ReopenJournalNotes(ClientState& state)
+void ReopenJournalNotes(ClientState& state, const JournalScan& scan, const FailureReport& report)
 {
     QList<NoteEntry>& Pending = state.Notes.Pending;
-    const JournalScan scan = Journal::Scan();
-    ReportKeptAside(scan);
     Pending.clear();
     int16_t highest = state.ViewerCounter;
     for (const NoteEntry& e : scan.entries) {
@@ -124,19 +124,20 @@ void ReopenJournalNotes(ClientState& state)
         highest = std::max(highest, e.noteNumber);
     }
     state.ViewerCounter = highest;
-    OfferUnshown(state, scan);
+    OfferUnshown(state, scan, report);
 }
 
-void OfferUndeliveredNotes(ClientState& state)
+void OfferUndeliveredNotes(ClientState& state, const FailureReport& report)
 {
     // Every entry no viewer holds: a delivery that failed, a viewer that died meanwhile.
     const JournalScan scan = Journal::Scan();
-    ReportKeptAside(scan);
-    OfferUnshown(state, scan);
+    if (const Result<void> read = NothingKeptAside(scan); !read.ok())
+        report(read.error());
+    OfferUnshown(state, scan, report);
 }
 
 bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source,
-                       StartedViewer& viewer, ErrorBoxes& later)
+                       StartedViewer& viewer, QVector<Failure>& later)
 {
     NotesInHand& notes = state.Notes;
     QList<NoteEntry>& Pending = notes.Pending;
@@ -155,14 +156,17 @@ bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource
         Journal::Add(entry);
     } catch (const RunError& e) {
         qCWarning(LogReceive).noquote() << "message left in the store:" << e.text();
-        later.append({JournalRefusedText(e), true});
+        later.append(Failure{.text = JournalRefusedText(e), .beep = FailureBeep::Yes});
         return false;
     }
     JustJournalled = entry.name;
     Pending.append(entry);
     AtStep("journal-after");
     // A delivery that failed leaves the entry to the next fetch, which offers it again.
-    if (DeliverToViewer(viewer, entry.name, text, &later) == Delivery::NotTaken)
+    const Result<Delivery> delivered = DeliverToViewer(viewer, entry.name, text);
+    if (!delivered.ok())
+        later.append(delivered.error());
+    else if (delivered.value() == Delivery::NotTaken)
         EndUnusedViewer(viewer);
     viewer = {};
     AtStep("deliver-after");
@@ -191,23 +195,27 @@ void SettleBefore(ClientState& state, const NoteSource& current)
     }
 }
 
-bool ShowMessageInViewer(ClientState& state, const QString& record)
+Result<void> ShowMessageInViewer(ClientState& state, const QString& record)
 {
     state.ViewerCounter = int16_t(state.ViewerCounter + 1);
     StartedViewer viewer;
-    if (!StartViewer(state.Settings, state.ViewerCounter, viewer, nullptr))
-        return false;
+    if (const Result<void> started = StartViewer(state.Settings, state.ViewerCounter, viewer);
+        !started.ok() || !viewer.Ready())
+        return started;
     NoteEntry entry = NewNoteEntry(state, viewer, record, NoteSource{});
     try {
         Journal::Add(entry);
     } catch (const RunError& e) {
         EndUnusedViewer(viewer);
-        ShowErrorBox({JournalRefusedText(e), true});
-        return false;
+        return Failure{
+            .text = JournalRefusedText(e), .number = e.number(), .beep = FailureBeep::Yes};
     }
-    if (DeliverToViewer(viewer, entry.name, record, nullptr) == Delivery::NotTaken)
+    const Result<Delivery> delivered = DeliverToViewer(viewer, entry.name, record);
+    if (!delivered.ok())
+        return delivered.error();
+    if (delivered.value() == Delivery::NotTaken)
         EndUnusedViewer(viewer);
-    return true;
+    return {};
 }
 
 int OpenNoteCount() { return Journal::Count(); }

@@ -3,11 +3,13 @@
 // store lets it go, to the viewer this client started, and comes back at the next start while
 // no viewer holds it.
 #include "client/ClientSettings.h"  // NotifyOnReceipt
-#include "client/ErrorBoxes.h"
 #include "client/ViewerHandoff.h"
 #include "common/NoteJournal.h"
+#include "common/Result.h"
 
 #include <QString>
+#include <QVector>
+#include <functional>
 
 namespace platform {
 class RunError;
@@ -19,22 +21,29 @@ NoteEntry NewNoteEntry(const ClientState& state, const StartedViewer& viewer, co
 // The box of a message that could not be journalled (and so stays in the store).
 QString JournalRefusedText(const platform::RunError& e);
 
-// At the client's start: every entry no viewer holds is shown again under its own number (new
-// notes then number on after the highest); damaged files are reported in one box, kept aside.
-void ReopenJournalNotes(ClientState& state);
+// Fails when `scan` kept damaged files aside: one message names them all.
+Result<void> NothingKeptAside(const JournalScan& scan);
+// At the client's start, with the journal as `scan` found it (its damaged files reported
+// before): every entry no viewer holds is shown again under its own number (new notes then
+// number on after the highest). The failures of the hand-offs go to `report`.
+void ReopenJournalNotes(ClientState& state, const JournalScan& scan, const FailureReport& report);
 // At each fetch: every entry no viewer holds (a delivery that failed, a viewer that died) is
-// offered again. An entry the person closes meanwhile is never shown again.
-void OfferUndeliveredNotes(ClientState& state);
+// offered again. An entry the person closes meanwhile is never shown again. Damaged files
+// kept aside (NothingKeptAside) and the failures of the hand-offs go to `report`.
+void OfferUndeliveredNotes(ClientState& state, const FailureReport& report);
 
 // Under the own record's lock, for the message `text` read from `source`: true when it may be
 // taken out of the store: journalled already by a fetch cut short (only moved on), or
-// journalled now and handed to `viewer` (which is used up). False (after its box, in `later`)
-// when it could not be journalled.
+// journalled now and handed to `viewer` (which is used up; a failed hand-off leaves the entry
+// to the next fetch). False when it could not be journalled. Its failures go to `later`, for
+// the fetch to report once the record is free.
 bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource& source,
-                       StartedViewer& viewer, ErrorBoxes& later);
+                       StartedViewer& viewer, QVector<Failure>& later);
 // A message that does not come from the store (sent to oneself): the next note number, a
-// started viewer, a journal entry, the delivery. False (after its box) when it is not shown.
-bool ShowMessageInViewer(ClientState& state, const QString& record);
+// started viewer, a journal entry, the delivery. Fails when it could not be journalled or
+// handed to its viewer (a journalled one is then offered again at the next fetch); once the
+// session ends it is not shown, and nothing fails.
+Result<void> ShowMessageInViewer(ClientState& state, const QString& record);
 // After the read count was written back: the entry of the last message is no longer pending.
 void SettleJournalledMessage(ClientState& state);
 // The own record's read count as last read: entries pending from before it are settled.

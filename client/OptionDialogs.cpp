@@ -1,16 +1,10 @@
 #include "client/OptionDialogs.h"
 
 #include "client/ClientSettings.h"
-#include "common/Config.h"
-#include "common/Constants.h"
-#include "platform/runtime/Ui.h"
-
-using namespace platform;
+#include "client/ErrorBoxes.h"
 
 void SaveOptions(const ClientSettings& settings)
 {
-    if (!SaveDisplayConfig(settings))
-        MsgBox(QStringLiteral("The options hold until the client ends: they could not be saved in ")
-                   + settings.ProgramDir + QLatin1String(WorkstationConfigFile),
-               MB::OK | MB::IconExclamation, MessageErrorTitle);
+    if (const Result<void> saved = SaveDisplayConfig(settings); !saved.ok())
+        ShowErrorBox(saved.error());
 }

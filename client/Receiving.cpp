@@ -1,7 +1,6 @@
 #include "client/Receiving.h"
 
 #include "client/ClientState.h"
-#include "client/ErrorBoxes.h"
 #include "client/NoteDelivery.h"
 #include "client/ReplacedShare.h"
 #include "client/ViewerHandoff.h"
@@ -17,7 +16,6 @@
 #include "platform/runtime/RunError.h"
 #include "platform/runtime/Seams.h"
 #include "platform/runtime/Text.h"
-#include "platform/runtime/Ui.h"
 #include "platform/gui/SessionEnd.h"
 
 #include <algorithm>
@@ -32,8 +30,7 @@ constexpr int ViewersAhead = 3;
 // One step on the own record, with the retries MaxRetries allows.
 template <class Step> bool WithRetries(const ClientState& state, Step step)
 {
-    int error = 0;
-    return RetryStep(step, state.Settings.MaxRetries, false, error);
+    return RetryStep(step, state.Settings.MaxRetries, false).ok();
 }
 
 // What became of one message handed on under the lock.
@@ -44,11 +41,14 @@ enum class Taken {
 };
 // Hands one message on under the lock; `source` says where in the store it lies.
 using Handoff =
-    std::function<Taken(const QString& text, const NoteSource& source, ErrorBoxes& later)>;
+    std::function<Taken(const QString& text, const NoteSource& source, QVector<Failure>& later)>;
 // Runs before a pass, with the record free, when `waiting` messages wait; false ends the fetch.
-using Prepare = std::function<bool(int waiting, ErrorBoxes& later)>;
+using Prepare = std::function<bool(int waiting, QVector<Failure>& later)>;
 
 const QString KeptSlotsDir = QStringLiteral("C:\\DAMAGED");
+
+// A message of the fetch whose box comes after a beep.
+Failure Beeping(const QString& text) { return Failure{.text = text, .beep = FailureBeep::Yes}; }
 
 // A DOS path with the host path it stands for, as the boxes name files.
 QString NamedPath(const QString& dosPath)
@@ -89,20 +89,20 @@ QString KeepDamagedSlot(const QString& messageFile, const QByteArray& raw, QStri
 // is taken out without a viewer and its bytes are kept on this workstation where they can be
 // written (a box says where they are, or where they could not be written).
 Taken TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, const Handoff& show,
-               ErrorBoxes& later)
+               QVector<Failure>& later)
 {
-    QString text;
-    const StoreResult got =
-        ReadMessageSlot(state.Settings.ServerDir, read, r.trimmedMessageFile(), text);
+    const Result<QString, SlotFailure> got =
+        ReadMessageSlot(state.Settings.ServerDir, read, r.trimmedMessageFile());
     const DamagedSlot here{n, read};
-    if (got) {
+    if (got.ok()) {
         state.ReportedSlot = {};
         const NoteSource source{n, r.trimmedMessageFile(), read, r.readCount, true};
-        return text.isEmpty() ? Taken::Out : show(text, source, later);
+        return got.value().isEmpty() ? Taken::Out : show(got.value(), source, later);
     }
-    if (!got.damaged || state.ReportedSlot != here) {
-        state.ReportedSlot = got.damaged ? here : DamagedSlot{};
-        later.append({got.error, true});
+    const SlotFailure& failed = got.error();
+    if (!failed.damaged || state.ReportedSlot != here) {
+        state.ReportedSlot = failed.damaged ? here : DamagedSlot{};
+        later.append(Beeping(failed.text));
         return Taken::Left;
     }
     state.ReportedSlot = {};
@@ -110,17 +110,15 @@ Taken TakeSlot(ClientState& state, int n, const UserRecord& r, int16_t read, con
                              + QStringLiteral(" could not be read and was taken out.") + CR;
     QString at;
     try {
-        const QString kept = KeepDamagedSlot(r.trimmedMessageFile(), got.raw, at);
-        later.append({takenOut + QStringLiteral("Its bytes are kept in ") + NamedPath(kept)
-                          + QLatin1Char('.'),
-                      true});
+        const QString kept = KeepDamagedSlot(r.trimmedMessageFile(), failed.raw, at);
+        later.append(Beeping(takenOut + QStringLiteral("Its bytes are kept in ") + NamedPath(kept)
+                             + QLatin1Char('.')));
     } catch (const RunError& e) {
         // Kept or not, a slot that stays would stop every later fetch at it.
         qCWarning(LogReceive).noquote()
             << "damaged slot" << read << "not kept in" << at << ":" << e.text();
-        later.append({takenOut + QStringLiteral("Its bytes could not be written to ")
-                          + NamedPath(at) + QStringLiteral(": ") + e.text(),
-                      true});
+        later.append(Beeping(takenOut + QStringLiteral("Its bytes could not be written to ")
+                             + NamedPath(at) + QStringLiteral(": ") + e.text()));
     }
     return Taken::Out;
 }
@@ -132,7 +130,7 @@ enum class PassResult { TookOne, NothingTaken, GaveUp, NoViewer };
 // the pass go to `later`: the caller shows them once the record is free. A pass after another
 // lets a sender that waits for the record in first.
 PassResult TakeOneMessage(ClientState& state, int n, UserRecord& r, const Handoff& show,
-                          ErrorBoxes& later, bool afterAnother)
+                          QVector<Failure>& later, bool afterAnother)
 {
     bool locked = false;
     auto giveUp = [&] {
@@ -215,7 +213,8 @@ int MessagesWaiting(ClientState& state, int n)
 
 // A request while a fetch runs (a tick or a click during a hand-off, a box's event loop)
 // returns at once: the running fetch takes everything anyway.
-void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare)
+void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare,
+           const FailureReport& report)
 {
     const int n = state.Users.KnownUsers.isEmpty() ? -1 : state.Users.KnownUsers[0].recordNumber;
     if (n < 1 || state.FetchRunning)
@@ -229,26 +228,30 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare)
     // A pass that takes nothing out ends the fetch, whatever the counts say. The record is
     // locked only for the store's work and the poke: whatever takes longer (a viewer's start)
     // runs before the pass with the record free, so senders never wait for it.
-    // Its boxes wait for nobody: the next fetches run while one is open.
+    // Its failures go to `report` once the record is free; their boxes wait for nobody.
     // A session that ends stops the fetch between two passes; what is taken stays taken.
     // A message that a sender stored between the look at the counts and the pass's lock is
     // taken by the next pass, with a viewer prepared for it.
     bool viewerWanted = false;
     for (bool afterAnother = false; !SessionEnd::Ending(); afterAnother = true) {
         UserRecord r;
-        ErrorBoxes later;
+        QVector<Failure> later;
+        const auto reportAll = [&] {
+            for (const Failure& failure : std::as_const(later))
+                report(failure);
+        };
         int waiting = MessagesWaiting(state, n);
         if (viewerWanted)
             waiting = std::max(waiting, 1);
         if (waiting > 0 && !prepare(waiting, later)) {
-            OpenErrorBoxes(later);
+            reportAll();
             return;
         }
         AtStep("lock-before");
         const PassResult pass = TakeOneMessage(state, n, r, show, later, afterAnother);
         if (pass == PassResult::TookOne)
             SettleJournalledMessage(state);
-        OpenErrorBoxes(later);
+        reportAll();
         viewerWanted = pass == PassResult::NoViewer;
         if (viewerWanted)
             continue;
@@ -259,12 +262,12 @@ void Fetch(ClientState& state, const Handoff& show, const Prepare& prepare)
 
 }  // namespace
 
-void FetchToJournal(ClientState& state)
+void FetchToJournal(ClientState& state, const FailureReport& report)
 {
     if (state.FetchRunning)
         return;
     FollowReplacedUserList(state);
-    OfferUndeliveredNotes(state);
+    OfferUndeliveredNotes(state, report);
     const int n = state.Users.KnownUsers.isEmpty() ? -1 : state.Users.KnownUsers[0].recordNumber;
     QByteArray bytes;
     try {
@@ -283,43 +286,50 @@ void FetchToJournal(ClientState& state)
     QList<StartedViewer> ahead;
     Fetch(
         state,
-        [&state, &viewer](const QString& text, const NoteSource& source, ErrorBoxes& later) {
+        [&state, &viewer](const QString& text, const NoteSource& source, QVector<Failure>& later) {
             if (!viewer.Ready())
                 return Taken::NoViewer;
             SettleBefore(state, source);
             return JournalAndDeliver(state, text, source, viewer, later) ? Taken::Out : Taken::Left;
         },
-        [&state, &viewer, &ahead](int waiting, ErrorBoxes& later) {
+        [&state, &viewer, &ahead](int waiting, QVector<Failure>& later) {
             if (!viewer.Ready()) {
                 const int16_t next = int16_t(state.ViewerCounter + 1);
                 if (!ahead.isEmpty())
                     viewer = ahead.takeFirst();
-                else if (!LaunchViewer(state.Settings, next, viewer, &later))
-                    viewer = {};
-                if (!viewer.Started() || !AwaitViewer(viewer, &later)) {
+                else if (const Result<void> launched = LaunchViewer(state.Settings, next, viewer);
+                         !launched.ok())
+                    later.append(launched.error());
+                const Result<void> answered =
+                    viewer.Started() ? AwaitViewer(viewer) : Result<void>();
+                if (!answered.ok())
+                    later.append(answered.error());
+                if (!viewer.Ready()) {
                     state.ViewerCounter = next;  // the number stays used
                     return false;
                 }
             }
             while (ahead.size() < std::min(waiting - 1, ViewersAhead)) {
+                // A failed start is reported when its turn comes.
                 StartedViewer next;
-                ErrorBoxes untilNeeded;  // a failed start is reported when its turn comes
                 const int16_t number = ahead.isEmpty() ? viewer.number : ahead.last().number;
-                if (!LaunchViewer(state.Settings, int16_t(number + 1), next, &untilNeeded))
+                if (!LaunchViewer(state.Settings, int16_t(number + 1), next).ok()
+                    || !next.Started())
                     break;
                 ahead.append(next);
             }
             return true;
-        });
+        },
+        report);
     EndUnusedViewer(viewer);
     for (StartedViewer& unused : ahead)
         EndUnusedViewer(unused);
     History::AfterFetch(state.Settings, state.Users.UserListFile);
 }
 
-void GetMessagesNow(ClientState& state)
+void GetMessagesNow(ClientState& state, const FailureReport& report)
 {
-    FetchToJournal(state);
+    FetchToJournal(state, report);
     state.MinutesSincePoll = 0;
 }
 
@@ -366,11 +376,12 @@ Result<void> PollNewUsersWith(ClientState& state,
 
         QByteArray bytes;
         bool inFile = false;
-        int error = 0;
-        if (!RetryStep([&] { inFile = users.UserListFile.Get(number, bytes); },
-                       state.Settings.MaxRetries, true, error)) {
+        if (const Result<void> got =
+                RetryStep([&] { inFile = users.UserListFile.Get(number, bytes); },
+                          state.Settings.MaxRetries, true);
+            !got.ok()) {
             // Other errors end the poll quietly: the next poll tries the key again.
-            if (error == RunErr::PermissionDenied)
+            if (const int error = got.error().number; error == RunErr::PermissionDenied)
                 return Failure{QStringLiteral("Error encountered while polling new users - ")
                                    + Error(error) + CR + QStringLiteral("Please try again later."),
                                error};

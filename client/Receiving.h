@@ -14,10 +14,12 @@ class QString;
 // while a fetch runs (FetchRunning) returns at once.
 // A message the store cannot read is reported once; the next fetch takes it out without a
 // viewer and keeps its bytes in a file under C:\DAMAGED, named in its box (or names where
-// they could not be written). The boxes of a fetch are not waited for.
-void FetchToJournal(ClientState& state);
+// they could not be written). Its failures go to `report` as they come, each once no record
+// lock is held; its front opens their boxes without waiting for them (OpenErrorBox), so the
+// next fetches run while one is open.
+void FetchToJournal(ClientState& state, const FailureReport& report);
 // Menu Get Messages: fetch, then MinutesSincePoll = 0.
-void GetMessagesNow(ClientState& state);
+void GetMessagesNow(ClientState& state, const FailureReport& report);
 
 // Counts one minute; runs `fetch` (and restarts the count) when CheckInterval minutes are due.
 void CountPollMinute(ClientState& state, const std::function<void()>& fetch);

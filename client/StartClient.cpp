@@ -49,7 +49,11 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
     new NoteTray(*w);
     window = std::move(w);
     new HistoryFollow(state, window.get());
-    ReopenJournalNotes(state);
+    // The damaged notes' box waits for OK before any note is shown again.
+    const JournalScan journal = Journal::Scan();
+    if (const Result<void> read = NothingKeptAside(journal); !read.ok())
+        ShowErrorBox(read.error());
+    ReopenJournalNotes(state, journal, OpenErrorBox);
     History::FollowJournal(state.Settings);
     if (!SessionEnd::Ending())
         window->StartChecking();

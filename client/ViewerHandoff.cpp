@@ -1,6 +1,5 @@
 #include "client/ViewerHandoff.h"
 
-#include "client/ErrorBoxes.h"
 #include "common/Config.h"
 #include "common/Constants.h"
 #include "common/NoteJournal.h"
@@ -11,7 +10,6 @@
 #include "platform/runtime/Program.h"
 #include "platform/runtime/RunError.h"
 #include "platform/bus/TopicWait.h"
-#include "platform/runtime/Ui.h"
 #include "platform/gui/SessionEnd.h"
 
 #include <algorithm>
@@ -32,20 +30,10 @@ QString ViewerProgram(const ClientSettings& settings)
     return settings.ProgramDir + QLatin1String(ViewerContract::ProgramFile);
 }
 
-// Shown at once, or kept in `later` for a caller that holds a record lock. Nothing waits for
-// the box: a note offered again during a fetch must not hold the fetches off.
-void Report(const ErrorBox& box, ErrorBoxes* later)
-{
-    if (later)
-        later->append(box);
-    else
-        OpenErrorBox(box);
-}
-
-void ReportConversationError(const RunError& e, ErrorBoxes* later)
+Failure ConversationFailure(const RunError& e)
 {
     qCWarning(LogHandoff).noquote() << "the note was not handed to a viewer:" << e.text();
-    Report({QStringLiteral("Error in DDE conversation") + CR + e.text(), false}, later);
+    return Failure{QStringLiteral("Error in DDE conversation") + CR + e.text(), e.number()};
 }
 
 // Pokes each (item, text) in turn over one link to `topic`.
@@ -73,45 +61,46 @@ void PokeItems(const QString& topic, const QList<std::pair<QString, QString>>& i
 
 int ViewerWaitMs() { return std::max(ViewerAnswerWaitMs, DefaultLinkTimeoutMs()); }
 
-bool LaunchViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
-                  ErrorBoxes* later)
+Result<void> LaunchViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer)
 {
     viewer = {};
     if (SessionEnd::Ending())
-        return false;  // a note started now would only be ended with the session
+        return {};  // a note started now would only be ended with the session
     const QString program = ViewerProgram(settings);
     try {
         viewer = {Shell(ViewerCommandLine(settings, number), NormalWindowWithFocus), number, false};
-        return true;
+        return {};
     } catch (const RunError& e) {
         qCWarning(LogHandoff).noquote() << "the viewer" << program << "did not start:" << e.text();
-        Report({StartErrorText(e.number(), program), true}, later);
-        return false;
+        return Failure{.text = StartErrorText(e.number(), program),
+                       .number = e.number(),
+                       .beep = FailureBeep::Yes};
     }
 }
 
-bool AwaitViewer(StartedViewer& viewer, ErrorBoxes* later)
+Result<void> AwaitViewer(StartedViewer& viewer)
 {
     if (viewer.Ready())
-        return true;
+        return {};
     if (!platform::WaitForTopic(ViewerApplication, ViewerContract::OwnTopic(viewer.pid), viewer.pid,
                                 ViewerWaitMs())) {
         EndUnusedViewer(viewer);
-        ReportConversationError(RunError(RunErr::DdeNoResponse), later);
-        return false;
+        return ConversationFailure(RunError(RunErr::DdeNoResponse));
     }
     viewer.answering = true;
-    return true;
+    return {};
 }
 
-bool StartViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
-                 ErrorBoxes* later)
+Result<void> StartViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer)
 {
-    return LaunchViewer(settings, number, viewer, later) && AwaitViewer(viewer, later);
+    if (const Result<void> launched = LaunchViewer(settings, number, viewer);
+        !launched.ok() || !viewer.Started())
+        return launched;
+    return AwaitViewer(viewer);
 }
 
-Delivery DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
-                         const QString& record, ErrorBoxes* later)
+Result<Delivery> DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
+                                 const QString& record)
 {
     QList<std::pair<QString, QString>> items;
     if (!entryName.isEmpty())
@@ -127,8 +116,7 @@ Delivery DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
                 << "note" << entryName << "not shown:" << ViewerContract::NotTakenRefusal;
             return Delivery::NotTaken;
         }
-        ReportConversationError(e, later);
-        return Delivery::Failed;
+        return ConversationFailure(e);
     }
 }
 
@@ -149,13 +137,12 @@ QString ViewerCommandLine(const ClientSettings& settings, int16_t noteNumber)
            + QLatin1String(settings.DisplayOnReceipt ? NormalToken : MinimisedToken);
 }
 
-bool PokeRecord(const QString& record)
+Result<void> PokeRecord(const QString& record)
 {
     try {
         PokeItems(WaitingTopic, {{RecordItem, record}});
-        return true;
+        return {};
     } catch (const RunError& e) {
-        ReportConversationError(e, nullptr);
-        return false;
+        return ConversationFailure(e);
     }
 }

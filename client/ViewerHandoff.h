@@ -2,7 +2,9 @@
 // Hand-off of one message record to a note viewer that this client started: the viewer is
 // started first and waited for on its own topic ("note" + its process id), then it is named
 // the note's journal entry and the record is poked to it. No other viewer ever gets it.
-#include "client/ErrorBoxes.h"
+// Its failures are "Message Error" boxes that nothing waits for: their fronts open them
+// (OpenErrorBox), so that a note offered again during a fetch does not hold the fetches off.
+#include "common/Result.h"
 
 #include <QString>
 #include <cstdint>
@@ -18,29 +20,28 @@ struct StartedViewer {
     bool Ready() const { return pid > 0 && answering; }
 };
 
-// Starts the viewer of note `number` and waits, running the window's events, until it answers
-// its own topic; false after its box (it could not start, or it ended or stayed silent, and is
-// then ended). Boxes go to `later` when it is given.
-bool StartViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
-                 ErrorBoxes* later);
+// Starts the viewer of note `number` into `viewer` and waits, running the window's events,
+// until it answers its own topic. Fails when it could not start, or ended or stayed silent (it
+// is then ended). Once the session ends no viewer is started: nothing fails, and `viewer` stays
+// empty (not Started).
+Result<void> StartViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer);
 // The two halves: the start without waiting (so a viewer can come up while other work runs),
-// and the wait for a started viewer. Once the session ends no viewer is started (false, no box).
-bool LaunchViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer,
-                  ErrorBoxes* later);
-bool AwaitViewer(StartedViewer& viewer, ErrorBoxes* later);
+// and the wait for a started viewer.
+Result<void> LaunchViewer(const ClientSettings& settings, int16_t number, StartedViewer& viewer);
+Result<void> AwaitViewer(StartedViewer& viewer);
 enum class Delivery {
     Shown,
     NotTaken,  // the viewer refused the entry (closed meanwhile, or shown elsewhere): no record
-    Failed,    // after its box
 };
-// Names the journal entry (none: empty) and pokes the record.
-Delivery DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
-                         const QString& record, ErrorBoxes* later);
+// Names the journal entry (none: empty) and pokes the record; fails when the conversation
+// does.
+Result<Delivery> DeliverToViewer(const StartedViewer& viewer, const QString& entryName,
+                                 const QString& record);
 // Ends a started viewer that got no note, so no empty window stays behind.
 void EndUnusedViewer(StartedViewer& viewer);
 
 // The old conversation: a poke of the record to whichever viewer waits on "vesk".
-bool PokeRecord(const QString& record);
+Result<void> PokeRecord(const QString& record);
 
 // The viewer's command line for note `noteNumber`: program, picture directory, note number,
 // beep flag, display flag.

@@ -213,11 +213,10 @@ bool posend::InitMainWindow()
     NewMessage();
     ui->userlist->hide();
 
-    const UserListLoad loaded = LoadClientUserList(state_);
-    if (loaded != UserListLoad::Loaded) {
-        StartFailed = loaded == UserListLoad::OwnUserUnknown;
-        if (StartFailed)
-            ShowClientFailure(UnknownOwnUser(state_));
+    const Result<UserListLoad> loaded = LoadClientUserList(state_);
+    if (!loaded.ok() || loaded.value() != UserListLoad::Loaded) {
+        StartFailed = loaded.ok();
+        ShowClientFailure(loaded.ok() ? UnknownOwnUser(state_) : loaded.error());
         UserInterface().SetMousePointer(Pointer::Default);
         return false;
     }
@@ -231,9 +230,9 @@ bool posend::InitMainWindow()
         StartFailed = true;
         users.UserListFile.Close();
         UserInterface().SetMousePointer(Pointer::Default);
-        ShowErrorBox({QStringLiteral("User ") + users.KnownUsers[0].trimmedName()
-                          + QStringLiteral(" is signed on at another workstation"),
-                      true});
+        ShowErrorBox(Failure{.text = QStringLiteral("User ") + users.KnownUsers[0].trimmedName()
+                                     + QStringLiteral(" is signed on at another workstation"),
+                             .beep = FailureBeep::Yes});
         return false;
     }
     SetOwnStatus(users, settings.MaxRetries, UserInUse);
@@ -290,7 +289,7 @@ void posend::LoadTypePicture(const QString& file)
         ui->PostHead->setPixmap(picture);
     } else {
         ui->PostHead->clear();
-        ShowErrorBox({QStringLiteral("Error loading header Bitmap file") + CR + path});
+        ShowErrorBox(Failure{QStringLiteral("Error loading header Bitmap file") + CR + path});
     }
 }
 
@@ -391,27 +390,30 @@ void posend::SendComposedMessage()
     ClearStatus();
     const QString receiver = ui->tofield->text();
     if (receiver.isEmpty()) {
-        ShowErrorBox({QStringLiteral("No receiver name selected")});
+        ShowErrorBox(Failure{QStringLiteral("No receiver name selected")});
         return;
     }
     const MessageFields composed = ComposedFields();
     if (const Result<void> kept = FieldsKeepTheirPlaces(composed, ShownFieldNames()); !kept.ok()) {
-        ShowErrorBox({kept.error().text});
+        ShowErrorBox(kept.error());
         return;
     }
     const QString ComposedRecord = JoinMessageRecord(composed);
     if (SelectedUser == 0) {
-        ShowMessageInViewer(state_, ComposedRecord);
+        // As every hand-off's failure, its box is opened without waiting for OK.
+        if (const Result<void> shown = ShowMessageInViewer(state_, ComposedRecord); !shown.ok())
+            OpenErrorBox(shown.error());
         return;
     }
-    DeliveredTo delivered;
-    const int result = SendToUser(state_, SelectedUser, ComposedRecord, &delivered);
+    const Result<DeliveredTo, SendFailure> sent = SendToUser(state_, SelectedUser, ComposedRecord);
+    if (!sent.ok())
+        ShowErrorBoxes(sent.error().messages);
     ui->statusPanel->setCaption(
-        (result == SendOk ? QStringLiteral("Message Sent - ") : QStringLiteral("Send Error - "))
+        (sent.ok() ? QStringLiteral("Message Sent - ") : QStringLiteral("Send Error - "))
         + receiver);
-    if (result == SendOk)
-        History::RecordSent(state_.Settings, ComposedRecord, delivered);
-    if (result == SendUserGone) {
+    if (sent.ok())
+        History::RecordSent(state_.Settings, ComposedRecord, sent.value());
+    if (!sent.ok() && sent.error().receiverGone) {
         ui->userlist->setText(SelectedUser, DeletedMark + ui->userlist->text(SelectedUser));
         ui->tofield->clear();
     }
@@ -423,9 +425,9 @@ void posend::MessTimerTick()
     CountPollMinute(state_, [this] { quickcheck->Fetch(); });
 }
 
-void posend::FetchMessages() { FetchToJournal(state_); }
+void posend::FetchMessages() { FetchToJournal(state_, OpenErrorBox); }
 
-void posend::GetMessagesNow() { ::GetMessagesNow(state_); }
+void posend::GetMessagesNow() { ::GetMessagesNow(state_, OpenErrorBox); }
 
 void posend::ShowOpenNoteCount(int count) { ui->ShowAllNotes->setText(ShowAllNotesText(count)); }
 
@@ -434,7 +436,7 @@ void posend::PollNewUsers()
     const Result<void> polled =
         PollNewUsersWith(state_, [this](const QString& line) { ui->userlist->addItem(line); });
     if (!polled.ok())
-        ShowErrorBox({polled.error().text});
+        ShowErrorBox(polled.error());
 }
 
 void posend::StartVanta()

@@ -6,7 +6,6 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/RunError.h"
 #include "platform/runtime/Text.h"
-#include "platform/runtime/Ui.h"
 
 using namespace platform;
 
@@ -120,10 +119,11 @@ bool IsOwnName(const UserRecord& r, qsizetype nameLength, const QString& ownName
 const QString SendErrorHeading = QStringLiteral("Error occcurred while trying to send message.");
 const QString ReadErrorHeading = QStringLiteral("Error while reading message.");
 
-StoreResult Failed(const QString& heading, const QString& reason, bool damaged = false)
+// The message of a failed store call, logged as it is made.
+QString FailedText(const QString& heading, const QString& reason)
 {
     qCWarning(LogStore).noquote() << heading << reason;
-    return StoreResult{heading + CR + reason, damaged, {}};
+    return heading + CR + reason;
 }
 
 // The index entry of `slot` and, when it holds positions, the bytes they name as far as the
@@ -195,37 +195,33 @@ QString MessageFilePath(const QString& serverDir, const QString& fileName)
     return serverDir + QLatin1String(MessageDirName) + QLatin1Char('\\') + RTrim(fileName);
 }
 
-int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
+Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
 {
     const QString path = settings.ServerDir + QLatin1String(UserListFileName);
     users.UserListFile.Close();
     try {
         users.UserListFile.Open(path, UserRecordSize, Access::ReadWrite, Share::Shared);
     } catch (const RunError& e) {
-        if (e.number() == RunErr::PermissionDenied)
-            ShowShareMessage(MessageErrorTitle);
-        else
-            ShowFileErrorMessage(e.number(), path, MessageErrorTitle);
-        return -1;
+        return Failure{e.number() == RunErr::PermissionDenied ? ShareMessageText()
+                                                              : FileErrorText(e.number(), path),
+                       e.number()};
     }
 
     // One read of the whole list instead of a read per record; users.UserListFile stays open for
     // the record locks of the run.
     QByteArray list;
-    int error = 0;
-    const bool read = RetryStep(
+    const Result<void> read = RetryStep(
         [&] {
             BinaryFile whole;
             whole.Open(path, Access::Read, Share::Shared);
             list = whole.Read(1, whole.Lof());
         },
-        settings.MaxRetries, true, error);
-    if (!read) {
-        Beep();
-        MsgBox(QStringLiteral("Error encountered on initialisation - ") + Error(error),
-               MB::OK | MB::IconExclamation, MessageErrorTitle);
+        settings.MaxRetries, true);
+    if (!read.ok()) {
         users.UserListFile.Close();
-        return -1;
+        const int error = read.error().number;
+        return Failure{QStringLiteral("Error encountered on initialisation - ") + Error(error),
+                       error};
     }
 
     const QString ownName = users.OwnUserTemplate.trimmedName();
@@ -256,11 +252,9 @@ int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
     if (users.KnownUsers[0].recordNumber != -1) {
         const QString damage = RecordDamage(users.KnownUsers[0], users.KnownUsers[0].position);
         if (!damage.isEmpty()) {
-            Beep();
-            MsgBox(damage + CR + QStringLiteral("Please Consult your system Administrator"),
-                   MB::OK | MB::IconExclamation, MessageErrorTitle);
             users.UserListFile.Close();
-            return -1;
+            return Failure{damage + CR
+                           + QStringLiteral("Please Consult your system Administrator")};
         }
     }
     return users.KnownUserCount;
@@ -290,27 +284,26 @@ void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status)
     const int n = users.KnownUsers.isEmpty() ? -1 : users.KnownUsers[0].recordNumber;
     if (n < 1 || !users.UserListFile.IsOpen())
         return;
+    // The status is a hint for the administrator: a write that fails changes nothing else.
     const int limit = 2 * maxRetries;
-    int error = 0;
-    if (!RetryStep([&] { users.UserListFile.Lock(n); }, limit, false, error))
+    if (!RetryStep([&] { users.UserListFile.Lock(n); }, limit, false).ok())
         return;
     QByteArray bytes;
     bool found = false;
-    if (RetryStep([&] { found = users.UserListFile.Get(n, bytes); }, limit, false, error)
-        && found) {
+    if (RetryStep([&] { found = users.UserListFile.Get(n, bytes); }, limit, false).ok() && found) {
         UserRecord rec = UserRecord::fromBytes(bytes);
         // A user deleted between this client's reading of the list and now stays deleted.
         if (rec.status != UserDeleted) {
             rec.status = status;
             const QByteArray updated = rec.toBytes();
-            RetryStep([&] { users.UserListFile.Put(n, updated); }, limit, false, error);
+            static_cast<void>(RetryStep([&] { users.UserListFile.Put(n, updated); }, limit, false));
         }
     }
-    RetryStep([&] { users.UserListFile.Unlock(n); }, limit, false, error);
+    static_cast<void>(RetryStep([&] { users.UserListFile.Unlock(n); }, limit, false));
 }
 
-StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
-                             const QString& record, std::optional<ReceiverCounts> receiver)
+Result<void> WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
+                              const QString& record, std::optional<ReceiverCounts> receiver)
 {
     BinaryFile file;
     try {
@@ -369,15 +362,15 @@ StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QSt
         return {};
     } catch (const RunError& e) {
         CloseQuietly(file);
-        return Failed(SendErrorHeading, e.text());
+        return Failure{FailedText(SendErrorHeading, e.text())};
     } catch (const StoreFault& f) {
         CloseQuietly(file);
-        return Failed(SendErrorHeading, f.text);
+        return Failure{FailedText(SendErrorHeading, f.text)};
     }
 }
 
-StoreResult ReadMessageSlot(const QString& serverDir, int16_t slot, const QString& fileName,
-                            QString& record)
+Result<QString, SlotFailure> ReadMessageSlot(const QString& serverDir, int16_t slot,
+                                             const QString& fileName)
 {
     BinaryFile file;
     try {
@@ -396,20 +389,18 @@ StoreResult ReadMessageSlot(const QString& serverDir, int16_t slot, const QStrin
             if (text.size() != end - start || (end == start && end > file.Lof() + 1))
                 throw StoreFault{DamagedIndexText()};
             file.Close();
-            record = FromStored(text);
-            return {};
+            return FromStored(text);
         } catch (const StoreFault& f) {
-            StoreResult damaged = Failed(ReadErrorHeading, f.text, true);
-            damaged.raw = RawSlot(file, slot);
+            SlotFailure damaged{FailedText(ReadErrorHeading, f.text), true, RawSlot(file, slot)};
             CloseQuietly(file);
             return damaged;
         }
     } catch (const RunError& e) {
         CloseQuietly(file);
-        return Failed(ReadErrorHeading, e.text());
+        return SlotFailure{FailedText(ReadErrorHeading, e.text())};
     } catch (const StoreFault& f) {
         CloseQuietly(file);
-        return Failed(ReadErrorHeading, f.text);
+        return SlotFailure{FailedText(ReadErrorHeading, f.text)};
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The client's low-level store operations: the user table, the own status, one message slot.
 #include "common/Config.h"
+#include "common/Result.h"
 #include "common/UserRecord.h"
 #include "platform/files/Files.h"
 #include <QString>
@@ -16,11 +17,11 @@ struct KnownUserList {
     UserRecord OwnUserTemplate;         // name field = UserName upper-cased, 25 characters
 };
 
-// Reads the user list of the settings' ServerDir into `users`. Returns KnownUserCount. On
-// failure shows the message and returns -1: the caller then closes all files and ends the
-// client. An own record that cannot be trusted (RecordDamage) is such a failure. Each entry's
-// `position` is where it was read.
-int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings);
+// Reads the user list of the settings' ServerDir into `users`. Returns KnownUserCount, or the
+// failure the client's start shows (after a beep, "Message Error"): the caller then closes all
+// files and ends the client. An own record that cannot be trusted (RecordDamage) is such a
+// failure. Each entry's `position` is where it was read.
+Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& settings);
 void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status);
 // When the open user list is no longer the file at its path in serverDir (the share restored
 // from a copy, failed over, or its drive mapped again elsewhere), opens the file now there in its
@@ -34,14 +35,12 @@ struct ReceiverCounts {
     int16_t readCount = 0;
 };
 
-// What a store call gave. The store shows nothing: a failed call carries the text of its
-// message box (a heading, CR and the reason), which the caller shows once it holds no lock.
-struct StoreResult {
-    QString error;         // empty when the call succeeded
+// The store shows nothing: a failed call carries the text of its message box (a heading, CR
+// and the reason), which the caller shows once it holds no lock. A failed read says more.
+struct SlotFailure {
+    QString text;
     bool damaged = false;  // the file's content is at fault, not the access to it
     QByteArray raw;        // a damaged slot's index entry and the bytes it names
-    bool ok() const { return error.isEmpty(); }
-    operator bool() const { return ok(); }  // NOLINT(google-explicit-constructor): the old Boolean
 };
 
 // Counts that a writer of this suite can leave: read count 0 to 50, write count 0 to 50 at or
@@ -61,14 +60,14 @@ QString RecordDamage(const UserRecord& r, int position);
 // passes the reader, so the 51st of 51 waiting is refused), when its text would run into the
 // text of an unread message, or when it would leave an unread one as an empty slot. Without
 // them nothing is kept (tools that write a prepared state).
-StoreResult WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
-                             const QString& record,
-                             std::optional<ReceiverCounts> receiver = std::nullopt);
-// Fails on any error, also for an index entry that is not four digits or points outside the
-// texts (`damaged`, with the slot's raw bytes). An empty text is a slot passed over by an
-// early wrap: the caller takes it out without showing anything.
-StoreResult ReadMessageSlot(const QString& serverDir, int16_t slot, const QString& fileName,
-                            QString& record);
+Result<void> WriteMessageSlot(const QString& serverDir, int16_t& count, const QString& fileName,
+                              const QString& record,
+                              std::optional<ReceiverCounts> receiver = std::nullopt);
+// The record in `slot`. Fails on any error, also for an index entry that is not four digits or
+// points outside the texts (`damaged`, with the slot's raw bytes). An empty text is a slot
+// passed over by an early wrap: the caller takes it out without showing anything.
+Result<QString, SlotFailure> ReadMessageSlot(const QString& serverDir, int16_t slot,
+                                             const QString& fileName);
 // The slots of the unread messages by the counters, oldest first.
 QVector<int> UnreadSlots(const ReceiverCounts& counts);
 

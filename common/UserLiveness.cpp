@@ -39,10 +39,10 @@ void FarByteLock::Unlock() noexcept
 
 Liveness HoldUserLiveness(FarByteLock& liveness, const QString& serverDir, int recordNumber)
 {
-    int error = 0;
     // The retries bridge a client of the user that is ending just now.
     if (RetryStep([&] { liveness.Lock(serverDir, FarLock::LivenessBase + recordNumber, false); },
-                  50, true, error))
+                  50, true)
+            .ok())
         return Liveness::Held;
     return UserIsLive(serverDir, recordNumber) ? Liveness::SignedOnElsewhere
                                                : Liveness::Unavailable;

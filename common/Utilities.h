@@ -1,5 +1,6 @@
 #pragma once
 // Small file and path routines shared by the programs (window placement: common/gui/).
+#include "common/Result.h"
 #include "platform/files/LockWait.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/RunError.h"
@@ -22,12 +23,12 @@ void ShortPause();
 long RetryPauseMicros(int retry, int limit);
 void PauseBeforeRetry(int retry, int limit);  // does not run the window's events
 
-// Runs `step` until it succeeds; false once `limit` retries have failed. With onlyLockErrors
-// only error 70 is retried. The last error number goes to `error`. A retry after another error
+// Runs `step` until it succeeds; fails with the last error (its text and number) once `limit`
+// retries have failed. With onlyLockErrors only error 70 is retried. A retry after another error
 // follows PauseBeforeRetry; one after a refused lock spends that pause waiting for the lock and
 // goes on the moment its holder lets go, and when it is refused again it has lasted the whole
 // pause. Neither runs the window's events.
-template <class Step> bool RetryStep(Step step, int limit, bool onlyLockErrors, int& error)
+template <class Step> Result<void> RetryStep(Step step, int limit, bool onlyLockErrors)
 {
     using Clock = platform::LockPatience::Clock;
     long lockWait = 0;  // microseconds the coming try may wait for a lock held elsewhere
@@ -40,16 +41,16 @@ template <class Step> bool RetryStep(Step step, int limit, bool onlyLockErrors, 
             } else {
                 step();
             }
-            return true;
+            return {};
         } catch (const platform::RunError& e) {
             if (lockWait > 0)
                 std::this_thread::sleep_until(deadline);  // a refusal that waited for no lock
-            error = e.number();
+            const int error = e.number();
             if ((onlyLockErrors && error != platform::RunErr::PermissionDenied) || tries >= limit) {
                 if (error == platform::RunErr::PermissionDenied)
                     qCWarning(platform::LogLock)
                         << "a record stayed locked through" << limit << "retries; given up";
-                return false;
+                return Failure{e.text(), error};
             }
             qCDebug(platform::LogLock)
                 << "error" << error << "; retry" << tries + 1 << "of" << limit;
@@ -61,6 +62,8 @@ template <class Step> bool RetryStep(Step step, int limit, bool onlyLockErrors, 
         }
     }
 }
+// The three message boxes below are for the windows and command lines; a routine returns their
+// texts as its failure instead.
 // A refused lock (70) on a share without lock support gets LockSupportNote's line.
 void ShowFileErrorMessage(int errorNumber, const QString& fileName, const QString& title);
 // The text ShowFileErrorMessage shows, for a caller that returns it as its failure.

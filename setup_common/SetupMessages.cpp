@@ -4,7 +4,9 @@ using namespace platform;
 
 void ShowFailure(const Failure& failure, const QString& title, int icon, WithBeep beep)
 {
-    if (beep == WithBeep::Yes)
+    const bool beeps = failure.beep == FailureBeep::AsItsFront ? beep == WithBeep::Yes
+                                                               : failure.beep == FailureBeep::Yes;
+    if (beeps)
         Beep();
     MsgBox(failure.text, icon, title);
 }

@@ -9,7 +9,8 @@
 
 enum class WithBeep { No, Yes };
 
-// The failure's text in a box titled `title` with `icon`, after a beep when asked.
+// The failure's text in a box titled `title` with `icon`, after a beep when asked (or when the
+// failure says so: Failure::beep before `beep`).
 void ShowFailure(const Failure& failure, const QString& title,
                  int icon = platform::MB::IconExclamation, WithBeep beep = WithBeep::Yes);
 

@@ -12,6 +12,7 @@
 
 #include "client/ClientState.h"
 #include "client/Delivery.h"
+#include "client/ErrorBoxes.h"
 #include "common/Constants.h"
 #include "common/MessageStore.h"
 #include "common/UserRecord.h"
@@ -24,6 +25,16 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+// What came of a send, as its fronts take it: a failure's boxes are shown, in their order.
+enum class Sent { Ok, ReceiverGone, Failed };
+inline Sent AsShown(const Result<DeliveredTo, SendFailure>& sent)
+{
+    if (sent.ok())
+        return Sent::Ok;
+    ShowErrorBoxes(sent.error().messages);
+    return sent.error().receiverGone ? Sent::ReceiverGone : Sent::Failed;
+}
 
 struct OfficeUser {
     OfficeUser(QString name, int16_t status = UserAssigned, QString messageFile = {},
@@ -151,17 +162,17 @@ public:
 
     // Sends `record` to user r as the test's client does, through the client's own SendToUser:
     // the client must have loaded its known users from this office.
-    int deliver(ClientState& state, int r, const QString& record) const
+    Sent deliver(ClientState& state, int r, const QString& record) const
     {
         return SendToRecord(state, r, record);
     }
-    static int SendToRecord(ClientState& state, int r, const QString& record)
+    static Sent SendToRecord(ClientState& state, int r, const QString& record)
     {
         const KnownUserList& users = state.Users;
         for (int16_t k = 0; k <= users.KnownUserCount && k < users.KnownUsers.size();
              ++k) {  // 0: the own user
             if (users.KnownUsers[k].recordNumber == r)
-                return SendToUser(state, k, record);
+                return AsShown(SendToUser(state, k, record));
         }
         throw std::logic_error("deliver: record " + std::to_string(r)
                                + " is not among the client's known users");

@@ -110,14 +110,13 @@ ShownRecord ReadRecord(const QString& record)
     return shown;
 }
 
-EntryTake NoteModel::TakeEntry(const QString& name)
+Result<EntryTake> NoteModel::TakeEntry(const QString& name)
 {
     // The name comes over the bus: only an entry's own name, never a path out of the journal.
     if (!Journal::IsEntryName(name)) {
         qCWarning(LogHandoff) << "journal entry name refused:" << name;
-        return {true, false,
-                QStringLiteral("The client named no journal entry of this "
-                               "workstation; the note will not be shown again.")};
+        return Failure{QStringLiteral("The client named no journal entry of this "
+                                      "workstation; the note will not be shown again.")};
     }
     const TakenEntry taken = hold_.TakeEntry(name, QCoreApplication::applicationPid());
     switch (taken.outcome) {
@@ -126,17 +125,15 @@ EntryTake NoteModel::TakeEntry(const QString& name)
         qCInfo(LogHandoff).noquote()
             << "note" << name << "not taken:" << ViewerContract::NotTakenRefusal;
         notTaken_ = true;
-        return {false, false, {}};
+        return EntryTake::Refused;
     case NoteTake::Unreadable:
-        return {true, false,
-                QStringLiteral("The note's entry in ") + Journal::EntryPath(name)
-                    + QStringLiteral(" could not be read; the note will not be "
-                                     "shown again.")};
+        return Failure{QStringLiteral("The note's entry in ") + Journal::EntryPath(name)
+                       + QStringLiteral(" could not be read; the note will not be "
+                                        "shown again.")};
     case NoteTake::Unheld:
-        return {true, false,
-                QStringLiteral("The note's entry in ") + Journal::LockPath(name)
-                    + QStringLiteral(" could not be held; the note may be shown again.") + CR
-                    + taken.error};
+        return Failure{QStringLiteral("The note's entry in ") + Journal::LockPath(name)
+                       + QStringLiteral(" could not be held; the note may be shown again.") + CR
+                       + taken.error};
     case NoteTake::Held: break;
     }
     if (!taken.error.isEmpty())
@@ -146,7 +143,7 @@ EntryTake NoteModel::TakeEntry(const QString& name)
     notify_ = taken.entry->notify;
     announceOnShow_ = taken.entry->notify;
     alarm_.Restore(taken.entry->alarm);
-    return {true, true, {}};
+    return EntryTake::Held;
 }
 
 bool NoteModel::RecordArrived()
@@ -173,17 +170,17 @@ void NoteModel::KeepAlarm()
     }
 }
 
-QString NoteModel::RemoveEntry(bool sessionEnding)
+Result<void> NoteModel::RemoveEntry(bool sessionEnding)
 {
-    QString report;
-    if (!journalName_.isEmpty() && !sessionEnding) {
-        try {
-            Journal::Close(journalName_);
-        } catch (const RunError& e) {
-            report = QStringLiteral("The note could not be taken out of ")
-                     + Journal::EntryPath(journalName_) + CR + e.text() + CR
-                     + QStringLiteral("It will be shown again.");
-        }
+    if (journalName_.isEmpty() || sessionEnding)
+        return {};
+    try {
+        Journal::Close(journalName_);
+        return {};
+    } catch (const RunError& e) {
+        return Failure{QStringLiteral("The note could not be taken out of ")
+                           + Journal::EntryPath(journalName_) + CR + e.text() + CR
+                           + QStringLiteral("It will be shown again."),
+                       e.number()};
     }
-    return report;
 }

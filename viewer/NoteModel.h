@@ -5,6 +5,7 @@
 
 #include "common/MessageRecord.h"
 #include "common/NoteJournal.h"
+#include "common/Result.h"
 
 #include <QString>
 #include <QTime>
@@ -47,26 +48,25 @@ struct ShownRecord {
 ShownRecord ReadRecord(const QString& record);
 
 // What taking the journal entry came to.
-struct EntryTake {
-    bool show = true;   // false: the note must not be shown (closed, or shown elsewhere)
-    bool held = false;  // the note holds the entry and runs its alarm on
-    QString report;     // for the person; empty when all went well
+enum class EntryTake {
+    Held,     // the note holds the entry and runs its alarm on
+    Refused,  // the note must not be shown (closed, or shown elsewhere)
 };
 
 class NoteModel {
 public:
     // The client named the note's journal entry: the note holds it, takes its alarm and whether
-    // to announce itself. A name not an entry's, or an entry that cannot be held or read, gives
-    // a report; the note still shows.
-    EntryTake TakeEntry(const QString& name);
+    // to announce itself. Fails for a name not an entry's, or an entry that cannot be held or
+    // read; the note still shows.
+    Result<EntryTake> TakeEntry(const QString& name);
     // A record was shown; true when it is the first one and the entry asks to announce it.
     bool RecordArrived();
     // The alarm's settings and ring state into the entry, so a note shown again keeps them.
     void KeepAlarm();
     // The person closed the note: its entry leaves the journal (as its closed entry, for the
-    // history), not so when the session ends.
-    // The report when the entry could not be removed, else empty. The hold stays until Release.
-    QString RemoveEntry(bool sessionEnding);
+    // history), not so when the session ends. Fails when the entry could not be closed. The
+    // hold stays until Release.
+    Result<void> RemoveEntry(bool sessionEnding);
     void Release() { hold_.Release(); }
 
     AlarmClock& Alarm() { return alarm_; }

@@ -197,20 +197,23 @@ void vesk::StartOwnTopic()
 // False when the note must not be shown: it then refuses its record.
 bool vesk::TakeJournalEntry(const QString& name)
 {
-    const EntryTake taken = model_.TakeEntry(name);
-    if (!taken.report.isEmpty())
-        ReportAfterPoke(taken.report);
-    if (taken.held)
-        FollowAlarmClock();
-    return taken.show;
+    const Result<EntryTake> taken = model_.TakeEntry(name);
+    if (!taken.ok()) {
+        ReportAfterPoke(taken.error().text);
+        return true;  // the note shows all the same
+    }
+    if (taken.value() == EntryTake::Refused)
+        return false;
+    FollowAlarmClock();
+    return true;
 }
 
 // The person closed the note: its entry leaves the journal, not so when the session ends.
 void vesk::CloseByPerson()
 {
-    const QString report = model_.RemoveEntry(platform::SessionEnd::Ending());
-    if (!report.isEmpty())
-        ShowViewerMessage(report);
+    if (const Result<void> removed = model_.RemoveEntry(platform::SessionEnd::Ending());
+        !removed.ok())
+        ShowViewerMessage(removed.error().text);
     model_.Release();
     ExitProgram();
 }

@@ -11,7 +11,6 @@
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/RetryRule.h"
 #include "workstation_setup/UserList.h"
-#include "workstation_setup/WorkstationMessages.h"
 
 using namespace platform;
 
@@ -204,5 +203,6 @@ Result<MarkResult> MarkUserTaken(InstallState& state, const std::function<bool()
         SetUserListStatus(state, undo, UserAssigned, UserAdded);
     }
     state.SetupEnded = true;
-    return Failure{QLatin1String(ErrorSettingUserStatus), 0, title};
+    // As the old program showed it once its retries had given up: without a beep.
+    return Failure{QStringLiteral("Error Setting User Status"), 0, title, FailureBeep::No};
 }

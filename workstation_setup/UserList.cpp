@@ -8,7 +8,6 @@
 #include "platform/runtime/RunError.h"
 #include "workstation_setup/InstallState.h"
 #include "workstation_setup/RetryRule.h"
-#include "workstation_setup/WorkstationMessages.h"
 
 using namespace platform;
 
@@ -89,7 +88,9 @@ Result<void> LoadUserList(InstallState& state)
         }
         if (!ok) {
             state.SetupEnded = true;
-            return Failure{QLatin1String(ErrorReadingUsers), 0, QStringLiteral("User Setup Error")};
+            // Its retries given up: the old program showed it without a beep.
+            return Failure{QStringLiteral("Error reading users"), 0,
+                           QStringLiteral("User Setup Error"), FailureBeep::No};
         }
         if (atEnd || !gotRecord)
             break;

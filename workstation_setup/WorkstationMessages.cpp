@@ -6,19 +6,13 @@
 
 using namespace platform;
 
-const char* const ErrorReadingUsers = "Error reading users";
-const char* const ErrorSettingUserStatus = "Error Setting User Status";
-
 void ShowSetupFailure(const Failure& failure)
 {
-    const bool retriesGaveUp = failure.text == QLatin1String(ErrorReadingUsers)
-                               || failure.text == QLatin1String(ErrorSettingUserStatus);
     if (failure.text.isEmpty()) {
         Beep();
         return;
     }
-    ShowFailure(failure, failure.title, MB::IconExclamation,
-                retriesGaveUp ? WithBeep::No : WithBeep::Yes);
+    ShowFailure(failure, failure.title);
 }
 
 void ShowPathFailure(const Failure& failure, const QString& caption)

@@ -4,12 +4,10 @@
 #include "common/Result.h"
 
 // A failure of the server directory, the user list or the choice of a user (SubmitServerDir,
-// ReadUserList, SelectUser, MarkUserTaken): a beep, then its box with the "!" icon under its
-// title; a failure without text is the beep alone. The two messages of the shared files after
-// their retries have given up come without the beep, as the old program showed them.
+// ReadUserList, SelectUser, MarkUserTaken): a beep unless the failure says none (the messages
+// of the shared files after their retries have given up), then its box with the "!" icon under
+// its title; a failure without text is the beep alone.
 void ShowSetupFailure(const Failure& failure);
-extern const char* const ErrorReadingUsers;       // "Error reading users"
-extern const char* const ErrorSettingUserStatus;  // "Error Setting User Status"
 
 // CheckPathEntry's failure: its box under the question's caption, without a beep.
 void ShowPathFailure(const Failure& failure, const QString& caption);

@@ -70,7 +70,7 @@ void BM_PollNewUsers(benchmark::State& state)
 {
     Office office(LargeOffice);
     ClientState& client = office.client;
-    if (LoadKnownUsers(client.Users, client.Settings) != LargeOffice - 1
+    if (LoadKnownUsers(client.Users, client.Settings).value_or(-1) != LargeOffice - 1
         || CountListedUsers(Server) != LargeOffice - 1)
         state.SkipWithError("the office did not load");
     const int16_t known = client.Users.KnownUserCount;

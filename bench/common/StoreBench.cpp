@@ -77,7 +77,8 @@ void SendThroughStore(Office& office, QByteArray& bytes)
     int16_t count = NextWriteCount(r.writeCount);
     // With the receiver's counters, as a send gives them: the whole index is read.
     Check(WriteMessageSlot(office.settings.ServerDir, count, r.messageFile, Text,
-                           ReceiverCounts{r.writeCount, r.readCount}),
+                           ReceiverCounts{r.writeCount, r.readCount})
+              .ok(),
           "write");
     r.writeCount = count;
     UserListFile.Put(ReceiverRecord, r.toBytes());
@@ -88,7 +89,7 @@ void SendThroughStore(Office& office, QByteArray& bytes)
 void BM_DeliveryAndFetch_Store(benchmark::State& state)
 {
     Office office(10);
-    Check(LoadKnownUsers(office.users, office.settings) == 9, "load");
+    Check(LoadKnownUsers(office.users, office.settings).value_or(-1) == 9, "load");
     platform::RandomFile& UserListFile = office.users.UserListFile;
     QByteArray bytes;
     QString text;
@@ -100,7 +101,10 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
         UserListFile.Get(ReceiverRecord, bytes);
         UserRecord r = UserRecord::fromBytes(bytes);
         r.readCount = NextReadCount(r.readCount, r.writeCount);
-        Check(ReadMessageSlot(office.settings.ServerDir, r.readCount, r.messageFile, text), "read");
+        const Result<QString, SlotFailure> read =
+            ReadMessageSlot(office.settings.ServerDir, r.readCount, r.messageFile);
+        Check(read.ok(), "read");
+        text = read.value_or(QString());
         UserListFile.Put(ReceiverRecord, r.toBytes());
         UserListFile.Unlock(ReceiverRecord);
         UserListFile.Sync();
@@ -112,7 +116,7 @@ void BM_DeliveryAndFetch_Store(benchmark::State& state)
 void BM_Send_Store(benchmark::State& state)
 {
     Office office(10);
-    Check(LoadKnownUsers(office.users, office.settings) == 9, "load");
+    Check(LoadKnownUsers(office.users, office.settings).value_or(-1) == 9, "load");
     QByteArray bytes;
     for (auto _ : state) {
         SendThroughStore(office, bytes);
@@ -231,7 +235,8 @@ void BM_LoadKnownUsers(benchmark::State& state)
 {
     Office office(LargeListUsers);
     for (auto _ : state) {
-        Check(LoadKnownUsers(office.users, office.settings) == LargeListUsers - 1, "load");
+        Check(LoadKnownUsers(office.users, office.settings).value_or(-1) == LargeListUsers - 1,
+              "load");
         benchmark::DoNotOptimize(office.users.KnownUsers.data());
     }
 }

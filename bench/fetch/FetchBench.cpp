@@ -59,7 +59,7 @@ void SetUpOffice(TestEnv& env, ClientState& client)
     settings.DisplayOnReceipt = true;
     settings.NotifyOnReceipt = false;
     client.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-    client.Users.KnownUserCount = LoadKnownUsers(client.Users, settings);
+    client.Users.KnownUserCount = LoadKnownUsers(client.Users, settings).value_or(-1);
 }
 
 // Ends the round's viewers and empties the journal.
@@ -86,12 +86,13 @@ void BM_FetchFiftyNotes(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         client.ViewerCounter = 0;
+        // The count of notes shown below tells a send that failed.
         for (int n = 1; n <= Notes; ++n)
-            SendToUser(
+            static_cast<void>(SendToUser(
                 client, 0,
-                QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Note %1@@").arg(n));
+                QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Note %1@@").arg(n)));
         state.ResumeTiming();
-        FetchToJournal(client);
+        FetchToJournal(client, OpenErrorBox);
         state.PauseTiming();
         const int shown = Journal::Count();
         CloseAllNotes();

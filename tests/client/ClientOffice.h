@@ -87,7 +87,7 @@ public:
                                             programDir + QStringLiteral("VantaMsg.ini"));
     }
 
-    int deliver(int r, const QString& record) { return TestOffice::deliver(state, r, record); }
+    Sent deliver(int r, const QString& record) { return TestOffice::deliver(state, r, record); }
 
     // Small type pictures in the program directory, one colour each.
     void writePictures()

@@ -10,6 +10,7 @@
 #include "TestEnv.h"
 
 #include "client/ClientState.h"
+#include "client/ErrorBoxes.h"
 #include "client/NoteDelivery.h"
 #include "client/Receiving.h"
 
@@ -58,7 +59,7 @@ inline QStringList FetchAtMost(ClientState& state, TestEnv& env, const Recording
             journal.block();
         }
     });
-    FetchToJournal(state);
+    FetchToJournal(state, OpenErrorBox);
     if (blocked)
         journal.unblock();
     const QStringList shown = viewers.shown().mid(before);

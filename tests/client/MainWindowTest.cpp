@@ -85,6 +85,48 @@ TEST(MainWindow, ExitResetsTheStatusOnce)
     EXPECT_EQ(office.record(1).status, UserAdded) << "a later close wrote the status again";
 }
 
+// The user list's own failures end the start as the others do: a beep, then the box under
+// "Message Error", and nothing written.
+TEST(MainWindow, AUserListThatCannotBeLoadedEndsTheStartAfterItsBox)
+{
+    const struct {
+        const char* what;
+        std::function<void(ClientOffice&)> spoil;
+        const char* says;
+    } cases[] = {
+        {"list a folder",
+         [](ClientOffice& o) {
+             QFile::remove(o.env.hostPath(o.listPath()));
+             o.env.makeDir(o.listPath());
+         },
+         "LUMETA.LMF"},
+        {"own record damaged",
+         [](ClientOffice& o) {
+             QByteArray list = o.env.readFile(o.listPath());
+             PutInt16(list, 25, 3);  // the own record claims another's place
+             o.env.writeFile(o.listPath(), list);
+         },
+         "Please Consult your system Administrator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientOffice office;
+        c.spoil(office);
+        office.useSettings();
+        posend w(office.state);
+        EXPECT_FALSE(w.InitMainWindow());
+        ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+        EXPECT_TRUE(office.env.ui()->boxes[0].text.contains(QLatin1String(c.says)))
+            << office.env.ui()->boxes[0].text.toStdString();
+        EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+        EXPECT_EQ(office.env.ui()->boxes[0].flags & MB::IconExclamation, MB::IconExclamation);
+        EXPECT_EQ(office.env.ui()->events,
+                  QStringList({QStringLiteral("beep"), QStringLiteral("box:Message Error")}));
+        EXPECT_FALSE(w.StartFailed);
+        EXPECT_FALSE(office.state.Users.UserListFile.IsOpen());
+    }
+}
+
 TEST(MainWindow, OwnUserNotFoundEndsWithoutWritingAnyStatus)
 {
     // Not in the list at all, or only in a record below status 3.
@@ -228,12 +270,15 @@ TEST(MainWindow, StartVantaGivesTheOwnNameFieldAsCommandLine)
     EXPECT_EQ(QString::fromUtf8(args.readAll()), FixedField("BROWN", 25) + QLatin1Char('|'));
 
     office.state.Settings.VantaProgram = QStringLiteral("NOVANTA.EXE");
+    office.env.ui()->clear();
     ControlByName<platform::SSCommand>(w.get(), "vantastbut")->click();
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,
               QStringLiteral("While trying to display a message\r") + Error(RunErr::FileNotFound)
                   + QStringLiteral(" encountered.\rC:\\VANTAMSG\\NOVANTA.EXE"));
     EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+    EXPECT_EQ(office.env.ui()->events,
+              QStringList({QStringLiteral("beep"), QStringLiteral("box:Message Error")}));
 }
 
 TEST(MainWindow, HelpContentsOpensTheHelpFileOfTheProgramDirectory)

@@ -3,7 +3,7 @@
 // and hands off to it exactly as to the real viewer, and the test reads what each one showed.
 //
 //   RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
-//   FetchToJournal(office.state);
+//   FetchToJournal(office.state, OpenErrorBox);
 //   viewers.shown()   // the records shown, in the order they were shown
 //   RecordingViewers::CloseShownNotes();   // the person closes them
 #include "TestApplication.h"

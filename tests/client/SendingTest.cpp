@@ -182,10 +182,10 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
 {
     for (int i = 1; i <= 50; ++i) {
         const QString note = QStringLiteral("note %1@@").arg(i, 2, 10, QLatin1Char('0'));
-        ASSERT_EQ(SendToUser(office.state, 1, note), SendOk) << i;
+        ASSERT_EQ(AsShown(SendToUser(office.state, 1, note)), Sent::Ok) << i;
     }
     EXPECT_TRUE(boxes().isEmpty());
-    EXPECT_EQ(SendToUser(office.state, 1, QStringLiteral("note 51@@")), SendFailed);
+    EXPECT_EQ(AsShown(SendToUser(office.state, 1, QStringLiteral("note 51@@"))), Sent::Failed);
     EXPECT_EQ(office.record(2).writeCount, 50);
     EXPECT_EQ(office.storedMessage(2, 1), QByteArray("note 01@@"));
     ASSERT_EQ(boxes().size(), 1);
@@ -213,16 +213,16 @@ TEST_F(Sending, FiftyFirstMessageToAUserWhoNeverFetchesIsRefused)
 TEST_F(Sending, LongTextThatNoLongerFitsStartsAgainAtSlotOne)
 {
     const QString big(5000, QLatin1Char('x'));
-    ASSERT_EQ(SendToUser(office.state, 1, big), SendOk);
+    ASSERT_EQ(AsShown(SendToUser(office.state, 1, big)), Sent::Ok);
     // While the first is unread, starting again at 401 would overwrite it: refused.
-    EXPECT_EQ(SendToUser(office.state, 1, big + QLatin1Char('y')), SendFailed);
+    EXPECT_EQ(AsShown(SendToUser(office.state, 1, big + QLatin1Char('y'))), Sent::Failed);
     EXPECT_EQ(office.record(2).writeCount, 1);
     EXPECT_EQ(office.storedMessage(2, 1), big.toLatin1());
 
     QByteArray list = office.env.readFile(office.listPath());
     PutInt16(list, UserRecordSize + 29, 1);  // the receiver has read it
     office.env.writeFile(office.listPath(), list);
-    ASSERT_EQ(SendToUser(office.state, 1, big + QLatin1Char('y')), SendOk);
+    ASSERT_EQ(AsShown(SendToUser(office.state, 1, big + QLatin1Char('y'))), Sent::Ok);
     EXPECT_EQ(office.record(2).writeCount, 1001);
     EXPECT_EQ(office.storedMessage(2, 1), (big + QLatin1Char('y')).toLatin1());
 }
@@ -367,6 +367,49 @@ TEST_F(Sending, ReceiverListOpensAndClosesFromButtonAndNameField)
 
 // A receiver's record or file that cannot be trusted: the send is refused with a message that
 // says why, after the record is free again, and no file changes.
+// The send shows nothing itself: its failure comes back with each message, its beep, and
+// whether the receiver is gone, for the window and the command line to show.
+TEST(SendingFailures, ComeBackWithTheirMessagesAndShowNoBox)
+{
+    const struct {
+        const char* what;
+        std::function<void(ClientOffice&)> before;
+        QString text;
+        FailureBeep beep;
+        bool receiverGone;
+    } cases[] = {
+        {"receiver deleted", [](ClientOffice& o) { o.setStatus(2, UserDeleted); },
+         QStringLiteral("User Smith do not exist and may have been deleted\r"
+                        "Check with the System Administrator"),
+         FailureBeep::AsItsFront, true},
+        {"message file missing",
+         [](ClientOffice& o) { QFile::remove(o.env.hostPath(o.messagePath(2))); }, QString(),
+         FailureBeep::Yes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientOffice office;
+        auto w = office.openWindow();
+        ASSERT_TRUE(w);
+        c.before(office);
+        office.env.ui()->clear();
+        const Result<DeliveredTo, SendFailure> sent =
+            SendToUser(office.state, 1, QStringLiteral("info@@x@@"));
+        ASSERT_FALSE(sent.ok());
+        ASSERT_EQ(sent.error().messages.size(), 1);
+        const Failure& message = sent.error().messages[0];
+        if (c.text.isEmpty())
+            EXPECT_TRUE(message.text.contains(QStringLiteral("is missing")))
+                << message.text.toStdString();
+        else
+            EXPECT_EQ(message.text, c.text);
+        EXPECT_EQ(message.beep, c.beep);
+        EXPECT_EQ(sent.error().receiverGone, c.receiverGone);
+        EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+        EXPECT_EQ(office.env.ui()->beeps, 0);
+    }
+}
+
 TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
 {
     const struct {
@@ -415,7 +458,7 @@ TEST(SendingToDamagedReceivers, AreRefusedAndChangeNothing)
         const QByteArray file = hadFile ? office.env.readFile(office.messagePath(2)) : QByteArray();
         const QByteArray others = office.env.readFile(office.messagePath(3));
 
-        EXPECT_EQ(SendToUser(office.state, 1, QStringLiteral("info@@x@@")), SendFailed);
+        EXPECT_EQ(AsShown(SendToUser(office.state, 1, QStringLiteral("info@@x@@"))), Sent::Failed);
         ASSERT_EQ(ui->boxes.size(), 1);
         EXPECT_TRUE(ui->boxes[0].text.contains(QString::fromLatin1(c.says)))
             << ui->boxes[0].text.toStdString();

@@ -74,13 +74,13 @@ TEST(FetchBoxes, FetchingGoesOnWhileABoxWaitsAndAnUnkeptDamagedSlotIsTakenOut)
     StoreOffice office;
     InstallKitViewer(office);
     RealBoxes boxes;
-    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
-    ASSERT_EQ(office.deliver(Own, QStringLiteral("m2")), SendOk);
+    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), Sent::Ok);
+    ASSERT_EQ(office.deliver(Own, QStringLiteral("m2")), Sent::Ok);
     Damage(office, 1);
     // Where the bytes of a damaged slot would go is a file, so nothing can be written there.
     office.env.writeFile(QStringLiteral("C:\\DAMAGED"), "in the way");
 
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     ASSERT_EQ(OpenTexts().size(), 1);
     EXPECT_TRUE(OpenTexts()[0].startsWith(QStringLiteral("Error while reading message.")))
         << OpenTexts()[0].toStdString();
@@ -88,7 +88,7 @@ TEST(FetchBoxes, FetchingGoesOnWhileABoxWaitsAndAnUnkeptDamagedSlotIsTakenOut)
 
     // Nobody has answered the box: the next fetch takes the damaged slot out, says where its
     // bytes could not be written, and shows the message behind it.
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_TRUE(WaitUntil([] { return ShownTexts() == QStringList{"m2"}; }))
         << ShownTexts().join('|').toStdString();
     EXPECT_EQ(office.record(Own).readCount, 2);
@@ -111,9 +111,9 @@ TEST(FetchBoxes, ABoxStillOpenIsNotShownAgainByLaterFetches)
     EnsureApplication();
     StoreOffice office;  // no viewer in the program directory: every fetch fails to start one
     RealBoxes boxes;
-    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
+    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), Sent::Ok);
     for (int fetch = 0; fetch < 3; ++fetch)
-        FetchToJournal(office.state);
+        FetchToJournal(office.state, OpenErrorBox);
     ASSERT_EQ(OpenTexts().size(), 1) << OpenTexts().join('|').toStdString();
     EXPECT_TRUE(OpenTexts()[0].startsWith(QStringLiteral("While trying to display a message")));
     EXPECT_TRUE(boxes.ui->waitedFor.isEmpty()) << boxes.ui->waitedFor.join('|').toStdString();
@@ -122,8 +122,22 @@ TEST(FetchBoxes, ABoxStillOpenIsNotShownAgainByLaterFetches)
     // Once answered, the same failure is shown again.
     OpenBoxes()[0]->accept();
     ASSERT_TRUE(WaitUntil([] { return OpenBoxes().isEmpty(); }));
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(OpenTexts().size(), 1);
+}
+
+TEST(FetchBoxes, AFetchDoesNotWaitForTheBoxOfDamagedNotes)
+{
+    EnsureApplication();
+    StoreOffice office;
+    RealBoxes boxes;
+    office.env.makeDir(QStringLiteral("C:\\VANTAMSG\\NOTES"));
+    office.env.writeFile(QStringLiteral("C:\\VANTAMSG\\NOTES\\00000099.NOT"), "not a note");
+    FetchToJournal(office.state, OpenErrorBox);
+    ASSERT_EQ(OpenTexts().size(), 1) << OpenTexts().join('|').toStdString();
+    EXPECT_TRUE(OpenTexts()[0].contains(QStringLiteral("kept aside")))
+        << OpenTexts()[0].toStdString();
+    EXPECT_TRUE(boxes.ui->waitedFor.isEmpty()) << boxes.ui->waitedFor.join('|').toStdString();
 }
 
 }  // namespace

@@ -127,9 +127,9 @@ TEST(HandoffCommandLine, FourTokensFromTheSettings)
 TEST(HandoffViewer, ViewerThatCannotStartIsReportedAndTheMessageStaysUnread)
 {
     StoreOffice office;
-    ASSERT_EQ(office.deliver(1, Record), SendOk);
+    ASSERT_EQ(office.deliver(1, Record), Sent::Ok);
 
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
 
     EXPECT_EQ(office.state.ViewerCounter, 1);  // the counter stays increased
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
@@ -158,7 +158,7 @@ TEST(HandoffViewer, WaitsForItsOwnViewerWhileTheWindowsEventsRunAndPokesNoOther)
     // the window's events (this timer among them) sees it.
     OwnTopicViewer viewer(argsFile);
 
-    EXPECT_TRUE(ShowMessageInViewer(office.state, Record));
+    EXPECT_TRUE(ShowMessageInViewer(office.state, Record).ok());
 
     ASSERT_EQ(viewer.pokes.size(), 2);
     EXPECT_TRUE(viewer.pokes[0].startsWith("journal=")) << viewer.pokes[0].toStdString();
@@ -180,10 +180,10 @@ TEST(HandoffViewer, AViewerThatEndsWithoutAnsweringLeavesTheMessageUnread)
         GTEST_SKIP() << "no session bus";
     StoreOffice office;
     InstallStandInViewer(office, office.env.scratch() + QStringLiteral("/viewer-args"));
-    ASSERT_EQ(office.deliver(1, Record), SendOk);
+    ASSERT_EQ(office.deliver(1, Record), Sent::Ok);
 
     // The stand-in ends at once; its end, not a time limit, ends the wait.
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
 
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);
     EXPECT_EQ(office.env.ui()->boxes[0].text,
@@ -209,10 +209,11 @@ TEST(HandoffViewer, RefusedPokeIsReported)
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }));
 
-    EXPECT_FALSE(PokeRecord(Record));
-    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
-    EXPECT_EQ(office.env.ui()->boxes[0].text,
-              "Error in DDE conversation\r" + Error(RunErr::DdeRefused));
+    const Result<void> poked = PokeRecord(Record);
+    ASSERT_FALSE(poked.ok());
+    EXPECT_EQ(poked.error().text, "Error in DDE conversation\r" + Error(RunErr::DdeRefused));
+    EXPECT_EQ(poked.error().number, RunErr::DdeRefused);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << "its front shows it";
 }
 
 TEST(HandoffViewer, HugeRecordIsPokedWhole)
@@ -226,7 +227,7 @@ TEST(HandoffViewer, HugeRecordIsPokedWhole)
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "vesk"); }));
 
     const QString huge = "info@@x@@@@@@@@@@@@@@" + QString(1 << 20, QLatin1Char('z')) + "@@";
-    EXPECT_TRUE(PokeRecord(huge));
+    EXPECT_TRUE(PokeRecord(huge).ok());
     ASSERT_EQ(viewer.pokes.size(), 1);
     EXPECT_EQ(viewer.pokes[0].size(), huge.size() + 9);
 }
@@ -246,7 +247,7 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
     office.state.Settings.DisplayOnReceipt = true;
     ASSERT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk")) << "another viewer waits already";
 
-    EXPECT_TRUE(ShowMessageInViewer(office.state, Record));
+    EXPECT_TRUE(ShowMessageInViewer(office.state, Record).ok());
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty())
         << office.env.ui()->boxes.value(0).text.toStdString();
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message1"); }));
@@ -257,7 +258,8 @@ TEST(HandoffRealViewer, StartsLumetaAndTheRecordArrivesUnchanged)
     EXPECT_EQ(RequestItem("message1", "messbox").replace("\r\n", "\n"), "Call back\nsoon");
 
     EXPECT_TRUE(
-        ShowMessageInViewer(office.state, "info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@"));
+        ShowMessageInViewer(office.state, "info@@SMITH@@White@@@@@@19-12-2026@@9:05@@@@second@@")
+            .ok());
     ASSERT_TRUE(WaitUntil([] { return DdeLink::TopicAnswers("Lumeta", "message2"); }));
     EXPECT_EQ(RequestItem("message2", "FromField"), "White");
     EXPECT_FALSE(DdeLink::TopicAnswers("Lumeta", "vesk"));

@@ -46,10 +46,10 @@ TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
 {
     StoreOffice office;
     RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
-    ASSERT_EQ(office.deliver(1, Call), SendOk);
+    ASSERT_EQ(office.deliver(1, Call), Sent::Ok);
     const QDateTime taken(QDate(2027, 1, 2), QTime(9, 6));
     SetTestClock(taken);
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     ASSERT_TRUE(WaitUntil([&] { return viewers.shown() == QStringList{Call}; }));
 
     QList<HistoryEntry> entries = HistoryEntries();
@@ -66,7 +66,7 @@ TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
     EXPECT_EQ(in.closedAt, 0);
 
     // A fetch with nothing new enters nothing again.
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(HistoryEntries().size(), 1);
 
     // The person closes the note: its viewer takes the journal entry out.
@@ -76,7 +76,7 @@ TEST_F(ClientHistoryTest, AFetchEntersTheNoteAndClosingItGivesTheTime)
     ASSERT_EQ(Journal::Count(), 0);
     const QDateTime closed(QDate(2027, 1, 2), QTime(9, 30));
     SetTestClock(closed);
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     entries = HistoryEntries();
     ASSERT_EQ(entries.size(), 1) << "the entry stays";
     EXPECT_EQ(entries[0].closedAt, closed.toMSecsSinceEpoch());
@@ -88,8 +88,8 @@ TEST_F(ClientHistoryTest, AHistoryThatCannotBeWrittenCostsNoNote)
     RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     // A file where the history's folder belongs.
     office.env.writeFile(QStringLiteral("C:\\VANTAMSG\\HISTORY"), "in the way");
-    ASSERT_EQ(office.deliver(1, Call), SendOk);
-    FetchToJournal(office.state);
+    ASSERT_EQ(office.deliver(1, Call), Sent::Ok);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_TRUE(WaitUntil([&] { return viewers.shown() == QStringList{Call}; }))
         << "the note is shown";
     EXPECT_EQ(office.record(1).readCount, 1) << "and taken out of the store";
@@ -98,7 +98,7 @@ TEST_F(ClientHistoryTest, AHistoryThatCannotBeWrittenCostsNoNote)
 
     // Once the history can be written, the note still open is entered.
     Kill(QStringLiteral("C:\\VANTAMSG\\HISTORY"));
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     const QList<HistoryEntry> entries = HistoryEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].fields.text, QStringLiteral("Call the bank"));
@@ -116,8 +116,8 @@ TEST_F(ClientHistoryTest, FollowsTheNotesAsTheyCloseBetweenFetches)
                                QStringLiteral("Killed")};
     for (const QString& text : texts)
         ASSERT_EQ(office.deliver(1, QString(Call).replace(QStringLiteral("Call the bank"), text)),
-                  SendOk);
-    FetchToJournal(office.state);
+                  Sent::Ok);
+    FetchToJournal(office.state, OpenErrorBox);
     ASSERT_TRUE(WaitUntil([&] { return viewers.shownByRunning().size() == 3; }));
     QHash<QString, NoteEntry> notes;  // by text
     for (const NoteEntry& e : Journal::Scan().entries)
@@ -187,7 +187,7 @@ TEST_F(WindowSend, IsEnteredAndShowsWhenItIsTaken)
     EXPECT_EQ(SentStateName(entries[0].state), QStringLiteral("Waiting"));
 
     // Brown's own check while Smith has not fetched: still waiting.
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(SentStateName(HistoryEntries()[0].state), QStringLiteral("Waiting"));
 
     // Smith's workstation takes it out; Brown's next check sees so, and writes nothing to the
@@ -196,7 +196,7 @@ TEST_F(WindowSend, IsEnteredAndShowsWhenItIsTaken)
     const QDateTime seen(QDate(2027, 1, 2), QTime(9, 7));
     SetTestClock(seen);
     const QByteArray list = office.env.readFile(office.listPath());
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(office.env.readFile(office.listPath()), list);
     entries = HistoryEntries();
     EXPECT_EQ(SentStateName(entries[0].state), QStringLiteral("Taken"));
@@ -205,7 +205,7 @@ TEST_F(WindowSend, IsEnteredAndShowsWhenItIsTaken)
     // Sent to Jones, then Jones deleted by the administrator.
     send(2, QStringLiteral("Meeting moved"));
     office.setStatus(3, UserDeleted);
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     entries = HistoryEntries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].fields.text, QStringLiteral("Meeting moved"));

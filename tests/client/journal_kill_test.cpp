@@ -21,8 +21,8 @@ const QString Shown = QStringLiteral("Ring Brown at six");
 // The client's start: notes of the journal again, then a fetch.
 void StartClientAgain(ClientState& state)
 {
-    ReopenJournalNotes(state);
-    FetchToJournal(state);
+    ReopenJournalNotes(state, Journal::Scan(), OpenErrorBox);
+    FetchToJournal(state, OpenErrorBox);
 }
 
 std::string Debug()
@@ -60,7 +60,7 @@ TEST_P(JournalKillTest, EachMessageIsShownOnceAfterTheNextStart)
     const KillPoint& k = GetParam();
     StoreOffice office;
     RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
-    ASSERT_EQ(office.deliver(1, Message), SendOk);
+    ASSERT_EQ(office.deliver(1, Message), Sent::Ok);
 
     auto child = StartChild(QStringLiteral("fetch-until"),
                             {QLatin1String(k.clientStep), QLatin1String(k.viewerStep)});
@@ -117,7 +117,7 @@ TEST_P(JournalKillOfALongerFetch, EachOfThreeMessagesIsShownExactlyOnceAfterTheN
     QStringList texts;
     for (int i = 1; i <= 3; ++i) {
         texts << QStringLiteral("Ring Brown at %1").arg(i + 5);
-        ASSERT_EQ(office.deliver(1, QString(Message).replace(Shown, texts.last())), SendOk);
+        ASSERT_EQ(office.deliver(1, QString(Message).replace(Shown, texts.last())), Sent::Ok);
     }
     auto pass2 = [](const char* step) {
         return *step ? QLatin1String(step) + QStringLiteral("@2") : QString();

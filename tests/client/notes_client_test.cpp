@@ -31,15 +31,15 @@ TEST(NotesInTheJournal, EachMessageIsJournalledBeforeItsReadCountIsWrittenBack)
 {
     StoreOffice office;
     RecordingViewers handoff(office.env, office.state.Settings.ProgramDir);
-    ASSERT_EQ(office.deliver(1, Record), SendOk);
-    ASSERT_EQ(office.deliver(1, QStringLiteral("m2")), SendOk);
+    ASSERT_EQ(office.deliver(1, Record), Sent::Ok);
+    ASSERT_EQ(office.deliver(1, QStringLiteral("m2")), Sent::Ok);
     QStringList atWriteBack;
     SeamChange fetchSteps(&Seams::step, [&](const char* step) {
         if (QLatin1String(step) == QLatin1String("writeback-before"))
             for (const NoteEntry& e : Journal::Scan().entries)
                 atWriteBack << e.record;
     });
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
 
     EXPECT_EQ(handoff.shown(), QStringList({Record, "m2"}));
     EXPECT_EQ(atWriteBack, QStringList({Record, Record, "m2"}))
@@ -60,10 +60,10 @@ TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOn
     // The journal's folder cannot be made: a file stands where it belongs.
     office.env.writeFile(Journal::Dir(), "in the way");
     for (const char* text : {"m1", "m2", "m3"})
-        ASSERT_EQ(office.deliver(1, QLatin1String(text)), SendOk);
+        ASSERT_EQ(office.deliver(1, QLatin1String(text)), Sent::Ok);
 
     for (int fetch = 1; fetch <= 2; ++fetch) {
-        FetchToJournal(office.state);
+        FetchToJournal(office.state, OpenErrorBox);
         EXPECT_TRUE(handoff.shown().isEmpty());
         EXPECT_EQ(office.record(1).readCount, 0) << "nothing taken out that is not journalled";
         ASSERT_EQ(office.env.ui()->boxes.size(), fetch) << "one box per fetch";
@@ -73,7 +73,7 @@ TEST(NotesInTheJournal, AnUnwritableJournalLeavesTheMessageInTheStoreAndSaysSoOn
             << office.env.ui()->boxes.last().text.toStdString();
     }
     QFile::remove(office.env.hostPath(Journal::Dir()));
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(handoff.shown(), QStringList({"m1", "m2", "m3"}));
     EXPECT_EQ(office.record(1).readCount, 3);
 }
@@ -93,20 +93,26 @@ TEST(NotesInTheJournal, AStartShowsEveryEntryNoViewerHoldsAndReportsDamagedOnesO
     viewer.Take(held.name);
     office.env.writeFile(Journal::EntryPath(QStringLiteral("00000099")), "VantaMsg note 1\nnote=");
 
-    ReopenJournalNotes(office.state);
+    // As the start does it: the damaged files' message first, then the notes shown again.
+    const JournalScan first = Journal::Scan();
+    const Result<void> read = NothingKeptAside(first);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().text.contains("C:\\VANTAMSG\\NOTES\\DAMAGED\\00000099.000"))
+        << read.error().text.toStdString();
+    EXPECT_EQ(read.error().beep, FailureBeep::Yes);
+    ReopenJournalNotes(office.state, first, OpenErrorBox);
     EXPECT_EQ(handoff.shown(), QStringList{Record}) << "the held one has its viewer";
     EXPECT_EQ(office.state.ViewerCounter, 7) << "new notes number on after the highest";
-    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
-    EXPECT_TRUE(
-        office.env.ui()->boxes[0].text.contains("C:\\VANTAMSG\\NOTES\\DAMAGED\\00000099.000"))
-        << office.env.ui()->boxes[0].text.toStdString();
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 
     // The damaged file is aside: the next start says nothing of it, and fetches still work.
     const qsizetype before = handoff.shown().size();
-    ASSERT_EQ(office.deliver(1, QStringLiteral("m1")), SendOk);
-    ReopenJournalNotes(office.state);
-    FetchToJournal(office.state);
-    EXPECT_EQ(office.env.ui()->boxes.size(), 1);
+    ASSERT_EQ(office.deliver(1, QStringLiteral("m1")), Sent::Ok);
+    const JournalScan second = Journal::Scan();
+    EXPECT_TRUE(NothingKeptAside(second).ok());
+    ReopenJournalNotes(office.state, second, OpenErrorBox);
+    FetchToJournal(office.state, OpenErrorBox);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
     EXPECT_EQ(handoff.shown().mid(before), QStringList({"m1"}))
         << "the note shown again at the first start keeps its viewer";
 }
@@ -155,8 +161,8 @@ TEST(NotesInTheJournal, TheMainWindowsShowAllNotesNamesTheCountAndRaisesEveryNot
                 << other->text().toStdString();
 
     for (const char* text : {"m1", "m2", "m3"})
-        ASSERT_EQ(office.deliver(1, QLatin1String(text)), SendOk);
-    FetchToJournal(office.state);
+        ASSERT_EQ(office.deliver(1, QLatin1String(text)), Sent::Ok);
+    FetchToJournal(office.state, OpenErrorBox);
     ASSERT_EQ(viewers.shown().size(), 3);
     EXPECT_TRUE(WaitUntil([&] { return item->text() == "Show &All Notes (3)"; }))
         << item->text().toStdString();

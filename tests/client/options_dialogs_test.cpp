@@ -108,6 +108,32 @@ TEST_F(OptionsTest, SetStoresOnlyTrueOrFalse)
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
 }
 
+// Options that cannot be written hold for the run: the save says why, and Set shows it.
+TEST_F(OptionsTest, OptionsThatCannotBeSavedAreReportedAndHoldForTheRun)
+{
+    StoreOffice office;
+    ClientSettings& settings = office.state.Settings;
+    const QString ini = settings.ProgramDir + QStringLiteral("VantaMsg.ini");
+    QFile::remove(office.env.hostPath(ini));
+    office.env.makeDir(ini);  // nothing can be written there
+    const QString says = QStringLiteral("The options hold until the client ends: they could not be "
+                                        "saved in ")
+                         + ini;
+    const Result<void> saved = SaveDisplayConfig(settings);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().text, says);
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << "its front shows it";
+
+    OptRepMess dialog(nullptr, settings);
+    control<SSCheck>(dialog, "ChkBeep")->setValue(true);
+    control<SSCommand>(dialog, "OkBut")->click();
+    EXPECT_TRUE(settings.BeepOnReceipt);
+    ASSERT_EQ(office.env.ui()->boxes.size(), 1);
+    EXPECT_EQ(office.env.ui()->boxes[0].text, says);
+    EXPECT_EQ(office.env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+    EXPECT_EQ(office.env.ui()->beeps, 0);
+}
+
 TEST_F(OptionsTest, CancelKeepsAllThreeSettings)
 {
     settings.BeepOnReceipt = true;

@@ -85,7 +85,7 @@ TEST(QuickCheck, AMessageSentWhileTheClientWaitsIsFetchedWithoutATick)
     EXPECT_TRUE(client.shown().isEmpty());
 
     for (const char* text : {"m1", "m2"}) {
-        ASSERT_EQ(client.office.deliver(1, QLatin1String(text)), SendOk);
+        ASSERT_EQ(client.office.deliver(1, QLatin1String(text)), Sent::Ok);
         ASSERT_TRUE(WaitUntil([&] { return client.shown().contains(QLatin1String(text)); }));
     }
     EXPECT_EQ(client.shown(), QStringList({"m1", "m2"}));
@@ -99,8 +99,9 @@ TEST(QuickCheck, NotesThatWaitedAreFetchedRightAfterTheStartWithTheCheckOnOrOff)
     for (const QStringList& settings : {QStringList(), QStringList{"QuickCheck=0"}}) {
         SCOPED_TRACE(settings.join(' ').toStdString());
         WaitingClient client(settings);
-        ASSERT_EQ(LoadClientUserList(client.office.state), UserListLoad::Loaded);
-        ASSERT_EQ(client.office.deliver(1, QStringLiteral("waited")), SendOk);
+        ASSERT_EQ(LoadClientUserList(client.office.state).value_or(UserListLoad::OwnUserUnknown),
+                  UserListLoad::Loaded);
+        ASSERT_EQ(client.office.deliver(1, QStringLiteral("waited")), Sent::Ok);
         ASSERT_TRUE(client.open());
         EXPECT_TRUE(WaitUntil([&] { return client.shown() == QStringList{"waited"}; }))
             << client.shown().join(QLatin1Char('|')).toStdString();
@@ -113,7 +114,7 @@ TEST(QuickCheck, TurnedOffTheMessageWaitsForTheTick)
     WaitingClient client({"QuickCheck=0", "QuickCheckSeconds=1"});
     ASSERT_TRUE(client.open());
     EXPECT_FALSE(client.w->quickcheck->Active());
-    ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), SendOk);
+    ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), Sent::Ok);
     // Three check intervals pass with the events running: a check would have fetched.
     bool passed = false;
     QTimer::singleShot(3000, [&] { passed = true; });
@@ -135,14 +136,14 @@ TEST(QuickCheck, AMessageNoViewerTookIsNotFetchedAgainUntilTheCountMoves)
     ASSERT_TRUE(QFile::rename(viewer, aside));
     ASSERT_TRUE(client.open());
     const auto& boxes = client.office.env.ui()->boxes;
-    ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), SendOk);
+    ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), Sent::Ok);
     ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
     ASSERT_TRUE(ChecksPass(*client.w, 3));
     EXPECT_EQ(boxes.size(), 1) << "one fetch, not one each check";
     EXPECT_EQ(client.office.record(1).readCount, 0) << "the message stays in the store";
 
     ASSERT_TRUE(QFile::rename(aside, viewer));
-    ASSERT_EQ(client.office.deliver(1, QStringLiteral("m2")), SendOk);
+    ASSERT_EQ(client.office.deliver(1, QStringLiteral("m2")), Sent::Ok);
     ASSERT_TRUE(WaitUntil([&] { return client.shown().size() == 2; }));
     EXPECT_EQ(client.shown(), QStringList({"m1", "m2"}));
     EXPECT_EQ(client.office.record(1).readCount, 2);
@@ -180,7 +181,7 @@ TEST(QuickCheck, ALockedOrDamagedRecordIsTriedAgainAtTheNextCheckWithoutABox)
         ASSERT_TRUE(client.open());
         ASSERT_TRUE(ChecksPass(*client.w, 1));
         client.w->quickcheck->Stop();
-        ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), SendOk);
+        ASSERT_EQ(client.office.deliver(1, QStringLiteral("m1")), Sent::Ok);
         const std::function<void()> repair = c.spoil(client.office);
         client.w->quickcheck->Start();
         ASSERT_TRUE(ChecksPass(*client.w, 3));

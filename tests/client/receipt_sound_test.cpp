@@ -27,8 +27,8 @@ TEST(ReceiptSound, AFetchWithTheBeepOptionPlaysItInTheNewNote)
         office.state.Settings.BeepOnReceipt = beep;
         const QString sounds = office.env.scratch() + QStringLiteral("/sounds");
         qputenv("VANTAMSG_SOUND_LOG", QFile::encodeName(sounds));
-        ASSERT_EQ(office.deliver(1, Message), SendOk);
-        FetchToJournal(office.state);
+        ASSERT_EQ(office.deliver(1, Message), Sent::Ok);
+        FetchToJournal(office.state, OpenErrorBox);
         // The viewer asks for its sound before it serves its note, so it has asked by now.
         EXPECT_TRUE(WaitUntil([] { return ShownTexts() == QStringList{"Ring Brown at six"}; }))
             << ShownTexts().join('|').toStdString();

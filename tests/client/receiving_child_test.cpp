@@ -31,7 +31,7 @@ int RunSender(int count, int r)
     state.Settings.ServerDir = OfficeDir;
     state.Settings.UserName = QStringLiteral("Brown");
     state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("BROWN"), UserNameWidth);
-    state.Users.KnownUserCount = LoadKnownUsers(state.Users, state.Settings);
+    state.Users.KnownUserCount = LoadKnownUsers(state.Users, state.Settings).value_or(-1);
     if (state.Users.KnownUserCount < 1)
         return 4;
     for (int i = 1; i <= count; ++i) {
@@ -48,7 +48,7 @@ int RunSender(int count, int r)
         }
         // A text that would run into one still unread is refused until the reader has
         // fetched it; the sender tries again, as a person told "try later" would.
-        while (TestOffice::SendToRecord(state, r, QStringLiteral("m%1").arg(i)) != SendOk) {
+        while (TestOffice::SendToRecord(state, r, QStringLiteral("m%1").arg(i)) != Sent::Ok) {
             if (waited.elapsed() > 30000)
                 return 3;
             ShortPause();
@@ -89,7 +89,7 @@ int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
     state.Settings.DisplayOnReceipt = false;
     state.Users.OwnUserTemplate = UserRecord();
     state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-    state.Users.KnownUserCount = LoadKnownUsers(state.Users, state.Settings);
+    state.Users.KnownUserCount = LoadKnownUsers(state.Users, state.Settings).value_or(-1);
     // "step" or "step@N": at the step of the N-th pass that reaches it (the first by default).
     auto at = [](const QString& point, const char* step, QHash<QString, int>& seen) {
         const QString name = point.section(QLatin1Char('@'), 0, 0);
@@ -106,7 +106,7 @@ int RunFetchUntil(const QString& clientStep, const QString& viewerStep)
             std::_Exit(9);
         }
     });
-    FetchToJournal(state);
+    FetchToJournal(state, OpenErrorBox);
     std::cout << "done" << std::endl;
     return 0;
 }

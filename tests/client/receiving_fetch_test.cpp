@@ -28,7 +28,7 @@ QStringList Numbered(const QString& prefix, int first, int last)
 void Deliver(StoreOffice& office, int first, int last)
 {
     for (int i = first; i <= last; ++i)
-        ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
+        ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), Sent::Ok);
 }
 
 // Texts of one length: "m01" ... "m51".
@@ -48,7 +48,7 @@ bool OwnRecordFree()
 // The office with the recording viewers in its program folder.
 struct FetchOffice : StoreOffice {
     RecordingViewers viewers{env, state.Settings.ProgramDir};
-    void fetch() { FetchToJournal(state); }
+    void fetch() { FetchToJournal(state, OpenErrorBox); }
 };
 
 }  // namespace
@@ -73,9 +73,9 @@ TEST_F(ReceivingFetch, ThreePendingMessagesAreShownOldestFirstAndTakenOut)
     FetchOffice office;
     const QString withBreaks =
         QStringLiteral("tele@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@Line 1\r\nLine 2@@");
-    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
-    ASSERT_EQ(office.deliver(Own, withBreaks), SendOk);
-    ASSERT_EQ(office.deliver(Own, QStringLiteral("m3")), SendOk);
+    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), Sent::Ok);
+    ASSERT_EQ(office.deliver(Own, withBreaks), Sent::Ok);
+    ASSERT_EQ(office.deliver(Own, QStringLiteral("m3")), Sent::Ok);
 
     office.fetch();
 
@@ -97,10 +97,10 @@ TEST_F(ReceivingFetch, ReaderFollowsTheWriterAcrossTheWrap)
     // Slots 1 to 50 with 49 read, then 1 to 3 again: write count 1003. Texts of one length, so
     // each takes the place of a read one and runs into no other.
     for (const QString& text : SameLength(1, 50))
-        ASSERT_EQ(office.deliver(Own, text), SendOk);
+        ASSERT_EQ(office.deliver(Own, text), Sent::Ok);
     office.setCounts(Own, 50, 49);
     for (const QString& text : SameLength(51, 53))
-        ASSERT_EQ(office.deliver(Own, text), SendOk);
+        ASSERT_EQ(office.deliver(Own, text), Sent::Ok);
     ASSERT_EQ(office.record(Own).writeCount, 1003);
 
     office.fetch();
@@ -115,8 +115,8 @@ TEST_F(ReceivingFetch, FiftyOneWritesWithoutAFetchRefuseTheLast)
 {
     FetchOffice office;
     for (const QString& text : SameLength(1, 50))
-        ASSERT_EQ(office.deliver(Own, text), SendOk);
-    EXPECT_EQ(office.deliver(Own, QStringLiteral("m51")), SendFailed);
+        ASSERT_EQ(office.deliver(Own, text), Sent::Ok);
+    EXPECT_EQ(office.deliver(Own, QStringLiteral("m51")), Sent::Failed);
     ASSERT_FALSE(office.env.ui()->boxes.isEmpty());
     EXPECT_TRUE(office.env.ui()->boxes.last().text.contains(
         QStringLiteral("full until the waiting messages are read")))
@@ -172,7 +172,7 @@ TEST_F(ReceivingFetch, MessageStoredBetweenTheLookAndTheLockIsShownInTheSameFetc
         int passes = 0;
         SeamChange fetchSteps(&Seams::step, [&](const char* step) {
             if (QLatin1String(step) == QLatin1String("lock-before") && ++passes == 1) {
-                ASSERT_EQ(office.deliver(Own, QStringLiteral("late")), SendOk);
+                ASSERT_EQ(office.deliver(Own, QStringLiteral("late")), Sent::Ok);
             }
         });
         office.fetch();
@@ -207,12 +207,12 @@ TEST_F(ReceivingFetch, SlotsPassedOverByAnEarlyWrapAreTakenOutWithoutAViewer)
     const QString long2 = QStringLiteral("2") + QString(6000, QLatin1Char('x'));
     const QString long3 = QStringLiteral("3") + QString(6000, QLatin1Char('y'));
     Deliver(office, 1, 1);
-    ASSERT_EQ(office.deliver(Own, long2), SendOk);
+    ASSERT_EQ(office.deliver(Own, long2), Sent::Ok);
     office.fetch();
 
     // The third text no longer fits behind the second: it starts again at slot 1 and slots 3
     // to 50 are left empty.
-    ASSERT_EQ(office.deliver(Own, long3), SendOk);
+    ASSERT_EQ(office.deliver(Own, long3), Sent::Ok);
     ASSERT_EQ(office.record(Own).writeCount, 1001);
 
     office.fetch();
@@ -233,8 +233,8 @@ TEST_F(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
     const QString long3 = QStringLiteral("3") + QString(6000, QLatin1Char('y'));
     Deliver(office, 1, 1);
     office.fetch();
-    ASSERT_EQ(office.deliver(Own, long2), SendOk);
-    EXPECT_EQ(office.deliver(Own, long3), SendFailed);  // long2 still unread
+    ASSERT_EQ(office.deliver(Own, long2), Sent::Ok);
+    EXPECT_EQ(office.deliver(Own, long3), Sent::Failed);  // long2 still unread
     ASSERT_FALSE(office.env.ui()->boxes.isEmpty());
     EXPECT_TRUE(office.env.ui()->boxes.last().text.contains(QStringLiteral("Please try later")))
         << office.env.ui()->boxes.last().text.toStdString();
@@ -242,7 +242,7 @@ TEST_F(ReceivingFetch, EarlyWrapNeverOverwritesUnreadMessages)
 
     office.fetch();
     EXPECT_EQ(office.viewers.shown(), (QStringList{"m1", long2}));
-    ASSERT_EQ(office.deliver(Own, long3), SendOk);
+    ASSERT_EQ(office.deliver(Own, long3), Sent::Ok);
     office.fetch();
     EXPECT_EQ(office.viewers.shown(), (QStringList{"m1", long2, long3}));
 }

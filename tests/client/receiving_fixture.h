@@ -61,13 +61,13 @@ public:
         env.makeDir(settings.ProgramDir);
         settings.UserName = QStringLiteral("Smith");
         state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SMITH"), UserNameWidth);
-        state.Users.KnownUserCount = LoadKnownUsers(state.Users, settings);
+        state.Users.KnownUserCount = LoadKnownUsers(state.Users, settings).value_or(-1);
         state.ListedUserKeys = CountListedUsers(settings.ServerDir);
     }
     StoreOffice(const StoreOffice&) = delete;
     StoreOffice& operator=(const StoreOffice&) = delete;
 
-    int deliver(int r, const QString& record) { return TestOffice::deliver(state, r, record); }
+    Sent deliver(int r, const QString& record) { return TestOffice::deliver(state, r, record); }
 
     ClientState state;  // after the office: its user list file closes before the root goes
 };

@@ -47,7 +47,7 @@ public:
             tag + QString(std::max<qsizetype>(0, length - tag.size()), QChar(u'a' + sent_ % 26));
         const qsizetype waiting = model_.size();
         office_.env.ui()->clear();
-        const bool ok = office_.deliver(Own, text) == SendOk;
+        const bool ok = office_.deliver(Own, text) == Sent::Ok;
         if (ok) {
             model_.push_back(text);
             EXPECT_TRUE(office_.env.ui()->boxes.isEmpty());
@@ -237,7 +237,7 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
     StoreOffice office;
     RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     for (int i = 1; i <= 3; ++i)
-        ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
+        ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), Sent::Ok);
     int nested = 0;
     const qsizetype notesBefore = viewers.started().size();
     SeamChange fetchSteps(&Seams::step, [&](const char* step) {
@@ -247,11 +247,12 @@ TEST(StorePromise, FetchDuringAFetchReturnsAtOnce)
         EXPECT_TRUE(office.state.FetchRunning);
         office.state.MinutesSincePoll = 7;
         const qsizetype started = viewers.started().size();
-        FetchToJournal(office.state);  // with the own record locked by the running pass
+        FetchToJournal(office.state,
+                       OpenErrorBox);  // with the own record locked by the running pass
         EXPECT_EQ(office.state.MinutesSincePoll, 7) << "the nested fetch gave up on the lock";
         EXPECT_EQ(viewers.started().size(), started) << "the nested fetch started a viewer";
     });
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(nested, 3);
     EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m2", "m3"}));
     EXPECT_EQ(viewers.started().size() - notesBefore, 3);
@@ -277,20 +278,20 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     auto ui = WatchOwnRecord();
     SeamChange uiSeam(&Seams::ui, ui);
     for (int i = 1; i <= 3; ++i)
-        ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), SendOk);
+        ASSERT_EQ(office.deliver(Own, QStringLiteral("m%1").arg(i)), Sent::Ok);
     const QString file = OfficeDir + QStringLiteral("Message\\SMIT0001.LMI");
     QByteArray bytes = office.env.readFile(file);
     const QByteArray damagedEntry = "04x50406";
     bytes.replace(8, 8, damagedEntry);  // slot 2
     office.env.writeFile(file, bytes);
 
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(viewers.shown(), QStringList{"m1"});
     ASSERT_EQ(ui->boxes.size(), 1);
     EXPECT_TRUE(ui->boxes[0].text.startsWith(QStringLiteral("Error while reading message.\r")));
     EXPECT_EQ(office.record(Own).readCount, 1) << "the message stays unread";
 
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m3"}));
     ASSERT_EQ(ui->boxes.size(), 2);
     const QString kept = QStringLiteral("C:\\DAMAGED\\SMIT0001.001");
@@ -302,7 +303,7 @@ TEST(StorePromise, UnreadableSlotIsReportedOnceThenKeptAsideAndPassed)
     EXPECT_EQ(rec.readCount, 3);
     EXPECT_EQ(rec.writeCount, 3);
 
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(viewers.shown(), (QStringList{"m1", "m3"}));
     EXPECT_EQ(ui->boxes.size(), 2);
 }
@@ -315,7 +316,7 @@ TEST(StorePromise, ViewerStartErrorIsShownWithTheRecordFree)
     StoreOffice office;
     auto ui = WatchOwnRecord();
     SeamChange uiSeam(&Seams::ui, ui);
-    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), SendOk);
+    ASSERT_EQ(office.deliver(Own, QStringLiteral("m1")), Sent::Ok);
     posend w(office.state);  // no lumeta.exe in the program directory
     w.FetchMessages();
     ASSERT_EQ(ui->boxes.size(), 1);

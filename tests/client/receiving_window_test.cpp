@@ -42,7 +42,7 @@ TEST(ReceivingTick, TickShowsTheTimeAndFetchesThroughTheWindowsHandoff)
     ASSERT_NE(clock, nullptr);
     RecordingViewers handoff(office.env, office.state.Settings.ProgramDir);
     office.state.Settings.CheckInterval = 3;
-    ASSERT_EQ(office.deliver(1, "m1"), SendOk);
+    ASSERT_EQ(office.deliver(1, "m1"), Sent::Ok);
 
     SetTestClock(QDateTime(QDate(2026, 12, 19), QTime(9, 5)));
     w.MessTimerTick();
@@ -64,15 +64,15 @@ TEST(ReceivingTick, GetMessagesFetchesAtOnceAndRestartsTheMinuteCount)
     office.state.Settings.CheckInterval = 3;
     w.MessTimerTick();
     w.MessTimerTick();
-    ASSERT_EQ(office.deliver(1, "m1"), SendOk);
-    ASSERT_EQ(office.deliver(1, "m2"), SendOk);
+    ASSERT_EQ(office.deliver(1, "m1"), Sent::Ok);
+    ASSERT_EQ(office.deliver(1, "m2"), Sent::Ok);
 
     w.GetMessagesNow();
     EXPECT_EQ(handoff.shown(), (QStringList{"m1", "m2"}));
     EXPECT_EQ(office.state.MinutesSincePoll, 0);
 
     // The next automatic fetch comes CheckInterval minutes after the manual one.
-    ASSERT_EQ(office.deliver(1, "m3"), SendOk);
+    ASSERT_EQ(office.deliver(1, "m3"), Sent::Ok);
     w.MessTimerTick();
     w.MessTimerTick();
     EXPECT_EQ(handoff.shown().size(), 2);

@@ -74,7 +74,7 @@ TEST_F(Reoffer, ANoteClosedWhileEarlierNotesAreShownAgainNeverComesBack)
     });
 
     office.state.Settings.NotifyOnReceipt = false;  // turned off since they were journalled
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
 
     EXPECT_EQ(viewers.shown(), QStringList({e[0].record, e[3].record}));
     EXPECT_TRUE(viewers.refused().isEmpty());
@@ -90,8 +90,8 @@ TEST_F(Reoffer, ANoteClosedWhileEarlierNotesAreShownAgainNeverComesBack)
         << "no closed note has an entry or a partner";
 
     // The next fetch and the next start change nothing.
-    FetchToJournal(office.state);
-    ReopenJournalNotes(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
+    ReopenJournalNotes(office.state, Journal::Scan(), OpenErrorBox);
     EXPECT_EQ(viewers.shown().size(), 2);
 }
 
@@ -120,7 +120,7 @@ TEST_F(Reoffer, TheNewViewerRefusesAnEntryThatIsClosedOrHeldByTheTimeItIsNamed)
         });
         const qsizetype refusedBefore = viewers.refused().size();
 
-        OfferUndeliveredNotes(office.state);
+        OfferUndeliveredNotes(office.state, OpenErrorBox);
 
         EXPECT_TRUE(viewers.shown().isEmpty());
         ASSERT_EQ(viewers.refused().size(), refusedBefore + 1);
@@ -132,7 +132,7 @@ TEST_F(Reoffer, TheNewViewerRefusesAnEntryThatIsClosedOrHeldByTheTimeItIsNamed)
         if (other && !c.closed)
             other->closeByPerson();
         fetchSteps.reset();
-        OfferUndeliveredNotes(office.state);
+        OfferUndeliveredNotes(office.state, OpenErrorBox);
         EXPECT_TRUE(viewers.shown().isEmpty());
         EXPECT_TRUE(JournalFiles(office).isEmpty());
     }
@@ -150,7 +150,7 @@ TEST_F(Reoffer, AViewerThatNeverAnswersIsEndedAndTheMessageStaysInTheStore)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus";
-    ASSERT_EQ(office.deliver(1, QStringLiteral("m1")), SendOk);
+    ASSERT_EQ(office.deliver(1, QStringLiteral("m1")), Sent::Ok);
     auto child = StartChild(QStringLiteral("fetch-until"), {QString(), QString()},
                             {{QStringLiteral("VANTAMSG_TEST_VIEWER_SILENT"), QStringLiteral("1")},
                              {QStringLiteral("VANTAMSG_DDE_TIMEOUT_MS"), QStringLiteral("1")}});
@@ -165,7 +165,7 @@ TEST_F(Reoffer, AViewerThatNeverAnswersIsEndedAndTheMessageStaysInTheStore)
     EXPECT_EQ(Journal::Count(), 0);
 
     // A viewer that answers gets it at the next fetch.
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(viewers.shown(), QStringList{"m1"});
     EXPECT_EQ(office.record(1).readCount, 1);
 }

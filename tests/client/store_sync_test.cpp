@@ -38,13 +38,13 @@ TEST(StoreSync, ASendSyncsTheMessageBeforeItsCountAndTheCountBeforeItSucceeds)
         SCOPED_TRACE(c.what);
         StoreOffice office;
         if (c.before > 0) {
-            ASSERT_EQ(office.deliver(2, QString(c.before, QLatin1Char('b'))), SendOk);
+            ASSERT_EQ(office.deliver(2, QString(c.before, QLatin1Char('b'))), Sent::Ok);
             office.setCounts(2, 1, 1);  // read: only its place in the file counts
         }
         FileSteps steps;
-        const int result = office.deliver(2, QString(c.length, QLatin1Char('m')));
+        const Sent result = office.deliver(2, QString(c.length, QLatin1Char('m')));
         const QStringList recorded = steps.on(StoreFiles);
-        ASSERT_EQ(result, SendOk) << office.env.ui()->boxes.value(0).text.toStdString();
+        ASSERT_EQ(result, Sent::Ok) << office.env.ui()->boxes.value(0).text.toStdString();
         const QStringList countSteps = {"write LUMETA.LMF", "unlock LUMETA.LMF", "sync LUMETA.LMF"};
         EXPECT_EQ(recorded, c.messageSteps + countSteps)
             << recorded.join(QLatin1Char(',')).toStdString();
@@ -75,7 +75,7 @@ TEST(StoreSync, ASendWhoseSyncFailsIsNotReportedSent)
             return dosPath.endsWith(c.failing, Qt::CaseInsensitive) ? EIO : 0;
         };
         EXPECT_EQ(office.deliver(2, QStringLiteral("info@@BROWN@@Smith@@@@@@@@@@@@lost?@@")),
-                  SendFailed);
+                  Sent::Failed);
         EXPECT_EQ(office.record(2).writeCount, c.storedCount);
         const auto& boxes = office.env.ui()->boxes;
         ASSERT_EQ(boxes.size(), 1);
@@ -97,12 +97,12 @@ TEST(StoreSync, AFetchSyncsTheJournalEntryBeforeTheReadCountAndTheReadCountAfter
     const QStringList texts = {QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@one@@"),
                                QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:06@@@@two@@")};
     for (const QString& t : texts)
-        ASSERT_EQ(office.deliver(1, t), SendOk);
+        ASSERT_EQ(office.deliver(1, t), Sent::Ok);
 
     QStringList recorded;
     {
         FileSteps steps;
-        FetchToJournal(office.state);
+        FetchToJournal(office.state, OpenErrorBox);
         recorded = steps.steps;
     }
     ASSERT_TRUE(WaitUntil([] {
@@ -144,20 +144,20 @@ TEST(StoreSync, AFetchWhoseReadCountSyncFailsShowsEachNoteOnce)
         GTEST_SKIP() << "the viewer or its pictures are not built";
     StoreOffice office;
     InstallKitViewer(office);
-    ASSERT_EQ(office.deliver(1, QStringLiteral("info@@SMITH@@Brown@@@@@@@@@@@@once@@")), SendOk);
+    ASSERT_EQ(office.deliver(1, QStringLiteral("info@@SMITH@@Brown@@@@@@@@@@@@once@@")), Sent::Ok);
     {
         FileSteps steps;
         steps.atSync = [](const QString& dosPath) {
             return dosPath.endsWith(QStringLiteral("LUMETA.LMF"), Qt::CaseInsensitive) ? EIO : 0;
         };
-        FetchToJournal(office.state);
+        FetchToJournal(office.state, OpenErrorBox);
         ASSERT_TRUE(steps.steps.contains(QStringLiteral("sync LUMETA.LMF")));
     }
     ASSERT_TRUE(WaitUntil([] { return ShownTexts() == QStringList({"once"}); }))
         << ShownTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(office.record(1).readCount, 1);
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty()) << "logged, not a box";
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(ShownTexts(), QStringList({"once"}));
     EXPECT_EQ(Journal::Scan().entries.size(), 1);
     EndAllViewers();

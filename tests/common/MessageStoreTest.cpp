@@ -27,27 +27,27 @@ protected:
     }
     QString listPath() const { return settings.ServerDir + QStringLiteral("LUMETA.LMF"); }
     QByteArray onDisk() const { return env.readFile(messagePath()); }
-    StoreResult write(int16_t count, const QString& text)
+    Result<void> write(int16_t count, const QString& text)
     {
         return WriteMessageSlot(settings.ServerDir, count, MessageFile, text);
     }
     QString read(int16_t slot)
     {
-        QString text = QStringLiteral("<none>");
-        last = ReadMessageSlot(settings.ServerDir, slot, MessageFile, text);
-        return text;
+        last = ReadMessageSlot(settings.ServerDir, slot, MessageFile);
+        return last.ok() ? last.value() : QStringLiteral("<none>");
     }
     // A failed call's text starts with `heading` and gives a reason; the store itself shows
     // nothing.
-    void expectError(const StoreResult& result, const QString& heading)
+    template <class T, class E> void expectError(const Result<T, E>& result, const QString& heading)
     {
-        EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.error.startsWith(heading)) << result.error.toStdString();
-        EXPECT_GT(result.error.size(), heading.size()) << "a reason follows";
+        ASSERT_FALSE(result.ok());
+        const QString& text = result.error().text;
+        EXPECT_TRUE(text.startsWith(heading)) << text.toStdString();
+        EXPECT_GT(text.size(), heading.size()) << "a reason follows";
         EXPECT_TRUE(env.ui()->boxes.isEmpty());
         EXPECT_EQ(env.ui()->beeps, 0);
     }
-    StoreResult last;
+    Result<QString, SlotFailure> last = QString();
     TestEnv env;
     TestOffice office{env,
                       {{QStringLiteral("SMITH"), UserAssigned, MessageFile}},
@@ -71,7 +71,8 @@ TEST_F(Store, FiftyMessagesRoundTrip)
     for (int k = 1; k <= 50; ++k) {
         int16_t count = int16_t(k);
         ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile + QStringLiteral("   "),
-                                     texts[k - 1]))
+                                     texts[k - 1])
+                        .ok())
             << k;
         EXPECT_EQ(count, k);
     }
@@ -89,7 +90,7 @@ TEST_F(Store, FiftyMessagesRoundTrip)
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 
     // After the wrap slot 1 starts at 401 again, over the old texts.
-    ASSERT_TRUE(write(1001, QStringLiteral("new")));
+    ASSERT_TRUE(write(1001, QStringLiteral("new")).ok());
     EXPECT_EQ(read(1), QStringLiteral("new"));
     EXPECT_EQ(onDisk().left(8), Entry(401, 404));
     EXPECT_EQ(read(2), texts[1]);
@@ -107,24 +108,24 @@ TEST_F(Store, FreshFileHasNoSlotTwo)
 TEST_F(Store, MessageLongerThanTheDataAreaIsRefused)
 {
     int16_t count = 1;
-    const StoreResult result =
+    const Result<void> result =
         WriteMessageSlot(settings.ServerDir, count, MessageFile, QString(9599, QLatin1Char('x')));
     expectError(result, SendError);
     EXPECT_EQ(count, 1);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("too long")));
+    EXPECT_TRUE(result.error().text.contains(QStringLiteral("too long")));
     EXPECT_TRUE(onDisk().isEmpty());
 
-    ASSERT_TRUE(write(1, QString(9598, QLatin1Char('x'))));
+    ASSERT_TRUE(write(1, QString(9598, QLatin1Char('x'))).ok());
     EXPECT_EQ(onDisk().left(8), Entry(401, 9999));
 }
 
 TEST_F(Store, MessageThatDoesNotFitBehindTheLastStartsAgainAtSlotOne)
 {
-    ASSERT_TRUE(write(1, QString(3000, QLatin1Char('a'))));
-    ASSERT_TRUE(write(2, QString(3000, QLatin1Char('b'))));
+    ASSERT_TRUE(write(1, QString(3000, QLatin1Char('a'))).ok());
+    ASSERT_TRUE(write(2, QString(3000, QLatin1Char('b'))).ok());
     int16_t count = 3;
     const QString big(5000, QLatin1Char('c'));
-    ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile, big));
+    ASSERT_TRUE(WriteMessageSlot(settings.ServerDir, count, MessageFile, big).ok());
     EXPECT_EQ(count, 1001);
     const QByteArray disk = onDisk();
     EXPECT_EQ(disk.left(8), Entry(401, 5401));
@@ -137,7 +138,7 @@ TEST_F(Store, MessageThatDoesNotFitBehindTheLastStartsAgainAtSlotOne)
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
 
     // The next message follows the wrapped one.
-    ASSERT_TRUE(write(NextWriteCount(1001), QStringLiteral("next")));
+    ASSERT_TRUE(write(NextWriteCount(1001), QStringLiteral("next")).ok());
     EXPECT_EQ(onDisk().mid(8, 8), Entry(5401, 5405));
 }
 
@@ -166,9 +167,10 @@ TEST_F(Store, DamagedIndexOrShortFileGoesToTheReadError)
         env.writeFile(messagePath(), c.file);
         EXPECT_EQ(read(c.slot), QStringLiteral("<none>")) << c.what;
         expectError(last, ReadError);
-        EXPECT_EQ(last.damaged, c.slot >= 1 && c.slot <= 50) << c.what;
-        if (last.damaged) {
-            EXPECT_EQ(last.raw.left(8), c.file.left(8)) << c.what << ": the raw entry is kept";
+        EXPECT_EQ(last.error().damaged, c.slot >= 1 && c.slot <= 50) << c.what;
+        if (last.error().damaged) {
+            EXPECT_EQ(last.error().raw.left(8), c.file.left(8))
+                << c.what << ": the raw entry is kept";
         }
         EXPECT_EQ(onDisk(), c.file) << c.what;
     }
@@ -186,22 +188,18 @@ TEST_F(Store, BadFileNamesAndMissingFiles)
         expectError(WriteMessageSlot(settings.ServerDir, count, QString::fromLatin1(name),
                                      QStringLiteral("x")),
                     SendError);
-        QString text;
-        expectError(ReadMessageSlot(settings.ServerDir, 1, QString::fromLatin1(name), text),
-                    ReadError);
+        expectError(ReadMessageSlot(settings.ServerDir, 1, QString::fromLatin1(name)), ReadError);
     }
     EXPECT_EQ(env.readFile(listPath()), QByteArray(45, 'L'));
 
     // A missing file is named as missing and not created by the writer.
-    QString text;
-    expectError(ReadMessageSlot(settings.ServerDir, 1, QStringLiteral("None0002.LMI"), text),
-                ReadError);
+    expectError(ReadMessageSlot(settings.ServerDir, 1, QStringLiteral("None0002.LMI")), ReadError);
     int16_t count = 1;
-    const StoreResult written = WriteMessageSlot(
+    const Result<void> written = WriteMessageSlot(
         settings.ServerDir, count, QStringLiteral("None0002.LMI"), QStringLiteral("x"));
     expectError(written, SendError);
-    EXPECT_TRUE(written.error.contains(QStringLiteral("is missing")))
-        << written.error.toStdString();
+    EXPECT_TRUE(written.error().text.contains(QStringLiteral("is missing")))
+        << written.error().text.toStdString();
     EXPECT_FALSE(env.exists(settings.ServerDir + QStringLiteral("Message\\None0002.LMI")));
 }
 
@@ -211,26 +209,27 @@ TEST_F(Store, FileShorterThanItsIndexIsNotWritten)
 {
     const QByteArray shortFile = Entry(401, 900) + QByteArray(392, '0') + QByteArray(100, 'd');
     env.writeFile(messagePath(), shortFile);
-    const StoreResult result = write(2, QStringLiteral("next"));
+    const Result<void> result = write(2, QStringLiteral("next"));
     expectError(result, SendError);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("shorter"))) << result.error.toStdString();
+    EXPECT_TRUE(result.error().text.contains(QStringLiteral("shorter")))
+        << result.error().text.toStdString();
     EXPECT_EQ(onDisk(), shortFile);
 }
 
 TEST_F(Store, MessageFileHeldByAnotherProcess)
 {
-    ASSERT_TRUE(write(1, QStringLiteral("first")));
+    ASSERT_TRUE(write(1, QStringLiteral("first")).ok());
     const QByteArray before = onDisk();
     LockHolder holder([&] {
         static BinaryFile held;
         held.Open(messagePath(), Access::ReadWrite, Share::LockReadWrite);
     });
     ASSERT_TRUE(holder.ok());
-    EXPECT_EQ(write(2, QStringLiteral("second")).error,
+    EXPECT_EQ(write(2, QStringLiteral("second")).error().text,
               SendError + Error(RunErr::PermissionDenied));
     EXPECT_EQ(read(1), QStringLiteral("<none>"));
-    EXPECT_EQ(last.error, ReadError + Error(RunErr::PermissionDenied));
-    EXPECT_FALSE(last.damaged) << "a refused access is no damage";
+    EXPECT_EQ(last.error().text, ReadError + Error(RunErr::PermissionDenied));
+    EXPECT_FALSE(last.error().damaged) << "a refused access is no damage";
     holder.release();
     EXPECT_EQ(onDisk(), before);
 }
@@ -286,7 +285,7 @@ TEST_F(UserList, LoadsExistingUsersAndFindsTheOwn)
                {QStringLiteral("U6"), UserAssigned}},
               QByteArray("Cut-off record", 14));
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 8);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 8);
     EXPECT_EQ(users.KnownUserCount, 8);
     EXPECT_TRUE(users.UserListFile.IsOpen());
     EXPECT_TRUE(env.ui()->boxes.isEmpty());
@@ -303,7 +302,7 @@ TEST_F(UserList, LoadsExistingUsersAndFindsTheOwn)
     // A name with letters above 127 is found in upper case.
     users.UserListFile.Close();
     setOwnName(QStringLiteral("M\u00dcLLER"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 9);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 9);
     EXPECT_EQ(users.KnownUsers[0].recordNumber, 8);
 }
 
@@ -311,7 +310,7 @@ TEST_F(UserList, OwnUserMissingOrBlank)
 {
     writeList({{QString(), UserAssigned}, {QStringLiteral("Alice"), UserAssigned}});
     setOwnName(QString());
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     EXPECT_EQ(users.KnownUsers[0].recordNumber, -1);
     EXPECT_EQ(users.KnownUsers.size(), 6);
     SetOwnStatus(users, settings.MaxRetries, UserInUse);  // nothing to set
@@ -325,18 +324,18 @@ TEST_F(UserList, DamagedOwnRecordEndsTheStart)
                       + UserBytes(QStringLiteral("Smith"), 1, UserAssigned);
     env.writeFile(listPath(), list);
     setOwnName(QStringLiteral("SMITH"));
-    EXPECT_EQ(LoadKnownUsers(users, settings), -1);
-    ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_TRUE(
-        env.ui()->boxes[0].text.contains(QStringLiteral("Smith in the user list is damaged")))
-        << env.ui()->boxes[0].text.toStdString();
+    const Result<int16_t> damaged = LoadKnownUsers(users, settings);
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_TRUE(damaged.error().text.contains(QStringLiteral("Smith in the user list is damaged")))
+        << damaged.error().text.toStdString();
+    EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "its front shows it";
     EXPECT_FALSE(users.UserListFile.IsOpen());
     EXPECT_EQ(env.readFile(listPath()), list);
 
     // Another user's damaged record is loaded; the send to it is refused.
     env.ui()->clear();
     setOwnName(QStringLiteral("ALICE"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     EXPECT_EQ(users.KnownUsers[1].position, 2);
     EXPECT_EQ(users.KnownUsers[1].recordNumber, 1);
 }
@@ -357,27 +356,29 @@ TEST_F(UserList, OpenRefusedShowsTheShareMessage)
         ASSERT_EQ(e.number(), RunErr::PermissionDenied);
     }
     settings.MaxRetries = 2;
-    EXPECT_EQ(LoadKnownUsers(users, settings), -1);
-    ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_TRUE(env.ui()->boxes[0].text.startsWith(QStringLiteral("You must run SHARE.EXE")));
-    EXPECT_EQ(env.ui()->boxes[0].title, QStringLiteral("Message Error"));
+    const Result<int16_t> refused = LoadKnownUsers(users, settings);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().text.startsWith(QStringLiteral("You must run SHARE.EXE")));
+    EXPECT_EQ(refused.error().number, RunErr::PermissionDenied);
+    EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "its front shows it";
     EXPECT_FALSE(users.UserListFile.IsOpen());
 }
 
 TEST_F(UserList, MissingServerDirectoryShowsTheFileError)
 {
     settings.ServerDir = QStringLiteral("H:\\NOWHERE\\");
-    EXPECT_EQ(LoadKnownUsers(users, settings), -1);
-    ASSERT_EQ(env.ui()->boxes.size(), 1);
-    EXPECT_EQ(env.ui()->boxes[0].text,
+    const Result<int16_t> missing = LoadKnownUsers(users, settings);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().text,
               Error(RunErr::PathNotFound) + QStringLiteral("\rH:\\NOWHERE\\LUMETA.LMF"));
+    EXPECT_EQ(missing.error().number, RunErr::PathNotFound);
 }
 
 TEST_F(UserList, SetOwnStatusWritesOnlyTheStatus)
 {
     writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     const QByteArray before = env.readFile(listPath());
     SetOwnStatus(users, settings.MaxRetries, UserInUse);
     QByteArray expected = before;
@@ -392,7 +393,7 @@ TEST_F(UserList, SetOwnStatusLeavesARecordDeletedMeanwhileDeleted)
 {
     writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     // The administrator deletes Smith after the client has read the list.
     QByteArray deleted = env.readFile(listPath());
     deleted[45 + 31] = char(UserDeleted);
@@ -407,7 +408,7 @@ TEST_F(UserList, SetOwnStatusWaitsForAnotherProcessToRelease)
 {
     writeList({{QStringLiteral("Alice"), UserAssigned}, {QStringLiteral("Smith"), UserAssigned}});
     setOwnName(QStringLiteral("SMITH"));
-    ASSERT_EQ(LoadKnownUsers(users, settings), 1);
+    ASSERT_EQ(LoadKnownUsers(users, settings).value_or(-1), 1);
     {
         // Let go after the first refused try: the retry after it finds the record free.
         LockHolder holder([&] {

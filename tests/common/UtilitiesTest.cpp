@@ -55,16 +55,18 @@ TEST(RetryStep, TriesOnceAndThenAtMostTheLimitMore)
                      << "limit " << c.limit << (c.onlyLockErrors ? ", locks only" : "")
                      << ", error " << c.error << ", failures " << c.failures);
         int calls = 0;
-        int error = 0;
-        const bool done = RetryStep(
+        const Result<void> done = RetryStep(
             [&] {
                 if (++calls <= c.failures)
                     throw RunError(c.error, QStringLiteral("X"));
             },
-            c.limit, c.onlyLockErrors, error);
-        EXPECT_EQ(done, c.succeeds);
+            c.limit, c.onlyLockErrors);
+        EXPECT_EQ(done.ok(), c.succeeds);
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(error, c.failures > 0 ? c.error : 0);
+        if (!done.ok()) {
+            EXPECT_EQ(done.error().number, c.error);
+            EXPECT_EQ(done.error().text, RunError(c.error, QStringLiteral("X")).text());
+        }
     }
 }
 
@@ -86,24 +88,23 @@ TEST(RetryStep, ARecordHeldElsewhereForGoodGivesUpAfterTheSameTries)
     RandomFile file;
     file.Open(list, 45);
     int calls = 0;
-    int error = 0;
     auto lockWithRetries = [&](int limit) {
         calls = 0;
-        error = 0;
         return RetryStep(
             [&] {
                 ++calls;
                 file.Lock(2);
             },
-            limit, false, error);
+            limit, false);
     };
     for (int limit : {0, 1, 3}) {
-        EXPECT_FALSE(lockWithRetries(limit));
+        const Result<void> locked = lockWithRetries(limit);
+        ASSERT_FALSE(locked.ok());
         EXPECT_EQ(calls, limit + 1) << limit;
-        EXPECT_EQ(error, RunErr::PermissionDenied) << limit;
+        EXPECT_EQ(locked.error().number, RunErr::PermissionDenied) << limit;
     }
     holder.release();
-    EXPECT_TRUE(lockWithRetries(3));
+    EXPECT_TRUE(lockWithRetries(3).ok());
     EXPECT_EQ(calls, 1);
 }
 

@@ -169,9 +169,9 @@ protected:
         // The start's failure shown as the client's start shows it.
         if (const Result<void> read = ReadClientSettings(state); !read.ok())
             ShowClientFailure(read.error());
-        else if (LoadKnownUsers(state.Users, state.Settings) >= 0
+        else if (LoadKnownUsers(state.Users, state.Settings).value_or(-1) >= 0
                  && state.Users.KnownUsers[0].recordNumber == Office::John)
-            FetchToJournal(state);
+            FetchToJournal(state, OpenErrorBox);
         state.Users.UserListFile.Close();
         for (const NoteEntry& e : Journal::Scan().entries) {
             if (Journal::IsShown(e.name))
@@ -365,7 +365,7 @@ TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
     ClientState state;
     if (c.op == Op::PollNewUsers) {
         ASSERT_TRUE(ReadClientSettings(state).ok());
-        ASSERT_GE(LoadKnownUsers(state.Users, state.Settings), 0);
+        ASSERT_GE(LoadKnownUsers(state.Users, state.Settings).value_or(-1), 0);
         const ProgramRun add =
             office.obrina({QStringLiteral("--server"), QStringLiteral("H:\\VANTAMSG"),
                            QStringLiteral("--add"), QStringLiteral("Eve Five")});

@@ -5,6 +5,7 @@
 #include "Office.h"
 
 #include "client/ClientState.h"
+#include "client/ErrorBoxes.h"
 #include "client/Receiving.h"
 #include "client/StartClient.h"
 #include "common/Config.h"
@@ -148,14 +149,15 @@ TEST(WholeOffice, SixtyMessagesBeforeAFetchKeepTheFirstFiftyAndRefuseTheRest)
     SeamChange uiSeam(&Seams::ui, ui);
     ClientState state;
     ASSERT_TRUE(ReadClientSettings(state).ok());
-    ASSERT_EQ(LoadClientUserList(state), UserListLoad::Loaded);
+    ASSERT_EQ(LoadClientUserList(state).value_or(UserListLoad::OwnUserUnknown),
+              UserListLoad::Loaded);
     ASSERT_EQ(state.Users.KnownUsers[0].recordNumber, Office::John);
     QStringList shown;
     QSet<QString> seen;
     QList<long> viewers;
     auto fetch = [&] {
         shown.clear();
-        FetchToJournal(state);
+        FetchToJournal(state, OpenErrorBox);
         for (const NoteEntry& e : Journal::Scan().entries) {
             EXPECT_TRUE(Journal::IsShown(e.name)) << "note " << e.name.toStdString();
             if (!seen.contains(e.name)) {

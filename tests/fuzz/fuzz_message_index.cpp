@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString before[MaxMessages + 1];
     bool readable[MaxMessages + 1] = {};
     for (int16_t slot = 1; slot <= MaxMessages; ++slot) {
-        readable[slot] = ReadMessageSlot(ServerDir, slot, FileName, before[slot]);
+        const Result<QString, SlotFailure> read = ReadMessageSlot(ServerDir, slot, FileName);
+        readable[slot] = read.ok();
+        before[slot] = read.value_or(QString());
         if (readable[slot] && before[slot].size() > length)
             __builtin_trap();  // a text can never be longer than the file
     }
@@ -72,21 +74,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // every other unread message as it was; it never takes the place of an unread one.
     const QByteArray file = FileBytes();
     int16_t count = NextWriteCount(counts.writeCount);
-    if (!WriteMessageSlot(ServerDir, count, FileName, record, counts)) {
+    if (!WriteMessageSlot(ServerDir, count, FileName, record, counts).ok()) {
         if (FileBytes() != file)
             __builtin_trap();
     } else {
         const int written = count % WrapFlag;
-        QString back;
-        if (!ReadMessageSlot(ServerDir, int16_t(written), FileName, back) || back != record)
+        const auto readBack = [](int slot) {
+            return ReadMessageSlot(ServerDir, int16_t(slot), FileName);
+        };
+        if (const Result<QString, SlotFailure> back = readBack(written);
+            !back.ok() || back.value() != record)
             __builtin_trap();
         if (HoldsUnread(written, counts))
             __builtin_trap();
         for (int slot = 1; slot <= MaxMessages; ++slot) {
-            if (slot != written && HoldsUnread(slot, counts) && readable[slot]
-                && (!ReadMessageSlot(ServerDir, int16_t(slot), FileName, back)
-                    || back != before[slot]))
-                __builtin_trap();
+            if (slot != written && HoldsUnread(slot, counts) && readable[slot]) {
+                const Result<QString, SlotFailure> back = readBack(slot);
+                if (!back.ok() || back.value() != before[slot])
+                    __builtin_trap();
+            }
         }
     }
     FuzzUi->clear();

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KnownUserList users;
     users.OwnUserTemplate.name = FixedField(QStringLiteral("JOHN SMITH"), 25);
     FuzzWriteFile(QStringLiteral("C:\\SRV\\LUMETA.LMF"), data, size);
-    const int16_t n = LoadKnownUsers(users, settings);
+    const int16_t n = LoadKnownUsers(users, settings).value_or(-1);
     if (n > int16_t(size / 45) || (n >= 0 && users.KnownUsers.size() <= n))
         __builtin_trap();
     for (qsizetype i = 0; i < qsizetype(size / 45); ++i) {

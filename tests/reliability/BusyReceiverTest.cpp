@@ -22,8 +22,9 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverWaitsForItsViewers)
     const int16_t victim = office.indexOf(VictimRecord);
     constexpr int Waiting = 12;
     for (int seq = 1; seq <= Waiting; ++seq)
-        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)),
-                  SendOk);
+        ASSERT_EQ(
+            AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq))),
+            Sent::Ok);
 
     // The receiver's viewers answer only once the sender is done (or has given up): the sender
     // sends while the receiver waits for the first of them.
@@ -31,22 +32,22 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverWaitsForItsViewers)
     ::setenv("VANTAMSG_TEST_VIEWER_GATE", QFile::encodeName(senderDone).constData(), 1);
     Child sender([&](int out) {
         office.state.Users.UserListFile.Close();
-        if (LoadKnownUsers(office.state.Users, office.state.Settings) < 0)
+        if (LoadKnownUsers(office.state.Users, office.state.Settings).value_or(-1) < 0)
             return 2;
         WriteAll(out, "R");
         while (viewers.started().isEmpty())
             Pause(1000);
-        const int result =
-            SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), Waiting + 1));
+        const Sent result = AsShown(
+            SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), Waiting + 1)));
         QFile(senderDone).open(QIODevice::WriteOnly);
-        WriteAll(out, result == SendOk ? "sent\n" : "failed\n");
+        WriteAll(out, result == Sent::Ok ? "sent\n" : "failed\n");
         return 0;
     });
     ASSERT_TRUE(sender.waitReady());
     office.state.Users.UserListFile.Close();
     office.become(QStringLiteral("Victim"));
 
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
 
     EXPECT_EQ(sender.readLine(), "sent");
     EXPECT_EQ(sender.wait(), 0);
@@ -60,6 +61,6 @@ TEST(BusyReceiver, SenderGetsThroughWhileTheReceiverWaitsForItsViewers)
     EXPECT_TRUE(office.env.ui()->boxes.isEmpty())
         << office.env.ui()->boxes.value(0).text.toStdString();
 
-    FetchToJournal(office.state);
+    FetchToJournal(office.state, OpenErrorBox);
     EXPECT_EQ(viewers.shown().size(), all.size());
 }

@@ -81,13 +81,14 @@ void ShapeVictimFile(CrashOffice& office, int read, int readFiller, int unread)
     office.become(QStringLiteral("Sender"));
     const int16_t victim = office.indexOf(VictimRecord);
     for (int seq = 1; seq <= read; ++seq)
-        ASSERT_EQ(
-            SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, readFiller)),
-            SendOk);
+        ASSERT_EQ(AsShown(SendToUser(office.state, victim,
+                                     RecordFor(QStringLiteral("Victim"), seq, readFiller))),
+                  Sent::Ok);
     ASSERT_EQ(FetchAsVictim(office).size(), read);
     for (int seq = 101; seq <= 100 + unread; ++seq)
-        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq, 100)),
-                  SendOk);
+        ASSERT_EQ(AsShown(SendToUser(office.state, victim,
+                                     RecordFor(QStringLiteral("Victim"), seq, 100))),
+                  Sent::Ok);
 }
 
 int StepReport = -1;  // the pipe of the sender child
@@ -108,15 +109,15 @@ int SendReportingChanges(int out, CrashOffice& office, int stopAt, int filler)
 {
     office.state.Users.UserListFile.Close();
     office.state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("SENDER"), UserNameWidth);
-    if (LoadKnownUsers(office.state.Users, office.state.Settings) < 0)
+    if (LoadKnownUsers(office.state.Users, office.state.Settings).value_or(-1) < 0)
         return 2;
     StepReport = out;
     StepsToGo = stopAt;
     SeamChange changes(&Seams::beforeFileChange, ReportStep);
     WriteAll(out, "R");
-    const int result = SendToUser(office.state, office.indexOf(VictimRecord),
-                                  RecordFor(QStringLiteral("Victim"), InFlight, filler));
-    WriteAll(out, result == SendOk ? "sent\n" : "failed\n");
+    const Sent result = AsShown(SendToUser(office.state, office.indexOf(VictimRecord),
+                                           RecordFor(QStringLiteral("Victim"), InFlight, filler)));
+    WriteAll(out, result == Sent::Ok ? "sent\n" : "failed\n");
     return 0;
 }
 
@@ -200,9 +201,9 @@ TEST(Crash, SendersKilledBeforeEachFileChangeOfSendToUserDamageNothing)
                 << office.env.ui()->boxes.value(0).text.toStdString();
 
             office.become(QStringLiteral("Sender"));
-            ASSERT_EQ(SendToUser(office.state, office.indexOf(VictimRecord),
-                                 RecordFor(QStringLiteral("Victim"), 667)),
-                      SendOk)
+            ASSERT_EQ(AsShown(SendToUser(office.state, office.indexOf(VictimRecord),
+                                         RecordFor(QStringLiteral("Victim"), 667))),
+                      Sent::Ok)
                 << office.env.ui()->boxes.value(0).text.toStdString();
             EXPECT_EQ(FetchAsVictim(office), QList<int>{667});
             EXPECT_EQ(office.damage(VictimRecord), QString());
@@ -231,7 +232,7 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
             office.state.Users.UserListFile.Close();
             office.state.Users.OwnUserTemplate.name =
                 FixedField(QStringLiteral("SENDER"), UserNameWidth);
-            if (LoadKnownUsers(office.state.Users, office.state.Settings) < 0)
+            if (LoadKnownUsers(office.state.Users, office.state.Settings).value_or(-1) < 0)
                 return 2;
             int16_t victim = -1;
             for (int16_t k = 1; k <= office.state.Users.KnownUserCount; ++k) {
@@ -246,9 +247,9 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
                 office.state.Users.UserListFile.Get(VictimRecord, b);
                 if (UnreadCount(UserRecord::fromBytes(b)) >= 25)
                     ::pause();
-                const int result =
-                    SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq));
-                if (result != SendOk) {
+                const Sent result = AsShown(
+                    SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)));
+                if (result != Sent::Ok) {
                     const auto& boxes = static_cast<RecordingUi&>(UserInterface()).boxes;
                     WriteAll(out, "failed "
                                       + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8())
@@ -304,12 +305,13 @@ TEST(Crash, SendersKilledAnywhereInSendToUserDamageNothing)
         office.state.Users.UserListFile.Close();
         office.state.Users.OwnUserTemplate.name =
             FixedField(QStringLiteral("SENDER"), UserNameWidth);
-        LoadKnownUsers(office.state.Users, office.state.Settings);
+        LoadKnownUsers(office.state.Users, office.state.Settings).value_or(-1);
         WriteAll(out, "R");
         for (int16_t k = 1; k <= office.state.Users.KnownUserCount; ++k) {
             if (office.state.Users.KnownUsers[k].recordNumber == VictimRecord)
-                return SendToUser(office.state, k, RecordFor(QStringLiteral("Victim"), nextSeq))
-                               == SendOk
+                return AsShown(SendToUser(office.state, k,
+                                          RecordFor(QStringLiteral("Victim"), nextSeq)))
+                               == Sent::Ok
                            ? 0
                            : 3;
         }
@@ -367,8 +369,9 @@ TEST(Crash, ReceiversKilledAtEachStepOfAFetchShowEveryMessageExactlyOnce)
         office.become(QStringLiteral("Sender"));
         const int16_t victim = office.indexOf(VictimRecord);
         for (int seq : all)
-            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq)),
-                      SendOk);
+            ASSERT_EQ(
+                AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), seq))),
+                Sent::Ok);
         const auto others = office.othersThan(VictimRecord);
 
         RunVictim(office, QLatin1String(k.clientStep), QLatin1String(k.viewerStep), {});
@@ -409,7 +412,7 @@ TEST(CrashChildProcess, Run)
     state.Settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
     state.Settings.MaxRetries = DefaultMaxRetries;
     state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("VICTIM"), UserNameWidth);
-    if (LoadKnownUsers(state.Users, state.Settings) < 0)
+    if (LoadKnownUsers(state.Users, state.Settings).value_or(-1) < 0)
         std::_Exit(2);
     auto at = [](const QString& point, const char* step, QHash<QString, int>& seen) {
         const QString name = point.section(QLatin1Char('@'), 0, 0);
@@ -431,8 +434,8 @@ TEST(CrashChildProcess, Run)
         }
     });
     if (mode == QLatin1String("start"))
-        ReopenJournalNotes(state);
-    FetchToJournal(state);
+        ReopenJournalNotes(state, Journal::Scan(), OpenErrorBox);
+    FetchToJournal(state, OpenErrorBox);
     if (mode == QLatin1String("close")) {
         // The person closes each note: its viewer takes its entry out and ends.
         for (const NoteEntry& e : Journal::Scan().entries) {
@@ -476,8 +479,9 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         office.become(QStringLiteral("Sender"));
         const int16_t victim = office.indexOf(VictimRecord);
         for (int i = 1; i <= c.earlier; ++i)
-            ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), i)),
-                      SendOk);
+            ASSERT_EQ(
+                AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), i))),
+                Sent::Ok);
         const QByteArray listBefore = CrashOffice::bytes(office.listHost());
         const QByteArray fileBefore = CrashOffice::bytes(office.fileHost(VictimRecord));
         const qint64 limit = c.earlier == 0 ? c.allowed : fileBefore.size() + c.allowed;
@@ -490,10 +494,10 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
                 return 2;
             WriteAll(out, "R");
-            const int result =
-                SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500));
+            const Sent result =
+                AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500)));
             const auto& boxes = static_cast<RecordingUi&>(UserInterface()).boxes;
-            WriteAll(out, QByteArray::number(result) + '\n'
+            WriteAll(out, QByteArray::number(int(result)) + '\n'
                               + (boxes.isEmpty() ? QByteArray() : boxes[0].text.toUtf8()));
             return 0;
         });
@@ -501,7 +505,7 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         ASSERT_EQ(sender.wait(), 0);
         const QByteArray out = sender.output();
 
-        EXPECT_EQ(out.left(out.indexOf('\n')).toInt(), SendFailed);
+        EXPECT_EQ(out.left(out.indexOf('\n')).toInt(), int(Sent::Failed));
         EXPECT_TRUE(out.contains("\nError occcurred while trying to send message.\r"))
             << out.toStdString();
         EXPECT_EQ(CrashOffice::bytes(office.listHost()), listBefore);
@@ -512,8 +516,9 @@ TEST(Crash, MessageFileWriteFailingHalfWayIsReportedAndChangesNothing)
         EXPECT_EQ(office.damage(VictimRecord), QString());
 
         // Without the limit the same message goes through and the victim gets it, whole.
-        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500)),
-                  SendOk);
+        ASSERT_EQ(
+            AsShown(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 500))),
+            Sent::Ok);
         const QList<int> shown = FetchAsVictim(office);
         QList<int> expected;
         for (int i = 1; i <= c.earlier; ++i)
@@ -561,7 +566,8 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
             int16_t count = NextWriteCount(rec.writeCount);
             ASSERT_TRUE(WriteMessageSlot(office.state.Settings.ServerDir, count,
                                          rec.trimmedMessageFile(), FromStored(halfDone),
-                                         ReceiverCounts{rec.writeCount, rec.readCount}));
+                                         ReceiverCounts{rec.writeCount, rec.readCount})
+                            .ok());
         } else {
             QFile f(office.fileHost(VictimRecord));
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -576,8 +582,9 @@ TEST(Crash, WhateverADeadSenderLeftHalfDoneTheNextSendAndFetchAreWhole)
         ASSERT_EQ(office.record(VictimRecord).writeCount, rec.writeCount);
         ASSERT_EQ(office.damage(VictimRecord), QString());
 
-        ASSERT_EQ(SendToUser(office.state, victim, RecordFor(QStringLiteral("Victim"), 103, 300)),
-                  SendOk)
+        ASSERT_EQ(AsShown(SendToUser(office.state, victim,
+                                     RecordFor(QStringLiteral("Victim"), 103, 300))),
+                  Sent::Ok)
             << office.env.ui()->boxes.value(0).text.toStdString();
         EXPECT_EQ(FetchAsVictim(office), (QList<int>{101, 102, 103}));
         EXPECT_TRUE(office.env.ui()->boxes.isEmpty());

@@ -103,7 +103,7 @@ public:
         become(QStringLiteral("Victim"));
         for (int r = 2; r <= Users.size(); ++r) {
             for (int i = 1; i <= 3 + r; ++i)
-                EXPECT_EQ(files.deliver(state, r, RecordFor(Users[r - 1], 100 * r + i)), SendOk);
+                EXPECT_EQ(files.deliver(state, r, RecordFor(Users[r - 1], 100 * r + i)), Sent::Ok);
         }
         env.ui()->clear();
     }
@@ -121,7 +121,7 @@ public:
         KnownUserList& users = state.Users;
         users.OwnUserTemplate = UserRecord();
         users.OwnUserTemplate.name = FixedField(name.toUpper(), UserNameWidth);
-        users.KnownUserCount = LoadKnownUsers(users, state.Settings);
+        users.KnownUserCount = LoadKnownUsers(users, state.Settings).value_or(-1);
         ASSERT_GE(users.KnownUserCount, 0);
         ASSERT_GE(users.KnownUsers[0].recordNumber, 1);
     }

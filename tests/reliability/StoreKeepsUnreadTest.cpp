@@ -47,7 +47,7 @@ protected:
         state.Settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
         env.makeDir(state.Settings.ProgramDir);
         state.Users.OwnUserTemplate.name = FixedField(QStringLiteral("KEEPER"), UserNameWidth);
-        state.Users.KnownUserCount = LoadKnownUsers(state.Users, state.Settings);
+        state.Users.KnownUserCount = LoadKnownUsers(state.Users, state.Settings).value_or(-1);
         ASSERT_GE(state.Users.KnownUserCount, 0);
         viewers = std::make_unique<RecordingViewers>(env, state.Settings.ProgramDir);
     }
@@ -60,7 +60,7 @@ protected:
     bool send(int n, int length)
     {
         env.ui()->clear();
-        const bool sent = office.deliver(state, 1, Text(n, length)) == SendOk;
+        const bool sent = office.deliver(state, 1, Text(n, length)) == Sent::Ok;
         lastBox = env.ui()->boxes.isEmpty() ? QString() : env.ui()->boxes[0].text;
         counts();
         return sent;
@@ -217,5 +217,5 @@ TEST_F(Receiver, WithoutTheReadCountTheWriteIsNotChecked)
 {
     sendAll(1, 50, 100);
     int16_t count = NextWriteCount(w);
-    EXPECT_TRUE(WriteMessageSlot(ServerDir, count, File, Text(51, 250)));
+    EXPECT_TRUE(WriteMessageSlot(ServerDir, count, File, Text(51, 250)).ok());
 }

@@ -89,13 +89,14 @@ protected:
         const UserRecord user = UserRecord::fromBytes(record(UserList, n, UserRecordSize));
         SCOPED_TRACE(user.messageFile.toStdString());
         int16_t count = 1;
-        const StoreResult written =
+        const Result<void> written =
             WriteMessageSlot(ServerDirectory, count, user.messageFile, QStringLiteral("info@@to@@"),
                              ReceiverCounts{0, 0});
-        ASSERT_TRUE(written.ok()) << written.error.toStdString();
-        QString text;
-        ASSERT_TRUE(ReadMessageSlot(ServerDirectory, 1, user.trimmedMessageFile(), text).ok());
-        EXPECT_EQ(text, QStringLiteral("info@@to@@"));
+        ASSERT_TRUE(written.ok()) << written.error().text.toStdString();
+        const Result<QString, SlotFailure> read =
+            ReadMessageSlot(ServerDirectory, 1, user.trimmedMessageFile());
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(read.value(), QStringLiteral("info@@to@@"));
     }
     UserAdministration admin;
 };

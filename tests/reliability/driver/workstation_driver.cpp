@@ -214,10 +214,12 @@ bool StartWorkstation(ClientState& state)
         ShowClientFailure(read.error());
         return false;
     }
-    const UserListLoad loaded = LoadClientUserList(state);
-    if (loaded == UserListLoad::OwnUserUnknown)
+    const Result<UserListLoad> loaded = LoadClientUserList(state);
+    if (!loaded.ok())
+        ShowClientFailure(loaded.error());
+    else if (loaded.value() == UserListLoad::OwnUserUnknown)
         ShowClientFailure(UnknownOwnUser(state));
-    if (loaded != UserListLoad::Loaded)
+    if (!loaded.ok() || loaded.value() != UserListLoad::Loaded)
         return false;
     SetOwnStatus(state.Users, state.Settings.MaxRetries, UserInUse);
     return true;
@@ -306,7 +308,7 @@ int main(int argc, char** argv)
         UserRecord r;
         if (PeekRecord(users.UserListFile, own, r))
             mostPendingFetched = qMax(mostPendingFetched, UnreadCount(r));
-        FetchToJournal(state);
+        FetchToJournal(state, OpenErrorBox);
         CloseShownNotes();
     };
 
@@ -340,7 +342,10 @@ int main(int argc, char** argv)
 
         const int64_t waitedBefore = processorWait.nanos();
         const auto start = Clock::now();
-        const int result = SendToUser(state, to, record);
+        const Result<DeliveredTo, SendFailure> delivered = SendToUser(state, to, record);
+        if (!delivered.ok())
+            ShowErrorBoxes(delivered.error().messages);
+        const int result = delivered.ok() ? 1 : delivered.error().receiverGone ? 2 : 3;
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         const int64_t waitedMicros = (processorWait.nanos() - waitedBefore) / 1000;
