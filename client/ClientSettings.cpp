@@ -54,10 +54,10 @@ Result<void> ReadClientSettings(ClientState& state)
     return {};
 }
 
-UserListLoad LoadClientUserList(ClientState& state)
+UserListLoad LoadClientUserList(ClientState& state, const std::optional<QStringList>& onlyNames)
 {
     KnownUserList& users = state.Users;
-    users.KnownUserCount = LoadKnownUsers(users, state.Settings);
+    users.KnownUserCount = LoadKnownUsers(users, state.Settings, onlyNames);
     if (users.KnownUserCount < 0) {
         users.UserListFile.Close();
         return UserListLoad::Failed;

@@ -83,7 +83,7 @@ TEST(ReceiverNames, ASendChoosesAmongTheUsersThatUsersLists)
     const ProgramRun users = office.kivora(QStringLiteral("ann"), {QStringLiteral("--users")});
     ASSERT_EQ(users.status, 0) << users;
     // The own user first: its last record.
-    EXPECT_EQ(users.out, QStringLiteral("Ann Brown\nJohn Smith\n  Lead Blank\nTwin\nTWIN\nBack\n"));
+    EXPECT_EQ(users.out.toStdString(), "Ann Brown\nJohn Smith\n  Lead Blank\nTwin\nTWIN\nBack\n");
 
     struct Case {
         QStringList to;
@@ -118,7 +118,7 @@ TEST(ReceiverNames, ASendChoosesAmongTheUsersThatUsersLists)
         args << QStringLiteral("Hello");
         const ProgramRun sent = office.kivora(QStringLiteral("ann"), args);
         EXPECT_EQ(sent.status, c.status) << sent;
-        EXPECT_EQ(sent.out, c.out) << sent;
+        EXPECT_EQ(sent.out.toStdString(), c.out.toStdString());
         if (c.err.isEmpty())
             EXPECT_TRUE(sent.err.isEmpty()) << sent;
         else
