@@ -257,8 +257,16 @@ int ListUsers(ClientState& state)
     // One write for the whole list: a write for each line costs a large office milliseconds.
     // Each name is escaped on its own, so the line ends between them stay line ends.
     QString lines;
-    for (int k = 0; k <= users.KnownUserCount; ++k)
-        lines += Printable(RTrim(users.KnownUsers[k].name)) + QLatin1Char('\n');
+    lines.reserve(qsizetype(users.KnownUserCount + 1) * (UserNameWidth + 1));
+    for (int k = 0; k <= users.KnownUserCount; ++k) {
+        const QString& stored = users.KnownUsers[k].name;
+        const QStringView name = QStringView(stored).left(RTrimLength(stored));
+        if (IsPrintable(name))
+            lines += name;
+        else
+            lines += Printable(name.toString());
+        lines += QLatin1Char('\n');
+    }
     const QByteArray bytes = lines.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

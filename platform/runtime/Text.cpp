@@ -305,8 +305,10 @@ QString Trim(const QString& text)
 
 bool IsPrintable(QStringView text)
 {
-    return std::none_of(text.begin(), text.end(),
-                        [](QChar c) { return c.category() == QChar::Other_Control; });
+    // Printable ASCII needs no look into the character tables: most names are only that.
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() < 0x20 || c.unicode() >= 0x7F) && c.category() == QChar::Other_Control;
+    });
 }
 
 QString Printable(const QString& text)

@@ -49,8 +49,9 @@ TEST(ReceiverNames, ASendFindsItsReceiverWhateverTheCaseAndTheBlanksAround)
 
 // The records a long-lived share collects: a name stored with blanks before it, two users whose
 // names differ only in case, a deleted user, a name deleted and added again, a second record of
-// the own name, a user added but never taken by a workstation, a blank name. A send picks its
-// receiver from what --users lists, by the same rules.
+// the own name, a user added but never taken by a workstation, a blank name, a name holding a
+// terminal's escape sequence. A send picks its receiver from what --users lists, by the same
+// rules.
 TEST(ReceiverNames, ASendChoosesAmongTheUsersThatUsersLists)
 {
     Office office;
@@ -63,6 +64,7 @@ TEST(ReceiverNames, ASendChoosesAmongTheUsersThatUsersLists)
         {"  Lead Blank", UserAssigned}, {"Twin", UserAssigned}, {"TWIN", UserInUse},
         {"Gone", UserDeleted},          {"Back", UserDeleted},  {"Back", UserAssigned},
         {"Ann Brown", UserAssigned},    {"Fresh", UserAdded},   {"", UserAssigned},
+        {"Eve\x1b[2J", UserAssigned},
     };
     QFile list(office.serverFile(QStringLiteral("LUMETA.LMF")));
     ASSERT_TRUE(list.open(QIODevice::Append));
@@ -82,8 +84,9 @@ TEST(ReceiverNames, ASendChoosesAmongTheUsersThatUsersLists)
 
     const ProgramRun users = office.kivora(QStringLiteral("ann"), {QStringLiteral("--users")});
     ASSERT_EQ(users.status, 0) << users;
-    // The own user first: its last record.
-    EXPECT_EQ(users.out.toStdString(), "Ann Brown\nJohn Smith\n  Lead Blank\nTwin\nTWIN\nBack\n");
+    // The own user first: its last record. No control character reaches the terminal.
+    EXPECT_EQ(users.out.toStdString(),
+              "Ann Brown\nJohn Smith\n  Lead Blank\nTwin\nTWIN\nBack\nEve\\x1b[2J\n");
 
     struct Case {
         QStringList to;
