@@ -114,13 +114,14 @@ void CloseQuietly(BinaryFile& file) noexcept
     }
 }
 
-// `name` without its trailing blanks; `ownName` in upper case.
-bool IsOwnName(QStringView name, const QString& ownName)
+// `ownName` in upper case, without trailing blanks.
+bool IsOwnName(const StoredUserName& name, const QString& ownName)
 {
     if (ownName.isEmpty() || name.size() != ownName.size())
         return false;
-    for (qsizetype k = 0; k < name.size(); ++k)
-        if (UCaseChar(name.at(k).unicode()) != ownName.at(k).unicode())
+    const QStringView text = name.text();
+    for (qsizetype k = 0; k < text.size(); ++k)
+        if (UCaseChar(text.at(k).unicode()) != ownName.at(k).unicode())
             return false;
     return true;
 }
@@ -258,8 +259,8 @@ int16_t LoadKnownUsers(KnownUserList& users, const ClientSettings& settings,
         if (StoredUserStatus(stored) < UserAssigned)
             continue;
         const StoredUserName name(stored);
-        const bool own = IsOwnName(name.text(), ownName);
-        if (!own && (name.text().isEmpty() || (onlyNames && !IsAnyOf(name.text(), *onlyNames))))
+        const bool own = IsOwnName(name, ownName);
+        if (!own && (name.size() == 0 || (onlyNames && !IsAnyOf(name.text(), *onlyNames))))
             continue;
         UserRecord rec = UserRecord::fromBytes(QByteArray::fromRawData(stored, UserRecordSize));
         rec.position = int16_t(r);

@@ -78,17 +78,24 @@ UserRecord UserRecord::fromBytes(const QByteArray& bytes)
 
 int16_t StoredUserStatus(const char* record) { return Int16At(record + StatusAt); }
 
-StoredUserName::StoredUserName(const char* record)
+StoredUserName::StoredUserName(const char* record) : bytes_(record + NameAt)
 {
-    const char* name = record + NameAt;
     qsizetype n = UserNameWidth;
-    while (n > 0 && name[n - 1] == ' ')  // the blank is the only byte that stands for a blank
+    while (n > 0 && bytes_[n - 1] == ' ')  // the blank is the only byte that stands for a blank
         --n;
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        chars_[i] = b < 0x80 ? char16_t(b) : FromStoredByte(b);  // ASCII is itself
-    }
     size_ = n;
+}
+
+QStringView StoredUserName::text() const
+{
+    if (!made_) {
+        for (qsizetype i = 0; i < size_; ++i) {
+            const auto b = static_cast<unsigned char>(bytes_[i]);
+            chars_[i] = b < 0x80 ? char16_t(b) : FromStoredByte(b);  // ASCII is itself
+        }
+        made_ = true;
+    }
+    return QStringView(chars_, size_);
 }
 
 QString ComparableName(const QString& name) { return UCase(Trim(name)); }

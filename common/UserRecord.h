@@ -29,11 +29,14 @@ int16_t StoredUserStatus(const char* record);
 class StoredUserName {
 public:
     explicit StoredUserName(const char* record);
-    QStringView text() const { return QStringView(chars_, size_); }  // without trailing blanks
+    qsizetype size() const { return size_; }  // without trailing blanks
+    QStringView text() const;                 // without trailing blanks; made at the first call
 
 private:
-    char16_t chars_[UserNameWidth];
+    const char* bytes_;
     qsizetype size_ = 0;
+    mutable char16_t chars_[UserNameWidth];
+    mutable bool made_ = false;
 };
 
 // A user's name as a person gives it is compared without the blanks around it and in upper case.
