@@ -53,10 +53,10 @@ Result<void> ReadClientSettings(ClientState& state)
     return {};
 }
 
-Result<UserListLoad> LoadClientUserList(ClientState& state)
+Result<UserListLoad> LoadClientUserList(ClientState& state, const std::optional<QStringList>& onlyNames)
 {
     KnownUserList& users = state.Users;
-    const Result<int16_t> loaded = LoadKnownUsers(users, state.Settings);
+    const Result<int16_t> loaded = LoadKnownUsers(users, state.Settings, onlyNames);
     if (!loaded.ok()) {
         users.KnownUserCount = -1;
         users.UserListFile.Close();

@@ -2,6 +2,8 @@
 #include "common/Result.h"
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 struct ClientSettings;
 struct ClientState;
@@ -16,8 +18,10 @@ Result<void> ReadClientSettings(ClientState& state);
 enum class UserListLoad { Loaded, OwnUserUnknown };
 // Loads the user list for the settings' user, as the window's load and the command line need
 // it: Loaded leaves the user list file open; otherwise it is closed again. Fails with the user
-// list's own message (ShowClientFailure); for OwnUserUnknown the caller shows UnknownOwnUser.
-Result<UserListLoad> LoadClientUserList(ClientState& state);
+// list's own message (ShowClientFailure); for OwnUserUnknown the caller shows UnknownOwnUser. `onlyNames`
+// as LoadKnownUsers takes it.
+Result<UserListLoad> LoadClientUserList(ClientState& state,
+                                        const std::optional<QStringList>& onlyNames = std::nullopt);
 
 // The readers, in the order StartClient calls them; a failure ends the program.
 void ReadUserNameArgument(ClientSettings& settings);

@@ -9,6 +9,7 @@
 #include "common/MessageRecord.h"
 #include "common/MessageStore.h"
 #include "common/MessageTypes.h"
+#include "common/UserRecord.h"
 #include "common/Utilities.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryListing.h"
@@ -52,38 +53,20 @@ int Refuse(const QString& why)
 
 // The workstation's settings and the user table as the window's start reads them, for the
 // user configured on this workstation; false after the message. The user list stays open.
-bool LoadWorkstation(ClientState& state)
+// With `onlyNames` the table holds only those users beside the own one (LoadKnownUsers).
+bool LoadWorkstation(ClientState& state, const std::optional<QStringList>& onlyNames = std::nullopt)
 {
     state.Settings.UserName.clear();
     if (const Result<void> read = ReadClientSettings(state); !read.ok()) {
         ShowClientFailure(read.error());
         return false;
     }
-    const Result<UserListLoad> loaded = LoadClientUserList(state);
+    const Result<UserListLoad> loaded = LoadClientUserList(state, onlyNames);
     if (!loaded.ok())
         ShowClientFailure(loaded.error());
     else if (loaded.value() == UserListLoad::OwnUserUnknown)
         ShowClientFailure(UnknownOwnUser(state));
     return loaded.ok() && loaded.value() == UserListLoad::Loaded;
-}
-
-QString ComparableName(const QString& name) { return UCase(Trim(name)); }
-
-// Whether `stored` is `wanted` (a ComparableName) as ComparableName compares them, without
-// making a text for each of a large office's users.
-bool SameName(const QString& stored, const QString& wanted)
-{
-    qsizetype start = 0, end = stored.size();
-    while (start < end && stored.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && stored.at(end - 1) == QLatin1Char(' '))
-        --end;
-    if (end - start != wanted.size())
-        return false;
-    for (qsizetype i = 0; i < wanted.size(); ++i)
-        if (UCaseChar(stored.at(start + i).unicode()) != wanted.at(i).unicode())
-            return false;
-    return true;
 }
 
 // The receiver list's line of `name` (0 is the own user); -1 when no line has it, -2 when
@@ -93,7 +76,7 @@ int FindReceiver(const KnownUserList& users, const QString& name)
     const QString wanted = ComparableName(name);
     int found = -1;
     for (int k = 0; k <= users.KnownUserCount; ++k) {
-        if (!SameName(users.KnownUsers[k].name, wanted))
+        if (!HasComparableName(users.KnownUsers[k].name, wanted))
             continue;
         if (found >= 0)
             return -2;
@@ -247,7 +230,11 @@ int SendMessage(ClientState& state, SendOptions o)
                                           : TooLongText())
                       + QStringLiteral("; the message was not sent."));
     const QString text = WithRecordLineBreaks(*given);
-    if (!LoadWorkstation(state))
+    // The table needs only the receivers: FindReceiver finds them there as in the whole list.
+    QStringList receivers;
+    for (const QString& receiver : o.to)
+        receivers << ComparableName(receiver);
+    if (!LoadWorkstation(state, receivers))
         return Refused;
     // A scripted note says who sent it: the person this workstation is set up for.
     if (!o.from)
@@ -274,8 +261,16 @@ int ListUsers(ClientState& state)
     // One write for the whole list: a write for each line costs a large office milliseconds.
     // Each name is escaped on its own, so the line ends between them stay line ends.
     QString lines;
-    for (int k = 0; k <= users.KnownUserCount; ++k)
-        lines += Printable(RTrim(users.KnownUsers[k].name)) + QLatin1Char('\n');
+    lines.reserve(qsizetype(users.KnownUserCount + 1) * (UserNameWidth + 1));
+    for (int k = 0; k <= users.KnownUserCount; ++k) {
+        const QString& stored = users.KnownUsers[k].name;
+        const QStringView name = QStringView(stored).left(RTrimLength(stored));
+        if (IsPrintable(name))
+            lines += name;
+        else
+            lines += Printable(name.toString());
+        lines += QLatin1Char('\n');
+    }
     const QByteArray bytes = lines.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

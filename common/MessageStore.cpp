@@ -7,6 +7,8 @@
 #include "platform/runtime/RunError.h"
 #include "platform/runtime/Text.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -111,9 +113,22 @@ void CloseQuietly(BinaryFile& file) noexcept
     }
 }
 
-bool IsOwnName(const UserRecord& r, qsizetype nameLength, const QString& ownName)
+// `ownName` in upper case, without trailing blanks.
+bool IsOwnName(const StoredUserName& name, const QString& ownName)
 {
-    return !ownName.isEmpty() && nameLength == ownName.size() && UCase(r.trimmedName()) == ownName;
+    if (ownName.isEmpty() || name.size() != ownName.size())
+        return false;
+    const QStringView text = name.text();
+    for (qsizetype k = 0; k < text.size(); ++k)
+        if (UCaseChar(text.at(k).unicode()) != ownName.at(k).unicode())
+            return false;
+    return true;
+}
+
+bool IsAnyOf(QStringView name, const QStringList& comparableNames)
+{
+    return std::any_of(comparableNames.begin(), comparableNames.end(),
+                       [name](const QString& c) { return HasComparableName(name, c); });
 }
 
 const QString SendErrorHeading = QStringLiteral("Error occcurred while trying to send message.");
@@ -195,7 +210,8 @@ QString MessageFilePath(const QString& serverDir, const QString& fileName)
     return serverDir + QLatin1String(MessageDirName) + QLatin1Char('\\') + RTrim(fileName);
 }
 
-Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& settings)
+Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& settings,
+                               const std::optional<QStringList>& onlyNames)
 {
     const QString path = settings.ServerDir + QLatin1String(UserListFileName);
     users.UserListFile.Close();
@@ -227,21 +243,26 @@ Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& setti
     const QString ownName = users.OwnUserTemplate.trimmedName();
     const int records = int(list.size() / UserRecordSize);  // a cut-off last record is no record
     users.KnownUsers.clear();
-    users.KnownUsers.reserve(records + InitialTableSize);
+    users.KnownUsers.reserve((onlyNames ? onlyNames->size() : records) + InitialTableSize);
     users.KnownUsers.resize(InitialTableSize);
     users.KnownUsers[0] = users.OwnUserTemplate;
     users.KnownUsers[0].recordNumber = -1;
     int i = 1;
     for (int r = 1; r <= records; ++r) {
-        UserRecord rec = UserRecord::fromBytes(QByteArray::fromRawData(
-            list.constData() + qsizetype(r - 1) * UserRecordSize, UserRecordSize));
-        rec.position = int16_t(r);
-        if (rec.status < UserAssigned)
+        // Only the records taken into the table become texts: a command line's send to one
+        // user of a large office would spend most of its time on the others.
+        const char* stored = list.constData() + qsizetype(r - 1) * UserRecordSize;
+        if (StoredUserStatus(stored) < UserAssigned)
             continue;
-        const qsizetype nameLength = RTrimLength(rec.name);
-        if (IsOwnName(rec, nameLength, ownName)) {
+        const StoredUserName name(stored);
+        const bool own = IsOwnName(name, ownName);
+        if (!own && (name.size() == 0 || (onlyNames && !IsAnyOf(name.text(), *onlyNames))))
+            continue;
+        UserRecord rec = UserRecord::fromBytes(QByteArray::fromRawData(stored, UserRecordSize));
+        rec.position = int16_t(r);
+        if (own) {
             users.KnownUsers[0] = std::move(rec);
-        } else if (nameLength > 0) {
+        } else {
             users.KnownUsers[i] = std::move(rec);
             if (++i > users.KnownUsers.size() - 1)
                 users.KnownUsers.resize(users.KnownUsers.size() + TableGrowth);

@@ -5,6 +5,7 @@
 #include "common/UserRecord.h"
 #include "platform/files/Files.h"
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <cstdint>
 #include <optional>
@@ -20,8 +21,10 @@ struct KnownUserList {
 // Reads the user list of the settings' ServerDir into `users`. Returns KnownUserCount, or the
 // failure the client's start shows (after a beep, "Message Error"): the caller then closes all
 // files and ends the client. An own record that cannot be trusted (RecordDamage) is such a
-// failure. Each entry's `position` is where it was read.
-Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& settings);
+// failure. Each entry's `position` is where it was read. With `onlyNames` (ComparableNames) the table holds, beside
+// the own user, only the users that HasComparableName finds among them, in the list's order.
+Result<int16_t> LoadKnownUsers(KnownUserList& users, const ClientSettings& settings,
+                               const std::optional<QStringList>& onlyNames = std::nullopt);
 void SetOwnStatus(KnownUserList& users, int maxRetries, int16_t status);
 // When the open user list is no longer the file at its path in serverDir (the share restored
 // from a copy, failed over, or its drive mapped again elsewhere), opens the file now there in its

@@ -18,6 +18,13 @@ void PutText(QByteArray& bytes, int offset, const QString& text, int width)
     bytes.replace(offset, width, ToStored(FixedField(text, width)));
 }
 
+int16_t Int16At(const char* p)
+{
+    const auto lo = static_cast<uint8_t>(p[0]);
+    const auto hi = static_cast<uint8_t>(p[1]);
+    return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+}
+
 QString GetText(const QByteArray& bytes, int offset, int width)
 {
     if (offset + width <= bytes.size())
@@ -42,9 +49,7 @@ int16_t GetInt16(const QByteArray& bytes, int offset)
 {
     if (offset < 0 || offset + 2 > bytes.size())
         return 0;
-    const auto lo = static_cast<uint8_t>(bytes[offset]);
-    const auto hi = static_cast<uint8_t>(bytes[offset + 1]);
-    return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+    return Int16At(bytes.constData() + offset);
 }
 
 QByteArray UserRecord::toBytes() const
@@ -69,6 +74,45 @@ UserRecord UserRecord::fromBytes(const QByteArray& bytes)
     record.status = GetInt16(bytes, StatusAt);
     record.messageFile = GetText(bytes, MessageFileAt, MessageFileNameWidth);
     return record;
+}
+
+int16_t StoredUserStatus(const char* record) { return Int16At(record + StatusAt); }
+
+StoredUserName::StoredUserName(const char* record) : bytes_(record + NameAt)
+{
+    qsizetype n = UserNameWidth;
+    while (n > 0 && bytes_[n - 1] == ' ')  // the blank is the only byte that stands for a blank
+        --n;
+    size_ = n;
+}
+
+QStringView StoredUserName::text() const
+{
+    if (!made_) {
+        for (qsizetype i = 0; i < size_; ++i) {
+            const auto b = static_cast<unsigned char>(bytes_[i]);
+            chars_[i] = b < 0x80 ? char16_t(b) : FromStoredByte(b);  // ASCII is itself
+        }
+        made_ = true;
+    }
+    return QStringView(chars_, size_);
+}
+
+QString ComparableName(const QString& name) { return UCase(Trim(name)); }
+
+bool HasComparableName(QStringView name, QStringView comparable)
+{
+    qsizetype start = 0, end = name.size();
+    while (start < end && name.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && name.at(end - 1) == QLatin1Char(' '))
+        --end;
+    if (end - start != comparable.size())
+        return false;
+    for (qsizetype i = 0; i < comparable.size(); ++i)
+        if (UCaseChar(name.at(start + i).unicode()) != comparable.at(i).unicode())
+            return false;
+    return true;
 }
 
 QString UserRecord::trimmedName() const { return RTrim(name); }

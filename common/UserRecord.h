@@ -1,7 +1,10 @@
 #pragma once
 // Records of the user list "LUMETA.LMF" (45 bytes) and of "VANTA.VTF" (159 bytes), byte for byte.
+#include "common/Constants.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 struct UserRecord {
@@ -19,6 +22,27 @@ struct UserRecord {
     QString trimmedName() const;         // without trailing blanks
     QString trimmedMessageFile() const;
 };
+
+// A stored record's status and name read in place, without making texts: what a look through a
+// large office's list needs. `record` points at the record's 45 bytes.
+int16_t StoredUserStatus(const char* record);
+class StoredUserName {
+public:
+    explicit StoredUserName(const char* record);
+    qsizetype size() const { return size_; }  // without trailing blanks
+    QStringView text() const;                 // without trailing blanks; made at the first call
+
+private:
+    const char* bytes_;
+    qsizetype size_ = 0;
+    mutable char16_t chars_[UserNameWidth];
+    mutable bool made_ = false;
+};
+
+// A user's name as a person gives it is compared without the blanks around it and in upper case.
+QString ComparableName(const QString& name);
+// Whether the stored `name` is `comparable` (a ComparableName) by that rule.
+bool HasComparableName(QStringView name, QStringView comparable);
 
 struct VantaUserRecord {
     int16_t recordNumber = 0;

@@ -252,11 +252,14 @@ QString FromStored(const QByteArray& bytes)
         return QString::fromLatin1(bytes);
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* q = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        q[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        q[i] = QChar(FromStoredByte(static_cast<unsigned char>(bytes[i])));
     return out;
+}
+
+char16_t FromStoredByte(unsigned char b)
+{
+    return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
 }
 
 char16_t UCaseChar(char16_t u)
@@ -302,8 +305,10 @@ QString Trim(const QString& text)
 
 bool IsPrintable(QStringView text)
 {
-    return std::none_of(text.begin(), text.end(),
-                        [](QChar c) { return c.category() == QChar::Other_Control; });
+    // Printable ASCII needs no look into the character tables: most names are only that.
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() < 0x20 || c.unicode() >= 0x7F) && c.category() == QChar::Other_Control;
+    });
 }
 
 QString Printable(const QString& text)

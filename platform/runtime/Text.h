@@ -35,6 +35,7 @@ bool IsStorable(QChar c);
 QByteArray ToStored(const QString& text);
 // Every byte maps to a character (undefined bytes map to the same code point).
 QString FromStored(const QByteArray& bytes);
+char16_t FromStoredByte(unsigned char b);  // one byte as FromStored gives it
 
 // Upper case as the run time does it for stored text (code page letters only).
 QString UCase(const QString& text);

@@ -306,6 +306,40 @@ TEST_F(UserList, LoadsExistingUsersAndFindsTheOwn)
     EXPECT_EQ(users.KnownUsers[0].recordNumber, 8);
 }
 
+// A table of a few users: the own user as in the whole table, the others only where their
+// names (blanks around them and case aside) are asked for, every record of such a name.
+TEST_F(UserList, AskedForAFewNamesTheTableHoldsTheOwnUserAndThoseNames)
+{
+    writeList({{QStringLiteral("Alice"), UserAssigned},
+               {QStringLiteral("Smith"), UserInUse},
+               {QStringLiteral(" m\u00fcller"), UserAssigned},
+               {QStringLiteral("Bob"), UserDeleted},
+               {QStringLiteral("smith"), UserAssigned},
+               {QStringLiteral("M\u00dcLLER "), UserInUse},
+               {QStringLiteral("Bob"), UserAssigned}});
+    setOwnName(QStringLiteral("SMITH"));
+    const QStringList names{QStringLiteral("M\u00dcLLER"), QStringLiteral("SMITH"),
+                            QStringLiteral("BOB"), QStringLiteral("NOBODY")};
+    ASSERT_EQ(LoadKnownUsers(users, settings, names).value_or(-1), 3);
+    EXPECT_EQ(users.KnownUsers[0].position, 5);
+    QList<int> positions;
+    for (int i = 1; i <= 3; ++i)
+        positions << users.KnownUsers[i].position;
+    EXPECT_EQ(positions, QList<int>({3, 6, 7}));
+    EXPECT_EQ(users.KnownUsers[2].name, FixedField(QStringLiteral("M\u00dcLLER "), 25));
+
+    // The own user is looked for whatever the names.
+    users.UserListFile.Close();
+    setOwnName(QStringLiteral("ALICE"));
+    ASSERT_EQ(LoadKnownUsers(users, settings, QStringList{QStringLiteral("ALICE")}).value_or(-1), 0);
+    EXPECT_EQ(users.KnownUsers[0].position, 1);
+    users.UserListFile.Close();
+    setOwnName(QStringLiteral("CAROL"));
+    ASSERT_EQ(LoadKnownUsers(users, settings, QStringList{}).value_or(-1), 0);
+    EXPECT_EQ(users.KnownUsers[0].recordNumber, -1);
+    EXPECT_TRUE(env.ui()->boxes.isEmpty());
+}
+
 TEST_F(UserList, OwnUserMissingOrBlank)
 {
     writeList({{QString(), UserAssigned}, {QStringLiteral("Alice"), UserAssigned}});
