@@ -215,6 +215,18 @@ bool ShowMessageInViewer(ClientState& state, const QString& record)
     return true;
 }
 
+bool ShowHistoryNote(ClientState& state, const QString& record)
+{
+    state.ViewerCounter = int16_t(state.ViewerCounter + 1);
+    StartedViewer viewer;
+    if (!StartViewer(state.Settings, state.ViewerCounter, viewer, nullptr))
+        return false;
+    if (DeliverToViewer(viewer, QString(), record, nullptr) == Delivery::Shown)
+        return true;
+    EndUnusedViewer(viewer);  // nothing offers it again: no empty window stays
+    return false;
+}
+
 int OpenNoteCount() { return Journal::Count(); }
 
 void RaiseAllNotes()

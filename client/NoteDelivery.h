@@ -36,6 +36,10 @@ bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource
 // A message that does not come from the store (sent to oneself): the next note number, a
 // started viewer, a journal entry, the delivery. False (after its box) when it is not shown.
 bool ShowMessageInViewer(ClientState& state, const QString& record);
+// A note of the history shown again (the History window): the next note number and a viewer of
+// its own, with no journal entry, so that the history gets no second entry, closing the note
+// takes nothing out and no start offers it again. False (after its box) when it is not shown.
+bool ShowHistoryNote(ClientState& state, const QString& record);
 // After the read count was written back: the entry of the last message is no longer pending.
 void SettleJournalledMessage(ClientState& state);
 // The own record's read count as last read: entries pending from before it are settled.
