@@ -11,6 +11,7 @@
 #include "common/Constants.h"
 #include "common/MessageRecord.h"
 #include "common/MessageTypes.h"
+#include "common/gui/WindowPlacement.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryListing.h"
 #include "platform/runtime/RunError.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 
 using namespace platform;
 
@@ -56,6 +58,16 @@ bool IsListMove(const QKeyEvent* k)
     }
 }
 
+// Rows with a little room above and below their text, as the client's list boxes have.
+class ListRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 4);
+    }
+};
+
 }  // namespace
 
 HistoryWindow::HistoryWindow(ClientState& state, HistoryStore& store, QWidget* owner)
@@ -77,6 +89,7 @@ HistoryWindow::HistoryWindow(ClientState& state, HistoryStore& store, QWidget* o
 
     QTreeView* list = ui->HistoryList;
     list->setModel(model_);
+    list->setItemDelegate(new ListRows(list));
     // The entries read as plain text; the form's bold is for its labels and buttons.
     QFont entries = list->font();
     entries.setBold(false);
@@ -271,13 +284,14 @@ bool HistoryWindow::eventFilter(QObject* watched, QEvent* e)
     }
     QTreeView* list = ui->HistoryList;
     if (watched == ui->SearchField && IsListMove(key) && model_->rowCount() > 0) {
-        // The person goes on from the search into the list: its first entry at first.
+        // The person goes on from the search into the list: its first entry at first. Asked
+        // before the focus moves, since the list takes a current entry (unselected) with it.
+        const bool inList = list->currentIndex().isValid();
         list->setFocus(Qt::OtherFocusReason);
-        if (!list->currentIndex().isValid()) {
+        if (inList)
+            QCoreApplication::sendEvent(list, e);
+        else
             list->setCurrentIndex(model_->index(0, 0));
-            return true;
-        }
-        QCoreApplication::sendEvent(list, e);
         return true;
     }
     if ((watched == ui->SearchField || watched == list) && IsReturn(key)
@@ -321,6 +335,8 @@ HistoryWindow* OpenHistoryWindow(ClientState& state, QWidget* owner)
     }
     auto* window = new HistoryWindow(state, *store, owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (owner)
+        CentreOver(owner, window);
     window->show();
     return window;
 }

@@ -113,6 +113,10 @@ protected:
         window = OpenHistoryWindow(office.state, nullptr);
         if (!window)
             throw std::runtime_error("no History window");
+        // Active, as on a desktop: the keys go to its focus, which moves with focus events.
+        window->activateWindow();
+        if (!WaitUntil([&] { return window->isActiveWindow(); }))
+            throw std::runtime_error("the History window never became active");
         return *window;
     }
     QTreeView* list() const { return ControlByName<QTreeView>(window.data(), "HistoryList"); }
@@ -269,6 +273,7 @@ TEST_F(HistoryWindowTest, ReturnAndADoubleClickShowTheEntryAgainAsANote)
     key(search(), Qt::Key_Down);  // into the list, at its first entry
     EXPECT_EQ(list()->currentIndex().row(), 0);
     EXPECT_TRUE(list()->selectionModel()->isRowSelected(0));
+    EXPECT_TRUE(button("PrintBut")->isEnabled()) << "the entry there is selected";
     key(list(), Qt::Key_Return);
     const QString bank = JoinMessageRecord(Fields("tele", "Brown", "SMITH", Bank));
     ASSERT_TRUE(WaitUntil([&] { return viewers.shown() == QStringList{bank}; }));
@@ -408,7 +413,7 @@ TEST_F(HistoryWindowTest, ClearHistoryAsksFirst)
 TEST_F(HistoryWindowTest, TheKeyboardStartsInTheSearchAndEscapeCloses)
 {
     open();
-    EXPECT_EQ(window->focusWidget(), search());
+    EXPECT_EQ(QApplication::focusWidget(), search());
     // The next control the Tab key reaches.
     const auto next = [&](QWidget* from) {
         QWidget* w = from->nextInFocusChain();
