@@ -47,13 +47,23 @@ HistoryResult HistoryModel::SetFilter(const HistoryFilter& filter)
     return r;
 }
 
-HistoryResult HistoryModel::AllListed(QList<HistoryEntry>& out) const
+HistoryResult
+HistoryModel::ForEachListed(const std::function<void(const QList<HistoryEntry>&)>& take) const
 {
     HistoryFilter f = filter_;
-    f.limit = 0;
+    f.limit = 1000;
     f.offset = 0;
     f.beforeId = 0;
-    return store_.List(f, out);
+    QList<HistoryEntry> part;
+    do {
+        if (const HistoryResult r = store_.List(f, part); !r)
+            return r;
+        if (!part.isEmpty()) {
+            take(part);
+            f.beforeId = part.last().id;
+        }
+    } while (part.size() == f.limit);
+    return {};
 }
 
 HistoryResult HistoryModel::Remove(QList<int> rows, int* kept)

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <functional>
 
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -23,8 +24,9 @@ public:
     HistoryResult Reload() { return SetFilter(filter_); }
 
     const HistoryEntry& Entry(int row) const { return entries_.at(row); }
-    // Every entry the filter lists, not only the pages read so far.
-    HistoryResult AllListed(QList<HistoryEntry>& out) const;
+    // Every entry the filter lists, not only the pages read so far, handed to `take` a part at
+    // a time, newest first, so that a whole history is never in memory at once.
+    HistoryResult ForEachListed(const std::function<void(const QList<HistoryEntry>&)>& take) const;
     // Takes the entries of `rows` out of the history and the list, but those of notes still
     // open (their journal would bring them back): `kept` counts those. Stops at the first
     // failure; what was removed before it is gone from both.

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 using namespace platform;
 
@@ -183,6 +184,16 @@ void HistoryWindow::Report(const QString& what, const HistoryResult& r)
     const QString notice = History::TakeDamageNotice();
     ShowErrorBox(
         {notice.isEmpty() ? what + QStringLiteral(" (") + r.error + QStringLiteral(").") : notice});
+    // A damaged history was put aside for a new one: the list shows the new one, read once
+    // the call that failed (a page read as the list scrolled) is over.
+    if (!notice.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const HistoryResult again = model_->Reload();
+            ShowListState();
+            if (!again)  // said, but not put aside again: no round of boxes
+                ShowErrorBox({QStringLiteral("The history cannot be read (") + again.error
+                              + QStringLiteral(").")});
+        });
 }
 
 void HistoryWindow::ReopenCurrent()
@@ -242,13 +253,17 @@ void HistoryWindow::ExportListed()
                                          SuggestedCsvPath(), QStringLiteral("CSV files (*.csv)"));
     if (file.isEmpty())
         return;
-    QList<HistoryEntry> entries;
-    if (const HistoryResult r = model_->AllListed(entries); !r) {
+    QByteArray csv = History::CsvHeader();
+    setCursor(Qt::WaitCursor);
+    const HistoryResult r = model_->ForEachListed(
+        [&](const QList<HistoryEntry>& part) { csv += History::CsvLines(part); });
+    unsetCursor();
+    if (!r) {
         Report(QStringLiteral("The history cannot be read"), r);
         return;
     }
     try {
-        SaveChosenFile(file, History::CsvFile(entries));
+        SaveChosenFile(file, csv);
     } catch (const RunError& e) {
         ShowErrorBox({QStringLiteral("The history could not be saved as ") + file + CR + e.text()});
     }
@@ -269,8 +284,7 @@ void HistoryWindow::ClearAll()
                                        : notice});
     }
     // Either way the list shows what the history now holds.
-    model_->Reload();
-    ShowListState();
+    ApplyFilter();
 }
 
 bool HistoryWindow::eventFilter(QObject* watched, QEvent* e)

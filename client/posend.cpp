@@ -263,6 +263,9 @@ void posend::CloseMainWindow()
     if (closed_)
         return;
     closed_ = true;
+    // The client ends with its main window: no History window stays open without it.
+    if (history_)
+        history_->close();
     messtimer->stop();
     quickcheck->Stop();
     if (!StartFailed)

@@ -72,29 +72,38 @@ QString FirstLine(const QString& text)
     return text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
 }
 
-QByteArray CsvFile(const QList<HistoryEntry>& entries)
+namespace {
+QString CsvLine(const QStringList& fields)
 {
-    const QStringList header = {
-        QStringLiteral("When"),      QStringLiteral("In/Out"), QStringLiteral("Type"),
-        QStringLiteral("From"),      QStringLiteral("To"),     QStringLiteral("Telephone"),
-        QStringLiteral("Extension"), QStringLiteral("Date"),   QStringLiteral("Time"),
-        QStringLiteral("Taken by"),  QStringLiteral("State"),  QStringLiteral("Taken or closed"),
-        QStringLiteral("Text")};
-    const auto line = [](const QStringList& fields) {
-        QStringList quoted;
-        for (const QString& f : fields)
-            quoted << CsvField(f);
-        return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    };
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << CsvField(f);
+    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+}  // namespace
+
+QByteArray CsvHeader()
+{
     // The mark tells a spreadsheet the file is UTF-8, not the desktop's own code page.
-    QString out = QChar(0xfeff) + line(header);
+    return (QChar(0xfeff)
+            + CsvLine({QStringLiteral("When"), QStringLiteral("In/Out"), QStringLiteral("Type"),
+                       QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Telephone"),
+                       QStringLiteral("Extension"), QStringLiteral("Date"), QStringLiteral("Time"),
+                       QStringLiteral("Taken by"), QStringLiteral("State"),
+                       QStringLiteral("Taken or closed"), QStringLiteral("Text")}))
+        .toUtf8();
+}
+
+QByteArray CsvLines(const QList<HistoryEntry>& entries)
+{
+    QString out;
     for (const HistoryEntry& e : entries) {
         const MessageFields& f = e.fields;
         const qint64 stateAt = e.outgoing ? e.takenAt : e.closedAt;
-        out += line({ListedTime(e.at), e.outgoing ? QStringLiteral("out") : QStringLiteral("in"),
-                     TypeHeading(f.typeCode), f.from, f.to.trimmed(), f.telephone, f.extension,
-                     f.date, f.time, f.takenBy, StateText(e),
-                     stateAt > 0 ? ListedTime(stateAt) : QString(), f.text});
+        out += CsvLine({ListedTime(e.at), e.outgoing ? QStringLiteral("out") : QStringLiteral("in"),
+                        TypeHeading(f.typeCode), f.from, f.to.trimmed(), f.telephone, f.extension,
+                        f.date, f.time, f.takenBy, StateText(e),
+                        stateAt > 0 ? ListedTime(stateAt) : QString(), f.text});
     }
     return out.toUtf8();
 }

@@ -28,12 +28,13 @@ QString ListedTime(qint64 ms);
 QString TypeHeading(const QString& code);
 QString FirstLine(const QString& text);
 
-// Entries as a CSV file for a spreadsheet: a header line, then one line per entry (time,
-// in/out, type, from, to, telephone, extension, date, time field, taken by, state, when taken
-// or closed, text), every field quoted, quotes doubled, line breaks kept inside their field,
-// lines ended by CR LF, in UTF-8 with its byte-order mark. A field a spreadsheet would take as
-// a formula (starting with =, +, -, @, a tab or a CR) gets a leading apostrophe, so that a text
-// sent from elsewhere never runs as one.
-QByteArray CsvFile(const QList<HistoryEntry>& entries);
+// Entries as a CSV file for a spreadsheet: CsvHeader, then CsvLines of the entries, one line
+// each (time, in/out, type, from, to, telephone, extension, date, time field, taken by, state,
+// when taken or closed, text). Every field is quoted, its quotes doubled, its line breaks kept
+// inside it; lines end in CR LF; the file is UTF-8 and starts with its byte-order mark. A field
+// a spreadsheet would take as a formula (starting with =, +, -, @, a tab or a CR) gets a
+// leading apostrophe, so that a text sent from elsewhere never runs as one.
+QByteArray CsvHeader();
+QByteArray CsvLines(const QList<HistoryEntry>& entries);
 
 }  // namespace History

@@ -2,6 +2,7 @@
 // and the choices filter the list, Return and a double click show an entry again as a note of
 // its own, Print, Delete, Export CSV and Clear History, the keyboard, and the window opened
 // from the main window's menu and the tray.
+#include "ClientOffice.h"
 #include "ControlByName.h"
 #include "RecordingViewers.h"
 #include "WaitUntil.h"
@@ -30,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTreeView>
+#include <sqlite3.h>
 
 using namespace platform;
 
@@ -202,10 +204,11 @@ TEST_F(HistoryWindowTest, ListsNewestFirstWithItsColumns)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
-// A page at a time as the list is scrolled; an entry written meanwhile moves no page.
+// A page at a time as the list is scrolled; an entry written meanwhile moves no page. The
+// export writes every entry listed, whatever was scrolled to.
 TEST_F(HistoryWindowTest, ReadsAPageAtATimeAsTheListScrolls)
 {
-    constexpr int Notes = 5 * HistoryModel::PageSize;
+    constexpr int Notes = 12 * HistoryModel::PageSize + 34;
     for (int k = 0; k < Notes; ++k)
         sent(Fields("info", "Smith", "Jones", QStringLiteral("Note %1").arg(k)), 10 + k);
     open();
@@ -225,6 +228,20 @@ TEST_F(HistoryWindowTest, ReadsAPageAtATimeAsTheListScrolls)
         ASSERT_EQ(texts[k], QStringLiteral("Note %1").arg(Notes - 1 - k)) << k;
     EXPECT_EQ(texts.mid(Notes), QStringList({Lunch, Heating, Reunion, Bank}));
     EXPECT_EQ(count->text(), QStringLiteral("%1 entries").arg(Notes + 4));
+
+    const QString file = office.env.scratch() + QStringLiteral("/all.csv");
+    SetSaveFileDialogForTests([&](const QString&, const QString&, const QString&) { return file; });
+    type(QStringLiteral("n"));  // and back: the list read anew, from its first page
+    search()->clear();
+    ASSERT_LT(list()->model()->rowCount(), Notes);
+    button("ExportBut")->click();
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray all = csv.readAll();
+    EXPECT_EQ(all.count("\",\"out\",\"") + all.count("\",\"in\",\""), Notes + 5);
+    const qsizetype newest = all.indexOf("Written now"), oldest = all.indexOf("Note 0\"");
+    EXPECT_TRUE(newest > 0 && newest < all.indexOf("Note 1233\"")) << "newest first";
+    EXPECT_TRUE(oldest > all.indexOf("Note 1\"") && oldest < all.indexOf("Call the bank"));
 }
 
 TEST_F(HistoryWindowTest, TypingAndTheChoicesFilter)
@@ -403,11 +420,27 @@ TEST_F(HistoryWindowTest, ClearHistoryAsksFirst)
     EXPECT_EQ(listed().size(), 4) << "No keeps every entry";
     EXPECT_EQ(stored(), 4);
 
+    // Another process holds the file's write lock: the failure is said and nothing goes.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(QFile::encodeName(office.env.hostPath(History::DatabaseDosPath())), &other),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    office.env.ui()->answers << ID::Yes;
+    button("ClearBut")->click();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(boxes().size(), 3);
+    EXPECT_TRUE(boxes()[2].startsWith("The history could not be cleared"))
+        << boxes()[2].toStdString();
+    EXPECT_EQ(listed().size(), 4);
+    EXPECT_EQ(stored(), 4);
+
     office.env.ui()->answers << ID::Yes;
     button("ClearBut")->click();
     EXPECT_EQ(listed(), QStringList{Heating}) << "the entry of the note still open stays";
     EXPECT_EQ(stored(), 1);
-    EXPECT_EQ(office.env.ui()->boxes.size(), 2);
+    EXPECT_EQ(office.env.ui()->boxes.size(), 4);
 }
 
 TEST_F(HistoryWindowTest, TheKeyboardStartsInTheSearchAndEscapeCloses)
@@ -485,6 +518,23 @@ TEST_F(HistoryWindowTest, TheMenuAndTheTrayOpenOneWindow)
     trayItem->trigger();
     EXPECT_EQ(windows().size(), 1) << "the tray opens it as well";
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+// The client ends with its main window, and with it the History window.
+TEST(HistoryWindowOpening, ClosingTheMainWindowClosesIt)
+{
+    History::ResetForTests();
+    ClientOffice office;
+    auto w = office.openWindow();
+    ASSERT_TRUE(w);
+    w->show();
+    ControlByName<QAction>(w.get(), "MessHistory")->trigger();
+    QPointer<HistoryWindow> history = w->findChild<HistoryWindow*>();
+    ASSERT_TRUE(history && history->isVisible());
+    w->close();
+    EXPECT_TRUE(WaitUntil([&] { return !history; }));
+    EXPECT_TRUE(office.env.ui()->boxes.isEmpty());
+    History::ResetForTests();
 }
 
 TEST(HistoryWindowOpening, AHistoryOffMissingOrDamagedIsSaid)
