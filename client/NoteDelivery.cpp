@@ -218,6 +218,22 @@ Result<void> ShowMessageInViewer(ClientState& state, const QString& record)
     return {};
 }
 
+Result<void> ShowHistoryNote(ClientState& state, const QString& record)
+{
+    state.ViewerCounter = int16_t(state.ViewerCounter + 1);
+    StartedViewer viewer;
+    if (const Result<void> started = StartViewer(state.Settings, state.ViewerCounter, viewer);
+        !started.ok() || !viewer.Ready())
+        return started;
+    const Result<Delivery> delivered = DeliverToViewer(viewer, QString(), record);
+    // Nothing offers this note again: a viewer that did not show it ends, no empty window stays.
+    if (!delivered.ok() || delivered.value() == Delivery::NotTaken)
+        EndUnusedViewer(viewer);
+    if (!delivered.ok())
+        return delivered.error();
+    return {};
+}
+
 int OpenNoteCount() { return Journal::Count(); }
 
 void RaiseAllNotes()

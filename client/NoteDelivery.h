@@ -44,6 +44,10 @@ bool JournalAndDeliver(ClientState& state, const QString& text, const NoteSource
 // handed to its viewer (a journalled one is then offered again at the next fetch); once the
 // session ends it is not shown, and nothing fails.
 Result<void> ShowMessageInViewer(ClientState& state, const QString& record);
+// A note of the history shown again (the History window): the next note number and a viewer of
+// its own, with no journal entry, so that the history gets no second entry, closing the note
+// takes nothing out and no start offers it again. Fails when it is not shown.
+Result<void> ShowHistoryNote(ClientState& state, const QString& record);
 // After the read count was written back: the entry of the last message is no longer pending.
 void SettleJournalledMessage(ClientState& state);
 // The own record's read count as last read: entries pending from before it are settled.

@@ -30,6 +30,7 @@ NoteTray::NoteTray(posend& w)
     menu_->setObjectName(QStringLiteral("TrayMenu"));
     menu_->addAction(QStringLiteral("&Show All Notes"), this, [] { RaiseAllNotes(); });
     menu_->addAction(QStringLiteral("&Get Messages"), this, [this] { window_.GetMessagesNow(); });
+    menu_->addAction(QStringLiteral("&History..."), this, [this] { window_.ShowHistory(); });
     menu_->addAction(QStringLiteral("&Main Window"), this, [this] {
         window_.showNormal();
         window_.raise();

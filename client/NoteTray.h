@@ -1,8 +1,9 @@
 #pragma once
 // The client's tray icon while it runs: the number of open notes in its tool tip and as a badge
-// on its picture, and a menu with the notes, Get Messages, the main window and Exit. The count
-// follows the journal of open notes, so it moves as notes open and as the person closes them;
-// the main window's Show All Notes names the same count, for desktops without a tray.
+// on its picture, and a menu with the notes, Get Messages, the History window, the main window
+// and Exit. The count follows the journal of open notes, so it moves as notes open and as the
+// person closes them; the main window's Show All Notes names the same count, for desktops
+// without a tray.
 #include <QIcon>
 #include <QObject>
 #include <QString>

@@ -5,6 +5,7 @@
 #include "client/ClientSettings.h"
 #include "client/ClientState.h"
 #include "client/ErrorBoxes.h"
+#include "client/HistoryWindow.h"
 #include "client/Icons.h"
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
@@ -135,6 +136,7 @@ void posend::connectControls()
     connect(ui->vantastbut, &QPushButton::clicked, this, vanta);
     connect(ui->GetMessages, &QAction::triggered, this, [this] { GetMessagesNow(); });
     connect(ui->ShowAllNotes, &QAction::triggered, this, [] { RaiseAllNotes(); });
+    connect(ui->MessHistory, &QAction::triggered, this, [this] { ShowHistory(); });
     connect(ui->MessExit, &QAction::triggered, this, [this] { EndClient(); });
 
     connect(ui->RecMess, &QAction::triggered, this,
@@ -260,6 +262,9 @@ void posend::CloseMainWindow()
     if (closed_)
         return;
     closed_ = true;
+    // The client ends with its main window: no History window stays open without it.
+    if (history_)
+        history_->close();
     messtimer->stop();
     quickcheck->Stop();
     if (!StartFailed)
@@ -437,6 +442,17 @@ void posend::PollNewUsers()
         PollNewUsersWith(state_, [this](const QString& line) { ui->userlist->addItem(line); });
     if (!polled.ok())
         ShowErrorBox(polled.error());
+}
+
+void posend::ShowHistory()
+{
+    if (history_) {
+        history_->showNormal();
+        history_->raise();
+        history_->activateWindow();
+        return;
+    }
+    history_ = OpenHistoryWindow(state_, this);
 }
 
 void posend::StartVanta()

@@ -5,6 +5,7 @@
 #include "common/MessageRecord.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -13,6 +14,7 @@
 namespace Ui {
 class posend;
 }
+class HistoryWindow;
 class QTimer;
 class QuickCheck;
 namespace platform {
@@ -68,6 +70,8 @@ public:
     // show it nowhere else.
     void ShowOpenNoteCount(int count);
     void PollNewUsers();
+    // Message menu History... and the tray's: the History window, or the one open raised.
+    void ShowHistory();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -82,5 +86,6 @@ private:
     void LoadTypePicture(const QString& file);
     ClientState& state_;
     bool closed_ = false;
+    QPointer<HistoryWindow> history_;  // the one History window, while it is open
     std::unique_ptr<Ui::posend> ui;
 };

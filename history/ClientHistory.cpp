@@ -32,6 +32,7 @@ struct Local {
     qint64 lastPrune = 0;
     QList<SentMessage> unsent;  // sends the history could not take yet
     QString damageNotice;
+    QString lastFailure;
 };
 
 Local& Here()
@@ -45,6 +46,7 @@ qint64 NowMs() { return Now().toMSecsSinceEpoch(); }
 void LogFailure(const QString& what)
 {
     Local& l = Here();
+    l.lastFailure = what;
     if (l.failureLogged)
         return;
     l.failureLogged = true;
@@ -99,7 +101,8 @@ bool StartAgain(const HistoryResult& why)
     }
 }
 
-// A result of the open store: a damaged file starts again, any other failure is logged.
+}  // namespace
+
 bool Checked(const HistoryResult& r)
 {
     if (r)
@@ -110,6 +113,8 @@ bool Checked(const HistoryResult& r)
         LogFailure(r.error);
     return false;
 }
+
+namespace {
 
 // The same message of the store (a journal entry's name may come back for another one).
 bool SameMessage(const NoteSource& a, const NoteSource& b)
@@ -148,9 +153,11 @@ HistorySettings ReadHistorySettings(const ClientSettings& settings)
     return h;
 }
 
-HistoryStore* LocalStore(const ClientSettings& settings)
+HistoryStore* LocalStore(const ClientSettings& settings, QString* why)
 {
     Local& l = Here();
+    if (why)
+        why->clear();
     if (!l.settingsRead) {
         l.settings = ReadHistorySettings(settings);
         l.settingsRead = true;
@@ -164,14 +171,20 @@ HistoryStore* LocalStore(const ClientSettings& settings)
             if (!r && (!r.damaged || !StartAgain(r))) {
                 if (!r.damaged)
                     LogFailure(r.error);
+                if (why)
+                    *why = l.lastFailure;
                 return nullptr;
             }
         } catch (const RunError& e) {
             LogFailure(HistoryDir + QStringLiteral(": ") + e.text());
+            if (why)
+                *why = l.lastFailure;
             return nullptr;
         }
     }
     PruneDaily();
+    if (!l.store.IsOpen() && why)
+        *why = l.lastFailure;
     return l.store.IsOpen() ? &l.store : nullptr;
 }
 
@@ -346,6 +359,7 @@ void Close()
     l.lastPrune = 0;
     l.unsent.clear();
     l.damageNotice.clear();
+    l.lastFailure.clear();
 }
 
 }  // namespace History

@@ -42,8 +42,12 @@ HistoryResult OpenForReading(HistoryStore& store);
 QString TakeDamageNotice();
 
 // The process's own database, open for writing (nullptr while the history is off or cannot
-// be opened).
-HistoryStore* LocalStore(const ClientSettings& settings);
+// be opened; `why` then says what failed, empty when it is off).
+HistoryStore* LocalStore(const ClientSettings& settings, QString* why = nullptr);
+// A result of a call on LocalStore's database made elsewhere (the History window): true when
+// it succeeded; a damaged file is moved aside and a new one started (TakeDamageNotice then
+// says so), any other failure logged once.
+bool Checked(const HistoryResult& r);
 // Closes the process's database and forgets the settings read, what was logged and the entries
 // kept for the next call, as a client's end does: the next call starts as a new client would.
 void Close();

@@ -19,17 +19,6 @@ QString LocalTime(qint64 ms, bool iso)
     return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-QString TypeHeading(const QString& code)
-{
-    const MessageType* type = MessageTypeByCode(code);
-    return type ? QString::fromLatin1(type->heading) : code;
-}
-
-QString FirstLine(const QString& text)
-{
-    return text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
-}
-
 // A JSON string: what JSON must escape, and besides every character a terminal would take
 // as a control.
 QString JsonString(const QString& text)
@@ -58,7 +47,66 @@ QString JsonTime(qint64 ms)
     return ms > 0 ? JsonString(LocalTime(ms, true)) : QStringLiteral("null");
 }
 
+// A CSV field: always quoted, its quotes doubled; a formula's first character made text.
+QString CsvField(const QString& value)
+{
+    QString v = value;
+    if (!v.isEmpty() && QStringLiteral("=+-@\t\r").contains(v.front()))
+        v.prepend(QLatin1Char('\''));
+    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
 }  // namespace
+
+QString ListedTime(qint64 ms) { return LocalTime(ms, false); }
+
+QString TypeHeading(const QString& code)
+{
+    const MessageType* type = MessageTypeByCode(code);
+    return type ? QString::fromLatin1(type->heading) : code;
+}
+
+QString FirstLine(const QString& text)
+{
+    return text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
+}
+
+namespace {
+QString CsvLine(const QStringList& fields)
+{
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << CsvField(f);
+    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+}  // namespace
+
+QByteArray CsvHeader()
+{
+    // The mark tells a spreadsheet the file is UTF-8, not the desktop's own code page.
+    return (QChar(0xfeff)
+            + CsvLine({QStringLiteral("When"), QStringLiteral("In/Out"), QStringLiteral("Type"),
+                       QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Telephone"),
+                       QStringLiteral("Extension"), QStringLiteral("Date"), QStringLiteral("Time"),
+                       QStringLiteral("Taken by"), QStringLiteral("State"),
+                       QStringLiteral("Taken or closed"), QStringLiteral("Text")}))
+        .toUtf8();
+}
+
+QByteArray CsvLines(const QList<HistoryEntry>& entries)
+{
+    QString out;
+    for (const HistoryEntry& e : entries) {
+        const MessageFields& f = e.fields;
+        const qint64 stateAt = e.outgoing ? e.takenAt : e.closedAt;
+        out += CsvLine({ListedTime(e.at), e.outgoing ? QStringLiteral("out") : QStringLiteral("in"),
+                        TypeHeading(f.typeCode), f.from, f.to.trimmed(), f.telephone, f.extension,
+                        f.date, f.time, f.takenBy, StateText(e),
+                        stateAt > 0 ? ListedTime(stateAt) : QString(), f.text});
+    }
+    return out.toUtf8();
+}
 
 QString StateText(const HistoryEntry& e)
 {

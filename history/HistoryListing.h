@@ -2,6 +2,8 @@
 // The history as `kivora --history` prints it: one line per entry, newest first.
 #include "history/HistoryTypes.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace History {
@@ -19,5 +21,20 @@ QString StateText(const HistoryEntry& e);
 //         time, taken by, state, when taken or closed (or empty), the text
 //   json: one object with every field
 QString ListingLine(const HistoryEntry& e, ListingFormat format);
+
+// What the lines and the History window show of an entry: its time as "yyyy-MM-dd HH:mm" in
+// local time, the type's heading ("Telephone"; an unknown code as it is), the text's first line.
+QString ListedTime(qint64 ms);
+QString TypeHeading(const QString& code);
+QString FirstLine(const QString& text);
+
+// Entries as a CSV file for a spreadsheet: CsvHeader, then CsvLines of the entries, one line
+// each (time, in/out, type, from, to, telephone, extension, date, time field, taken by, state,
+// when taken or closed, text). Every field is quoted, its quotes doubled, its line breaks kept
+// inside it; lines end in CR LF; the file is UTF-8 and starts with its byte-order mark. A field
+// a spreadsheet would take as a formula (starting with =, +, -, @, a tab or a CR) gets a
+// leading apostrophe, so that a text sent from elsewhere never runs as one.
+QByteArray CsvHeader();
+QByteArray CsvLines(const QList<HistoryEntry>& entries);
 
 }  // namespace History

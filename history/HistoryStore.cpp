@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -504,13 +505,13 @@ HistoryResult HistoryStore::List(const HistoryFilter& filter, QList<HistoryEntry
     // hands its matches over in that order and stops at the page's end.
     static const QByteArray plain = QByteArray("SELECT ") + EntryColumns
                                     + " FROM entry WHERE at >= ?2 AND (?3 < 0 OR outgoing = ?3) "
-                                      "AND (?4 = '' OR type = ?4) ORDER BY id DESC LIMIT ?5 "
-                                      "OFFSET ?6";
+                                      "AND (?4 = '' OR type = ?4) AND id < ?7 ORDER BY id DESC "
+                                      "LIMIT ?5 OFFSET ?6";
     static const QByteArray searched =
         QByteArray("SELECT ") + EntryColumns
         + " FROM entry_text JOIN entry ON entry.id = entry_text.rowid WHERE entry_text MATCH ?1 "
-          "AND at >= ?2 AND (?3 < 0 OR outgoing = ?3) AND (?4 = '' OR type = ?4) ORDER BY "
-          "entry_text.rowid DESC LIMIT ?5 OFFSET ?6";
+          "AND at >= ?2 AND (?3 < 0 OR outgoing = ?3) AND (?4 = '' OR type = ?4) AND "
+          "entry_text.rowid < ?7 ORDER BY entry_text.rowid DESC LIMIT ?5 OFFSET ?6";
     return Run(
         [&] {
             Statement s(db_, match.isEmpty() ? plain.constData() : searched.constData());
@@ -523,6 +524,7 @@ HistoryResult HistoryStore::List(const HistoryFilter& filter, QList<HistoryEntry
             s.bind(4, filter.typeCode);
             s.bind(5, filter.limit > 0 ? qint64(filter.limit) : qint64(-1));
             s.bind(6, qint64(filter.offset));
+            s.bind(7, filter.beforeId > 0 ? filter.beforeId : std::numeric_limits<qint64>::max());
             while (s.step())
                 out.append(EntryOf(s));
         },

@@ -63,4 +63,7 @@ struct HistoryFilter {
     QString typeCode;  // "" all types
     int limit = 0;     // 0 all
     int offset = 0;
+    // Only entries written before this one (its id), 0 all: the next page of a list follows
+    // its last entry, so entries written or removed meanwhile move no page.
+    qint64 beforeId = 0;
 };

@@ -1,17 +1,25 @@
 // The history with 100,000 entries (half received, half sent; texts of a few dozen words with
 // accents, as an office writes them) against a plain SELECT of one row by its key on the same
 // file: a search at each key press (p99), the first page of the list, the entry a fetch adds
-// for a received note (the journal followed once more), and the file's size.
+// for a received note (the journal followed once more), and the file's size. The History
+// window against the same window over an empty history: its opening (made, its first page
+// read, shown and painted) and a key typed into its search (the list read anew and laid out).
 #include "RatioReporter.h"
 #include "TestEnv.h"
+
+#include "client/ClientState.h"
+#include "client/HistoryModel.h"
+#include "client/HistoryWindow.h"
+#include "platform/gui/FormFonts.h"
 
 #include "common/NoteJournal.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryStore.h"
 #include "platform/runtime/Clock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -88,7 +96,11 @@ Figures Measure(int rounds, const std::function<void(int)>& once)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The window is measured without a display unless one is named.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::UseFormFonts();
     TestEnv env;
     env.makeDir(QStringLiteral("C:\\VANTAMSG"));
     ClientSettings settings;
@@ -194,6 +206,68 @@ int main(int argc, char** argv)
             std::abort();
     });
 
+    // The History window, over this history and over an empty one, the two in turns in a
+    // random order so that both meet the same spells of other work on the machine.
+    ClientState client;
+    client.Settings = settings;
+    HistoryStore empty;
+    if (!empty.Open(env.scratch() + QStringLiteral("/empty.db"))) {
+        std::fprintf(stderr, "the empty history cannot be made\n");
+        return 1;
+    }
+    // The view lays itself out on a timer and then paints: a few turns of the event loop
+    // finish that work, so that none of it falls into the next measurement.
+    const auto settle = [] {
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+    };
+    const auto openWindow = [&](HistoryStore& over) {
+        QElapsedTimer t;
+        t.start();
+        auto w = std::make_unique<HistoryWindow>(client, over);
+        w->show();
+        settle();  // laid out and painted
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        if (&over == store && w->Model().rowCount() < FirstPage)
+            std::abort();
+        return s;
+    };
+    openWindow(*store), openWindow(empty);  // the fonts and styles loaded once, as by the start
+    std::vector<double> opened, openedEmpty;
+    std::bernoulli_distribution coin;
+    while (opened.size() < 100 || openedEmpty.size() < 100) {
+        const bool full = openedEmpty.size() >= 100 || (opened.size() < 100 && coin(random));
+        (full ? opened : openedEmpty).push_back(openWindow(full ? *store : empty));
+    }
+    // Typing: each key press sets the search field's text as typing does, and the list is read
+    // and laid out before the next one.
+    HistoryWindow typingFull(client, *store), typingEmpty(client, empty);
+    typingFull.show();
+    typingEmpty.show();
+    settle();
+    QLineEdit* const fields[] = {typingFull.findChild<QLineEdit*>(QStringLiteral("SearchField")),
+                                 typingEmpty.findChild<QLineEdit*>(QStringLiteral("SearchField"))};
+    std::vector<double> typedFull, typedEmpty;
+    QElapsedTimer keyClock;
+    for (int round = 0; round < 5; ++round) {
+        for (const QString& press : presses) {
+            const bool fullFirst = coin(random);
+            for (int k = 0; k < 2; ++k) {
+                const bool full = (k == 0) == fullFirst;
+                keyClock.start();
+                fields[full ? 0 : 1]->setText(press);
+                settle();
+                (full ? typedFull : typedEmpty).push_back(double(keyClock.nsecsElapsed()) / 1e9);
+            }
+        }
+    }
+    const auto figures = [](std::vector<double> t) {
+        std::sort(t.begin(), t.end());
+        return Figures{t[t.size() / 2], t[std::min(t.size() - 1, t.size() * 99 / 100)], t.back()};
+    };
+    const Figures windowOpen = figures(opened), windowOpenEmpty = figures(openedEmpty);
+    const Figures windowKey = figures(typedFull), windowKeyEmpty = figures(typedEmpty);
+
     // A fetch's addition for a received note: the journal followed once more with one new
     // entry (the entry written, the notes open looked at), and a fetch with nothing new.
     // The journal's own writes (each synced) are the fetch's work, outside the measured time.
@@ -236,9 +310,22 @@ int main(int argc, char** argv)
                 received.median * 1e3, received.p99 * 1e3, received.worst * 1e3);
     std::printf("nothing new:      median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
                 nothingNew.median * 1e3, nothingNew.p99 * 1e3, nothingNew.worst * 1e3);
-    std::printf("database:         %.1f MB (goal: under 100 MB)\n\n", megabytes);
+    std::printf("database:         %.1f MB (goal: under 100 MB)\n", megabytes);
+    std::printf("History window opened: median %.2f ms, p99 %.2f ms (empty history: median %.2f "
+                "ms) (goal: within 200 ms)\n",
+                windowOpen.median * 1e3, windowOpen.p99 * 1e3, windowOpenEmpty.median * 1e3);
+    std::printf("History window key:    median %.2f ms, p99 %.2f ms, worst %.2f ms (empty "
+                "history: median %.2f ms, p99 %.2f ms) (goal: p99 30 ms)\n\n",
+                windowKey.median * 1e3, windowKey.p99 * 1e3, windowKey.worst * 1e3,
+                windowKeyEmpty.median * 1e3, windowKeyEmpty.p99 * 1e3);
     RatioReporter::PrintRatio("search p99", search.p99, baseline.median, "(30 ms)");
     RatioReporter::PrintRatio("first page", first.median, baseline.median, "(200 ms)");
     RatioReporter::PrintRatio("received note", received.median, baseline.median, "(1 ms)");
+    RatioReporter::PrintRatio("window opened", windowOpen.median, windowOpenEmpty.median,
+                              "(200 ms; baseline: an empty history)");
+    RatioReporter::PrintRatio("window key", windowKey.median, windowKeyEmpty.median,
+                              "(median; baseline: an empty history)");
+    RatioReporter::PrintRatio("window key p99", windowKey.p99, windowKeyEmpty.p99,
+                              "(30 ms; baseline: an empty history)");
     return 0;
 }

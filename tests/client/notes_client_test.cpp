@@ -139,7 +139,8 @@ TEST(NotesInTheJournal, TheTrayCountsTheOpenNotesAsTheyOpenAndClose)
     for (QAction* action : tray.Menu()->actions())
         if (!action->isSeparator())
             items << action->text();
-    EXPECT_EQ(items, QStringList({"&Show All Notes", "&Get Messages", "&Main Window", "E&xit"}));
+    EXPECT_EQ(items, QStringList({"&Show All Notes", "&Get Messages", "&History...", "&Main Window",
+                                  "E&xit"}));
 }
 
 // The Message menu's Show All Notes, as a desktop without a tray shows the notes.

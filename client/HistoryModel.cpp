@@ -1,0 +1,153 @@
+#include "client/HistoryModel.h"
+
+#include "history/HistoryListing.h"
+
+#include <algorithm>
+
+HistoryModel::HistoryModel(HistoryStore& store, QObject* parent)
+    : QAbstractTableModel(parent), store_(store)
+{
+}
+
+QString HistoryCellText(const HistoryEntry& e, int column)
+{
+    switch (column) {
+    case HistoryModel::When: return History::ListedTime(e.at);
+    case HistoryModel::InOut: return e.outgoing ? QStringLiteral("Out") : QStringLiteral("In");
+    case HistoryModel::Type: return History::TypeHeading(e.fields.typeCode);
+    case HistoryModel::From: return e.fields.from.trimmed();
+    case HistoryModel::To: return e.fields.to.trimmed();
+    case HistoryModel::Text: return History::FirstLine(e.fields.text);
+    case HistoryModel::State:
+        return History::StateText(e) + (e.alarmSet ? QStringLiteral(", alarm") : QString());
+    default: return {};
+    }
+}
+
+HistoryResult HistoryModel::ReadPage(QList<HistoryEntry>& page) const
+{
+    HistoryFilter f = filter_;
+    f.limit = PageSize;
+    f.offset = 0;
+    f.beforeId = entries_.isEmpty() ? 0 : entries_.last().id;
+    return store_.List(f, page);
+}
+
+HistoryResult HistoryModel::SetFilter(const HistoryFilter& filter)
+{
+    beginResetModel();
+    filter_ = filter;
+    entries_.clear();
+    QList<HistoryEntry> page;
+    const HistoryResult r = ReadPage(page);
+    if (r)
+        entries_ = std::move(page);
+    more_ = r && entries_.size() == PageSize;
+    endResetModel();
+    return r;
+}
+
+HistoryResult
+HistoryModel::ForEachListed(const std::function<void(const QList<HistoryEntry>&)>& take) const
+{
+    HistoryFilter f = filter_;
+    f.limit = 1000;
+    f.offset = 0;
+    f.beforeId = 0;
+    QList<HistoryEntry> part;
+    do {
+        if (const HistoryResult r = store_.List(f, part); !r)
+            return r;
+        if (!part.isEmpty()) {
+            take(part);
+            f.beforeId = part.last().id;
+        }
+    } while (part.size() == f.limit);
+    return {};
+}
+
+HistoryResult HistoryModel::Remove(QList<int> rows, int* kept)
+{
+    if (kept)
+        *kept = 0;
+    // From the bottom up, so that the rows still to go keep their numbers.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int row : std::as_const(rows)) {
+        if (row < 0 || row >= entries_.size())
+            continue;
+        const HistoryEntry& e = entries_.at(row);
+        if (!e.outgoing && e.closedAt == 0) {
+            if (kept)
+                ++*kept;
+            continue;
+        }
+        const HistoryResult r = store_.Remove(e.id);
+        if (!r)
+            return r;
+        beginRemoveRows({}, row, row);
+        entries_.removeAt(row);
+        endRemoveRows();
+    }
+    return {};
+}
+
+int HistoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(entries_.size());
+}
+
+int HistoryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant HistoryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= entries_.size())
+        return {};
+    const HistoryEntry& e = entries_.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return HistoryCellText(e, index.column());
+    case Qt::ToolTipRole:
+        // The whole text, where the list shows its first line.
+        return index.column() == Text ? e.fields.text.left(2000) : QVariant();
+    default: return {};
+    }
+}
+
+QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const titles[ColumnCount] = {"Date and time", "In/Out", "Type", "From", "To",
+                                                    "Text",          "State"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section])
+                                                 : QVariant();
+}
+
+bool HistoryModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && more_;
+}
+
+void HistoryModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !more_)
+        return;
+    QList<HistoryEntry> page;
+    const HistoryResult r = ReadPage(page);
+    if (!r) {
+        more_ = false;  // not asked again at every scroll; a new filter tries again
+        emit readFailed(r);
+        return;
+    }
+    more_ = page.size() == PageSize;
+    if (page.isEmpty())
+        return;
+    const int first = int(entries_.size());
+    beginInsertRows({}, first, first + int(page.size()) - 1);
+    entries_.append(page);
+    endInsertRows();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The History window's list: the entries of the workstation's history that match a filter,
+// newest first, read a page at a time as the list is scrolled, so that a large history opens
+// as fast as a small one.
+#include "history/HistoryStore.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <functional>
+
+class HistoryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { When, InOut, Type, From, To, Text, State, ColumnCount };
+    static constexpr int PageSize = 100;
+
+    explicit HistoryModel(HistoryStore& store, QObject* parent = nullptr);
+
+    // The list anew for `filter` (its limit, offset and beforeId are the model's own): the
+    // first page. On failure the list is empty.
+    HistoryResult SetFilter(const HistoryFilter& filter);
+    const HistoryFilter& Filter() const { return filter_; }
+    // The list again from its first page, as the history holds it now.
+    HistoryResult Reload() { return SetFilter(filter_); }
+
+    const HistoryEntry& Entry(int row) const { return entries_.at(row); }
+    // Every entry the filter lists, not only the pages read so far, handed to `take` a part at
+    // a time, newest first, so that a whole history is never in memory at once.
+    HistoryResult ForEachListed(const std::function<void(const QList<HistoryEntry>&)>& take) const;
+    // Takes the entries of `rows` out of the history and the list, but those of notes still
+    // open (their journal would bring them back): `kept` counts those. Stops at the first
+    // failure; what was removed before it is gone from both.
+    HistoryResult Remove(QList<int> rows, int* kept = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+signals:
+    // A later page could not be read (the first page's failure is SetFilter's result).
+    void readFailed(const HistoryResult& result);
+
+private:
+    // The page after the entries read so far.
+    HistoryResult ReadPage(QList<HistoryEntry>& page) const;
+
+    HistoryStore& store_;
+    HistoryFilter filter_;
+    QList<HistoryEntry> entries_;
+    bool more_ = false;
+};
+
+// The entry's cell as the list shows it.
+QString HistoryCellText(const HistoryEntry& e, int column);
