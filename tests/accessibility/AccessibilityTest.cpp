@@ -1,11 +1,12 @@
-// The note viewer's and the setup programs' windows as a screen reader reads them: the real
-// programs on an X display of the test's own (Xvfb) with Qt's accessibility bridge on, read
-// over an accessibility bus (at-spi-bus-launcher) by atspi_check.py, which prints each window's
-// tree and fails on a window read as no frame or dialog, an unnamed control, a name with its
-// padding or colon, or two entries of one name. The client's main window is not read here: its
-// names and keys are the client forms' tests' (tests/client/FormsTest.cpp).
+// The programs' windows as a screen reader reads them: the real programs (the client in an
+// office of its own) on an X display of the test's own (Xvfb) with Qt's accessibility bridge
+// on, read over an accessibility bus (at-spi-bus-launcher) by atspi_check.py, which prints each
+// window's tree and fails on a window read as no frame or dialog, a part of a window read as a
+// window, an unnamed control, a name with its padding or colon, or two entries of one name.
+#include "e2e/Office.h"
 #include "viewer/ViewerFixture.h"
 
+#include "common/Constants.h"
 #include "platform/bus/Dde.h"
 
 #include <QDBusConnection>
@@ -146,6 +147,16 @@ protected:
         return r;
     }
 
+    // The test's display for the programs an office starts: its X server, Qt's X11 platform and
+    // the accessibility bridge.
+    QProcessEnvironment desktop() const
+    {
+        QProcessEnvironment e;
+        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"})
+            e.insert(QLatin1String(name), session_.value(QLatin1String(name)));
+        return e;
+    }
+
 private:
     QProcess display_, bus_;
     QProcessEnvironment session_;
@@ -191,6 +202,39 @@ TEST_F(AccessibilityTest, TheWorkstationSetupsWindowsReadAsTheyShow)
     const Reading r =
         read(QStringLiteral("peluda"), QStringLiteral("User Setup"),
              {QStringLiteral("--open"), QStringLiteral("Continue=Application SetUp")});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    std::printf("%s", qPrintable(r.out));
+}
+
+TEST_F(AccessibilityTest, TheClientsWindowsReadAsTheyShow)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+    office.showOn(QStringLiteral("ann"), desktop());
+    QProcess& client = office.startClient(QStringLiteral("ann"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return office.user(Office::Ann).status == UserInUse
+               || client.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(client.state(), QProcess::Running);
+    // The main window with its receiver list open, each of its menus, then each window its
+    // menus open: the item chosen, the window's title, the button that closes it.
+    QStringList steps{QStringLiteral("--show"), QStringLiteral("To=list"),
+                      QStringLiteral("--menus")};
+    const struct {
+        const char* item;
+        const char* window;
+        const char* close;
+    } opened[] = {
+        {"Received Message...", "Options - Receive Message", "Cancel"},
+        {"Check Message...", "Options- Check Message", "Cancel"},
+        {"About...", "About Message", "OK"},
+    };
+    for (const auto& o : opened)
+        steps << QStringLiteral("--choose")
+              << QLatin1String(o.item) + QLatin1Char('=') + QLatin1String(o.window)
+              << QStringLiteral("--close") << QLatin1String(o.close);
+    const Reading r = read(QStringLiteral("kivora"), QStringLiteral("Kivora"), steps);
     EXPECT_EQ(r.status, 0) << r.out.toStdString();
     std::printf("%s", qPrintable(r.out));
 }
