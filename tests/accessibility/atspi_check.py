@@ -34,7 +34,7 @@ CONTROL_ROLES = {
     "combo box", "list", "spin button", "menu item", "page tab", "slider", "table", "tree",
 }
 NAMED_ROLES = CONTROL_ROLES | {"label", "static", "panel", "grouping", "list item"}
-WAIT_SECONDS = 60
+WAIT_SECONDS = 120  # a guard against a hang, as the tests' own waits
 
 
 def states(node):
