@@ -139,17 +139,23 @@ void posend::connectControls()
     connect(ui->MessHistory, &QAction::triggered, this, [this] { ShowHistory(); });
     connect(ui->MessExit, &QAction::triggered, this, [this] { EndClient(); });
 
-    connect(ui->RecMess, &QAction::triggered, this,
-            [this] { ShowReceiptOptions(this, state_.Settings); });
-    connect(ui->ChkMess, &QAction::triggered, this,
-            [this] { ShowCheckInterval(this, state_.Settings); });
+    // A modal dialog runs an event loop of its own until it closes. Opened from the event loop
+    // rather than inside the item's trigger, a screen reader that chose the item gets its answer
+    // at once, not when the dialog has closed (Qt answers a menu item's action only after it).
+    connect(
+        ui->RecMess, &QAction::triggered, this,
+        [this] { ShowReceiptOptions(this, state_.Settings); }, Qt::QueuedConnection);
+    connect(
+        ui->ChkMess, &QAction::triggered, this,
+        [this] { ShowCheckInterval(this, state_.Settings); }, Qt::QueuedConnection);
     connect(ui->PollNewUser, &QAction::triggered, this, [this] { PollNewUsers(); });
     connect(ui->HelpContents, &QAction::triggered, this, [this] {
         WinHelp(this, state_.Settings.ProgramDir + QStringLiteral("Message.hlp"), HelpCmd::Contents,
                 0);
     });
-    connect(ui->Menu_HelpSelection_1, &QAction::triggered, this,
-            [this] { MenuHelpSelectionClick(1); });
+    connect(
+        ui->Menu_HelpSelection_1, &QAction::triggered, this, [this] { MenuHelpSelectionClick(1); },
+        Qt::QueuedConnection);
 
     connect(ui->tocombo, &QPushButton::clicked, this, [this] { ToggleReceiverList(); });
     // After a choice the person goes on with the From field; the focus left where the hidden

@@ -14,7 +14,7 @@ VANTAMSG_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools lib
   libbenchmark-dev dbus dbus-bin poppler-utils clang libclang-rt-dev
   dpkg-dev binutils libcanberra-dev
   weston xwayland qt6-wayland x11-utils
-  xvfb at-spi2-core python3-pyatspi
+  xvfb at-spi2-core python3-pyatspi openbox
   lintian mandoc appstream desktop-file-utils)
 
 install_missing() {

@@ -140,6 +140,30 @@ public:
     }
 };
 
+// A plain frame of a form, which Qt reads as a frame, a window's own role: one that holds
+// controls (the main window's note form) is the pane they lie in; one that holds none only draws
+// (a line, drawn as a line or as a thin filled strip).
+class ShapeAccessible : public QAccessibleWidget {
+public:
+    explicit ShapeAccessible(QFrame* frame) : QAccessibleWidget(frame, QAccessible::Separator) {}
+    QAccessible::Role role() const override
+    {
+        auto* frame = static_cast<QFrame*>(widget());
+        if (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine)
+            return QAccessible::Separator;
+        return frame->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                   ? QAccessible::Pane
+                   : QAccessible::Separator;
+    }
+    // Qt would name a line by the caption of the frame around it.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && role() == QAccessible::Separator)
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 bool Is(const QString& className, const QMetaObject& type)
 {
     // The meta-object's name is the qualified one (platform::SSPanel).
@@ -159,13 +183,8 @@ QAccessibleInterface* FormAccessible(const QString& className, QObject* object)
         return new ChoiceAccessible(static_cast<SSCheck*>(object), QAccessible::CheckBox);
     if (Is(className, QLabel::staticMetaObject))
         return new LabelAccessible(static_cast<QLabel*>(object));
-    if (Is(className, QFrame::staticMetaObject)) {
-        // A line drawn between parts of a form: Qt reads it as a frame, a window's own role.
-        auto* frame = static_cast<QFrame*>(object);
-        if (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine)
-            return new QAccessibleWidget(frame, QAccessible::Separator);
-        return nullptr;
-    }
+    if (Is(className, QFrame::staticMetaObject))
+        return new ShapeAccessible(static_cast<QFrame*>(object));
     if (Is(className, QWidget::staticMetaObject)) {
         auto* widget = static_cast<QWidget*>(object);
         if (widget->windowType() == Qt::Window)

@@ -4,7 +4,23 @@
 
 namespace platform {
 
-ListBox::ListBox(QWidget* parent) : QListView(parent), lines_(new QStringListModel(this))
+namespace {
+
+// A line reads as its words: a name padded to its field's width is read without the blanks.
+class Lines : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::AccessibleTextRole)
+            return QStringListModel::data(index, Qt::DisplayRole).toString().trimmed();
+        return QStringListModel::data(index, role);
+    }
+};
+
+}  // namespace
+
+ListBox::ListBox(QWidget* parent) : QListView(parent), lines_(new Lines(this))
 {
     setModel(lines_);
     // Lines are chosen, never edited in place.

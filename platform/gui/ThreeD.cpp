@@ -20,10 +20,16 @@ QString LabelName(const QString& labelText)
 {
     QString name = labelText;
     name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    name = name.trimmed();
-    while (name.endsWith(QLatin1Char(':')))
-        name = name.chopped(1).trimmed();
-    return name;
+    // Each line of a label of several lines reads its words too ("Free Memory:" of the about
+    // box reads "Free Memory").
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = name.split(lineEnd);
+    for (QString& line : lines) {
+        line = line.trimmed();
+        while (line.endsWith(QLatin1Char(':')))
+            line = line.chopped(1).trimmed();
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
 }
 
 // ---- SSCommand

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// A field's name as its label shows it: "From : " names "From", "&Hour" names "Hour".
+// A field's name as its label shows it: "From : " names "From", "&Hour" names "Hour"; a label of
+// several lines names its lines so, one a line.
 QString LabelName(const QString& labelText);
 
 class SSCommand : public QPushButton {

@@ -1,21 +1,19 @@
-// The note viewer's and the setup programs' windows as a screen reader reads them: the real
-// programs on an X display of the test's own (Xvfb) with Qt's accessibility bridge on, read
-// over an accessibility bus (at-spi-bus-launcher) by atspi_check.py, which prints each window's
-// tree and fails on a window read as no frame or dialog, an unnamed control, a name with its
-// padding or colon, or two entries of one name. The client's main window is not read here: its
-// names and keys are the client forms' tests' (tests/client/FormsTest.cpp).
+// The programs' windows as a screen reader reads them: the real programs (the client in an
+// office of its own) on an X display of the test's own (Xvfb) with Qt's accessibility bridge
+// on, read over an accessibility bus (at-spi-bus-launcher) by atspi_check.py, which prints each
+// window's tree and fails on a window read as no frame or dialog, a part of a window read as a
+// window, an unnamed control, a name with its padding or colon, or two entries of one name.
+#include "XDisplay.h"
+#include "e2e/Office.h"
 #include "viewer/ViewerFixture.h"
 
+#include "common/Constants.h"
 #include "platform/bus/Dde.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
-
-#include <csignal>
-#include <unistd.h>
 
 using namespace platform;
 
@@ -33,8 +31,6 @@ QString Program(const char* path)
 // What this machine lacks to read windows over AT-SPI; empty when nothing.
 QString MissingReader()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        return QStringLiteral("no Xvfb (Debian package xvfb)");
     if (!QFileInfo(kBusLauncher).isExecutable())
         return QStringLiteral("no at-spi-bus-launcher (Debian package at-spi2-core)");
     QProcess probe;
@@ -43,28 +39,6 @@ QString MissingReader()
         || probe.exitCode() != 0)
         return QStringLiteral("no pyatspi for %1 (Debian package python3-pyatspi)").arg(kPython);
     return {};
-}
-
-// A process in a process group of its own, so that what it starts (the accessibility bus
-// launcher's bus and registry) ends with it.
-void StartInOwnGroup(QProcess& p, const QString& program, const QStringList& args,
-                     const QProcessEnvironment& env)
-{
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setProcessEnvironment(env);
-    p.setChildProcessModifier([] { setpgid(0, 0); });
-}
-
-void EndGroup(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    ::kill(-pid_t(p.processId()), SIGTERM);
-    if (!p.waitForFinished(10000)) {
-        ::kill(-pid_t(p.processId()), SIGKILL);
-        p.waitForFinished(10000);
-    }
 }
 
 struct Reading {
@@ -78,23 +52,10 @@ protected:
     {
         if (const QString missing = MissingReader(); !missing.isEmpty())
             GTEST_SKIP() << "cannot read windows over AT-SPI: " << missing.toStdString();
-        // Xvfb picks a free display and writes its number to standard output.
-        StartInOwnGroup(display_, QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                         QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")},
-                        QProcessEnvironment::systemEnvironment());
-        display_.start();
-        ASSERT_TRUE(WaitUntil([this] {
-            display_.waitForReadyRead(100);
-            return display_.canReadLine() || display_.state() == QProcess::NotRunning;
-        }));
-        const QString number = QString::fromLatin1(display_.readLine()).trimmed();
-        if (number.isEmpty())
-            GTEST_SKIP() << "Xvfb did not start: " << display_.readAllStandardError().toStdString();
+        if (!display_.start())
+            GTEST_SKIP() << display_.reason.toStdString();
         session_ = QProcessEnvironment::systemEnvironment();
-        session_.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
+        session_.insert(QStringLiteral("DISPLAY"), display_.display);
         session_.remove(QStringLiteral("WAYLAND_DISPLAY"));
         session_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         session_.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -115,7 +76,6 @@ protected:
         for (auto& p : programs_)
             EndGroup(*p);
         EndGroup(bus_);
-        EndGroup(display_);
     }
 
     QProcess& start(const QString& program, const QStringList& args = {})
@@ -146,8 +106,19 @@ protected:
         return r;
     }
 
+    // The test's display for the programs an office starts: its X server, Qt's X11 platform and
+    // the accessibility bridge.
+    QProcessEnvironment desktop() const
+    {
+        QProcessEnvironment e;
+        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"})
+            e.insert(QLatin1String(name), session_.value(QLatin1String(name)));
+        return e;
+    }
+
 private:
-    QProcess display_, bus_;
+    VirtualDisplay display_;  // declared first: it ends after what runs on it
+    QProcess bus_;
     QProcessEnvironment session_;
     std::vector<std::unique_ptr<QProcess>> programs_;
 };
@@ -191,6 +162,39 @@ TEST_F(AccessibilityTest, TheWorkstationSetupsWindowsReadAsTheyShow)
     const Reading r =
         read(QStringLiteral("peluda"), QStringLiteral("User Setup"),
              {QStringLiteral("--open"), QStringLiteral("Continue=Application SetUp")});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    std::printf("%s", qPrintable(r.out));
+}
+
+TEST_F(AccessibilityTest, TheClientsWindowsReadAsTheyShow)
+{
+    Office office;
+    ASSERT_NO_FATAL_FAILURE(office.createAll());
+    office.showOn(QStringLiteral("ann"), desktop());
+    QProcess& client = office.startClient(QStringLiteral("ann"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return office.user(Office::Ann).status == UserInUse
+               || client.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(client.state(), QProcess::Running);
+    // The main window with its receiver list open, each of its menus, then each window its
+    // menus open: the item chosen, the window's title, the button that closes it.
+    QStringList steps{QStringLiteral("--show"), QStringLiteral("To=list"),
+                      QStringLiteral("--menus")};
+    const struct {
+        const char* item;
+        const char* window;
+        const char* close;
+    } opened[] = {
+        {"Received Message...", "Options - Receive Message", "Cancel"},
+        {"Check Message...", "Options- Check Message", "Cancel"},
+        {"About...", "About Message", "OK"},
+    };
+    for (const auto& o : opened)
+        steps << QStringLiteral("--choose")
+              << QLatin1String(o.item) + QLatin1Char('=') + QLatin1String(o.window)
+              << QStringLiteral("--close") << QLatin1String(o.close);
+    const Reading r = read(QStringLiteral("kivora"), QStringLiteral("Kivora"), steps);
     EXPECT_EQ(r.status, 0) << r.out.toStdString();
     std::printf("%s", qPrintable(r.out));
 }

@@ -1,20 +1,31 @@
 #!/usr/bin/python3
 """Reads a program's windows as a screen reader does, over AT-SPI, and checks them.
 
-  atspi_check.py APPLICATION WINDOW [--open BUTTON=WINDOW]... [--alarm]
+  atspi_check.py APPLICATION WINDOW [STEP]...
 
 Waits for APPLICATION's top-level window named WINDOW (its title's start), prints its tree
 (role, name, states) and fails on a window that is no frame or dialog, an unnamed control, a
-name with padding or its label's colon, or two entries of one name. Each --open presses the
-button BUTTON of the window checked last and checks the window it opens. With --alarm the
-window is a note: its Set Alarm button opens the alarm dialog, which is checked too, and its
-options are clicked through their actions as a screen reader's user does.
-Exit status: 0 when all is well, 1 on a fault found, 2 when the window never showed.
+name with padding or its label's colon, or two entries of one name. Each step then acts on the
+window read last, as a screen reader's user does:
+
+  --open BUTTON=WINDOW  presses the button BUTTON and reads the window WINDOW it opens
+  --choose ITEM=WINDOW  chooses the item ITEM of the window's menus (its words: "About...")
+                        and reads the window WINDOW it opens
+  --close BUTTON        presses the button BUTTON, waits until the window has gone and goes on
+                        with the window it was opened from
+  --show BUTTON=ROLE    presses the button BUTTON, waits until a control of the role ROLE shows
+                        (a list the button opens) and reads the window again
+  --menus               opens each menu of the window's menu bar in turn and reads its items
+  --alarm               the window is a note: its Set Alarm button opens the alarm dialog,
+                        which is read too, and its options are clicked through their actions
+
+Exit status: 0 when all is well, 1 on a fault found, 2 when a window never showed.
 """
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 WINDOW_ROLES = {"frame", "dialog", "alert"}
 # What a person acts on: each needs a name a screen reader can say.
@@ -22,8 +33,8 @@ CONTROL_ROLES = {
     "push button", "radio button", "check box", "toggle button", "text", "password text",
     "combo box", "list", "spin button", "menu item", "page tab", "slider", "table", "tree",
 }
-NAMED_ROLES = CONTROL_ROLES | {"label", "static", "panel", "grouping"}
-WAIT_SECONDS = 60
+NAMED_ROLES = CONTROL_ROLES | {"label", "static", "panel", "grouping", "list item"}
+WAIT_SECONDS = 120  # a guard against a hang, as the tests' own waits
 
 
 def states(node):
@@ -84,6 +95,12 @@ def faults(window):
         found.append("the window %r reads as a %s, not as a frame or dialog" % (window.name, role))
     if not (window.name or "").strip():
         found.append("the window has no name")
+    return found + part_faults(window, role)
+
+
+def part_faults(top, path):
+    """The faults of what `top` shows beneath it."""
+    found = []
     entries = {}
 
     def visit(node, path):
@@ -96,10 +113,14 @@ def faults(window):
             found.append("%s: a part of a window reads as a window" % where)
         if role in CONTROL_ROLES and not name.strip():
             found.append("%s: a control without a name" % where)
-        # A drop-down list reads its choice (a drive "c:") as its name.
+        # A drop-down list reads its choice (a drive "c:") as its name. A label of several
+        # lines reads each line's words.
         if (role in NAMED_ROLES and role != "combo box" and name
-                and (name != name.strip() or name.endswith(":"))):
+                and (name != name.strip()
+                     or any(line.rstrip().endswith(":") for line in name.splitlines()))):
             found.append("%s: the name carries its padding or colon" % where)
+        if role == "separator" and name:
+            found.append("%s: a line reads a name" % where)
         if role in ("text", "password text") and name:
             if name in entries:
                 found.append("%s: the same name as another entry" % where)
@@ -108,9 +129,9 @@ def faults(window):
             if showing(child):
                 visit(child, "%s > %s" % (path, role))
 
-    for child in children(window):
+    for child in children(top):
         if showing(child):
-            visit(child, role)
+            visit(child, path)
     return found
 
 
@@ -129,7 +150,13 @@ def act(node, action):
     names = [actions.getName(i) for i in range(actions.nActions)]
     for i, n in enumerate(names):
         if n.lower() == action.lower():
-            actions.doAction(i)
+            try:
+                actions.doAction(i)
+            except GLib.GError as e:
+                # A program that opens a modal window inside the action answers only once the
+                # window has closed: a screen reader would hang on it until then.
+                return "%s %r gave no answer to %r: %s" % (node.getRoleName(), node.name,
+                                                          action, e.message)
             return None
     return "%s %r has no action %r (it has %s)" % (node.getRoleName(), node.name, action, names)
 
@@ -185,6 +212,57 @@ def alarm_faults(app_name, note):
     return found
 
 
+def find_role(node, role):
+    if node.getRoleName() == role:
+        return node
+    for child in children(node):
+        hit = find_role(child, role)
+        if hit is not None:
+            return hit
+    return None
+
+
+def menu_faults(window):
+    """Opens each menu of the window's menu bar, reads it and closes it again."""
+    bar = find_role(window, "menu bar")
+    if bar is None:
+        return ["%r has no menu bar" % window.name]
+    found = []
+    for item in list(children(bar)):
+        title = item.name
+        menu = find_role(item, "popup menu")
+        if menu is None:
+            found.append("the menu bar's item %r opens no menu (it holds %s)"
+                         % (title, [c.getRoleName() for c in children(item)]))
+            continue
+        problem = act(item, "ShowMenu")
+        if problem:
+            found.append(problem)
+            continue
+        if not wait_for(lambda: showing(menu)):
+            found.append("the menu %r never showed" % title)
+            continue
+        print("== menu %r" % title)
+        dump(menu)
+        found += part_faults(menu, "menu %r" % title)
+        act(item, "ShowMenu")  # a second time it closes
+        if not wait_for(lambda: not showing(menu)):
+            found.append("the menu %r stayed open" % title)
+    return found
+
+
+def press(window, role, name):
+    """Presses the control; a fault's text when it cannot be pressed."""
+    node = find(window, role, name)
+    if node is None:
+        return "%r has no %s %r" % (window.name, role, name)
+    return act(node, "Press")
+
+
+def gone(app_name, window):
+    return window not in list(windows(app_name))
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -194,32 +272,65 @@ def main(argv):
     if window is None:
         return 2
     found = check_window(window)
+    opened_from = []  # the windows beneath the one read last
     steps = argv[3:]
     while steps:
         step = steps.pop(0)
         if step == "--alarm":
             found += alarm_faults(app_name, window)
-        elif step == "--open" and steps:
-            button_name, _, title = steps.pop(0).partition("=")
-            button = find(window, "push button", button_name)
-            if button is None:
-                found.append("%r has no button %r" % (window.name, button_name))
-                break
-            problem = act(button, "Press")
+        elif step == "--menus":
+            found += menu_faults(window)
+        elif step in ("--open", "--choose") and steps:
+            control, _, title = steps.pop(0).partition("=")
+            if step == "--open":
+                problem = press(window, "push button", control)
+            else:
+                bar = find_role(window, "menu bar")
+                problem = press(bar or window, "menu item", control)
             if problem:
                 found.append(problem)
                 break
-            opened = find_window(app_name, title, skip=(window,))
+            opened = find_window(app_name, title, skip=[window] + opened_from)
             if opened is None:
                 return 2
+            opened_from.append(window)
             window = opened
             found += check_window(window)
+        elif step == "--close" and steps and opened_from:
+            button = steps.pop(0)
+            problem = press(window, "push button", button)
+            if problem:
+                found.append(problem)
+                break
+            closed = window
+            if not wait_for(lambda: gone(app_name, closed)):
+                found.append("%r stays open after %r" % (closed.name, button))
+                break
+            window = opened_from.pop()
+        elif step == "--show" and steps:
+            button, _, role = steps.pop(0).partition("=")
+            problem = press(window, "push button", button)
+            if problem:
+                found.append(problem)
+                break
+            if not wait_for(lambda: showing_role(window, role)):
+                found.append("no %s showed after %r was pressed" % (role, button))
+                break
+            found += check_window(window)
         else:
-            print("unknown step %r" % step, file=sys.stderr)
+            print("unknown step %r, or one without its argument" % step, file=sys.stderr)
             return 2
     for fault in found:
         print("FAULT: " + fault)
     return 1 if found else 0
+
+
+def showing_role(node, role):
+    """True when a control of `role` shows beneath `node`."""
+    for child in children(node):
+        if showing(child) and (child.getRoleName() == role or showing_role(child, role)):
+            return True
+    return False
 
 
 if __name__ == "__main__":

@@ -3,10 +3,12 @@
 #include "FormChecks.h"
 #include "TestApplication.h"
 
+#include "platform/gui/ListBox.h"
 #include "platform/gui/ThreeD.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -196,6 +198,56 @@ TEST(FormAccessibility, WindowsLabelsAndOptionsReadTheirWords)
 
     Toggle(&check);
     EXPECT_TRUE(check.value());
+}
+
+// Frames that hold controls, lines, labels of several lines and the lines of a list box read
+// as what a person sees: Qt's own reading gives a frame the role of a window, a line the
+// caption of the frame around it, and the names their padding.
+TEST(FormAccessibility, FramesLinesAndListsReadAsTheyShow)
+{
+    App();
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Form"));
+    QFrame pane(&form);
+    QLineEdit inPane(&pane);
+    inPane.setAccessibleName(QStringLiteral("From"));
+    SSFrame group(&form);
+    group.setTitle(QStringLiteral("On Receipt Of Message"));
+    QFrame strip(&group);  // a line drawn as a thin filled strip
+    strip.setFrameShape(QFrame::NoFrame);
+    strip.setGeometry(2, 60, 313, 1);
+    QFrame line(&group);
+    line.setFrameShape(QFrame::HLine);
+    QLabel info(QStringLiteral("386 Enhanced Mode\nFree Memory:\nMath Co-processor:"), &form);
+    ListBox list(&form);
+    list.addItems({QStringLiteral("Ann Brown").leftJustified(25),
+                   QStringLiteral("(DEL)John Smith").leftJustified(25)});
+    form.show();
+
+    const struct {
+        QWidget* w;
+        QAccessible::Role role;
+        const char* name;
+    } cases[] = {
+        {&pane, QAccessible::Pane, ""},
+        {&strip, QAccessible::Separator, ""},
+        {&line, QAccessible::Separator, ""},
+        {&info, QAccessible::StaticText, "386 Enhanced Mode\nFree Memory\nMath Co-processor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w->metaObject()->className());
+        EXPECT_EQ(AccessibleRole(c.w), c.role);
+        EXPECT_EQ(AccessibleName(c.w).toStdString(), c.name);
+    }
+    // The lines keep their padding for the program; a screen reader reads the words.
+    EXPECT_EQ(list.text(0), QStringLiteral("Ann Brown").leftJustified(25));
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(rows, nullptr);
+    QStringList read;
+    for (int i = 0; i < rows->childCount(); ++i)
+        if (QAccessibleInterface* row = rows->child(i); row->role() == QAccessible::ListItem)
+            read << row->text(QAccessible::Name);
+    EXPECT_EQ(read.join(QLatin1Char('|')).toStdString(), "Ann Brown|(DEL)John Smith");
 }
 
 }  // namespace
