@@ -189,6 +189,7 @@ TEST_F(AccessibilityTest, TheClientsWindowsReadAsTheyShow)
         {"Received Message...", "Options - Receive Message", "Cancel"},
         {"Check Message...", "Options- Check Message", "Cancel"},
         {"About...", "About Message", "OK"},
+        {"History...", "History", "Close"},
     };
     for (const auto& o : opened)
         steps << QStringLiteral("--choose")
