@@ -9,6 +9,7 @@
 #include "receiving_fixture.h"
 
 #include "client/HistoryFollow.h"
+#include "client/JournalWatch.h"
 #include "client/Receiving.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryStore.h"
@@ -111,7 +112,7 @@ TEST_F(ClientHistoryTest, FollowsTheNotesAsTheyCloseBetweenFetches)
     StoreOffice office;
     RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     QObject client;
-    new HistoryFollow(office.state, &client);
+    new HistoryFollow(office.state, *new JournalWatch(&client), &client);
     const QStringList texts = {QStringLiteral("Closed"), QStringLiteral("Alarmed"),
                                QStringLiteral("Killed")};
     for (const QString& text : texts)

@@ -10,6 +10,7 @@
 
 #include "client/HistoryModel.h"
 #include "client/HistoryWindow.h"
+#include "client/JournalWatch.h"
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
 #include "client/posend.h"
@@ -487,7 +488,8 @@ TEST_F(HistoryWindowTest, TheKeyboardStartsInTheSearchAndEscapeCloses)
 TEST_F(HistoryWindowTest, TheMenuAndTheTrayOpenOneWindow)
 {
     posend w(office.state);
-    NoteTray tray(w);
+    JournalWatch journal(&w);
+    NoteTray tray(w, journal);
     auto* item = ControlByName<QAction>(&w, "MessHistory");
     auto* menu = ControlByName<QMenu>(&w, "MessMenu");
     ASSERT_TRUE(menu->actions().contains(item));
