@@ -7,13 +7,14 @@
 #include <QTimer>
 
 struct ClientState;
+class JournalWatch;
 
 class HistoryFollow : public QObject {
     Q_OBJECT
 public:
-    // Without a watch on the journal (its folder cannot be made or watched) the history
-    // follows it at the fetches only, as the log says.
-    HistoryFollow(ClientState& state, QObject* parent);
+    // Without a watch on the journal (JournalWatch::Watching) the history follows it at the
+    // fetches only.
+    HistoryFollow(ClientState& state, JournalWatch& journal, QObject* parent);
 
 private:
     void Follow();

@@ -47,6 +47,82 @@ HistoryResult HistoryModel::SetFilter(const HistoryFilter& filter)
     return r;
 }
 
+HistoryResult HistoryModel::TakeWritten()
+{
+    if (entries_.isEmpty()) {
+        // Nothing listed to keep a place in: the first page, as a new list has it.
+        QList<HistoryEntry> page;
+        const HistoryResult r = ReadPage(page);
+        if (!r)
+            return r;
+        more_ = page.size() == PageSize;
+        Merge(page);
+        return r;
+    }
+    const qint64 lastListed = entries_.last().id;
+    HistoryFilter f = filter_;
+    f.limit = PageSize;
+    f.offset = 0;
+    f.beforeId = 0;
+    QList<HistoryEntry> fresh;
+    for (bool done = false; !done;) {
+        QList<HistoryEntry> page;
+        if (const HistoryResult r = store_.List(f, page); !r)
+            return r;
+        done = page.size() < PageSize;
+        for (const HistoryEntry& e : std::as_const(page)) {
+            if (e.id < lastListed) {
+                done = true;
+                break;
+            }
+            fresh << e;
+        }
+        if (!page.isEmpty())
+            f.beforeId = page.last().id;
+    }
+    Merge(fresh);
+    return {};
+}
+
+void HistoryModel::Merge(const QList<HistoryEntry>& fresh)
+{
+    // What a write changes of an entry already there.
+    const auto sameState = [](const HistoryEntry& a, const HistoryEntry& b) {
+        return a.closedAt == b.closedAt && a.alarmSet == b.alarmSet && a.state == b.state
+               && a.takenAt == b.takenAt;
+    };
+    int row = 0;
+    qsizetype next = 0;
+    while (next < fresh.size() || row < entries_.size()) {
+        const bool newer =
+            next < fresh.size() && (row >= entries_.size() || fresh[next].id > entries_[row].id);
+        if (newer) {
+            qsizetype end = next;
+            while (end < fresh.size()
+                   && (row >= entries_.size() || fresh[end].id > entries_[row].id))
+                ++end;
+            const int count = int(end - next);
+            beginInsertRows({}, row, row + count - 1);
+            for (qsizetype k = next; k < end; ++k)
+                entries_.insert(row + int(k - next), fresh[k]);
+            endInsertRows();
+            row += count;
+            next = end;
+        } else if (next >= fresh.size() || fresh[next].id < entries_[row].id) {
+            beginRemoveRows({}, row, row);
+            entries_.removeAt(row);
+            endRemoveRows();
+        } else {
+            if (!sameState(entries_[row], fresh[next])) {
+                entries_[row] = fresh[next];
+                emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+            }
+            ++row;
+            ++next;
+        }
+    }
+}
+
 HistoryResult
 HistoryModel::ForEachListed(const std::function<void(const QList<HistoryEntry>&)>& take) const
 {

@@ -23,6 +23,12 @@ public:
     // The list again from its first page, as the history holds it now.
     HistoryResult Reload() { return SetFilter(filter_); }
 
+    // Takes in what was written to the history since the list was read: new entries at the
+    // top, the changed states of those listed in place, those gone taken out, each as rows of
+    // their own, so that the rows that stay keep the view's selection. The pages read so far
+    // are read again, down to the last entry listed. On failure the list stays as it was.
+    HistoryResult TakeWritten();
+
     const HistoryEntry& Entry(int row) const { return entries_.at(row); }
     // Every entry the filter lists, not only the pages read so far, handed to `take` a part at
     // a time, newest first, so that a whole history is never in memory at once.
@@ -47,6 +53,8 @@ signals:
 private:
     // The page after the entries read so far.
     HistoryResult ReadPage(QList<HistoryEntry>& page) const;
+    // The list's rows made `fresh`'s (both newest first) with the fewest rows moved.
+    void Merge(const QList<HistoryEntry>& fresh);
 
     HistoryStore& store_;
     HistoryFilter filter_;

@@ -5,6 +5,9 @@
 
 #include <QList>
 
+// The History window's offer where no printer is installed (OfferLastPageAsPdf).
+inline constexpr char SaveHistoryAsPdfQuestion[] = "Save the entries as a PDF file instead?";
+
 // One after another on one print job of the platform's printer. Throws RunError as the
 // printer's EndDoc does; nothing is printed then.
 void PrintHistoryEntries(const QList<HistoryEntry>& entries);

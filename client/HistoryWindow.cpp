@@ -14,16 +14,16 @@
 #include "common/gui/WindowPlacement.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryListing.h"
+#include "history/HistoryNotices.h"
 #include "platform/runtime/RunError.h"
 #include "platform/runtime/Ui.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/FormFonts.h"
+#include "platform/gui/PdfOffer.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QStandardPaths>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -32,15 +32,6 @@ using namespace platform;
 namespace {
 
 const QString HistoryTitle = QStringLiteral("History");
-
-// The file the export suggests: in the person's documents folder, else the home folder.
-QString SuggestedCsvPath()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("History.csv"));
-}
 
 bool IsReturn(const QKeyEvent* k)
 {
@@ -123,6 +114,19 @@ HistoryWindow::HistoryWindow(ClientState& state, HistoryStore& store, QWidget* o
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { ShowListState(); });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { ShowListState(); });
+    // Written by a fetch, a follow of the journal or a send: taken in once the writer is done
+    // (it may hold more to write), one take for writes close together.
+    connect(&History::Notices(), &HistoryNotices::Written, this, [this] {
+        if (std::exchange(takeDue_, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                takeDue_ = false;
+                TakeWritten();
+            },
+            Qt::QueuedConnection);
+    });
     connect(model_, &HistoryModel::readFailed, this, [this](const HistoryResult& r) {
         Report(QStringLiteral("The history cannot be read"), r);
     });
@@ -147,6 +151,30 @@ void HistoryWindow::ApplyFilter()
     ShowListState();
     if (!r)
         Report(QStringLiteral("The history cannot be read"), r);
+}
+
+void HistoryWindow::TakeWritten()
+{
+    QTreeView* list = ui->HistoryList;
+    QScrollBar* bar = list->verticalScrollBar();
+    const bool atTop = bar->value() == bar->minimum();
+    // The entry at the top of the view, and where it is, to keep it there.
+    const QPersistentModelIndex top = list->indexAt(QPoint(0, 0));
+    const int topY = top.isValid() ? list->visualRect(top).top() : 0;
+    const HistoryResult r = model_->TakeWritten();
+    if (!atTop && top.isValid()) {
+        if (list->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+            list->scrollTo(top, QAbstractItemView::PositionAtTop);
+        else
+            bar->setValue(bar->value() + list->visualRect(top).top() - topY);
+    }
+    ShowListState();
+    if (r) {
+        takeFailed_ = false;
+    } else if (!std::exchange(takeFailed_, true)) {
+        // Said once: the writes go on, and a box at each would be a round of them.
+        Report(QStringLiteral("The history cannot be read"), r);
+    }
 }
 
 void HistoryWindow::ShowListState()
@@ -226,9 +254,21 @@ void HistoryWindow::PrintSelected()
     } catch (const RunError& e) {
         unsetCursor();
         ShowErrorBox({e.text()});
+        OfferPrintAsPdf();
         return;
     }
     unsetCursor();
+}
+
+void HistoryWindow::OfferPrintAsPdf()
+{
+    try {
+        OfferLastPageAsPdf(this, {QLatin1String(SaveHistoryAsPdfQuestion), QStringLiteral("Print"),
+                                  QStringLiteral("Save History as PDF"),
+                                  SuggestedSavePath(QStringLiteral("History.pdf"))});
+    } catch (const RunError& e) {
+        ShowErrorBox({e.text()});
+    }
 }
 
 void HistoryWindow::DeleteSelected()
@@ -253,7 +293,8 @@ void HistoryWindow::DeleteSelected()
 void HistoryWindow::ExportListed()
 {
     const QString file = AskSaveFileName(this, QStringLiteral("Export History as CSV"),
-                                         SuggestedCsvPath(), QStringLiteral("CSV files (*.csv)"));
+                                         SuggestedSavePath(QStringLiteral("History.csv")),
+                                         QStringLiteral("CSV files (*.csv)"));
     if (file.isEmpty())
         return;
     QByteArray csv = History::CsvHeader();

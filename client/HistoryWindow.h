@@ -31,6 +31,10 @@ public:
     void DeleteSelected();  // DeleteBut
     void ExportListed();    // ExportBut: every entry listed, as CSV, where the person chooses
     void ClearAll();        // ClearBut, after the person's yes
+    // What was written to the history since the list was read, taken in where the person is:
+    // the search, the choices and the selection stay, and the entries in view stay in view
+    // (new ones at the top are seen when the list is at its top). Run after each write.
+    void TakeWritten();
     // The selected rows, top to bottom.
     QList<int> SelectedRows() const;
 
@@ -40,12 +44,17 @@ protected:
 
 private:
     void ReopenRow(int row);
+    // After a print that found no printer installed: its page as a PDF file, if the person
+    // wants it.
+    void OfferPrintAsPdf();
     void ShowListState();
     // A failure of the history: its box (a damaged file put aside says so instead).
     void Report(const QString& what, const HistoryResult& r);
 
     ClientState& state_;
     HistoryModel* model_;
+    bool takeDue_ = false;     // a TakeWritten is queued
+    bool takeFailed_ = false;  // the last one failed, and said so
     std::unique_ptr<Ui::HistoryWindow> ui;
 };
 

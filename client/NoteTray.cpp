@@ -4,16 +4,11 @@
 #include "client/NoteDelivery.h"
 #include "client/Receiving.h"
 #include "client/posend.h"
-#include "common/NoteJournal.h"
-#include "platform/drives/DosPath.h"
-#include "platform/runtime/RunError.h"
+#include "client/JournalWatch.h"
 
 #include <QAction>
-#include <QFileSystemWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
-
-using namespace platform;
 
 QString OpenNotesText(int count)
 {
@@ -23,9 +18,8 @@ QString OpenNotesText(int count)
 
 QString ShowAllNotesText(int count) { return QStringLiteral("Show &All Notes (%1)").arg(count); }
 
-NoteTray::NoteTray(posend& w)
-    : QObject(&w), window_(w), icon_(new QSystemTrayIcon(this)), menu_(new QMenu),
-      watcher_(new QFileSystemWatcher(this))
+NoteTray::NoteTray(posend& w, JournalWatch& journal)
+    : QObject(&w), window_(w), icon_(new QSystemTrayIcon(this)), menu_(new QMenu)
 {
     menu_->setObjectName(QStringLiteral("TrayMenu"));
     menu_->addAction(QStringLiteral("&Show All Notes"), this, [] { RaiseAllNotes(); });
@@ -45,20 +39,7 @@ NoteTray::NoteTray(posend& w)
                     RaiseAllNotes();
             });
 
-    // The journal's folder is there from now on, so it can be watched.
-    try {
-        if (!IsDirectory(Journal::Dir())) {
-            const QString parent =
-                Journal::Dir().left(Journal::Dir().lastIndexOf(QLatin1Char('\\')));
-            if (!IsDirectory(parent))
-                MkDir(parent);
-            MkDir(Journal::Dir());
-        }
-        watcher_->addPath(HostPath(Journal::Dir()));
-    } catch (const RunError&) {
-        // Without the folder no note can be kept; the fetch says so when it needs it.
-    }
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &NoteTray::Refresh);
+    connect(&journal, &JournalWatch::Changed, this, &NoteTray::Refresh);
     Refresh();
     if (QSystemTrayIcon::isSystemTrayAvailable())
         icon_->show();

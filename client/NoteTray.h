@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-class QFileSystemWatcher;
+class JournalWatch;
 class QMenu;
 class QSystemTrayIcon;
 class posend;
@@ -16,7 +16,8 @@ class posend;
 class NoteTray : public QObject {
     Q_OBJECT
 public:
-    explicit NoteTray(posend& w);
+    // The count follows `journal` (the client's one watch on it).
+    NoteTray(posend& w, JournalWatch& journal);
     ~NoteTray() override;
 
     QString ToolTip() const;
@@ -28,7 +29,6 @@ private:
     posend& window_;
     QSystemTrayIcon* icon_;
     QMenu* menu_;
-    QFileSystemWatcher* watcher_;
 };
 
 // "VantaMsg - 1 open note", "VantaMsg - 3 open notes".

@@ -2,6 +2,7 @@
 
 #include "client/ErrorBoxes.h"
 #include "client/HistoryFollow.h"
+#include "client/JournalWatch.h"
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
 
@@ -46,9 +47,10 @@ StartOutcome StartClient(ClientState& state, SingleInstance& instance,
                       : QStringLiteral("the client is closing");
     });
     w->show();
-    new NoteTray(*w);
+    auto* journalWatch = new JournalWatch(w.get());
+    new NoteTray(*w, *journalWatch);
     window = std::move(w);
-    new HistoryFollow(state, window.get());
+    new HistoryFollow(state, *journalWatch, window.get());
     // The damaged notes' box waits for OK before any note is shown again.
     const JournalScan journal = Journal::Scan();
     if (const Result<void> read = NothingKeptAside(journal); !read.ok())

@@ -1,6 +1,7 @@
 #include "history/ClientHistory.h"
 
 #include "common/Config.h"
+#include "history/HistoryNotices.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/runtime/Clock.h"
 #include "platform/drives/DosPath.h"
@@ -42,6 +43,13 @@ Local& Here()
 }
 
 qint64 NowMs() { return Now().toMSecsSinceEpoch(); }
+
+// After a call that wrote to the history.
+void TellWritten(bool wrote)
+{
+    if (wrote)
+        emit Notices().Written();
+}
 
 void LogFailure(const QString& what)
 {
@@ -265,23 +273,33 @@ bool Follow(const ClientSettings& settings)
 }
 }  // namespace
 
-void FollowJournal(const ClientSettings& settings) { Follow(settings); }
-
-void AfterFetch(const ClientSettings& settings, RandomFile& userList)
+HistoryNotices& Notices()
 {
-    const bool wrote = Follow(settings);
+    static HistoryNotices notices;
+    return notices;
+}
+
+void FollowJournal(const ClientSettings& settings) { TellWritten(Follow(settings)); }
+
+namespace {
+// The sends still to enter, then the waiting ones judged; true when it wrote something.
+bool JudgeSent(const ClientSettings& settings, RandomFile& userList, bool followWrote)
+{
+    bool wrote = followWrote;
     HistoryStore* store = LocalStore(settings);
     if (!store)
-        return;
+        return wrote;
     // A fetch that took nothing new has the time to copy the log into the file.
     if (!wrote && store->LogPages() >= 1000)
         Checked(store->Checkpoint());
     Local& l = Here();
-    while (!l.unsent.isEmpty() && Checked(store->AddSent(l.unsent.first())))
+    while (!l.unsent.isEmpty() && Checked(store->AddSent(l.unsent.first()))) {
         l.unsent.removeFirst();
+        wrote = true;
+    }
     QList<WaitingSent> waiting;
     if (!Checked(store->Waiting(waiting)) || waiting.isEmpty())
-        return;
+        return wrote;
     QHash<int, std::optional<UserRecord>> records;  // each receiver's record read once
     const qint64 now = NowMs();
     for (WaitingSent& w : waiting) {
@@ -307,8 +325,16 @@ void AfterFetch(const ClientSettings& settings, RandomFile& userList)
             && before.lastRead == w.watch.lastRead)
             continue;
         if (!Checked(store->SetState(w.id, state, now, w.watch)))
-            return;
+            return wrote;
+        wrote = true;
     }
+    return wrote;
+}
+}  // namespace
+
+void AfterFetch(const ClientSettings& settings, RandomFile& userList)
+{
+    TellWritten(JudgeSent(settings, userList, Follow(settings)));
 }
 
 void RecordSent(const ClientSettings& settings, const QString& record, const DeliveredTo& to)
@@ -320,8 +346,12 @@ void RecordSent(const ClientSettings& settings, const QString& record, const Del
     l.unsent.append({record, NowMs(), to});
     if (!store)
         return;
-    while (!l.unsent.isEmpty() && Checked(store->AddSent(l.unsent.first())))
+    bool wrote = false;
+    while (!l.unsent.isEmpty() && Checked(store->AddSent(l.unsent.first()))) {
         l.unsent.removeFirst();
+        wrote = true;
+    }
+    TellWritten(wrote);
 }
 
 bool ClearHistory(const ClientSettings& settings, QString* error)

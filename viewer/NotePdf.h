@@ -12,6 +12,7 @@ inline constexpr char SaveAsPdfTitle[] = "Print";
 // documents folder, or in the home folder when there is none.
 QString SuggestedPdfPath(const QString& noteNumber);
 
-// Asks whether to save the printer's last page as PDF, then where (the file dialog), and writes
-// it. A failure to write is reported with the run time's text; declining writes nothing.
+// After a print that found no printer installed: asks whether to save the printer's last page
+// as PDF, then where (the file dialog), and writes it (OfferLastPageAsPdf). A failure to write
+// is reported with the run time's text; declining writes nothing.
 void OfferNoteAsPdf(QWidget* parent, const QString& noteNumber);

@@ -400,8 +400,7 @@ void vesk::PrintNote()
         p.KillDoc();
         unsetCursor();
         ShowViewerMessage(e.text());
-        if (p.LastFoundNoPrinter())
-            OfferNoteAsPdf(this, tokens_.NoteNumber);
+        OfferNoteAsPdf(this, tokens_.NoteNumber);
         return;
     }
     unsetCursor();

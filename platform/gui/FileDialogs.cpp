@@ -4,9 +4,11 @@
 #include "platform/runtime/RunError.h"
 #include "platform/runtime/Seams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,6 +27,14 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
         return QString();
     const QString chosen = QFileDialog::getSaveFileName(parent, caption, suggested, filter);
     return SessionEnd::Ending() ? QString() : chosen;
+}
+
+QString SuggestedSavePath(const QString& fileName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(fileName);
 }
 
 void SaveChosenFile(const QString& hostPath, const QByteArray& bytes)

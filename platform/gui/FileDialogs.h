@@ -13,6 +13,10 @@ namespace platform {
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                         const QString& filter);
 
+// Where a save dialog starts for `fileName` ("History.csv"): the person's documents folder, or
+// the home folder when there is none.
+QString SuggestedSavePath(const QString& fileName);
+
 // Writes `bytes` as the file the person chose (a host path from AskSaveFileName), in one step:
 // a file already there is replaced only once the new one is written whole. Throws RunError
 // (61 disk full, 75 not writable or not a file, 76 a missing folder), with the path as its

@@ -9,13 +9,20 @@
 #include "receiving_fixture.h"
 
 #include "client/HistoryFollow.h"
+#include "client/HistoryModel.h"
+#include "client/HistoryWindow.h"
+#include "client/JournalWatch.h"
 #include "client/Receiving.h"
 #include "history/ClientHistory.h"
 #include "history/HistoryStore.h"
 #include "TestSeams.h"
 #include "platform/drives/DosPath.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
+#include <QTreeView>
 
 using namespace platform;
 
@@ -111,7 +118,7 @@ TEST_F(ClientHistoryTest, FollowsTheNotesAsTheyCloseBetweenFetches)
     StoreOffice office;
     RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     QObject client;
-    new HistoryFollow(office.state, &client);
+    new HistoryFollow(office.state, *new JournalWatch(&client), &client);
     const QStringList texts = {QStringLiteral("Closed"), QStringLiteral("Alarmed"),
                                QStringLiteral("Killed")};
     for (const QString& text : texts)
@@ -234,6 +241,168 @@ TEST_F(ClientHistoryTest, AScriptedSendIsEntered)
     }
     receivers.sort();
     EXPECT_EQ(receivers, (QStringList{QStringLiteral("Jones"), QStringLiteral("Smith")}));
+}
+
+// The History window open while the client works: what the client writes comes into its list
+// by itself, where the person is.
+class HistoryWindowOpen : public WindowSend {
+protected:
+    // Brown's client with `closed` notes of before in its history, oldest first, and the
+    // History window opened from its menu, small enough to scroll.
+    void start(int closed)
+    {
+        w = office.openWindow();
+        ASSERT_TRUE(w);
+        HistoryStore* store = History::LocalStore(office.state.Settings);
+        ASSERT_TRUE(store);
+        for (int k = 0; k < closed; ++k) {
+            MessageFields f;
+            f.typeCode = QStringLiteral("info");
+            f.to = QStringLiteral("Brown");
+            f.from = QStringLiteral("Jones");
+            f.text = QStringLiteral("Note %1").arg(k);
+            const QString name = QStringLiteral("B%1").arg(k, 7, 10, QLatin1Char('0'));
+            ASSERT_TRUE(store
+                            ->AddReceived({name,
+                                           {1, "BROW0001.LMI", int16_t(k + 1), int16_t(k)},
+                                           JoinMessageRecord(f),
+                                           k * 60000LL,
+                                           false})
+                            .ok());
+        }
+        QList<OpenReceived> open;
+        ASSERT_TRUE(store->OpenEntries(open).ok());
+        for (const OpenReceived& o : open)
+            ASSERT_TRUE(store->SetClosed(o.id, 3600000).ok());
+        ControlByName<QAction>(w.get(), "MessHistory")->trigger();
+        history = w->findChild<HistoryWindow*>();
+        ASSERT_TRUE(history);
+        history->resize(720, 360);
+        QCoreApplication::processEvents();
+    }
+    QTreeView* list() const { return ControlByName<QTreeView>(history.data(), "HistoryList"); }
+    QString cell(int row, int column) const
+    {
+        return list()->model()->index(row, column).data().toString();
+    }
+    QStringList listed() const
+    {
+        QStringList texts;
+        for (int row = 0; row < list()->model()->rowCount(); ++row)
+            texts << cell(row, HistoryModel::Text);
+        return texts;
+    }
+    void select(int row)
+    {
+        list()->selectionModel()->setCurrentIndex(list()->model()->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect
+                                                      | QItemSelectionModel::Rows);
+    }
+    QStringList selected() const
+    {
+        QStringList texts;
+        for (const int row : history->SelectedRows())
+            texts << cell(row, HistoryModel::Text);
+        return texts;
+    }
+    QString current() const { return cell(list()->currentIndex().row(), HistoryModel::Text); }
+    // The entry at the top of the list's view, and how far up its row begins.
+    std::pair<QString, int> inView() const
+    {
+        const QModelIndex top = list()->indexAt(QPoint(0, 0));
+        return {cell(top.row(), HistoryModel::Text), list()->visualRect(top).top()};
+    }
+
+    QPointer<HistoryWindow> history;
+};
+
+TEST_F(HistoryWindowOpen, AFetchedNoteAndASendComeInAtTheTopWhereThePersonIs)
+{
+    start(60);
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
+    ASSERT_EQ(listed().size(), 60);
+    select(1);
+    const QString chosen = QStringLiteral("Note 58");
+    ASSERT_EQ(selected(), QStringList{chosen});
+
+    // At the top of the list: the fetched note comes in above, and is seen.
+    ASSERT_EQ(office.deliver(1, Call), Sent::Ok);
+    FetchToJournal(office.state, OpenErrorBox);
+    ASSERT_TRUE(WaitUntil([&] { return listed().value(0) == QStringLiteral("Call the bank"); }))
+        << listed().join(u'|').toStdString();
+    EXPECT_EQ(listed().size(), 61);
+    EXPECT_EQ(cell(0, HistoryModel::State), QStringLiteral("Open"));
+    EXPECT_EQ(selected(), QStringList{chosen}) << "the selection stays on its entry";
+    EXPECT_EQ(current(), chosen);
+    EXPECT_EQ(list()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(inView().first, QStringLiteral("Call the bank"));
+
+    // Scrolled down: the entries in view stay where they are while a send comes in above.
+    QScrollBar* bar = list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    const std::pair<QString, int> before = inView();
+    ASSERT_NE(before.first, QStringLiteral("Call the bank"));
+    send(1, QStringLiteral("Lunch at one"));
+    ASSERT_TRUE(WaitUntil([&] { return listed().value(0) == QStringLiteral("Lunch at one"); }));
+    EXPECT_EQ(SentStateName(HistoryEntries()[0].state), QStringLiteral("Waiting"));
+    EXPECT_EQ(cell(0, HistoryModel::State), QStringLiteral("Waiting"));
+    EXPECT_EQ(inView(), before);
+    EXPECT_EQ(selected(), QStringList{chosen});
+
+    // The search stays as typed: what it does not match is entered but not listed.
+    auto* search = ControlByName<QLineEdit>(history.data(), "SearchField");
+    search->setText(QStringLiteral("lunch"));
+    ASSERT_EQ(listed(), QStringList{QStringLiteral("Lunch at one")});
+    send(2, QStringLiteral("Meeting moved"));
+    send(1, QStringLiteral("Lunch moved to two"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return listed()
+               == QStringList(
+                   {QStringLiteral("Lunch moved to two"), QStringLiteral("Lunch at one")});
+    })) << listed().join(u'|').toStdString();
+    EXPECT_EQ(HistoryEntries().size(), 64);
+    EXPECT_EQ(search->text(), QStringLiteral("lunch"));
+    EXPECT_EQ(ControlByName<QLabel>(history.data(), "CountLab")->text(), "2 entries");
+}
+
+// A note closed and a send taken while the window is open: their rows change where they are.
+TEST_F(HistoryWindowOpen, ANoteClosedAndASendTakenChangeInPlace)
+{
+    start(0);
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
+    new HistoryFollow(office.state, *new JournalWatch(w.get()), w.get());
+    ASSERT_EQ(office.deliver(1, Call), Sent::Ok);
+    FetchToJournal(office.state, OpenErrorBox);
+    ASSERT_TRUE(WaitUntil([&] { return viewers.shownByRunning().size() == 1; }));
+    send(1, QStringLiteral("Lunch at one"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return listed()
+               == QStringList({QStringLiteral("Lunch at one"), QStringLiteral("Call the bank")});
+    })) << listed().join(u'|').toStdString();
+    EXPECT_EQ(cell(0, HistoryModel::State), QStringLiteral("Waiting"));
+    EXPECT_EQ(cell(1, HistoryModel::State), QStringLiteral("Open"));
+    select(1);
+    // A list read anew would lose these.
+    const QPersistentModelIndex note = list()->model()->index(1, 0);
+    const QPersistentModelIndex sent = list()->model()->index(0, 0);
+
+    const QList<NoteEntry> open = Journal::Scan().entries;
+    ASSERT_EQ(open.size(), 1);
+    RecordingViewers::Close(open[0].viewer);
+    ASSERT_TRUE(WaitUntil([&] { return cell(1, HistoryModel::State) == "Closed"; }))
+        << cell(1, HistoryModel::State).toStdString();
+    EXPECT_TRUE(note.isValid() && note.row() == 1);
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Call the bank")});
+
+    office.setCounts(2, 1, 1);  // Smith's workstation took the lunch out
+    FetchToJournal(office.state, OpenErrorBox);
+    ASSERT_TRUE(WaitUntil([&] { return cell(0, HistoryModel::State) == "Taken"; }))
+        << cell(0, HistoryModel::State).toStdString();
+    EXPECT_TRUE(sent.isValid() && sent.row() == 0);
+    EXPECT_EQ(list()->model()->rowCount(), 2);
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Call the bank")});
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // its own, Print, Delete, Export CSV and Clear History, the keyboard, and the window opened
 // from the main window's menu and the tray.
 #include "ClientOffice.h"
+#include "NoPrinter.h"
 #include "ControlByName.h"
 #include "RecordingViewers.h"
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
 
 #include "client/HistoryModel.h"
+#include "client/HistoryPrint.h"
 #include "client/HistoryWindow.h"
+#include "client/JournalWatch.h"
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
 #include "client/posend.h"
@@ -408,6 +411,80 @@ TEST_F(HistoryWindowTest, PrintSendsTheSelectedEntriesToThePrinter)
     EXPECT_TRUE(QFile::exists(pdf));
 }
 
+// Where no printer is installed the printer's box comes first, then the offer to save the page
+// as a PDF file, as a note's Print offers it.
+TEST_F(HistoryWindowTest, PrintWithoutAPrinterOffersThePageAsPdf)
+{
+    const NoPrinter noPrinter(office.env.scratch());
+    if (!NoPrinter::Holds())
+        GTEST_SKIP() << "this machine still has a default printer";
+    QStringList dialogs;
+    QString answer;
+    SeamChange dialog(&Seams::saveFileName,
+                      [&](const QString& caption, const QString& suggested, const QString& filter) {
+                          dialogs << caption + ": " + suggested + " " + filter;
+                          return answer;
+                      });
+    open();
+    select({0, 3});
+    const QString chosen = office.env.scratch() + QStringLiteral("/entries.pdf");
+    const QString unwritable = office.env.scratch() + QStringLiteral("/no/such/entries.pdf");
+    struct Case {
+        int offer;     // the answer to the offer
+        QString file;  // the dialog's answer: "" cancelled
+        bool dialogAsked;
+        QString afterBox;  // a third box, "" none
+    } cases[] = {
+        {ID::No, chosen, false, {}},
+        {ID::Yes, {}, true, {}},
+        {ID::Yes, unwritable, true, Error(RunErr::PathFileAccess)},
+        {ID::Yes, chosen, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offer << " " << c.file.toStdString());
+        office.env.ui()->clear();
+        office.env.ui()->answers << ID::OK << c.offer;
+        dialogs.clear();
+        answer = c.file;
+        button("PrintBut")->click();
+        const QList<RecordingUi::Box>& shown = office.env.ui()->boxes;
+        ASSERT_GE(shown.size(), 2);
+        EXPECT_EQ(shown[0].text, Error(RunErr::DeviceUnavailable));
+        EXPECT_EQ(shown[1].text, QLatin1String(SaveHistoryAsPdfQuestion));
+        EXPECT_EQ(shown[1].flags, MB::YesNo | MB::IconQuestion);
+        EXPECT_EQ(shown[1].title, QStringLiteral("Print"));
+        EXPECT_EQ(dialogs, c.dialogAsked ? QStringList{"Save History as PDF: " + noPrinter.home()
+                                                       + "/History.pdf PDF files (*.pdf)"}
+                                         : QStringList{});
+        if (c.afterBox.isEmpty()) {
+            EXPECT_EQ(shown.size(), 2);
+            EXPECT_EQ(QFile::exists(chosen), c.offer == ID::Yes && c.file == chosen);
+        } else {
+            ASSERT_EQ(shown.size(), 3);
+            EXPECT_EQ(shown[2].text, c.afterBox);
+            EXPECT_FALSE(QFile::exists(unwritable));
+        }
+        EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // The file holds the page the printer would have got: the two entries selected.
+    ASSERT_TRUE(QFile::exists(chosen));
+    const std::optional<QStringList> text = PdfText(chosen);
+    if (!text)
+        GTEST_SKIP() << "pdftotext is not installed";
+    QStringList got, expected;
+    for (const QString& line : *text)
+        if (!line.simplified().isEmpty())
+            got << line.simplified();
+    for (const QString& line : Printer().LastDocument())
+        if (!line.simplified().isEmpty())
+            expected << line.simplified();
+    EXPECT_EQ(got, expected) << got.join(u'|').toStdString();
+    EXPECT_TRUE(expected.contains(Lunch));
+    EXPECT_TRUE(expected.contains(Bank));
+    EXPECT_FALSE(expected.contains(Heating));
+}
+
 TEST_F(HistoryWindowTest, ClearHistoryAsksFirst)
 {
     open();
@@ -487,7 +564,8 @@ TEST_F(HistoryWindowTest, TheKeyboardStartsInTheSearchAndEscapeCloses)
 TEST_F(HistoryWindowTest, TheMenuAndTheTrayOpenOneWindow)
 {
     posend w(office.state);
-    NoteTray tray(w);
+    JournalWatch journal(&w);
+    NoteTray tray(w, journal);
     auto* item = ControlByName<QAction>(&w, "MessHistory");
     auto* menu = ControlByName<QMenu>(&w, "MessMenu");
     ASSERT_TRUE(menu->actions().contains(item));

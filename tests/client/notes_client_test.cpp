@@ -6,6 +6,7 @@
 #include "receiving_fixture.h"
 
 #include "client/Icons.h"
+#include "client/JournalWatch.h"
 #include "client/NoteDelivery.h"
 #include "client/NoteTray.h"
 #include "client/OptChkMess.h"
@@ -122,7 +123,8 @@ TEST(NotesInTheJournal, TheTrayCountsTheOpenNotesAsTheyOpenAndClose)
     EnsureApplication();
     StoreOffice office;
     posend w(office.state);
-    NoteTray tray(w);
+    JournalWatch journal(&w);
+    NoteTray tray(w, journal);
     EXPECT_EQ(tray.ToolTip(), "VantaMsg - 0 open notes");
     NoteEntry a, b;
     a.noteNumber = 1;
@@ -150,7 +152,8 @@ TEST(NotesInTheJournal, TheMainWindowsShowAllNotesNamesTheCountAndRaisesEveryNot
     StoreOffice office;
     RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
     posend w(office.state);
-    NoteTray tray(w);
+    JournalWatch journal(&w);
+    NoteTray tray(w, journal);
     auto* item = ControlByName<QAction>(&w, "ShowAllNotes");
     auto* menu = ControlByName<QMenu>(&w, "MessMenu");
     ASSERT_TRUE(menu->actions().contains(item));
@@ -189,7 +192,8 @@ TEST(NotesInTheJournal, TheTrayIconCarriesTheCountAsABadge)
     EnsureApplication();
     StoreOffice office;
     posend w(office.state);
-    NoteTray tray(w);
+    JournalWatch journal(&w);
+    NoteTray tray(w, journal);
     const auto image = [](const QIcon& icon, int size) {
         return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
     };

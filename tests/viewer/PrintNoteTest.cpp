@@ -1,3 +1,4 @@
+#include "NoPrinter.h"
 #include "ViewerFixture.h"
 
 #include "viewer/NotePdf.h"
@@ -5,9 +6,6 @@
 #include "platform/gui/Printer.h"
 #include "platform/runtime/RunError.h"
 
-#include <QPrinterInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -22,21 +20,6 @@ QString At(int column, const QString& text) { return QString(column - 1, u' ') +
 QString TwoParts(const QString& first, const QString& second)
 {
     return first.leftJustified(29) + second;
-}
-
-// The text of a PDF file as pdftotext lays it out, each line trimmed; nullopt without pdftotext.
-std::optional<QStringList> PdfText(const QString& pdf)
-{
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        return std::nullopt;
-    QProcess p;
-    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(20000));
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-        lines << line.trimmed();
-    return lines;
 }
 
 class PrintTest : public ViewerTest {
@@ -130,31 +113,12 @@ TEST_F(PrintTest, PrinterErrorIsReported)
 // A machine without a printer: CUPS pointed at a server that is not there, no print file set.
 class PrintWithoutPrinter : public PrintTest {
 protected:
-    PrintWithoutPrinter()
-    {
-        qunsetenv("VANTAMSG_PRINT_FILE");
-        for (const char* name : {"CUPS_SERVER", "HOME", "XDG_CONFIG_HOME"})
-            saved_.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        qputenv("CUPS_SERVER", QFile::encodeName(dir.filePath(QStringLiteral("no-cups.sock"))));
-        qputenv("HOME", QFile::encodeName(home()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        QDir().mkpath(home());
-    }
-    ~PrintWithoutPrinter() override
-    {
-        for (const Saved& s : saved_) {
-            if (s.set)
-                qputenv(s.name, s.value);
-            else
-                qunsetenv(s.name);
-        }
-    }
     void SetUp() override
     {
-        if (!QPrinterInfo::defaultPrinter().isNull())
+        if (!NoPrinter::Holds())
             GTEST_SKIP() << "this machine still has a default printer";
     }
-    QString home() const { return dir.filePath(QStringLiteral("home")); }
+    QString home() const { return noPrinter_.home(); }
 
     // Print clicked on a telephone note, the box answered, then the offer `offerAnswer`.
     void clickPrint(int offerAnswer)
@@ -177,12 +141,7 @@ protected:
     }
 
 private:
-    struct Saved {
-        const char* name;
-        QByteArray value;
-        bool set;
-    };
-    QList<Saved> saved_;
+    NoPrinter noPrinter_{dir.path()};
 };
 
 TEST_F(PrintWithoutPrinter, BoxThenOfferSavesThePrintersPage)
