@@ -320,11 +320,10 @@ void HistoryWindow::ClearAll()
                MB::YesNo | MB::IconQuestion | MB::DefButton2, HistoryTitle)
         != ID::Yes)
         return;
-    QString error;
-    if (!History::ClearHistory(state_.Settings, &error)) {
+    if (const Result<void> cleared = History::ClearHistory(state_.Settings); !cleared.ok()) {
         const QString notice = History::TakeDamageNotice();
         ShowErrorBox({notice.isEmpty() ? QStringLiteral("The history could not be cleared (")
-                                             + error + QStringLiteral(").")
+                                             + cleared.error().text + QStringLiteral(").")
                                        : notice});
     }
     // Either way the list shows what the history now holds.

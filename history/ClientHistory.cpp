@@ -354,18 +354,15 @@ void RecordSent(const ClientSettings& settings, const QString& record, const Del
     TellWritten(wrote);
 }
 
-bool ClearHistory(const ClientSettings& settings, QString* error)
+Result<void> ClearHistory(const ClientSettings& settings)
 {
     HistoryStore* store = LocalStore(settings);
-    if (!store) {
-        if (error)
-            *error = QStringLiteral("the history cannot be opened");
-        return false;
-    }
+    if (!store)
+        return Failure{QStringLiteral("the history cannot be opened")};
     const HistoryResult r = store->Clear();
-    if (!r && error)
-        *error = r.error;
-    return Checked(r);
+    if (!Checked(r))
+        return Failure{r.error};
+    return {};
 }
 
 HistoryResult OpenForReading(HistoryStore& store)

@@ -4,6 +4,7 @@
 // cannot be written is logged once per run, and what the journal still holds is entered when
 // it works again.
 #include "common/Config.h"
+#include "common/Result.h"
 #include "history/HistoryStore.h"
 #include "platform/files/Files.h"
 
@@ -32,8 +33,8 @@ void AfterFetch(const ClientSettings& settings, platform::RandomFile& userList);
 // After "Message Sent": one entry for the receiver. Kept for the next call while the history
 // cannot be written.
 void RecordSent(const ClientSettings& settings, const QString& record, const DeliveredTo& to);
-// Every entry but those of notes still open. False with the reason.
-bool ClearHistory(const ClientSettings& settings, QString* error = nullptr);
+// Every entry but those of notes still open. Fails with the reason.
+Result<void> ClearHistory(const ClientSettings& settings);
 
 // The database for reading, as the command line lists it beside a running client.
 HistoryResult OpenForReading(HistoryStore& store);

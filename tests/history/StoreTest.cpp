@@ -194,8 +194,8 @@ TEST(HistoryClear, ClearsAllButTheNotesStillOpen)
     Journal::Remove(closed.name);
     History::FollowJournal(h.settings);
     ASSERT_EQ(h.entries().size(), 3);
-    QString error;
-    ASSERT_TRUE(History::ClearHistory(h.settings, &error)) << error.toStdString();
+    const Result<void> cleared = History::ClearHistory(h.settings);
+    ASSERT_TRUE(cleared.ok()) << cleared.error().text.toStdString();
     const QList<HistoryEntry> left = h.entries();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0].fields.text, QStringLiteral("Lunch at one"));
