@@ -182,9 +182,10 @@ QString FieldRefusal(const SendOptions& o, const QString& text)
     return {};
 }
 
-// One receiver's send; its result line on standard output or standard error.
+// One receiver's send; its result line on standard output or standard error. What was sent
+// goes to `delivered` for the history.
 int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o,
-           const QString& text)
+           const QString& text, QList<std::pair<QString, DeliveredTo>>& delivered)
 {
     const int receiver = FindReceiver(state.Users, receiverName);
     if (receiver < 0)
@@ -211,7 +212,7 @@ int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o
         return Refused;
     }
     Print(stdout, QStringLiteral("Message Sent - ") + name);
-    History::RecordSent(state.Settings, JoinMessageRecord(f), sent.value());
+    delivered.append({JoinMessageRecord(f), sent.value()});
     return Done;
 }
 
@@ -245,11 +246,14 @@ int SendMessage(ClientState& state, SendOptions o)
         return Refuse(refusal + QStringLiteral("; the message was not sent."));
     }
     int status = Done;
+    QList<std::pair<QString, DeliveredTo>> delivered;
     for (const QString& receiver : o.to) {
-        if (SendTo(state, receiver, o, text) != Done)
+        if (SendTo(state, receiver, o, text, delivered) != Done)
             status = Refused;
     }
     state.Users.UserListFile.Close();
+    // Every receiver's entry in one synced transaction, with no record held.
+    History::RecordSent(state.Settings, delivered);
     return status;
 }
 

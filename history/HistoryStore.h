@@ -56,6 +56,8 @@ public:
     HistoryResult SetClosed(qint64 id, qint64 closedAt);
     HistoryResult SetAlarm(qint64 id, bool alarmSet);
 
+    // Sends, in one transaction synced at its commit: nothing else could enter them again.
+    HistoryResult AddSent(const QList<SentMessage>& sends);
     HistoryResult AddSent(const SentMessage& sent);
     HistoryResult Waiting(QList<WaitingSent>& out);
     // The state judged now; a waiting one keeps its moved watch.
@@ -78,7 +80,7 @@ public:
     int LogPages() const { return logPages_; }
 
 private:
-    template <class Work> HistoryResult Run(Work work, bool write);
+    template <class Work> HistoryResult Run(Work work, bool write, bool synced = false);
 
     sqlite3* db_ = nullptr;
     QString path_;
