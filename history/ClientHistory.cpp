@@ -344,7 +344,7 @@ void RecordSent(const ClientSettings& settings, const QList<std::pair<QString, D
     if (!store || !WriteUnsent(*store))
         return;
     if (store->LogPages() >= CopyLogPagesAfterSend)
-        Checked(store->Checkpoint());
+        Checked(store->Checkpoint(true));
 }
 
 bool ClearHistory(const ClientSettings& settings, QString* error)

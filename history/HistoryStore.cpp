@@ -372,11 +372,13 @@ HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
     return {};
 }
 
-HistoryResult HistoryStore::Checkpoint()
+HistoryResult HistoryStore::Checkpoint(bool restart)
 {
     return Run(
         [&] {
-            Exec(db_, "PRAGMA wal_checkpoint(PASSIVE)");
+            // A reader still in the log makes either a partial copy, not an error.
+            Exec(db_,
+                 restart ? "PRAGMA wal_checkpoint(TRUNCATE)" : "PRAGMA wal_checkpoint(PASSIVE)");
             logPages_ = 0;
         },
         false);
