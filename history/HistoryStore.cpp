@@ -597,11 +597,22 @@ HistoryResult HistoryStore::Prune(qint64 now, int keepDays, int* dropped)
         *dropped = 0;
     if (keepDays <= 0)
         return {};
+    const qint64 before = now - qint64(keepDays) * 86400000;
     return Run(
         [&] {
+            // Entries are numbered as they are written, so the first one that may go is the
+            // oldest: while it stays, the delete (which reads every entry, some milliseconds
+            // at 100,000 of them, in every command line's run) is not made. One written while
+            // the clock was behind goes with the entries before it.
+            {
+                Statement first(db_, "SELECT at FROM entry WHERE NOT (outgoing = 0 AND closed_at "
+                                     "IS NULL) ORDER BY id LIMIT 1");
+                if (!first.step() || first.integer(0) >= before)
+                    return;
+            }
             Statement s(db_, "DELETE FROM entry WHERE at < ?1 AND NOT (outgoing = 0 AND "
                              "closed_at IS NULL)");
-            s.bind(1, now - qint64(keepDays) * 86400000).run();
+            s.bind(1, before).run();
             if (dropped)
                 *dropped = sqlite3_changes(db_);
         },
