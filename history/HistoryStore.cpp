@@ -348,6 +348,9 @@ HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
         if (write) {
             // A history of this program is in WAL mode already; this only reads its header.
             Exec(db_, "PRAGMA journal_mode = WAL");
+            // The log is not removed at the close: a log that grew (many writes with no fetch
+            // in between) is cut back to this once it has been copied and starts over.
+            Exec(db_, "PRAGMA journal_size_limit = 4194304");
             // The log is copied into the file by Checkpoint, not inside a note's fetch.
             sqlite3_wal_hook(
                 db_,
