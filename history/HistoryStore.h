@@ -73,9 +73,9 @@ public:
     // Every entry, but those of notes still open (their journal would bring them back).
     HistoryResult Clear();
 
-    // Copies the write-ahead log into the file, as far as no reader holds it back. Writes do
-    // not do it themselves: a caller runs it when it has time (after a fetch that took
-    // nothing), and a write does it once the log has grown very large.
+    // Copies the write-ahead log into the file, as far as no reader holds it back. Writes and
+    // the close do not do it themselves: a caller runs it when it has time (after a fetch that
+    // took nothing, after sends), and a write does it once the log has grown very large.
     // `restart` also waits a little for readers and then empties the log: a process that
     // opens the file while no other holds it rebuilds its index from the whole log, and would
     // take a copied log that was not emptied for new.
