@@ -182,7 +182,9 @@ QString FieldRefusal(const SendOptions& o, const QString& text)
     return {};
 }
 
-// One receiver's send; its result line on standard output or standard error.
+// One receiver's send; its result line on standard output or standard error. Its history
+// entry is committed before the next receiver's send starts, so a run cut short keeps the
+// entries of the messages it stored.
 int SendTo(ClientState& state, const QString& receiverName, const SendOptions& o,
            const QString& text)
 {

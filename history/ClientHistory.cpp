@@ -24,6 +24,12 @@ namespace {
 const QString HistoryDir = QStringLiteral("C:\\VANTAMSG\\HISTORY");
 const QString DatabaseName = QStringLiteral("history.db");
 constexpr qint64 Day = 86400000;
+// A log this long is copied into the file by a fetch that took nothing.
+constexpr int CopyLogPages = 1000;
+// After sends, a shorter one: a process that opens the file while no other holds it reads the
+// whole log to rebuild its index (about a millisecond a thousand pages), as every `kivora
+// --send` without a running client does. The copy costs two syncs, and the log's new start one.
+constexpr int CopyLogPagesAfterSend = 100;
 
 struct Local {
     HistoryStore store;
@@ -129,6 +135,18 @@ bool SameMessage(const NoteSource& a, const NoteSource& b)
 {
     return a.record == b.record && a.messageFile.compare(b.messageFile, Qt::CaseInsensitive) == 0
            && a.slot == b.slot && a.readBefore == b.readBefore;
+}
+
+// The sends kept for the history, in one transaction; true when they are written.
+bool WriteUnsent(HistoryStore& store)
+{
+    Local& l = Here();
+    if (l.unsent.isEmpty())
+        return true;
+    if (!Checked(store.AddSent(l.unsent)))
+        return false;
+    l.unsent.clear();
+    return true;
 }
 
 void PruneDaily()
@@ -290,13 +308,10 @@ bool JudgeSent(const ClientSettings& settings, RandomFile& userList, bool follow
     if (!store)
         return wrote;
     // A fetch that took nothing new has the time to copy the log into the file.
-    if (!wrote && store->LogPages() >= 1000)
+    if (!wrote && store->LogPages() >= CopyLogPages)
         Checked(store->Checkpoint());
-    Local& l = Here();
-    while (!l.unsent.isEmpty() && Checked(store->AddSent(l.unsent.first()))) {
-        l.unsent.removeFirst();
+    if (const bool had = !Here().unsent.isEmpty(); WriteUnsent(*store) && had)
         wrote = true;
-    }
     QList<WaitingSent> waiting;
     if (!Checked(store->Waiting(waiting)) || waiting.isEmpty())
         return wrote;
@@ -339,19 +354,23 @@ void AfterFetch(const ClientSettings& settings, RandomFile& userList)
 
 void RecordSent(const ClientSettings& settings, const QString& record, const DeliveredTo& to)
 {
+    RecordSent(settings, {{record, to}});
+}
+
+void RecordSent(const ClientSettings& settings, const QList<std::pair<QString, DeliveredTo>>& sends)
+{
     Local& l = Here();
     HistoryStore* store = LocalStore(settings);
-    if (!l.settings.enabled)
+    if (!l.settings.enabled || sends.isEmpty())
         return;
-    l.unsent.append({record, NowMs(), to});
-    if (!store)
+    const qint64 now = NowMs();
+    for (const auto& [record, to] : sends)
+        l.unsent.append({record, now, to});
+    if (!store || !WriteUnsent(*store))
         return;
-    bool wrote = false;
-    while (!l.unsent.isEmpty() && Checked(store->AddSent(l.unsent.first()))) {
-        l.unsent.removeFirst();
-        wrote = true;
-    }
-    TellWritten(wrote);
+    TellWritten(true);
+    if (store->LogPages() >= CopyLogPagesAfterSend)
+        Checked(store->Checkpoint(true));
 }
 
 Result<void> ClearHistory(const ClientSettings& settings)

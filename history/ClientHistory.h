@@ -8,7 +8,10 @@
 #include "history/HistoryStore.h"
 #include "platform/files/Files.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace History {
 
@@ -30,9 +33,12 @@ void FollowJournal(const ClientSettings& settings);
 // After a fetch, with every record free: FollowJournal, then the sent messages still waiting
 // judged by their receivers' records (one read of each in `userList`).
 void AfterFetch(const ClientSettings& settings, platform::RandomFile& userList);
-// After "Message Sent": one entry for the receiver. Kept for the next call while the history
-// cannot be written.
+// After "Message Sent": one entry for each receiver (the record sent and where it went), all
+// in one transaction synced at its commit. Kept for the next call while the history cannot be
+// written.
 void RecordSent(const ClientSettings& settings, const QString& record, const DeliveredTo& to);
+void RecordSent(const ClientSettings& settings,
+                const QList<std::pair<QString, DeliveredTo>>& sends);
 // Every entry but those of notes still open. Fails with the reason.
 Result<void> ClearHistory(const ClientSettings& settings);
 

@@ -132,6 +132,12 @@ public:
             return false;
         Fail(db_, rc);
     }
+    // Ready to run again with new values.
+    void reset()
+    {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
     void run()
     {
         while (step()) {
@@ -200,6 +206,17 @@ void CheckSchema(sqlite3* db, bool mayCreate)
         }
     }
     if (found.isEmpty() && mayCreate) {
+        // A file of no pages turns to WAL with one write of its first page, journalled in
+        // memory only: there is nothing in it to keep, and a rollback journal on disk would
+        // cost three syncs more. The schema then goes into the log like every later write.
+        bool empty = false;
+        {
+            Statement pages(db, "PRAGMA page_count");
+            empty = pages.step() && pages.integer(0) == 0;
+        }
+        if (empty)
+            Exec(db, "PRAGMA journal_mode = MEMORY");
+        Exec(db, "PRAGMA journal_mode = WAL");
         Exec(db, "BEGIN IMMEDIATE");
         try {
             for (const auto& object : SchemaObjects)
@@ -319,12 +336,21 @@ HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
         // Until the schema is known to be this program's, nothing in it runs.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         Exec(db_, "PRAGMA cell_size_check = ON");
+        // The last connection to close leaves the log as it is: copying it into the file at
+        // every command line's end would cost two syncs, and a new log two more (its header and
+        // its folder). Checkpoint copies it when it has grown.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // In WAL mode a killed process loses no committed transaction; a power cut may lose
+        // the last ones not synced. Received notes are entered again from the journal, so their
+        // writes are not synced; a send's are (AddSent), as nothing else brings them back.
+        Exec(db_, "PRAGMA synchronous = NORMAL");
         CheckSchema(db_, write);
         if (write) {
+            // A history of this program is in WAL mode already; this only reads its header.
             Exec(db_, "PRAGMA journal_mode = WAL");
-            // In WAL mode a killed process loses no committed transaction; a power cut may
-            // lose the last ones, which the journal enters again.
-            Exec(db_, "PRAGMA synchronous = NORMAL");
+            // The log is not removed at the close: a log that grew (many writes with no fetch
+            // in between) is cut back to this once it has been copied and starts over.
+            Exec(db_, "PRAGMA journal_size_limit = 4194304");
             // The log is copied into the file by Checkpoint, not inside a note's fetch.
             sqlite3_wal_hook(
                 db_,
@@ -349,17 +375,19 @@ HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
     return {};
 }
 
-HistoryResult HistoryStore::Checkpoint()
+HistoryResult HistoryStore::Checkpoint(bool restart)
 {
     return Run(
         [&] {
-            Exec(db_, "PRAGMA wal_checkpoint(PASSIVE)");
+            // A reader still in the log makes either a partial copy, not an error.
+            Exec(db_,
+                 restart ? "PRAGMA wal_checkpoint(TRUNCATE)" : "PRAGMA wal_checkpoint(PASSIVE)");
             logPages_ = 0;
         },
         false);
 }
 
-template <class Work> HistoryResult HistoryStore::Run(Work work, bool write)
+template <class Work> HistoryResult HistoryStore::Run(Work work, bool write, bool synced)
 {
     if (!db_)
         return {QStringLiteral("the history is not open"), false};
@@ -368,6 +396,18 @@ template <class Work> HistoryResult HistoryStore::Run(Work work, bool write)
             work();
             return {};
         }
+        // FULL syncs the log at this commit, and with it every earlier one.
+        if (synced)
+            Exec(db_, "PRAGMA synchronous = FULL");
+        struct Normal {
+            sqlite3* db;
+            bool on;
+            ~Normal()
+            {
+                if (on)
+                    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+            }
+        } normal{db_, synced};
         Exec(db_, "BEGIN IMMEDIATE");
         try {
             platform::AtStep("begin");
@@ -439,9 +479,10 @@ HistoryResult HistoryStore::SetAlarm(qint64 id, bool alarmSet)
         true);
 }
 
-HistoryResult HistoryStore::AddSent(const SentMessage& sent)
+HistoryResult HistoryStore::AddSent(const SentMessage& sent) { return AddSent(QList{sent}); }
+
+HistoryResult HistoryStore::AddSent(const QList<SentMessage>& sends)
 {
-    const TakenWatch watch = History::WatchAfterSend(sent.to.writeCount, sent.to.readBefore);
     return Run(
         [&] {
             Statement s(db_,
@@ -450,14 +491,21 @@ HistoryResult HistoryStore::AddSent(const SentMessage& sent)
                         "write_count, read_before, state, reads_left, last_read) VALUES (1, ?2, "
                         "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, 1, ?17, "
                         "?18)");
-            s.bind(2, sent.sentAt);
-            BindFields(s, sent.record);
-            s.bind(12, qint64(sent.to.record)).bind(13, sent.to.name).bind(14, sent.to.messageFile);
-            s.bind(15, qint64(sent.to.writeCount)).bind(16, qint64(sent.to.readBefore));
-            s.bind(17, qint64(watch.readsLeft)).bind(18, qint64(watch.lastRead));
-            s.run();
+            for (const SentMessage& sent : sends) {
+                const TakenWatch watch =
+                    History::WatchAfterSend(sent.to.writeCount, sent.to.readBefore);
+                s.reset();
+                s.bind(2, sent.sentAt);
+                BindFields(s, sent.record);
+                s.bind(12, qint64(sent.to.record))
+                    .bind(13, sent.to.name)
+                    .bind(14, sent.to.messageFile);
+                s.bind(15, qint64(sent.to.writeCount)).bind(16, qint64(sent.to.readBefore));
+                s.bind(17, qint64(watch.readsLeft)).bind(18, qint64(watch.lastRead));
+                s.run();
+            }
         },
-        true);
+        true, true);
 }
 
 HistoryResult HistoryStore::Waiting(QList<WaitingSent>& out)
@@ -552,11 +600,22 @@ HistoryResult HistoryStore::Prune(qint64 now, int keepDays, int* dropped)
         *dropped = 0;
     if (keepDays <= 0)
         return {};
+    const qint64 before = now - qint64(keepDays) * 86400000;
     return Run(
         [&] {
+            // Entries are numbered as they are written, so the first one that may go is the
+            // oldest: while it stays, the delete (which reads every entry, some milliseconds
+            // at 100,000 of them, in every command line's run) is not made. One written while
+            // the clock was behind goes with the entries before it.
+            {
+                Statement first(db_, "SELECT at FROM entry WHERE NOT (outgoing = 0 AND closed_at "
+                                     "IS NULL) ORDER BY id LIMIT 1");
+                if (!first.step() || first.integer(0) >= before)
+                    return;
+            }
             Statement s(db_, "DELETE FROM entry WHERE at < ?1 AND NOT (outgoing = 0 AND "
                              "closed_at IS NULL)");
-            s.bind(1, now - qint64(keepDays) * 86400000).run();
+            s.bind(1, before).run();
             if (dropped)
                 *dropped = sqlite3_changes(db_);
         },

@@ -56,6 +56,8 @@ public:
     HistoryResult SetClosed(qint64 id, qint64 closedAt);
     HistoryResult SetAlarm(qint64 id, bool alarmSet);
 
+    // Sends, in one transaction synced at its commit: nothing else could enter them again.
+    HistoryResult AddSent(const QList<SentMessage>& sends);
     HistoryResult AddSent(const SentMessage& sent);
     HistoryResult Waiting(QList<WaitingSent>& out);
     // The state judged now; a waiting one keeps its moved watch.
@@ -71,14 +73,17 @@ public:
     // Every entry, but those of notes still open (their journal would bring them back).
     HistoryResult Clear();
 
-    // Copies the write-ahead log into the file, as far as no reader holds it back. Writes do
-    // not do it themselves: a caller runs it when it has time (after a fetch that took
-    // nothing), and a write does it once the log has grown very large.
-    HistoryResult Checkpoint();
+    // Copies the write-ahead log into the file, as far as no reader holds it back. Writes and
+    // the close do not do it themselves: a caller runs it when it has time (after a fetch that
+    // took nothing, after sends), and a write does it once the log has grown very large.
+    // `restart` also waits a little for readers and then empties the log: a process that
+    // opens the file while no other holds it rebuilds its index from the whole log, and would
+    // take a copied log that was not emptied for new.
+    HistoryResult Checkpoint(bool restart = false);
     int LogPages() const { return logPages_; }
 
 private:
-    template <class Work> HistoryResult Run(Work work, bool write);
+    template <class Work> HistoryResult Run(Work work, bool write, bool synced = false);
 
     sqlite3* db_ = nullptr;
     QString path_;

@@ -295,10 +295,12 @@ int main(int argc, char** argv)
 
     sqlite3_finalize(byKey);
     sqlite3_close(db);
-    History::Close();  // closed: the log checkpointed into the file
+    // The log as a client leaves it: copied into the file by the fetches that took nothing,
+    // cut back by the write after them.
+    History::Close();
     const QString path = HostPath(History::DatabaseDosPath(), false);
-    const double megabytes =
-        double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size()) / 1e6;
+    const double logMegabytes = double(QFileInfo(path + QStringLiteral("-wal")).size()) / 1e6;
+    const double megabytes = double(QFileInfo(path).size()) / 1e6 + logMegabytes;
 
     std::printf("\n%d presses, %d rows found in all\n", int(presses.size()), searchRows);
     std::printf("baseline (one row by key): median %.1f us\n", baseline.median * 1e6);
@@ -310,7 +312,8 @@ int main(int argc, char** argv)
                 received.median * 1e3, received.p99 * 1e3, received.worst * 1e3);
     std::printf("nothing new:      median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
                 nothingNew.median * 1e3, nothingNew.p99 * 1e3, nothingNew.worst * 1e3);
-    std::printf("database:         %.1f MB (goal: under 100 MB)\n", megabytes);
+    std::printf("database:         %.1f MB, of it the log %.1f MB (goal: under 100 MB)\n",
+                megabytes, logMegabytes);
     std::printf("History window opened: median %.2f ms, p99 %.2f ms (empty history: median %.2f "
                 "ms) (goal: within 200 ms)\n",
                 windowOpen.median * 1e3, windowOpen.p99 * 1e3, windowOpenEmpty.median * 1e3);

@@ -1,13 +1,14 @@
 // The history through the real client: a fetch enters the note it takes out, closing the note
 // gives its entry a closing time, a send from the window or from `kivora --send` is entered
 // and followed until its receiver's workstation has taken it; a history that cannot be
-// written costs no note.
+// written costs no note; a scripted send killed between its receivers leaves a sound history.
 #include "ClientOffice.h"
 #include "ControlByName.h"
 #include "RecordingViewers.h"
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
 
+#include "client/CommandLine.h"
 #include "client/HistoryFollow.h"
 #include "client/HistoryModel.h"
 #include "client/HistoryWindow.h"
@@ -23,6 +24,9 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTreeView>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -403,6 +407,59 @@ TEST_F(HistoryWindowOpen, ANoteClosedAndASendTakenChangeInPlace)
     EXPECT_TRUE(sent.isValid() && sent.row() == 0);
     EXPECT_EQ(list()->model()->rowCount(), 2);
     EXPECT_EQ(selected(), QStringList{QStringLiteral("Call the bank")});
+}
+
+// `kivora --send` to two receivers killed after the first one's "Message Sent", as the second
+// one's message is about to be synced. Each receiver's entry is committed after its "Message
+// Sent": the killed run leaves a file that opens with the first receiver's entry, nothing
+// half made, and the next run enters its own send once.
+TEST_F(ClientHistoryTest, AScriptedSendKilledBetweenItsReceiversLeavesASoundHistory)
+{
+    ClientOffice office;
+    const auto send = [&office](const QStringList& args) {
+        ClientCall call;
+        if (ReadClientCommandLine(args, call))
+            return -1;
+        return RunClientAction(office.state, call);
+    };
+    ASSERT_EQ(send({QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("smith"),
+                    QStringLiteral("Earlier")}),
+              0);
+    History::Close();  // the run's end
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int syncs = 0;
+        platform::SeamChange kill(&platform::Seams::beforeSync, [&syncs](const QString&) {
+            if (++syncs == 3)  // Smith's message and count synced, Jones's message next
+                ::_exit(9);
+            return 0;
+        });
+        send({QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("smith"),
+              QStringLiteral("--to"), QStringLiteral("jones"), QStringLiteral("Back at 3")});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "not killed at its point";
+    ASSERT_EQ(office.record(2).writeCount, 2) << "Smith's message is in the store";
+    ASSERT_EQ(office.record(3).writeCount, 0);
+    HistoryStore check;
+    EXPECT_TRUE(check.Open(HostPath(History::DatabaseDosPath(), false)).ok());
+    check.Close();
+    QList<HistoryEntry> entries = HistoryEntries();
+    ASSERT_EQ(entries.size(), 2) << "the killed run entered what it stored";
+    EXPECT_EQ(entries[0].fields.to, QStringLiteral("Smith"));
+    EXPECT_EQ(entries[0].fields.text, QStringLiteral("Back at 3"));
+    EXPECT_EQ(entries[1].fields.text, QStringLiteral("Earlier"));
+
+    ASSERT_EQ(send({QStringLiteral("--send"), QStringLiteral("--to"), QStringLiteral("jones"),
+                    QStringLiteral("Back at 4")}),
+              0);
+    entries = HistoryEntries();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].fields.to, QStringLiteral("Jones"));
+    EXPECT_EQ(entries[0].fields.text, QStringLiteral("Back at 4"));
 }
 
 }  // namespace

@@ -325,6 +325,25 @@ TEST(HistoryDamage, ALockedHistoryStopsNothingAndCatchesUpLater)
     EXPECT_TRUE(History::TakeDamageNotice().isEmpty()) << "a lock is no damage";
 }
 
+// A workstation that only sends from the command line: each run a new process, the file open
+// in no other one. The log is copied into the file as it grows, so that no run has to read
+// a long log again, and every entry is there.
+TEST(HistoryFile, RunsThatOnlySendKeepTheLogShort)
+{
+    HistoryEnv h;
+    constexpr int Runs = 150;
+    for (int k = 1; k <= Runs; ++k) {
+        History::RecordSent(h.settings,
+                            Record("Brown", QStringLiteral("message %1 ").arg(k).repeated(5)),
+                            {2, "SMITH", "SMIT0002.LMI", int16_t(k % 1000), 0});
+        History::Close();  // the run's end
+    }
+    const qint64 frame = 4096 + 24;
+    const qint64 log = QFileInfo(h.databaseHost() + QStringLiteral("-wal")).size();
+    EXPECT_LT(log, 200 * frame) << log / frame << " pages in the log after " << Runs << " runs";
+    EXPECT_EQ(h.entries().size(), Runs);
+}
+
 // The client killed at each step of each kind of write: the file opens, and after the next
 // start every entry is there once.
 TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
@@ -358,7 +377,9 @@ TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
                         ::_exit(9);
                 });
                 if (QLatin1String(write) == QLatin1String("sent"))
-                    History::RecordSent(h.settings, Lunch(), {2, "SMITH", "SMIT0002.LMI", 1, 0});
+                    History::RecordSent(h.settings,
+                                        {{Lunch(), {2, "SMITH", "SMIT0002.LMI", 1, 0}},
+                                         {Lunch(), {3, "JONES", "JONE0003.LMI", 1, 0}}});
                 else
                     History::FollowJournal(h.settings);
                 ::_exit(0);
@@ -385,7 +406,9 @@ TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
                 EXPECT_TRUE(all.value(0).alarmSet) << where;
             }
             if (QLatin1String(write) == QLatin1String("sent")) {
-                EXPECT_LE(all.size() - received, 1) << where << ": a send at most once";
+                const auto sent = all.size() - received;
+                EXPECT_TRUE(sent == 0 || sent == 2)
+                    << where << ": " << sent << " entries; a send's receivers all or none, once";
             }
         }
     }
