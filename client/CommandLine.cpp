@@ -303,18 +303,20 @@ int PrintHistory(const HistoryOptions& o)
     // No history yet (none kept on this workstation so far): nothing to list.
     if (!PathExists(History::DatabaseDosPath()))
         return Done;
+    const auto refuse = [](const HistoryFailure& why) {
+        return Refuse(QStringLiteral("the history cannot be read: ") + why.failure.text
+                      + (why.damaged ? QStringLiteral(" (the client puts a damaged history aside "
+                                                      "and starts a new one)")
+                                     : QString()));
+    };
     HistoryStore store;
-    HistoryResult r = History::OpenForReading(store);
-    QList<HistoryEntry> entries;
-    if (r)
-        r = store.List(o.filter, entries);
-    if (!r)
-        return Refuse(QStringLiteral("the history cannot be read: ") + r.error
-                      + (r.damaged ? QStringLiteral(" (the client puts a damaged history aside "
-                                                    "and starts a new one)")
-                                   : QString()));
+    if (const Result<void, HistoryFailure> opened = History::OpenForReading(store); !opened.ok())
+        return refuse(opened.error());
+    const Result<QList<HistoryEntry>, HistoryFailure> entries = store.List(o.filter);
+    if (!entries.ok())
+        return refuse(entries.error());
     // Each line is printable as it is made, its tabs separating its columns.
-    for (const HistoryEntry& e : std::as_const(entries))
+    for (const HistoryEntry& e : entries.value())
         std::fprintf(stdout, "%s\n", History::ListingLine(e, o.format).toLocal8Bit().constData());
     std::fflush(stdout);
     return Done;

@@ -24,40 +24,40 @@ QString HistoryCellText(const HistoryEntry& e, int column)
     }
 }
 
-HistoryResult HistoryModel::ReadPage(QList<HistoryEntry>& page) const
+Result<QList<HistoryEntry>, HistoryFailure> HistoryModel::ReadPage() const
 {
     HistoryFilter f = filter_;
     f.limit = PageSize;
     f.offset = 0;
     f.beforeId = entries_.isEmpty() ? 0 : entries_.last().id;
-    return store_.List(f, page);
+    return store_.List(f);
 }
 
-HistoryResult HistoryModel::SetFilter(const HistoryFilter& filter)
+Result<void, HistoryFailure> HistoryModel::SetFilter(const HistoryFilter& filter)
 {
     beginResetModel();
     filter_ = filter;
     entries_.clear();
-    QList<HistoryEntry> page;
-    const HistoryResult r = ReadPage(page);
-    if (r)
-        entries_ = std::move(page);
-    more_ = r && entries_.size() == PageSize;
+    Result<QList<HistoryEntry>, HistoryFailure> page = ReadPage();
+    if (page.ok())
+        entries_ = std::move(page).value();
+    more_ = page.ok() && entries_.size() == PageSize;
     endResetModel();
-    return r;
+    if (!page.ok())
+        return page.error();
+    return {};
 }
 
-HistoryResult HistoryModel::TakeWritten()
+Result<void, HistoryFailure> HistoryModel::TakeWritten()
 {
     if (entries_.isEmpty()) {
         // Nothing listed to keep a place in: the first page, as a new list has it.
-        QList<HistoryEntry> page;
-        const HistoryResult r = ReadPage(page);
-        if (!r)
-            return r;
-        more_ = page.size() == PageSize;
-        Merge(page);
-        return r;
+        const Result<QList<HistoryEntry>, HistoryFailure> page = ReadPage();
+        if (!page.ok())
+            return page.error();
+        more_ = page.value().size() == PageSize;
+        Merge(page.value());
+        return {};
     }
     const qint64 lastListed = entries_.last().id;
     HistoryFilter f = filter_;
@@ -66,11 +66,12 @@ HistoryResult HistoryModel::TakeWritten()
     f.beforeId = 0;
     QList<HistoryEntry> fresh;
     for (bool done = false; !done;) {
-        QList<HistoryEntry> page;
-        if (const HistoryResult r = store_.List(f, page); !r)
-            return r;
+        const Result<QList<HistoryEntry>, HistoryFailure> read = store_.List(f);
+        if (!read.ok())
+            return read.error();
+        const QList<HistoryEntry>& page = read.value();
         done = page.size() < PageSize;
-        for (const HistoryEntry& e : std::as_const(page)) {
+        for (const HistoryEntry& e : page) {
             if (e.id < lastListed) {
                 done = true;
                 break;
@@ -123,29 +124,30 @@ void HistoryModel::Merge(const QList<HistoryEntry>& fresh)
     }
 }
 
-HistoryResult
+Result<void, HistoryFailure>
 HistoryModel::ForEachListed(const std::function<void(const QList<HistoryEntry>&)>& take) const
 {
     HistoryFilter f = filter_;
     f.limit = 1000;
     f.offset = 0;
     f.beforeId = 0;
-    QList<HistoryEntry> part;
-    do {
-        if (const HistoryResult r = store_.List(f, part); !r)
-            return r;
+    for (;;) {
+        const Result<QList<HistoryEntry>, HistoryFailure> read = store_.List(f);
+        if (!read.ok())
+            return read.error();
+        const QList<HistoryEntry>& part = read.value();
         if (!part.isEmpty()) {
             take(part);
             f.beforeId = part.last().id;
         }
-    } while (part.size() == f.limit);
-    return {};
+        if (part.size() != f.limit)
+            return {};
+    }
 }
 
-HistoryResult HistoryModel::Remove(QList<int> rows, int* kept)
+Result<int, HistoryFailure> HistoryModel::Remove(QList<int> rows)
 {
-    if (kept)
-        *kept = 0;
+    int kept = 0;
     // From the bottom up, so that the rows still to go keep their numbers.
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -154,18 +156,16 @@ HistoryResult HistoryModel::Remove(QList<int> rows, int* kept)
             continue;
         const HistoryEntry& e = entries_.at(row);
         if (!e.outgoing && e.closedAt == 0) {
-            if (kept)
-                ++*kept;
+            ++kept;
             continue;
         }
-        const HistoryResult r = store_.Remove(e.id);
-        if (!r)
-            return r;
+        if (const Result<void, HistoryFailure> removed = store_.Remove(e.id); !removed.ok())
+            return removed.error();
         beginRemoveRows({}, row, row);
         entries_.removeAt(row);
         endRemoveRows();
     }
-    return {};
+    return kept;
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const
@@ -212,13 +212,13 @@ void HistoryModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || !more_)
         return;
-    QList<HistoryEntry> page;
-    const HistoryResult r = ReadPage(page);
-    if (!r) {
+    const Result<QList<HistoryEntry>, HistoryFailure> read = ReadPage();
+    if (!read.ok()) {
         more_ = false;  // not asked again at every scroll; a new filter tries again
-        emit readFailed(r);
+        emit readFailed(read.error());
         return;
     }
+    const QList<HistoryEntry>& page = read.value();
     more_ = page.size() == PageSize;
     if (page.isEmpty())
         return;

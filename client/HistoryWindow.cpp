@@ -127,8 +127,8 @@ HistoryWindow::HistoryWindow(ClientState& state, HistoryStore& store, QWidget* o
             },
             Qt::QueuedConnection);
     });
-    connect(model_, &HistoryModel::readFailed, this, [this](const HistoryResult& r) {
-        Report(QStringLiteral("The history cannot be read"), r);
+    connect(model_, &HistoryModel::readFailed, this, [this](const HistoryFailure& why) {
+        Report(QStringLiteral("The history cannot be read"), why);
     });
     for (QWidget* keys :
          {static_cast<QWidget*>(ui->SearchField), static_cast<QWidget*>(list),
@@ -147,10 +147,10 @@ void HistoryWindow::ApplyFilter()
     filter.search = ui->SearchField->text();
     filter.direction = HistoryFilter::Direction(ui->InOutCombo->currentData().toInt());
     filter.typeCode = ui->TypeCombo->currentData().toString();
-    const HistoryResult r = model_->SetFilter(filter);
+    const Result<void, HistoryFailure> r = model_->SetFilter(filter);
     ShowListState();
-    if (!r)
-        Report(QStringLiteral("The history cannot be read"), r);
+    if (!r.ok())
+        Report(QStringLiteral("The history cannot be read"), r.error());
 }
 
 void HistoryWindow::TakeWritten()
@@ -161,7 +161,7 @@ void HistoryWindow::TakeWritten()
     // The entry at the top of the view, and where it is, to keep it there.
     const QPersistentModelIndex top = list->indexAt(QPoint(0, 0));
     const int topY = top.isValid() ? list->visualRect(top).top() : 0;
-    const HistoryResult r = model_->TakeWritten();
+    const Result<void, HistoryFailure> r = model_->TakeWritten();
     if (!atTop && top.isValid()) {
         if (list->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
             list->scrollTo(top, QAbstractItemView::PositionAtTop);
@@ -169,11 +169,11 @@ void HistoryWindow::TakeWritten()
             bar->setValue(bar->value() + list->visualRect(top).top() - topY);
     }
     ShowListState();
-    if (r) {
+    if (r.ok()) {
         takeFailed_ = false;
     } else if (!std::exchange(takeFailed_, true)) {
         // Said once: the writes go on, and a box at each would be a round of them.
-        Report(QStringLiteral("The history cannot be read"), r);
+        Report(QStringLiteral("The history cannot be read"), r.error());
     }
 }
 
@@ -206,21 +206,22 @@ QList<int> HistoryWindow::SelectedRows() const
     return rows;
 }
 
-void HistoryWindow::Report(const QString& what, const HistoryResult& r)
+void HistoryWindow::Report(const QString& what, const HistoryFailure& why)
 {
-    History::Checked(r);
+    History::TakeFailure(why);
     const QString notice = History::TakeDamageNotice();
-    ShowErrorBox(
-        {notice.isEmpty() ? what + QStringLiteral(" (") + r.error + QStringLiteral(").") : notice});
+    ShowErrorBox({notice.isEmpty()
+                      ? what + QStringLiteral(" (") + why.failure.text + QStringLiteral(").")
+                      : notice});
     // A damaged history was put aside for a new one: the list shows the new one, read once
     // the call that failed (a page read as the list scrolled) is over.
     if (!notice.isEmpty())
         QTimer::singleShot(0, this, [this] {
-            const HistoryResult again = model_->Reload();
+            const Result<void, HistoryFailure> again = model_->Reload();
             ShowListState();
-            if (!again)  // said, but not put aside again: no round of boxes
-                ShowErrorBox({QStringLiteral("The history cannot be read (") + again.error
-                              + QStringLiteral(").")});
+            if (!again.ok())  // said, but not put aside again: no round of boxes
+                ShowErrorBox({QStringLiteral("The history cannot be read (")
+                              + again.error().failure.text + QStringLiteral(").")});
         });
 }
 
@@ -276,13 +277,14 @@ void HistoryWindow::DeleteSelected()
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty())
         return;
-    int kept = 0;
-    const HistoryResult r = model_->Remove(rows, &kept);
+    const Result<int, HistoryFailure> removed = model_->Remove(rows);
     ShowListState();
-    if (!r) {
-        Report(QStringLiteral("The entries could not be deleted from the history"), r);
+    if (!removed.ok()) {
+        Report(QStringLiteral("The entries could not be deleted from the history"),
+               removed.error());
         return;
     }
+    const int kept = removed.value();
     if (kept > 0)
         MsgBox((kept == 1 ? QStringLiteral("The entry of a note still open stays")
                           : QStringLiteral("The entries of %1 notes still open stay").arg(kept))
@@ -299,11 +301,11 @@ void HistoryWindow::ExportListed()
         return;
     QByteArray csv = History::CsvHeader();
     setCursor(Qt::WaitCursor);
-    const HistoryResult r = model_->ForEachListed(
+    const Result<void, HistoryFailure> r = model_->ForEachListed(
         [&](const QList<HistoryEntry>& part) { csv += History::CsvLines(part); });
     unsetCursor();
-    if (!r) {
-        Report(QStringLiteral("The history cannot be read"), r);
+    if (!r.ok()) {
+        Report(QStringLiteral("The history cannot be read"), r.error());
         return;
     }
     try {
@@ -370,9 +372,8 @@ void HistoryWindow::keyPressEvent(QKeyEvent* e)
 
 HistoryWindow* OpenHistoryWindow(ClientState& state, QWidget* owner)
 {
-    QString why;
-    HistoryStore* store = History::LocalStore(state.Settings, &why);
-    if (!store && why.isEmpty()) {
+    const Result<HistoryStore*> store = History::LocalStore(state.Settings);
+    if (store.ok() && !store.value()) {
         MsgBox(QStringLiteral("The history is turned off on this workstation (Enabled=0 in the "
                               "[History] section of ")
                    + state.Settings.ProgramDir + QLatin1String(WorkstationConfigFile)
@@ -385,12 +386,12 @@ HistoryWindow* OpenHistoryWindow(ClientState& state, QWidget* owner)
     const QString notice = History::TakeDamageNotice();
     if (!notice.isEmpty())
         MsgBox(notice, MB::OK | MB::IconExclamation, HistoryTitle);
-    if (!store) {
-        ShowErrorBox(
-            {QStringLiteral("The history cannot be opened (") + why + QStringLiteral(").")});
+    if (!store.ok()) {
+        ShowErrorBox({QStringLiteral("The history cannot be opened (") + store.error().text
+                      + QStringLiteral(").")});
         return nullptr;
     }
-    auto* window = new HistoryWindow(state, *store, owner);
+    auto* window = new HistoryWindow(state, *store.value(), owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
         CentreOver(owner, window);

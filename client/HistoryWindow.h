@@ -13,7 +13,7 @@ class HistoryWindow;
 class HistoryModel;
 class HistoryStore;
 struct ClientState;
-struct HistoryResult;
+struct HistoryFailure;
 
 class HistoryWindow : public QWidget {
     Q_OBJECT
@@ -49,7 +49,7 @@ private:
     void OfferPrintAsPdf();
     void ShowListState();
     // A failure of the history: its box (a damaged file put aside says so instead).
-    void Report(const QString& what, const HistoryResult& r);
+    void Report(const QString& what, const HistoryFailure& why);
 
     ClientState& state_;
     HistoryModel* model_;

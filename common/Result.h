@@ -44,7 +44,7 @@ struct Failure {
 using FailureReport = std::function<void(const Failure&)>;
 
 // A routine whose failure says more than one message gives its own error type `E` (the send's
-// SendFailure); every other routine's is Failure.
+// SendFailure, the history's HistoryFailure); every other routine's is Failure.
 template <class T, class E = Failure> class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}

@@ -93,19 +93,19 @@ QString MoveAside()
 }
 
 // After a call that found the file damaged: moved aside, a new one opened.
-bool StartAgain(const HistoryResult& why)
+bool StartAgain(const HistoryFailure& why)
 {
     Local& l = Here();
     l.store.Close();
     try {
         const QString aside = MoveAside();
-        l.damageNotice = QStringLiteral("The history was damaged (") + why.error
+        l.damageNotice = QStringLiteral("The history was damaged (") + why.failure.text
                          + QStringLiteral("). It is kept as ") + aside
                          + QStringLiteral(" and a new history was started.");
         qCWarning(LogHistory).noquote() << l.damageNotice;
-        const HistoryResult again = l.store.Open(HostPath(DatabaseDosPath(), false));
-        if (!again) {
-            LogFailure(again.error);
+        const Result<void, HistoryFailure> again = l.store.Open(HostPath(DatabaseDosPath(), false));
+        if (!again.ok()) {
+            LogFailure(again.error().failure.text);
             return false;
         }
         return true;
@@ -117,15 +117,12 @@ bool StartAgain(const HistoryResult& why)
 
 }  // namespace
 
-bool Checked(const HistoryResult& r)
+void TakeFailure(const HistoryFailure& why)
 {
-    if (r)
-        return true;
-    if (r.damaged)
-        StartAgain(r);
+    if (why.damaged)
+        StartAgain(why);
     else
-        LogFailure(r.error);
-    return false;
+        LogFailure(why.failure.text);
 }
 
 namespace {
@@ -179,11 +176,9 @@ HistorySettings ReadHistorySettings(const ClientSettings& settings)
     return h;
 }
 
-HistoryStore* LocalStore(const ClientSettings& settings, QString* why)
+Result<HistoryStore*> LocalStore(const ClientSettings& settings)
 {
     Local& l = Here();
-    if (why)
-        why->clear();
     if (!l.settingsRead) {
         l.settings = ReadHistorySettings(settings);
         l.settingsRead = true;
@@ -193,32 +188,34 @@ HistoryStore* LocalStore(const ClientSettings& settings, QString* why)
     if (!l.store.IsOpen()) {
         try {
             MkDirs(HistoryDir);
-            const HistoryResult r = l.store.Open(HostPath(DatabaseDosPath(), false));
-            if (!r && (!r.damaged || !StartAgain(r))) {
-                if (!r.damaged)
-                    LogFailure(r.error);
-                if (why)
-                    *why = l.lastFailure;
-                return nullptr;
+            const Result<void, HistoryFailure> r = l.store.Open(HostPath(DatabaseDosPath(), false));
+            if (!r.ok() && (!r.error().damaged || !StartAgain(r.error()))) {
+                if (!r.error().damaged)
+                    LogFailure(r.error().failure.text);
+                return Failure{l.lastFailure};
             }
         } catch (const RunError& e) {
             LogFailure(HistoryDir + QStringLiteral(": ") + e.text());
-            if (why)
-                *why = l.lastFailure;
-            return nullptr;
+            return Failure{l.lastFailure};
         }
     }
     PruneDaily();
-    if (!l.store.IsOpen() && why)
-        *why = l.lastFailure;
-    return l.store.IsOpen() ? &l.store : nullptr;
+    if (!l.store.IsOpen())
+        return Failure{l.lastFailure};
+    return &l.store;
 }
 
 namespace {
+// LocalStore's database for a routine that goes on without it (its failure is logged).
+HistoryStore* StoreOrNone(const ClientSettings& settings)
+{
+    return LocalStore(settings).value_or(nullptr);
+}
+
 // Follows the journal; true when it wrote something.
 bool Follow(const ClientSettings& settings)
 {
-    HistoryStore* store = LocalStore(settings);
+    HistoryStore* store = StoreOrNone(settings);
     if (!store) {
         if (!Here().settings.enabled)  // no history takes the closed entries in
             for (const QString& name : Journal::ClosedNames())
@@ -236,9 +233,10 @@ bool Follow(const ClientSettings& settings)
         LogFailure(Journal::Dir() + QStringLiteral(": ") + e.text());
         return false;  // a journal not read closes no note
     }
-    QList<OpenReceived> open;
-    if (!Checked(store->OpenEntries(open)))
+    const Result<QList<OpenReceived>, HistoryFailure> entries = store->OpenEntries();
+    if (!Checked(entries))
         return false;
+    const QList<OpenReceived>& open = entries.value();
     QHash<QString, OpenReceived> openByName;
     for (const OpenReceived& o : open)
         openByName.insert(o.journalName, o);
@@ -262,7 +260,7 @@ bool Follow(const ClientSettings& settings)
             wrote = true;
         }
     }
-    for (const OpenReceived& o : std::as_const(open)) {
+    for (const OpenReceived& o : open) {
         const auto there = present.constFind(o.journalName);
         const bool gone = there == present.cend() || (*there && !SameMessage(**there, o.source));
         if (!gone)
@@ -304,7 +302,7 @@ namespace {
 bool JudgeSent(const ClientSettings& settings, RandomFile& userList, bool followWrote)
 {
     bool wrote = followWrote;
-    HistoryStore* store = LocalStore(settings);
+    HistoryStore* store = StoreOrNone(settings);
     if (!store)
         return wrote;
     // A fetch that took nothing new has the time to copy the log into the file.
@@ -312,9 +310,10 @@ bool JudgeSent(const ClientSettings& settings, RandomFile& userList, bool follow
         Checked(store->Checkpoint());
     if (const bool had = !Here().unsent.isEmpty(); WriteUnsent(*store) && had)
         wrote = true;
-    QList<WaitingSent> waiting;
-    if (!Checked(store->Waiting(waiting)) || waiting.isEmpty())
+    Result<QList<WaitingSent>, HistoryFailure> listed = store->Waiting();
+    if (!Checked(listed) || listed.value().isEmpty())
         return wrote;
+    QList<WaitingSent>& waiting = listed.value();
     QHash<int, std::optional<UserRecord>> records;  // each receiver's record read once
     const qint64 now = NowMs();
     for (WaitingSent& w : waiting) {
@@ -360,7 +359,7 @@ void RecordSent(const ClientSettings& settings, const QString& record, const Del
 void RecordSent(const ClientSettings& settings, const QList<std::pair<QString, DeliveredTo>>& sends)
 {
     Local& l = Here();
-    HistoryStore* store = LocalStore(settings);
+    HistoryStore* store = StoreOrNone(settings);
     if (!l.settings.enabled || sends.isEmpty())
         return;
     const qint64 now = NowMs();
@@ -375,21 +374,21 @@ void RecordSent(const ClientSettings& settings, const QList<std::pair<QString, D
 
 Result<void> ClearHistory(const ClientSettings& settings)
 {
-    HistoryStore* store = LocalStore(settings);
+    HistoryStore* store = StoreOrNone(settings);
     if (!store)
         return Failure{QStringLiteral("the history cannot be opened")};
-    const HistoryResult r = store->Clear();
+    const Result<void, HistoryFailure> r = store->Clear();
     if (!Checked(r))
-        return Failure{r.error};
+        return r.error().failure;
     return {};
 }
 
-HistoryResult OpenForReading(HistoryStore& store)
+Result<void, HistoryFailure> OpenForReading(HistoryStore& store)
 {
     try {
         return store.Open(HostPath(DatabaseDosPath(), false), HistoryStore::Mode::Read);
     } catch (const RunError& e) {
-        return {HistoryDir + QStringLiteral(": ") + e.text(), false};
+        return HistoryFailure{{HistoryDir + QStringLiteral(": ") + e.text()}};
     }
 }
 

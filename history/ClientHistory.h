@@ -43,18 +43,26 @@ void RecordSent(const ClientSettings& settings,
 Result<void> ClearHistory(const ClientSettings& settings);
 
 // The database for reading, as the command line lists it beside a running client.
-HistoryResult OpenForReading(HistoryStore& store);
+Result<void, HistoryFailure> OpenForReading(HistoryStore& store);
 
 // The last damaged database moved aside, with its path, once; "" otherwise.
 QString TakeDamageNotice();
 
-// The process's own database, open for writing (nullptr while the history is off or cannot
-// be opened; `why` then says what failed, empty when it is off).
-HistoryStore* LocalStore(const ClientSettings& settings, QString* why = nullptr);
-// A result of a call on LocalStore's database made elsewhere (the History window): true when
-// it succeeded; a damaged file is moved aside and a new one started (TakeDamageNotice then
-// says so), any other failure logged once.
-bool Checked(const HistoryResult& r);
+// The process's own database, open for writing; nullptr (not a failure) while the history is
+// turned off. Fails with what failed when it cannot be opened.
+Result<HistoryStore*> LocalStore(const ClientSettings& settings);
+// A failure of a call on LocalStore's database made elsewhere (the History window): a damaged
+// file is moved aside and a new one started (TakeDamageNotice then says so), any other failure
+// logged once.
+void TakeFailure(const HistoryFailure& why);
+// A result of such a call: true when it succeeded, else its failure taken as TakeFailure does.
+template <class T> bool Checked(const Result<T, HistoryFailure>& r)
+{
+    if (r.ok())
+        return true;
+    TakeFailure(r.error());
+    return false;
+}
 // Closes the process's database and forgets the settings read, what was logged and the entries
 // kept for the next call, as a client's end does: the next call starts as a new client would.
 void Close();

@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -49,12 +51,6 @@ constexpr int LargeLogPages = 20000;
 const char* const IndexTables[] = {"entry_text_data", "entry_text_idx", "entry_text_docsize",
                                    "entry_text_config"};
 
-// A failed SQLite call inside this file; the public calls turn it into their result.
-struct Failure {
-    QString text;
-    bool damaged = false;
-};
-
 // Whether a failure lies in the file's bytes rather than around it. This program's statements
 // on its own schema (checked at the open) fail for nothing else than what the file holds,
 // unless the failure is one of the system's: a lock, the disk, memory, access.
@@ -88,11 +84,16 @@ bool ReadOnlyByItsBytes(sqlite3* db, int code)
     return file && *file && ::access(file, W_OK) == 0;
 }
 
-[[noreturn]] void Fail(sqlite3* db, int code)
+// A failed SQLite call inside this file is thrown as the failure; the public calls return it.
+// `text` is the connection's own message unless given.
+HistoryFailure FailureOf(sqlite3* db, int code, const char* text = nullptr)
 {
-    throw Failure{QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)),
-                  IsDamage(code) || ReadOnlyByItsBytes(db, code)};
+    if (!text)
+        text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    return {{QString::fromUtf8(text)}, IsDamage(code) || ReadOnlyByItsBytes(db, code)};
 }
+
+[[noreturn]] void Fail(sqlite3* db, int code) { throw FailureOf(db, code); }
 
 class Statement {
 public:
@@ -166,8 +167,7 @@ void Exec(sqlite3* db, const char* sql)
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        Failure f{QString::fromUtf8(message ? message : sqlite3_errstr(rc)),
-                  IsDamage(rc) || ReadOnlyByItsBytes(db, rc)};
+        HistoryFailure f = FailureOf(db, rc, message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
         throw f;
     }
@@ -230,7 +230,8 @@ void CheckSchema(sqlite3* db, bool mayCreate)
         }
         return;
     }
-    const Failure notOurs{QStringLiteral("the file is not a history of this program"), true};
+    const HistoryFailure notOurs{{QStringLiteral("the file is not a history of this program")},
+                                 true};
     if (found.size() != int(std::size(SchemaObjects) + std::size(IndexTables)))
         throw notOurs;
     for (const auto& object : SchemaObjects) {
@@ -300,7 +301,7 @@ void HistoryStore::Close()
     db_ = nullptr;
 }
 
-HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
+Result<void, HistoryFailure> HistoryStore::Open(const QString& hostPath, Mode mode)
 {
     Close();
     path_ = hostPath;
@@ -312,22 +313,20 @@ HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                        QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             && !QFile::exists(hostPath))
-            return {QStringLiteral("cannot create ") + hostPath + QStringLiteral(": ")
-                        + file.errorString(),
-                    false};
+            return HistoryFailure{{QStringLiteral("cannot create ") + hostPath
+                                   + QStringLiteral(": ") + file.errorString()}};
     }
     if (!write && !QFile::exists(hostPath))
-        return {QStringLiteral("there is no history at ") + hostPath, false};
+        return HistoryFailure{{QStringLiteral("there is no history at ") + hostPath}};
     const QByteArray path = hostPath.toUtf8();
     // A reader opens for writing too, since a WAL file needs its shared memory; it writes
     // nothing (query_only).
     const int rc = sqlite3_open_v2(path.constData(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        HistoryResult r{QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)),
-                        IsDamage(rc) || ReadOnlyByItsBytes(db_, rc)};
+        HistoryFailure f = FailureOf(db_, rc);
         Close();
-        return r;
+        return f;
     }
     try {
         // Another process that holds the file is waited for a little, never for long.
@@ -368,14 +367,14 @@ HistoryResult HistoryStore::Open(const QString& hostPath, Mode mode)
         sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
         if (!write)
             Exec(db_, "PRAGMA query_only = ON");
-    } catch (const Failure& f) {
+    } catch (const HistoryFailure& f) {
         Close();
-        return {f.text, f.damaged};
+        return f;
     }
     return {};
 }
 
-HistoryResult HistoryStore::Checkpoint(bool restart)
+Result<void, HistoryFailure> HistoryStore::Checkpoint(bool restart)
 {
     return Run(
         [&] {
@@ -387,46 +386,67 @@ HistoryResult HistoryStore::Checkpoint(bool restart)
         false);
 }
 
-template <class Work> HistoryResult HistoryStore::Run(Work work, bool write, bool synced)
+namespace {
+
+// `work` in one write transaction; a failure rolls it back and is thrown on.
+void InTransaction(sqlite3* db, const std::function<void()>& work, bool synced)
 {
-    if (!db_)
-        return {QStringLiteral("the history is not open"), false};
+    // FULL syncs the log at this commit, and with it every earlier one.
+    if (synced)
+        Exec(db, "PRAGMA synchronous = FULL");
+    struct Normal {
+        sqlite3* db;
+        bool on;
+        ~Normal()
+        {
+            if (on)
+                sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+        }
+    } normal{db, synced};
+    Exec(db, "BEGIN IMMEDIATE");
     try {
-        if (!write) {
-            work();
-            return {};
-        }
-        // FULL syncs the log at this commit, and with it every earlier one.
-        if (synced)
-            Exec(db_, "PRAGMA synchronous = FULL");
-        struct Normal {
-            sqlite3* db;
-            bool on;
-            ~Normal()
-            {
-                if (on)
-                    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-            }
-        } normal{db_, synced};
-        Exec(db_, "BEGIN IMMEDIATE");
-        try {
-            platform::AtStep("begin");
-            work();
-            platform::AtStep("written");
-            platform::AtStep("commit-before");
-            Exec(db_, "COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-        platform::AtStep("commit-after");
-    } catch (const Failure& f) {
-        return {f.text, f.damaged};
+        platform::AtStep("begin");
+        work();
+        platform::AtStep("written");
+        platform::AtStep("commit-before");
+        Exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
-    return {};
+    platform::AtStep("commit-after");
 }
 
-HistoryResult HistoryStore::AddReceived(const ReceivedNote& note, bool* added)
+}  // namespace
+
+template <class Work>
+auto HistoryStore::Run(Work work, bool write, bool synced)
+    -> Result<std::invoke_result_t<Work&>, HistoryFailure>
+{
+    using T = std::invoke_result_t<Work&>;
+    if (!db_)
+        return HistoryFailure{{QStringLiteral("the history is not open")}};
+    try {
+        if constexpr (std::is_void_v<T>) {
+            if (write)
+                InTransaction(db_, work, synced);
+            else
+                work();
+            return {};
+        } else {
+            if (!write)
+                return work();
+            std::optional<T> value;
+            InTransaction(
+                db_, [&] { value = work(); }, synced);
+            return std::move(*value);
+        }
+    } catch (const HistoryFailure& f) {
+        return f;
+    }
+}
+
+Result<bool, HistoryFailure> HistoryStore::AddReceived(const ReceivedNote& note)
 {
     return Run(
         [&] {
@@ -440,26 +460,26 @@ HistoryResult HistoryStore::AddReceived(const ReceivedNote& note, bool* added)
             s.bind(12, note.journalName).bind(13, SourceKey(note.source));
             s.bind(14, qint64(note.alarmSet));
             s.run();
-            if (added)
-                *added = sqlite3_changes(db_) == 1;
+            return sqlite3_changes(db_) == 1;
         },
         true);
 }
 
-HistoryResult HistoryStore::OpenEntries(QList<OpenReceived>& out)
+Result<QList<OpenReceived>, HistoryFailure> HistoryStore::OpenEntries()
 {
-    out.clear();
     return Run(
         [&] {
+            QList<OpenReceived> out;
             Statement s(db_, "SELECT id, journal, source, alarm FROM entry "
                              "WHERE outgoing = 0 AND closed_at IS NULL");
             while (s.step())
                 out.append({s.integer(0), s.text(1), SourceOf(s.text(2)), s.integer(3) != 0});
+            return out;
         },
         false);
 }
 
-HistoryResult HistoryStore::SetClosed(qint64 id, qint64 closedAt)
+Result<void, HistoryFailure> HistoryStore::SetClosed(qint64 id, qint64 closedAt)
 {
     return Run(
         [&] {
@@ -469,7 +489,7 @@ HistoryResult HistoryStore::SetClosed(qint64 id, qint64 closedAt)
         true);
 }
 
-HistoryResult HistoryStore::SetAlarm(qint64 id, bool alarmSet)
+Result<void, HistoryFailure> HistoryStore::SetAlarm(qint64 id, bool alarmSet)
 {
     return Run(
         [&] {
@@ -479,9 +499,12 @@ HistoryResult HistoryStore::SetAlarm(qint64 id, bool alarmSet)
         true);
 }
 
-HistoryResult HistoryStore::AddSent(const SentMessage& sent) { return AddSent(QList{sent}); }
+Result<void, HistoryFailure> HistoryStore::AddSent(const SentMessage& sent)
+{
+    return AddSent(QList{sent});
+}
 
-HistoryResult HistoryStore::AddSent(const QList<SentMessage>& sends)
+Result<void, HistoryFailure> HistoryStore::AddSent(const QList<SentMessage>& sends)
 {
     return Run(
         [&] {
@@ -508,11 +531,11 @@ HistoryResult HistoryStore::AddSent(const QList<SentMessage>& sends)
         true, true);
 }
 
-HistoryResult HistoryStore::Waiting(QList<WaitingSent>& out)
+Result<QList<WaitingSent>, HistoryFailure> HistoryStore::Waiting()
 {
-    out.clear();
     return Run(
         [&] {
+            QList<WaitingSent> out;
             Statement s(db_, "SELECT id, to_record, to_name, to_file, write_count, read_before, "
                              "reads_left, last_read FROM entry WHERE state = 1");
             while (s.step()) {
@@ -524,11 +547,13 @@ HistoryResult HistoryStore::Waiting(QList<WaitingSent>& out)
                            int16_t(s.integer(7))};
                 out.append(w);
             }
+            return out;
         },
         false);
 }
 
-HistoryResult HistoryStore::SetState(qint64 id, SentState state, qint64 at, const TakenWatch& watch)
+Result<void, HistoryFailure> HistoryStore::SetState(qint64 id, SentState state, qint64 at,
+                                                    const TakenWatch& watch)
 {
     return Run(
         [&] {
@@ -544,9 +569,8 @@ HistoryResult HistoryStore::SetState(qint64 id, SentState state, qint64 at, cons
         true);
 }
 
-HistoryResult HistoryStore::List(const HistoryFilter& filter, QList<HistoryEntry>& out)
+Result<QList<HistoryEntry>, HistoryFailure> HistoryStore::List(const HistoryFilter& filter)
 {
-    out.clear();
     const QString match = History::MatchExpression(filter.search);
     // Only the words are bound; the statement is one of these two, whatever was typed. Entries
     // are numbered as they are written, so the newest come first by their number: the index
@@ -562,6 +586,7 @@ HistoryResult HistoryStore::List(const HistoryFilter& filter, QList<HistoryEntry
           "entry_text.rowid < ?7 ORDER BY entry_text.rowid DESC LIMIT ?5 OFFSET ?6";
     return Run(
         [&] {
+            QList<HistoryEntry> out;
             Statement s(db_, match.isEmpty() ? plain.constData() : searched.constData());
             if (!match.isEmpty())
                 s.bind(1, match);
@@ -575,31 +600,30 @@ HistoryResult HistoryStore::List(const HistoryFilter& filter, QList<HistoryEntry
             s.bind(7, filter.beforeId > 0 ? filter.beforeId : std::numeric_limits<qint64>::max());
             while (s.step())
                 out.append(EntryOf(s));
+            return out;
         },
         false);
 }
 
-HistoryResult HistoryStore::Count(qint64& out)
+Result<qint64, HistoryFailure> HistoryStore::Count()
 {
     return Run(
         [&] {
             Statement s(db_, "SELECT count(*) FROM entry");
-            out = s.step() ? s.integer(0) : 0;
+            return s.step() ? s.integer(0) : qint64(0);
         },
         false);
 }
 
-HistoryResult HistoryStore::Remove(qint64 id)
+Result<void, HistoryFailure> HistoryStore::Remove(qint64 id)
 {
     return Run([&] { Statement(db_, "DELETE FROM entry WHERE id = ?1").bind(1, id).run(); }, true);
 }
 
-HistoryResult HistoryStore::Prune(qint64 now, int keepDays, int* dropped)
+Result<int, HistoryFailure> HistoryStore::Prune(qint64 now, int keepDays)
 {
-    if (dropped)
-        *dropped = 0;
     if (keepDays <= 0)
-        return {};
+        return 0;
     const qint64 before = now - qint64(keepDays) * 86400000;
     return Run(
         [&] {
@@ -611,23 +635,22 @@ HistoryResult HistoryStore::Prune(qint64 now, int keepDays, int* dropped)
                 Statement first(db_, "SELECT at FROM entry WHERE NOT (outgoing = 0 AND closed_at "
                                      "IS NULL) ORDER BY id LIMIT 1");
                 if (!first.step() || first.integer(0) >= before)
-                    return;
+                    return 0;
             }
             Statement s(db_, "DELETE FROM entry WHERE at < ?1 AND NOT (outgoing = 0 AND "
                              "closed_at IS NULL)");
             s.bind(1, before).run();
-            if (dropped)
-                *dropped = sqlite3_changes(db_);
+            return sqlite3_changes(db_);
         },
         true);
 }
 
-HistoryResult HistoryStore::Clear()
+Result<void, HistoryFailure> HistoryStore::Clear()
 {
-    HistoryResult r =
+    const Result<void, HistoryFailure> r =
         Run([&] { Exec(db_, "DELETE FROM entry WHERE NOT (outgoing = 0 AND closed_at IS NULL)"); },
             true);
-    if (!r)
+    if (!r.ok())
         return r;
     // What was cleared leaves no text behind in the file's free pages.
     return Run(

@@ -3,20 +3,22 @@
 // fields. Every call is one transaction, so a process killed at any point leaves the file as
 // it was before the call or after it. A file that is not a sound history (damaged, cut, another
 // program's database) is reported as `damaged` by the call that finds it.
+#include "common/Result.h"
 #include "history/HistoryTypes.h"
 #include "history/TakenState.h"
 
 #include <QList>
 #include <QString>
 #include <memory>
+#include <type_traits>
 
 struct sqlite3;
 
-struct HistoryResult {
-    QString error;  // empty when the call succeeded
+// Why a call on the history failed, and whether the file's bytes are to blame (the client then
+// puts the file aside and starts a new one) rather than what lies around it (a lock, the disk).
+struct HistoryFailure {
+    Failure failure;
     bool damaged = false;
-    bool ok() const { return error.isEmpty(); }
-    explicit operator bool() const { return ok(); }
 };
 
 // A received note whose entry is open: the journal entry it follows.
@@ -44,34 +46,35 @@ public:
     // Opens (for writing: creates, mode 0600) the database at the host path. A reader leaves
     // the file as it is and fails when there is none.
     enum class Mode { Write, Read };
-    HistoryResult Open(const QString& hostPath, Mode mode = Mode::Write);
+    Result<void, HistoryFailure> Open(const QString& hostPath, Mode mode = Mode::Write);
     bool IsOpen() const { return db_ != nullptr; }
     void Close();
     const QString& Path() const { return path_; }
 
     // A received note; nothing when the open entry of that journal entry is there already.
-    // `added` tells which.
-    HistoryResult AddReceived(const ReceivedNote& note, bool* added = nullptr);
-    HistoryResult OpenEntries(QList<OpenReceived>& out);
-    HistoryResult SetClosed(qint64 id, qint64 closedAt);
-    HistoryResult SetAlarm(qint64 id, bool alarmSet);
+    // True when it was added.
+    Result<bool, HistoryFailure> AddReceived(const ReceivedNote& note);
+    Result<QList<OpenReceived>, HistoryFailure> OpenEntries();
+    Result<void, HistoryFailure> SetClosed(qint64 id, qint64 closedAt);
+    Result<void, HistoryFailure> SetAlarm(qint64 id, bool alarmSet);
 
     // Sends, in one transaction synced at its commit: nothing else could enter them again.
-    HistoryResult AddSent(const QList<SentMessage>& sends);
-    HistoryResult AddSent(const SentMessage& sent);
-    HistoryResult Waiting(QList<WaitingSent>& out);
+    Result<void, HistoryFailure> AddSent(const QList<SentMessage>& sends);
+    Result<void, HistoryFailure> AddSent(const SentMessage& sent);
+    Result<QList<WaitingSent>, HistoryFailure> Waiting();
     // The state judged now; a waiting one keeps its moved watch.
-    HistoryResult SetState(qint64 id, SentState state, qint64 at, const TakenWatch& watch);
+    Result<void, HistoryFailure> SetState(qint64 id, SentState state, qint64 at,
+                                          const TakenWatch& watch);
 
     // Entries newest first (in the order they were written).
-    HistoryResult List(const HistoryFilter& filter, QList<HistoryEntry>& out);
-    HistoryResult Count(qint64& out);
-    HistoryResult Remove(qint64 id);
+    Result<QList<HistoryEntry>, HistoryFailure> List(const HistoryFilter& filter);
+    Result<qint64, HistoryFailure> Count();
+    Result<void, HistoryFailure> Remove(qint64 id);
     // Drops entries older than `keepDays` days before `now` (0 keeps all); the entries of
-    // notes still open stay.
-    HistoryResult Prune(qint64 now, int keepDays, int* dropped = nullptr);
+    // notes still open stay. The number dropped.
+    Result<int, HistoryFailure> Prune(qint64 now, int keepDays);
     // Every entry, but those of notes still open (their journal would bring them back).
-    HistoryResult Clear();
+    Result<void, HistoryFailure> Clear();
 
     // Copies the write-ahead log into the file, as far as no reader holds it back. Writes and
     // the close do not do it themselves: a caller runs it when it has time (after a fetch that
@@ -79,11 +82,14 @@ public:
     // `restart` also waits a little for readers and then empties the log: a process that
     // opens the file while no other holds it rebuilds its index from the whole log, and would
     // take a copied log that was not emptied for new.
-    HistoryResult Checkpoint(bool restart = false);
+    Result<void, HistoryFailure> Checkpoint(bool restart = false);
     int LogPages() const { return logPages_; }
 
 private:
-    template <class Work> HistoryResult Run(Work work, bool write, bool synced = false);
+    // `work` in one transaction (when it writes), its value or why it failed.
+    template <class Work>
+    auto Run(Work work, bool write, bool synced = false)
+        -> Result<std::invoke_result_t<Work&>, HistoryFailure>;
 
     sqlite3* db_ = nullptr;
     QString path_;

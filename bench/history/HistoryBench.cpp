@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     env.makeDir(QStringLiteral("C:\\VANTAMSG"));
     ClientSettings settings;
     settings.ProgramDir = QStringLiteral("C:\\VANTAMSG\\");
-    HistoryStore* store = History::LocalStore(settings);
+    HistoryStore* store = History::LocalStore(settings).value_or(nullptr);
     if (!store) {
         std::fprintf(stderr, "the history cannot be opened\n");
         return 1;
@@ -120,31 +120,35 @@ int main(int argc, char** argv)
     for (int k = 0; k < Entries; ++k) {
         const QString from = names[int(random() % names.size())];
         const QString record = Record(from, QStringLiteral("SMITH"), Text(random, words));
-        HistoryResult r;
-        if (k % 2 == 0) {
+        const auto enter = [&]() -> Result<void, HistoryFailure> {
+            if (k % 2 != 0) {
+                const SentMessage sent{record,
+                                       start + qint64(k) * 60000,
+                                       {2, QStringLiteral("SMITH"), QStringLiteral("SMIT0002.LMI"),
+                                        int16_t(k % 50 + 1), int16_t(k % 50)}};
+                return store->AddSent(sent);
+            }
             ReceivedNote note;
             note.journalName = QStringLiteral("%1").arg(k, 8, 10, QLatin1Char('0'));
             note.source = {1, QStringLiteral("SMIT0001.LMI"), int16_t(k % 50 + 1), int16_t(k % 50),
                            false};
             note.record = record;
             note.takenAt = start + qint64(k) * 60000;
-            r = store->AddReceived(note);
+            if (const Result<bool, HistoryFailure> added = store->AddReceived(note); !added.ok())
+                return added.error();
             // Closed, as nearly every note in a history is.
-            QList<OpenReceived> open;
-            if (r)
-                r = store->OpenEntries(open);
-            for (const OpenReceived& o : open)
-                if (r)
-                    r = store->SetClosed(o.id, note.takenAt + 60000);
-        } else {
-            SentMessage sent{record,
-                             start + qint64(k) * 60000,
-                             {2, QStringLiteral("SMITH"), QStringLiteral("SMIT0002.LMI"),
-                              int16_t(k % 50 + 1), int16_t(k % 50)}};
-            r = store->AddSent(sent);
-        }
-        if (!r) {
-            std::fprintf(stderr, "entry %d: %s\n", k, qPrintable(r.error));
+            const Result<QList<OpenReceived>, HistoryFailure> open = store->OpenEntries();
+            if (!open.ok())
+                return open.error();
+            for (const OpenReceived& o : open.value())
+                if (const Result<void, HistoryFailure> closed =
+                        store->SetClosed(o.id, note.takenAt + 60000);
+                    !closed.ok())
+                    return closed;
+            return {};
+        };
+        if (const Result<void, HistoryFailure> r = enter(); !r.ok()) {
+            std::fprintf(stderr, "entry %d: %s\n", k, qPrintable(r.error().failure.text));
             return 1;
         }
     }
@@ -187,22 +191,23 @@ int main(int argc, char** argv)
     for (const QString& t : typed)
         for (int n = 1; n <= t.size(); ++n)
             presses << t.left(n);
-    QList<HistoryEntry> page;
     int searchRows = 0;
     const Figures search = Measure(int(presses.size()) * 5, [&](int k) {
         HistoryFilter f;
         f.search = presses[k % presses.size()];
         f.limit = FirstPage;
-        if (!store->List(f, page))
+        const Result<QList<HistoryEntry>, HistoryFailure> page = store->List(f);
+        if (!page.ok())
             std::abort();
-        searchRows += int(page.size());
+        searchRows += int(page.value().size());
     });
 
     // The first page, newest first, as the window opens with it.
     const Figures first = Measure(200, [&](int) {
         HistoryFilter f;
         f.limit = FirstPage;
-        if (!store->List(f, page) || page.size() != FirstPage)
+        const Result<QList<HistoryEntry>, HistoryFailure> page = store->List(f);
+        if (!page.ok() || page.value().size() != FirstPage)
             std::abort();
     });
 
@@ -211,7 +216,7 @@ int main(int argc, char** argv)
     ClientState client;
     client.Settings = settings;
     HistoryStore empty;
-    if (!empty.Open(env.scratch() + QStringLiteral("/empty.db"))) {
+    if (!empty.Open(env.scratch() + QStringLiteral("/empty.db")).ok()) {
         std::fprintf(stderr, "the empty history cannot be made\n");
         return 1;
     }

@@ -35,11 +35,11 @@ namespace {
 QList<HistoryEntry> HistoryEntries()
 {
     HistoryStore store;
-    QList<HistoryEntry> out;
-    if (!store.Open(HostPath(History::DatabaseDosPath(), false), HistoryStore::Mode::Read))
-        return out;
-    EXPECT_TRUE(store.List({}, out).ok());
-    return out;
+    if (!store.Open(HostPath(History::DatabaseDosPath(), false), HistoryStore::Mode::Read).ok())
+        return {};
+    const Result<QList<HistoryEntry>, HistoryFailure> listed = store.List({});
+    EXPECT_TRUE(listed.ok());
+    return listed.value_or({});
 }
 
 // Each test starts as a new client: the history's process state forgotten.
@@ -257,7 +257,7 @@ protected:
     {
         w = office.openWindow();
         ASSERT_TRUE(w);
-        HistoryStore* store = History::LocalStore(office.state.Settings);
+        HistoryStore* store = History::LocalStore(office.state.Settings).value_or(nullptr);
         ASSERT_TRUE(store);
         for (int k = 0; k < closed; ++k) {
             MessageFields f;
@@ -274,9 +274,9 @@ protected:
                                            false})
                             .ok());
         }
-        QList<OpenReceived> open;
-        ASSERT_TRUE(store->OpenEntries(open).ok());
-        for (const OpenReceived& o : open)
+        const Result<QList<OpenReceived>, HistoryFailure> open = store->OpenEntries();
+        ASSERT_TRUE(open.ok());
+        for (const OpenReceived& o : open.value())
             ASSERT_TRUE(store->SetClosed(o.id, 3600000).ok());
         ControlByName<QAction>(w.get(), "MessHistory")->trigger();
         history = w->findChild<HistoryWindow*>();

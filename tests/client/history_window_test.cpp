@@ -77,7 +77,7 @@ protected:
     }
     ~HistoryWindowTest() override { History::Close(); }
 
-    HistoryStore& store() { return *History::LocalStore(office.state.Settings); }
+    HistoryStore& store() { return *History::LocalStore(office.state.Settings).value(); }
 
     void received(const MessageFields& f, int minute, bool closed)
     {
@@ -88,9 +88,9 @@ protected:
                                 Start + minute * Minute,
                                 false};
         ASSERT_TRUE(store().AddReceived(note).ok());
-        QList<OpenReceived> open;
-        ASSERT_TRUE(store().OpenEntries(open).ok());
-        for (const OpenReceived& o : open)
+        const Result<QList<OpenReceived>, HistoryFailure> open = store().OpenEntries();
+        ASSERT_TRUE(open.ok());
+        for (const OpenReceived& o : open.value())
             if (closed && o.journalName == name)
                 ASSERT_TRUE(store().SetClosed(o.id, Start + (minute + 1) * Minute).ok());
     }
@@ -104,9 +104,9 @@ protected:
 
     qint64 stored()
     {
-        qint64 n = -1;
-        EXPECT_TRUE(store().Count(n).ok());
-        return n;
+        const Result<qint64, HistoryFailure> n = store().Count();
+        EXPECT_TRUE(n.ok());
+        return n.value_or(-1);
     }
 
     // The window as the menu opens it.

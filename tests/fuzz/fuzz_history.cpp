@@ -36,14 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The command line's reading: whatever it finds, a result, never a crash.
     {
         HistoryStore reader;
-        if (History::OpenForReading(reader)) {
-            QList<HistoryEntry> entries;
+        if (History::OpenForReading(reader).ok()) {
             HistoryFilter filter;
-            (void)reader.List(filter, entries);
+            (void)reader.List(filter);
             filter.search = QStringLiteral("ring \"NEAR(");
             filter.direction = HistoryFilter::Direction::In;
             filter.limit = 5;
-            (void)reader.List(filter, entries);
+            (void)reader.List(filter);
         }
     }
     // The client's: a sound history afterwards, holding the open note.
@@ -52,11 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     History::AfterFetch(settings, none);
     History::RecordSent(settings, QStringLiteral("info@@JONES@@Smith@@@@@@@@@@@@Hi@@"),
                         {3, QStringLiteral("JONES"), QStringLiteral("JONE0003.LMI"), 1, 0});
-    HistoryStore* store = History::LocalStore(settings);
+    HistoryStore* store = History::LocalStore(settings).value_or(nullptr);
     if (!store)
         __builtin_trap();  // the damaged file is put aside and a new one started
-    QList<HistoryEntry> all;
-    (void)store->List({}, all);
+    (void)store->List({});
     History::Close();
     (void)History::TakeDamageNotice();
     FuzzUi->clear();

@@ -61,11 +61,11 @@ public:
     QList<HistoryEntry> entries(const HistoryFilter& filter = {}) const
     {
         HistoryStore store;
-        QList<HistoryEntry> out;
-        if (!store.Open(databaseHost(), HistoryStore::Mode::Read))
-            return out;
-        EXPECT_TRUE(store.List(filter, out).ok());
-        return out;
+        if (!store.Open(databaseHost(), HistoryStore::Mode::Read).ok())
+            return {};
+        const Result<QList<HistoryEntry>, HistoryFailure> listed = store.List(filter);
+        EXPECT_TRUE(listed.ok());
+        return listed.value_or({});
     }
 
     TestEnv env;

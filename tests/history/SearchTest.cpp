@@ -36,17 +36,16 @@ TEST_P(HistorySearch, FindsEveryWordAsTheStartOfAWord)
         m.record = Record(QString::fromUtf8(Senders[k]), QString::fromUtf8(Texts[k]));
         m.sentAt = 1000 + k;
         m.to = {2, QStringLiteral("SMITH"), QStringLiteral("SMIT0002.LMI"), int16_t(k + 1), 0};
-        const HistoryResult added = store.AddSent(m);
-        ASSERT_TRUE(added.ok()) << added.error.toStdString();
+        const Result<void, HistoryFailure> added = store.AddSent(m);
+        ASSERT_TRUE(added.ok()) << added.error().failure.text.toStdString();
     }
     const SearchCase& c = GetParam();
     HistoryFilter filter;
     filter.search = QString::fromUtf8(c.typed);
-    QList<HistoryEntry> found;
-    const HistoryResult r = store.List(filter, found);
-    ASSERT_TRUE(r.ok()) << c.typed << ": " << r.error.toStdString();
+    const Result<QList<HistoryEntry>, HistoryFailure> found = store.List(filter);
+    ASSERT_TRUE(found.ok()) << c.typed << ": " << found.error().failure.text.toStdString();
     std::set<int> numbers;
-    for (const HistoryEntry& e : found)
+    for (const HistoryEntry& e : found.value())
         numbers.insert(int(e.at - 1000 + 1));
     EXPECT_EQ(numbers, c.found) << "search [" << c.typed << "] as "
                                 << History::MatchExpression(filter.search).toStdString();
