@@ -43,8 +43,9 @@ struct Failure {
 // would wait for the box: its front shows it.
 using FailureReport = std::function<void(const Failure&)>;
 
-// A routine whose failure says more than one message gives its own error type `E` (the send's
-// SendFailure, the history's HistoryFailure); every other routine's is Failure.
+// A routine whose failure says more than one message (the send's SendFailure), or more than its
+// message (the history's HistoryFailure: whether the file is damaged), gives its own error type
+// `E`; every other routine's is Failure.
 template <class T, class E = Failure> class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
