@@ -91,8 +91,9 @@ protected:
         const Result<QList<OpenReceived>, HistoryFailure> open = store().OpenEntries();
         ASSERT_TRUE(open.ok());
         for (const OpenReceived& o : open.value())
-            if (closed && o.journalName == name)
+            if (closed && o.journalName == name) {
                 ASSERT_TRUE(store().SetClosed(o.id, Start + (minute + 1) * Minute).ok());
+            }
     }
     void sent(const MessageFields& f, int minute)
     {
@@ -571,9 +572,10 @@ TEST_F(HistoryWindowTest, TheMenuAndTheTrayOpenOneWindow)
     ASSERT_TRUE(menu->actions().contains(item));
     EXPECT_EQ(item->text(), "&History...");
     for (QAction* other : menu->actions())
-        if (other != item && !other->isSeparator())
+        if (other != item && !other->isSeparator()) {
             EXPECT_FALSE(other->text().contains("&H", Qt::CaseInsensitive))
                 << other->text().toStdString();
+        }
     QAction* trayItem = nullptr;
     for (QAction* a : tray.Menu()->actions())
         if (a->text() == "&History...")

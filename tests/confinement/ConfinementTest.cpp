@@ -406,7 +406,7 @@ TEST_P(PlantedEntries, EndsWithItsMessageAndWritesNothing)
         SeamChange uiSeam(&Seams::ui, ui);
         const int16_t known = state.Users.KnownUserCount;
         QStringList lines;
-        PollNewUsersWith(state, [&](const QString& l) { lines << l; });
+        EXPECT_TRUE(PollNewUsersWith(state, [&](const QString& l) { lines << l; }).ok());
         state.Users.UserListFile.Close();
         EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(state.Users.KnownUserCount, known);

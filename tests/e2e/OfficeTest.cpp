@@ -607,19 +607,22 @@ TEST(WholeOffice, ARunningClientFollowsItsShareWhenTheShareIsReplacedByACopy)
             return office.built(QStringLiteral("platform/msgdrive"), args, johns).status;
         };
         ASSERT_TRUE(Ran(QStringLiteral("cp"), {QStringLiteral("-a"), server, backup}));
-        if (c.remap)
+        if (c.remap) {
             ASSERT_EQ(msgdrive({QStringLiteral("unmap"), QStringLiteral("h:")}), 0);
+        }
         ASSERT_TRUE(QDir(server).removeRecursively());
         // Meanwhile a send finds no server directory and says so; the client's fetch finds
         // nothing to show.
         const ProgramRun refused = SendByScript(office, ann, JohnSmith, QStringLiteral("Lost"));
         EXPECT_NE(refused.status, 0) << refused;
         EXPECT_FALSE(refused.err.isEmpty()) << refused;
-        if (!c.remap)
+        if (!c.remap) {
             EXPECT_EQ(FetchNow(office, johns).status, 0);
+        }
         ASSERT_TRUE(Ran(QStringLiteral("cp"), {QStringLiteral("-a"), backup, server}));
-        if (c.remap)
+        if (c.remap) {
             ASSERT_EQ(msgdrive({QStringLiteral("map"), QStringLiteral("h:"), office.share()}), 0);
+        }
 
         const ProgramRun after = SendByScript(office, ann, JohnSmith, QStringLiteral("After"));
         ASSERT_EQ(after.status, 0) << after;
