@@ -58,6 +58,7 @@ void KeepPlacedThroughXWayland(QWidget* window)
     QObject::connect(timer, &QTimer::timeout, window, [=] {
         const Frame frame = window->isVisible() ? FrameOf(c, id) : Frame::NotYet;
         if (frame == Frame::Placed || ++*looks >= Looks) {
+            timer->stop();
             timer->deleteLater();
             return;
         }
