@@ -12,7 +12,7 @@ VANTAMSG_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools lib
   libsqlite3-dev
   fonts-dejavu-core fonts-liberation
   libbenchmark-dev dbus dbus-bin poppler-utils clang libclang-rt-dev
-  dpkg-dev binutils libcanberra-dev
+  dpkg-dev binutils libcanberra-dev libxcb1-dev
   weston xwayland qt6-wayland x11-utils
   xvfb at-spi2-core python3-pyatspi openbox
   lintian mandoc appstream desktop-file-utils)

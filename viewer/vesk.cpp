@@ -24,6 +24,7 @@
 #include "platform/gui/FormItems.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/SessionEnd.h"
+#include "platform/gui/XWaylandPlacement.h"
 
 #include "ui_vesk.h"
 
@@ -159,6 +160,7 @@ bool vesk::Load(const QString& commandLine)
         show();
     else
         showMinimized();
+    platform::KeepPlacedThroughXWayland(this);
     StartDdeSource();
     StartOwnTopic();
     AwaitRecord(this, [this] { return model_.RecordShown(); });
