@@ -8,6 +8,7 @@
 #include "receiving_fixture.h"
 
 #include "client/ClientSettings.h"
+#include "CategoryWarnings.h"
 #include "client/QuickCheck.h"
 
 #include <QLoggingCategory>
@@ -18,24 +19,8 @@ using namespace platform;
 namespace {
 
 // The warnings of vantamsg.receive while it lives.
-class ReceiveLog {
-public:
-    ReceiveLog()
-    {
-        lines_.clear();
-        previous_ = qInstallMessageHandler(&ReceiveLog::handle);
-    }
-    ~ReceiveLog() { qInstallMessageHandler(previous_); }
-    static const QStringList& lines() { return lines_; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (type == QtWarningMsg && qstrcmp(context.category, "vantamsg.receive") == 0)
-            lines_ << text;
-    }
-    static inline QStringList lines_;
-    QtMessageHandler previous_ = nullptr;
+struct ReceiveLog : CategoryWarnings {
+    ReceiveLog() : CategoryWarnings("vantamsg.receive") {}
 };
 
 // Runs the window's events until `count` more checks have been made.
