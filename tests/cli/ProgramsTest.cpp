@@ -168,6 +168,10 @@ TEST(Programs, VersionIsTheVersionAndTheCopyright)
         // Qt's window options are Qt's, not mistakes.
         if (program.windows)
             calls << QStringList{QStringLiteral("-geometry"), QStringLiteral("+10+10"),
+                                 QStringLiteral("--version")}
+                  << QStringList{QStringLiteral("--geometry"), QStringLiteral("+10+10"),
+                                 QStringLiteral("--version")}
+                  << QStringList{QStringLiteral("--qwindowgeometry=+10+10"),
                                  QStringLiteral("--version")};
         for (const QStringList& args : calls) {
             const ProgramRun r = RunWithoutDisplay(program, args, root.path());
@@ -208,9 +212,10 @@ TEST(Programs, MistakesGiveTheReasonAndThePointerToHelp)
             mistakes.push_back(
                 {Arguments(program.malformedCall), QLatin1String(program.malformedReason)});
         if (!program.windows)
-            mistakes.push_back(
-                {{QStringLiteral("-geometry"), QStringLiteral("+10+10"), QStringLiteral("list")},
-                 QStringLiteral("unknown option '-geometry'")});
+            for (const QString& geometry :
+                 {QStringLiteral("-geometry"), QStringLiteral("--geometry")})
+                mistakes.push_back({{geometry, QStringLiteral("+10+10"), QStringLiteral("list")},
+                                    QStringLiteral("unknown option '%1'").arg(geometry)});
         for (const Mistake& m : mistakes) {
             const ProgramRun r = RunWithoutDisplay(program, m.args, root.path());
             SCOPED_TRACE(m.args.join(QLatin1Char(' ')).toStdString());

@@ -1,6 +1,7 @@
 // The hand-off to the note viewer: the command line, the start, the wait for the new viewer's
 // topic and the poke. A stand-in viewer (a script that notes its command line, with the DDE
 // topic served in this process) shows the client side; the real lumeta is used when it is built.
+#include "CategoryWarnings.h"
 #include "WaitUntil.h"
 #include "KitViewer.h"
 #include "receiving_fixture.h"
@@ -129,7 +130,11 @@ TEST(HandoffViewer, ViewerThatCannotStartIsReportedAndTheMessageStaysUnread)
     StoreOffice office;
     ASSERT_EQ(office.deliver(1, Record), Sent::Ok);
 
+    CategoryWarnings log("vantamsg.handoff");
     FetchToJournal(office.state, OpenErrorBox);
+    ASSERT_EQ(log.lines().size(), 1) << "and logged";
+    EXPECT_TRUE(log.lines()[0].startsWith("the viewer C:\\VANTAMSG\\lumeta.exe did not start: "))
+        << log.lines()[0].toStdString();
 
     EXPECT_EQ(office.state.ViewerCounter, 1);  // the counter stays increased
     ASSERT_EQ(office.env.ui()->boxes.size(), 1);

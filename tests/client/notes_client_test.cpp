@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSystemTrayIcon>
 
 using namespace platform;
 
@@ -185,6 +186,48 @@ TEST(NotesInTheJournal, TheMainWindowsShowAllNotesNamesTheCountAndRaisesEveryNot
         if (action->text() == "&Show All Notes")
             action->trigger();
     EXPECT_TRUE(WaitUntil([&] { return viewers.raised() == QList<long>({open, open}); }));
+}
+
+// A click on the tray icon shows all notes as its menu's first item does; the other items do
+// what their names say.
+TEST(NotesInTheJournal, TheTrayIconsClickAndItsMenuDoWhatTheySay)
+{
+    EnsureApplication();
+    StoreOffice office;
+    RecordingViewers viewers(office.env, office.state.Settings.ProgramDir);
+    posend w(office.state);
+    JournalWatch journal(&w);
+    NoteTray tray(w, journal);
+    auto* icon = tray.findChild<QSystemTrayIcon*>();
+    ASSERT_TRUE(icon);
+    const auto item = [&](const char* text) {
+        for (QAction* action : tray.Menu()->actions())
+            if (action->text() == QLatin1String(text))
+                return action;
+        ADD_FAILURE() << "no tray item " << text;
+        return static_cast<QAction*>(nullptr);
+    };
+
+    ASSERT_EQ(office.deliver(1, QStringLiteral("m1")), Sent::Ok);
+    FetchToJournal(office.state, OpenErrorBox);
+    ASSERT_EQ(viewers.shown(), QStringList{"m1"});
+    const long open = viewers.shownNotes()[0].pid;
+    emit icon->activated(QSystemTrayIcon::Context);  // the menu opens, nothing is raised
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(WaitUntil([&] { return viewers.raised() == QList<long>{open}; }));
+    EXPECT_EQ(viewers.raised(), QList<long>{open}) << "raised by the click alone";
+
+    ASSERT_EQ(office.deliver(1, QStringLiteral("m2")), Sent::Ok);
+    item("&Get Messages")->trigger();
+    EXPECT_TRUE(WaitUntil([&] {
+        return viewers.shown() == QStringList({"m1", "m2"});
+    })) << viewers.shown().join(' ').toStdString();
+
+    w.hide();
+    item("&Main Window")->trigger();
+    EXPECT_TRUE(w.isVisible());
+    item("E&xit")->trigger();
+    EXPECT_FALSE(w.isVisible()) << "the client ends as its Exit does";
 }
 
 TEST(NotesInTheJournal, TheTrayIconCarriesTheCountAsABadge)

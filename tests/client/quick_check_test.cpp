@@ -1,6 +1,8 @@
 // The quick check between the timer's ticks: a message sent while the client waits is fetched
 // without a tick, QuickCheck=0 leaves it to the tick, a locked or damaged record is tried again
-// at the next check without a box, and the settings that control it.
+// at the next check without a box, a check writes nothing to the share, and the settings that
+// control it.
+#include "CategoryWarnings.h"
 #include "ClientOffice.h"
 #include "LockHolder.h"
 #include "RecordingViewers.h"
@@ -10,6 +12,7 @@
 #include "client/ClientSettings.h"
 #include "client/QuickCheck.h"
 
+#include <QDirIterator>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -18,24 +21,8 @@ using namespace platform;
 namespace {
 
 // The warnings of vantamsg.receive while it lives.
-class ReceiveLog {
-public:
-    ReceiveLog()
-    {
-        lines_.clear();
-        previous_ = qInstallMessageHandler(&ReceiveLog::handle);
-    }
-    ~ReceiveLog() { qInstallMessageHandler(previous_); }
-    static const QStringList& lines() { return lines_; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (type == QtWarningMsg && qstrcmp(context.category, "vantamsg.receive") == 0)
-            lines_ << text;
-    }
-    static inline QStringList lines_;
-    QtMessageHandler previous_ = nullptr;
+struct ReceiveLog : CategoryWarnings {
+    ReceiveLog() : CategoryWarnings("vantamsg.receive") {}
 };
 
 // Runs the window's events until `count` more checks have been made.
@@ -195,6 +182,32 @@ TEST(QuickCheck, ALockedOrDamagedRecordIsTriedAgainAtTheNextCheckWithoutABox)
         EXPECT_EQ(client.shown(), QStringList{"m1"});
         EXPECT_TRUE(client.office.env.ui()->boxes.isEmpty());
     }
+}
+
+// Workstations with the old programs share the files: checks, also of a record that moved
+// for another user, leave every file of the share as it was.
+TEST(QuickCheck, ChecksWriteNothingToTheShare)
+{
+    WaitingClient client;
+    ASSERT_TRUE(client.open());
+    ASSERT_TRUE(ChecksPass(*client.w, 1));
+    ASSERT_EQ(client.office.deliver(2, QStringLiteral("for Smith")), Sent::Ok);
+    const QString share = client.office.env.hostPath(client.office.serverDir);
+    const auto files = [&] {
+        QMap<QString, std::pair<QByteArray, QDateTime>> all;
+        QDirIterator it(share, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            all[f.fileName()] = {f.readAll(), f.fileTime(QFileDevice::FileModificationTime)};
+        }
+        return all;
+    };
+    const auto before = files();
+    ASSERT_TRUE(before.contains(client.office.env.hostPath(client.office.listPath())));
+    ASSERT_TRUE(ChecksPass(*client.w, 3));
+    EXPECT_TRUE(client.shown().isEmpty());
+    EXPECT_TRUE(files() == before) << "a file of the share was written";
 }
 
 TEST(QuickCheck, SettingsOutOfRangeOrStrangeGiveTheDefaultAndALogLine)

@@ -1,5 +1,6 @@
 // The history database on the real SQLite: what the client's hooks write, the file's mode and
 // journal, a damaged file, KeepDays and Enabled, Clear, and a process killed at each write.
+#include "CategoryWarnings.h"
 #include "HistoryFixture.h"
 
 #include "platform/drives/DosPath.h"
@@ -323,6 +324,30 @@ TEST(HistoryDamage, ALockedHistoryStopsNothingAndCatchesUpLater)
     const QList<HistoryEntry> all = h.entries();
     EXPECT_EQ(all.size(), 3) << "the note from the journal and the send kept meanwhile";
     EXPECT_TRUE(History::TakeDamageNotice().isEmpty()) << "a lock is no damage";
+}
+
+// A history that cannot be written says so once in a run, however often it is tried, and
+// once more in the next run.
+TEST(HistoryDamage, AHistoryThatCannotBeWrittenIsLoggedOncePerRun)
+{
+    HistoryEnv h;
+    h.env.writeFile(QStringLiteral("C:\\VANTAMSG\\HISTORY"), "in the way");
+    CategoryWarnings log("vantamsg.history");
+    const auto tryTwice = [&](int16_t slot) {
+        h.journal(Ring(), slot);
+        History::FollowJournal(h.settings);
+        History::RecordSent(h.settings, Lunch(), {2, "SMITH", "SMIT0002.LMI", slot, 0});
+        History::FollowJournal(h.settings);
+    };
+    tryTwice(1);
+    tryTwice(2);
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("the history cannot be written (")))
+        << log.lines()[0].toStdString();
+    History::Close();  // the run's end
+    tryTwice(3);
+    EXPECT_EQ(log.lines().size(), 2) << "the next run says it again";
+    EXPECT_TRUE(History::TakeDamageNotice().isEmpty()) << "a file in the way is no damage";
 }
 
 // A workstation that only sends from the command line: each run a new process, the file open

@@ -1,3 +1,4 @@
+#include "CategoryWarnings.h"
 #include "ExecLine.h"
 #include "WorkstationFixture.h"
 
@@ -114,8 +115,13 @@ TEST_F(DesktopEntryFile, WrittenForTheInstallationAndReplacedOnReinstall)
     // A menu folder that cannot be made: said so, and the installation stands.
     env.writeFile("C:\\BLOCK", "a file");
     qputenv("XDG_DATA_HOME", env.hostPath("C:\\BLOCK").toUtf8());
+    CategoryWarnings log("vantamsg.setup");
     const Result<void> written = WriteClientDesktopEntry(state);
     ASSERT_FALSE(written.ok());
+    ASSERT_EQ(log.lines().size(), 1) << "and logged";
+    EXPECT_TRUE(log.lines()[0].startsWith("The client could not be added to the application menu: "
+                                          + env.hostPath("C:\\BLOCK")))
+        << log.lines()[0].toStdString();
     EXPECT_TRUE(env.ui()->boxes.isEmpty()) << "the routine shows nothing itself";
     ShowEntryFailure(written.error());  // as the installation shows it
     ASSERT_EQ(env.ui()->boxes.size(), 1);
