@@ -36,8 +36,9 @@ public:
     void unblock()
     {
         EXPECT_TRUE(QFile::remove(notes_));
-        if (moved_)
+        if (moved_) {
             EXPECT_TRUE(QDir().rename(away_, notes_));
+        }
     }
 
 private:

@@ -161,9 +161,10 @@ TEST(NotesInTheJournal, TheMainWindowsShowAllNotesNamesTheCountAndRaisesEveryNot
     EXPECT_EQ(item->text(), "Show &All Notes (0)");
     // Its mnemonic is its own in the menu.
     for (QAction* other : menu->actions())
-        if (other != item && !other->isSeparator())
+        if (other != item && !other->isSeparator()) {
             EXPECT_FALSE(other->text().contains("&A", Qt::CaseInsensitive))
                 << other->text().toStdString();
+        }
 
     for (const char* text : {"m1", "m2", "m3"})
         ASSERT_EQ(office.deliver(1, QLatin1String(text)), Sent::Ok);

@@ -242,9 +242,10 @@ TEST(QuickCheck, SettingsOutOfRangeOrStrangeGiveTheDefaultAndALogLine)
         EXPECT_EQ(office.state.Settings.QuickCheck, c.on);
         EXPECT_EQ(office.state.Settings.QuickCheckSeconds, c.seconds);
         ASSERT_EQ(log.lines().size(), c.logged ? 1 : 0) << log.lines().join('\n').toStdString();
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.lines()[0].startsWith("VantaMsg.ini: [MessDispConfig] Quick"))
                 << log.lines()[0].toStdString();
+        }
     }
 
     // The interval is the timer's.

@@ -60,8 +60,9 @@ QList<int> RunVictim(CrashOffice& office, const QString& clientStep, const QStri
     EXPECT_TRUE(said.contains(clientStep.isEmpty() ? QByteArray("done") : QByteArray("at ")))
         << said.toStdString() << child.readAllStandardError().toStdString();
     // A viewer killed before its poke is reported ("Error in DDE conversation"); nothing else.
-    if (viewerStep.isEmpty())
+    if (viewerStep.isEmpty()) {
         EXPECT_FALSE(said.contains("box ")) << said.toStdString();
+    }
     QList<int> shown;
     for (const RecordingViewers::Shown& note : viewers.shownNotes().mid(before))
         shown << CrashSeq(note.record);
