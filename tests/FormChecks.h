@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSize>
 #include <QStringList>
@@ -24,6 +25,21 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+// The letter after the item's '&' is no other item's mnemonic in its menu.
+inline void ExpectOwnMnemonic(const QMenu* menu, const QAction* item)
+{
+    ASSERT_TRUE(menu->actions().contains(item));
+    const qsizetype amp = item->text().indexOf(QLatin1Char('&'));
+    ASSERT_GE(amp, 0) << item->text().toStdString() << " has no mnemonic";
+    const QString mnemonic = item->text().mid(amp, 2);
+    for (const QAction* other : menu->actions()) {
+        if (other != item && !other->isSeparator()) {
+            EXPECT_FALSE(other->text().contains(mnemonic, Qt::CaseInsensitive))
+                << other->text().toStdString();
+        }
+    }
+}
 
 // Shows the form as the active window, so that focus and keys reach it.
 inline bool ShowActive(QWidget* form)

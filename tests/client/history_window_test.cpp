@@ -5,6 +5,7 @@
 #include "ClientOffice.h"
 #include "NoPrinter.h"
 #include "ControlByName.h"
+#include "FormChecks.h"
 #include "RecordingViewers.h"
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
@@ -569,13 +570,8 @@ TEST_F(HistoryWindowTest, TheMenuAndTheTrayOpenOneWindow)
     NoteTray tray(w, journal);
     auto* item = ControlByName<QAction>(&w, "MessHistory");
     auto* menu = ControlByName<QMenu>(&w, "MessMenu");
-    ASSERT_TRUE(menu->actions().contains(item));
     EXPECT_EQ(item->text(), "&History...");
-    for (QAction* other : menu->actions())
-        if (other != item && !other->isSeparator()) {
-            EXPECT_FALSE(other->text().contains("&H", Qt::CaseInsensitive))
-                << other->text().toStdString();
-        }
+    ExpectOwnMnemonic(menu, item);
     QAction* trayItem = nullptr;
     for (QAction* a : tray.Menu()->actions())
         if (a->text() == "&History...")

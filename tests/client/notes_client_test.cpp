@@ -1,6 +1,7 @@
 // The client's side of keeping notes: the journal before the store lets a message go, a journal
 // that cannot be written, damaged entries at the start, the tray's count, options that hold.
 #include "ControlByName.h"
+#include "FormChecks.h"
 #include "RecordingViewers.h"
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
@@ -157,14 +158,8 @@ TEST(NotesInTheJournal, TheMainWindowsShowAllNotesNamesTheCountAndRaisesEveryNot
     NoteTray tray(w, journal);
     auto* item = ControlByName<QAction>(&w, "ShowAllNotes");
     auto* menu = ControlByName<QMenu>(&w, "MessMenu");
-    ASSERT_TRUE(menu->actions().contains(item));
     EXPECT_EQ(item->text(), "Show &All Notes (0)");
-    // Its mnemonic is its own in the menu.
-    for (QAction* other : menu->actions())
-        if (other != item && !other->isSeparator()) {
-            EXPECT_FALSE(other->text().contains("&A", Qt::CaseInsensitive))
-                << other->text().toStdString();
-        }
+    ExpectOwnMnemonic(menu, item);
 
     for (const char* text : {"m1", "m2", "m3"})
         ASSERT_EQ(office.deliver(1, QLatin1String(text)), Sent::Ok);
