@@ -195,11 +195,20 @@ void SettleBefore(ClientState& state, const NoteSource& current)
     }
 }
 
-Result<void> ShowMessageInViewer(ClientState& state, const QString& record)
+namespace {
+// A viewer for the next note number. Fails when it could not be started; not Ready once the
+// session ends, and nothing fails then.
+Result<void> StartNextViewer(ClientState& state, StartedViewer& viewer)
 {
     state.ViewerCounter = int16_t(state.ViewerCounter + 1);
+    return StartViewer(state.Settings, state.ViewerCounter, viewer);
+}
+}  // namespace
+
+Result<void> ShowMessageInViewer(ClientState& state, const QString& record)
+{
     StartedViewer viewer;
-    if (const Result<void> started = StartViewer(state.Settings, state.ViewerCounter, viewer);
+    if (const Result<void> started = StartNextViewer(state, viewer);
         !started.ok() || !viewer.Ready())
         return started;
     NoteEntry entry = NewNoteEntry(state, viewer, record, NoteSource{});
@@ -220,9 +229,8 @@ Result<void> ShowMessageInViewer(ClientState& state, const QString& record)
 
 Result<void> ShowHistoryNote(ClientState& state, const QString& record)
 {
-    state.ViewerCounter = int16_t(state.ViewerCounter + 1);
     StartedViewer viewer;
-    if (const Result<void> started = StartViewer(state.Settings, state.ViewerCounter, viewer);
+    if (const Result<void> started = StartNextViewer(state, viewer);
         !started.ok() || !viewer.Ready())
         return started;
     const Result<Delivery> delivered = DeliverToViewer(viewer, QString(), record);
