@@ -279,12 +279,23 @@ bool Follow(const ClientSettings& settings)
         if (itsOwn)
             Journal::RemoveClosed(o.journalName);
     }
-    // Closed entries of notes the history has no open entry for (closed before it was
-    // entered, or taken in already when the client ended before removing it) teach nothing;
-    // one whose entry was still listed is being closed this moment and waits for the next.
-    for (const QString& name : Journal::ClosedNames())
-        if (!present.contains(name) && !openByName.contains(name))
-            Journal::RemoveClosed(name);
+    // A closed entry the history has no open entry for is a note closed before it was entered
+    // (during the fetch that took it), or one taken in already when the client ended before
+    // removing it: entered closed unless the history holds it. One whose entry was still
+    // listed is being closed this moment and waits for the next follow.
+    for (const QString& name : Journal::ClosedNames()) {
+        if (present.contains(name) || openByName.contains(name))
+            continue;
+        if (const std::optional<NoteEntry> closed = Journal::ReadClosed(name)) {
+            const ReceivedNote note{name, closed->source, closed->record, now,
+                                    closed->alarm[0] != 0};
+            const Result<bool, HistoryFailure> added = store->AddClosedReceived(note, now);
+            if (!Checked(added))
+                return wrote;
+            wrote = wrote || added.value();
+        }
+        Journal::RemoveClosed(name);
+    }
     return wrote;
 }
 }  // namespace

@@ -446,19 +446,48 @@ auto HistoryStore::Run(Work work, bool write, bool synced)
     }
 }
 
+namespace {
+// The columns of a received note, ?2 to ?14 of the insert: `at`, the fields, `journal`,
+// `source`, `alarm`.
+const char* const ReceivedColumns = "outgoing, at, type, receiver, sender, telephone, extension, "
+                                    "date, time, taken_by, body, journal, source, alarm";
+void BindReceived(Statement& s, const ReceivedNote& note)
+{
+    s.bind(2, note.takenAt);
+    BindFields(s, note.record);
+    s.bind(12, note.journalName).bind(13, SourceKey(note.source));
+    s.bind(14, qint64(note.alarmSet));
+}
+}  // namespace
+
 Result<bool, HistoryFailure> HistoryStore::AddReceived(const ReceivedNote& note)
 {
     return Run(
         [&] {
-            Statement s(db_,
-                        "INSERT OR IGNORE INTO entry(outgoing, at, type, receiver, sender, "
-                        "telephone, extension, date, time, taken_by, body, journal, source, "
-                        "alarm) VALUES (0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                        "?14)");
-            s.bind(2, note.takenAt);
-            BindFields(s, note.record);
-            s.bind(12, note.journalName).bind(13, SourceKey(note.source));
-            s.bind(14, qint64(note.alarmSet));
+            const QByteArray sql = QByteArray("INSERT OR IGNORE INTO entry(") + ReceivedColumns
+                                   + ") VALUES (0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                                     "?12, ?13, ?14)";
+            Statement s(db_, sql.constData());
+            BindReceived(s, note);
+            s.run();
+            return sqlite3_changes(db_) == 1;
+        },
+        true);
+}
+
+Result<bool, HistoryFailure> HistoryStore::AddClosedReceived(const ReceivedNote& note,
+                                                             qint64 closedAt)
+{
+    return Run(
+        [&] {
+            const QByteArray sql =
+                QByteArray("INSERT INTO entry(") + ReceivedColumns
+                + ", closed_at) SELECT 0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+                  "?15 WHERE NOT EXISTS (SELECT 1 FROM entry WHERE outgoing = 0 AND journal = ?12 "
+                  "AND source = ?13)";
+            Statement s(db_, sql.constData());
+            BindReceived(s, note);
+            s.bind(15, closedAt);
             s.run();
             return sqlite3_changes(db_) == 1;
         },

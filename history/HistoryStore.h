@@ -54,6 +54,10 @@ public:
     // A received note; nothing when the open entry of that journal entry is there already.
     // True when it was added.
     Result<bool, HistoryFailure> AddReceived(const ReceivedNote& note);
+    // A received note closed before it was entered; nothing when the history holds that
+    // message of that journal entry already, open or closed. True when it was added. Looks
+    // through the closed entries without an index: it is for the rare note closed that soon.
+    Result<bool, HistoryFailure> AddClosedReceived(const ReceivedNote& note, qint64 closedAt);
     Result<QList<OpenReceived>, HistoryFailure> OpenEntries();
     Result<void, HistoryFailure> SetClosed(qint64 id, qint64 closedAt);
     Result<void, HistoryFailure> SetAlarm(qint64 id, bool alarmSet);

@@ -296,6 +296,24 @@ int main(int argc, char** argv)
     const Figures received{added[added.size() / 2], added[added.size() * 99 / 100], added.back()};
     // A fetch that takes nothing: the log copied into the file when it has grown.
     const Figures nothingNew = Measure(300, [&](int) { History::AfterFetch(settings, userList); });
+    // A note closed during the fetch that took it: entered closed once the closed entries are
+    // looked through for it (no index holds them).
+    std::vector<double> closedFirst;
+    for (int note = 0; note < 100; ++note) {
+        NoteEntry e;
+        e.noteNumber = int16_t(1 + note);
+        e.record = Record(QStringLiteral("Brown"), QStringLiteral("SMITH"), Text(random, words));
+        e.source = {1, QStringLiteral("SMIT0001.LMI"), int16_t(note % 50 + 1), int16_t(1000 + note),
+                    false};
+        Journal::Add(e);
+        Journal::Close(e.name);
+        clock.start();
+        History::AfterFetch(settings, userList);
+        closedFirst.push_back(double(clock.nsecsElapsed()) / 1e9);
+    }
+    std::sort(closedFirst.begin(), closedFirst.end());
+    const Figures closedUnfollowed{closedFirst[closedFirst.size() / 2],
+                                   closedFirst[closedFirst.size() * 99 / 100], closedFirst.back()};
     History::FollowJournal(settings);  // the last notes closed
 
     sqlite3_finalize(byKey);
@@ -315,6 +333,9 @@ int main(int argc, char** argv)
                 first.median * 1e3, first.p99 * 1e3);
     std::printf("received note:    median %.3f ms, p99 %.3f ms, worst %.3f ms (goal: 1 ms)\n",
                 received.median * 1e3, received.p99 * 1e3, received.worst * 1e3);
+    std::printf("closed unfollowed: median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                closedUnfollowed.median * 1e3, closedUnfollowed.p99 * 1e3,
+                closedUnfollowed.worst * 1e3);
     std::printf("nothing new:      median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
                 nothingNew.median * 1e3, nothingNew.p99 * 1e3, nothingNew.worst * 1e3);
     std::printf("database:         %.1f MB, of it the log %.1f MB (goal: under 100 MB)\n",
@@ -329,6 +350,8 @@ int main(int argc, char** argv)
     RatioReporter::PrintRatio("search p99", search.p99, baseline.median, "(30 ms)");
     RatioReporter::PrintRatio("first page", first.median, baseline.median, "(200 ms)");
     RatioReporter::PrintRatio("received note", received.median, baseline.median, "(1 ms)");
+    RatioReporter::PrintRatio("closed unfollowed", closedUnfollowed.median, baseline.median,
+                              "(a note closed before the history followed it)");
     RatioReporter::PrintRatio("window opened", windowOpen.median, windowOpenEmpty.median,
                               "(200 ms; baseline: an empty history)");
     RatioReporter::PrintRatio("window key", windowKey.median, windowKeyEmpty.median,

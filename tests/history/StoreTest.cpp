@@ -113,6 +113,50 @@ TEST(HistoryFollowsJournal, TakesTheAlarmOfANoteClosedRightAfterItWasSet)
     }
 }
 
+// A note closed during the very fetch that took it has a closed entry before the history
+// followed the journal; a closed entry the history took in already (the client ended before
+// removing it) is that note again.
+TEST(HistoryFollowsJournal, EntersANoteClosedBeforeItWasFollowedOnce)
+{
+    HistoryEnv h;
+    const QDateTime closed(QDate(2027, 1, 2), QTime(10, 0));
+    SetTestClock(closed);
+    const NoteEntry ring = h.journal(Ring(), 1);
+    const NoteEntry lunch = h.journal(Lunch(), 2);
+    NoteEntry alarmed = *Journal::Read(ring.name);
+    alarmed.alarm[0] = -1;
+    Journal::Update(alarmed);
+    Journal::Close(ring.name);
+    Journal::Close(lunch.name);
+    const QString kept = h.env.hostPath(QStringLiteral("C:\\VANTAMSG\\RING.END"));
+    ASSERT_TRUE(QFile::copy(h.env.hostPath(Journal::ClosedPath(ring.name)), kept));
+
+    History::FollowJournal(h.settings);
+    QList<HistoryEntry> all = h.entries();
+    ASSERT_EQ(all.size(), 2) << "each closed note entered";
+    for (const HistoryEntry& e : all) {
+        EXPECT_FALSE(e.outgoing);
+        EXPECT_EQ(e.closedAt, closed.toMSecsSinceEpoch());
+        EXPECT_EQ(e.alarmSet, e.fields.text.startsWith(QStringLiteral("Ring")));
+    }
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const HistoryEntry& e) {
+        return e.fields.text == QStringLiteral("Lunch at one")
+               && e.fields.from == QStringLiteral("Jones");
+    }));
+    EXPECT_TRUE(Journal::ClosedNames().isEmpty()) << "taken in, removed";
+
+    // The closed entry back, as a client ended right after entering it leaves it.
+    ASSERT_TRUE(QFile::rename(kept, h.env.hostPath(Journal::ClosedPath(ring.name))));
+    SetTestClock(closed.addSecs(60));
+    History::FollowJournal(h.settings);
+    History::FollowJournal(h.settings);
+    all = h.entries();
+    EXPECT_EQ(all.size(), 2) << "a note the history holds closed is not entered again";
+    for (const HistoryEntry& e : all)
+        EXPECT_EQ(e.closedAt, closed.toMSecsSinceEpoch()) << "its closing time kept";
+    EXPECT_TRUE(Journal::ClosedNames().isEmpty());
+}
+
 TEST(HistoryFile, IsTheOwnersAloneAndKeepsAWriteAheadLog)
 {
     HistoryEnv h;
@@ -374,20 +418,23 @@ TEST(HistoryFile, RunsThatOnlySendKeepTheLogShort)
 TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
 {
     const char* steps[] = {"schema", "begin", "written", "commit-before", "commit-after"};
-    const char* writes[] = {"received", "closed", "alarm-closed", "sent"};
+    // "closed-unentered": closed (with an alarm) before the history followed the journal.
+    const char* writes[] = {"received", "closed", "alarm-closed", "closed-unentered", "sent"};
     for (const char* write : writes) {
         for (const char* step : steps) {
             HistoryEnv h;
             const NoteEntry ring = h.journal(Ring(), 1);
             const bool fresh = QLatin1String(step) == QLatin1String("schema");
-            if (QLatin1String(write) != QLatin1String("received") || !fresh) {
+            const bool unentered = QLatin1String(write) == QLatin1String("closed-unentered");
+            if ((QLatin1String(write) != QLatin1String("received") && !unentered) || !fresh) {
                 History::FollowJournal(h.settings);  // the file exists before the write
                 History::Close();
                 if (fresh)
                     continue;  // only the first write makes the schema
             }
-            const bool closed = QLatin1String(write).endsWith(QLatin1String("closed"));
-            if (QLatin1String(write) == QLatin1String("alarm-closed")) {
+            const bool alarm = QLatin1String(write) == QLatin1String("alarm-closed") || unentered;
+            const bool closed = QLatin1String(write).endsWith(QLatin1String("closed")) || unentered;
+            if (alarm) {
                 NoteEntry alarmed = *Journal::Read(ring.name);
                 alarmed.alarm[0] = -1;
                 Journal::Update(alarmed);
@@ -427,7 +474,7 @@ TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
                 EXPECT_NE(all.value(0).closedAt, 0) << where;
                 EXPECT_TRUE(Journal::ClosedNames().isEmpty()) << where;
             }
-            if (QLatin1String(write) == QLatin1String("alarm-closed")) {
+            if (alarm) {
                 EXPECT_TRUE(all.value(0).alarmSet) << where;
             }
             if (QLatin1String(write) == QLatin1String("sent")) {
