@@ -1,9 +1,11 @@
 // The history with 100,000 entries (half received, half sent; texts of a few dozen words with
 // accents, as an office writes them) against a plain SELECT of one row by its key on the same
 // file: a search at each key press (p99), the first page of the list, the entry a fetch adds
-// for a received note (the journal followed once more), and the file's size. The History
-// window against the same window over an empty history: its opening (made, its first page
-// read, shown and painted) and a key typed into its search (the list read anew and laid out).
+// for a received note (the journal followed once more), a note closed before the history
+// followed the journal (entered closed after a look through the closed entries), and the
+// file's size. The History window against the same window over an empty history: its opening
+// (made, its first page read, shown and painted) and a key typed into its search (the list
+// read anew and laid out).
 #include "RatioReporter.h"
 #include "TestEnv.h"
 

@@ -418,20 +418,31 @@ TEST(HistoryFile, RunsThatOnlySendKeepTheLogShort)
 TEST(HistoryKill, AtEachWriteTheFileOpensAndNoEntryIsTwice)
 {
     const char* steps[] = {"schema", "begin", "written", "commit-before", "commit-after"};
-    // "closed-unentered": closed (with an alarm) before the history followed the journal.
-    const char* writes[] = {"received", "closed", "alarm-closed", "closed-unentered", "sent"};
+    // "closed-unentered": closed (with an alarm) before the history followed the journal;
+    // "pruned": the daily pruning, the first write of a run that keeps days. The others keep
+    // all, so that their kill lands on the write named.
+    const char* writes[] = {"received",         "closed", "alarm-closed",
+                            "closed-unentered", "sent",   "pruned"};
     for (const char* write : writes) {
         for (const char* step : steps) {
             HistoryEnv h;
-            const NoteEntry ring = h.journal(Ring(), 1);
             const bool fresh = QLatin1String(step) == QLatin1String("schema");
             const bool unentered = QLatin1String(write) == QLatin1String("closed-unentered");
-            if ((QLatin1String(write) != QLatin1String("received") && !unentered) || !fresh) {
+            // A write that enters the note finds it new in the journal.
+            const bool entersNote = QLatin1String(write) == QLatin1String("received") || unentered;
+            if (fresh && !entersNote)
+                continue;  // only the first write makes the schema
+            if (QLatin1String(write) != QLatin1String("pruned"))
+                h.setHistoryKey(QStringLiteral("KeepDays"), QStringLiteral("0"));
+            NoteEntry ring;
+            if (!entersNote)
+                ring = h.journal(Ring(), 1);
+            if (!fresh) {
                 History::FollowJournal(h.settings);  // the file exists before the write
                 History::Close();
-                if (fresh)
-                    continue;  // only the first write makes the schema
             }
+            if (entersNote)
+                ring = h.journal(Ring(), 1);
             const bool alarm = QLatin1String(write) == QLatin1String("alarm-closed") || unentered;
             const bool closed = QLatin1String(write).endsWith(QLatin1String("closed")) || unentered;
             if (alarm) {
