@@ -20,10 +20,15 @@ inline QString KitViewer()
     return QStringLiteral(VANTAMSG_KIT_DIR) + QStringLiteral("/lumeta.exe");
 }
 
-inline bool KitViewerBuilt()
+// Why a test of the kit's real viewer cannot run here, or "" when it can.
+inline QString KitViewerMissing()
 {
-    return QFileInfo::exists(KitViewer())
-           && QFileInfo::exists(QStringLiteral(VANTAMSG_KIT_DIR "/MESSTELE.BMP"));
+    if (!QDBusConnection::sessionBus().isConnected())
+        return QStringLiteral("no session bus");
+    if (!QFileInfo::exists(KitViewer())
+        || !QFileInfo::exists(QStringLiteral(VANTAMSG_KIT_DIR "/MESSTELE.BMP")))
+        return QStringLiteral("the viewer or its pictures are not built");
+    return {};
 }
 
 // Installs the kit's viewer, pictures and icons in ProgramDir.

@@ -2,6 +2,7 @@
 // boxes (Qt's, offscreen) stay open while the next fetches run, a box still open is not shown a
 // second time, and a damaged slot whose bytes cannot be kept is taken out all the same.
 #include "KitViewer.h"
+#include "OpenBoxes.h"
 #include "WaitUntil.h"
 #include "receiving_fixture.h"
 
@@ -15,15 +16,6 @@ using namespace platform;
 namespace {
 
 constexpr int Own = 1;
-
-QList<QMessageBox*> OpenBoxes()
-{
-    QList<QMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            boxes << box;
-    return boxes;
-}
 
 QStringList OpenTexts()
 {
@@ -67,10 +59,8 @@ void Damage(StoreOffice& office, int slot)
 TEST(FetchBoxes, FetchingGoesOnWhileABoxWaitsAndAnUnkeptDamagedSlotIsTakenOut)
 {
     EnsureApplication();
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no session bus";
-    if (!KitViewerBuilt())
-        GTEST_SKIP() << "the viewer or its pictures are not built";
+    if (const QString missing = KitViewerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     StoreOffice office;
     InstallKitViewer(office);
     RealBoxes boxes;

@@ -107,10 +107,8 @@ class JournalKillOfALongerFetch : public ::testing::TestWithParam<KillPoint> {};
 TEST_P(JournalKillOfALongerFetch, EachOfThreeMessagesIsShownExactlyOnceAfterTheNextStart)
 {
     EnsureApplication();
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no session bus";
-    if (!KitViewerBuilt())
-        GTEST_SKIP() << "the viewer or its pictures are not built";
+    if (const QString missing = KitViewerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const KillPoint& k = GetParam();
     StoreOffice office;
     InstallKitViewer(office);

@@ -16,10 +16,8 @@ const QString Message =
 TEST(ReceiptSound, AFetchWithTheBeepOptionPlaysItInTheNewNote)
 {
     EnsureApplication();
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no session bus";
-    if (!KitViewerBuilt())
-        GTEST_SKIP() << "the viewer or its pictures are not built";
+    if (const QString missing = KitViewerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     for (const bool beep : {true, false}) {
         SCOPED_TRACE(beep ? "beep on receipt" : "no beep");
         StoreOffice office;

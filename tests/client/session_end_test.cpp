@@ -4,6 +4,7 @@
 // as OK would. The run is the client's own (RunClient) with Qt's
 // boxes, in a child process: once a session has ended in a process it stays ended.
 #include "ClientOffice.h"
+#include "OpenBoxes.h"
 #include "WaitUntil.h"
 
 #include "platform/runtime/Program.h"
@@ -24,15 +25,6 @@ using namespace platform;
 namespace {
 
 const char* const MomentVariable = "KIVORA_SESSION_END_MOMENT";
-
-QList<QMessageBox*> OpenBoxes()
-{
-    QList<QMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            boxes << box;
-    return boxes;
-}
 
 bool WindowShown()
 {

@@ -88,10 +88,8 @@ TEST(StoreSync, ASendWhoseSyncFailsIsNotReportedSent)
 TEST(StoreSync, AFetchSyncsTheJournalEntryBeforeTheReadCountAndTheReadCountAfter)
 {
     EnsureApplication();
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no session bus";
-    if (!KitViewerBuilt())
-        GTEST_SKIP() << "the viewer or its pictures are not built";
+    if (const QString missing = KitViewerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     StoreOffice office;
     InstallKitViewer(office);
     const QStringList texts = {QStringLiteral("info@@SMITH@@Brown@@@@@@19-12-2026@@9:05@@@@one@@"),
@@ -138,10 +136,8 @@ TEST(StoreSync, AFetchSyncsTheJournalEntryBeforeTheReadCountAndTheReadCountAfter
 TEST(StoreSync, AFetchWhoseReadCountSyncFailsShowsEachNoteOnce)
 {
     EnsureApplication();
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no session bus";
-    if (!KitViewerBuilt())
-        GTEST_SKIP() << "the viewer or its pictures are not built";
+    if (const QString missing = KitViewerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     StoreOffice office;
     InstallKitViewer(office);
     ASSERT_EQ(office.deliver(1, QStringLiteral("info@@SMITH@@Brown@@@@@@@@@@@@once@@")), Sent::Ok);

@@ -97,15 +97,18 @@ struct LinkCase {
     std::function<void()> step;  // throws the operation's error
 };
 
+// A case that opens `dos` as a record file and writes its first record.
+std::function<void()> openRandom(const char* dos, Access access)
+{
+    return [=] {
+        RandomFile f;
+        f.Open(QString::fromLatin1(dos), 45, access);
+        f.Put(1, "written");
+    };
+}
+
 TEST_P(LinksTest, EveryOperationRefusesALinkAndLeavesItsTargetAlone)
 {
-    const auto openRandom = [](const char* dos, Access access) {
-        return [=] {
-            RandomFile f;
-            f.Open(QString::fromLatin1(dos), 45, access);
-            f.Put(1, "written");
-        };
-    };
     const LinkCase cases[] = {
         {"record file that is a link", openRandom("H:\\SHARE\\LINK.LMF", Access::ReadWrite)},
         {"found in another case", openRandom("h:\\share\\link.lmf", Access::ReadWrite)},
@@ -217,13 +220,6 @@ TEST_P(LinksTest, AFileWithASecondNameIsNeitherReadNorWritten)
                          QFile::encodeName(h + "/" + name).constData()),
                   0)
             << name;
-    const auto openRandom = [](const char* dos, Access access) {
-        return [=] {
-            RandomFile f;
-            f.Open(QString::fromLatin1(dos), 45, access);
-            f.Put(1, "written");
-        };
-    };
     const LinkCase cases[] = {
         {"record file", openRandom("H:\\SHARE\\HARD.LMF", Access::ReadWrite)},
         {"found in another case", openRandom("h:\\share\\hard.lmf", Access::ReadWrite)},
@@ -293,13 +289,6 @@ TEST_P(LinksTest, AFifoOrASocketIsRefusedWithoutWaiting)
     ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
     ::close(s);
 
-    const auto openRandom = [](const char* dos, Access access) {
-        return [=] {
-            RandomFile f;
-            f.Open(QString::fromLatin1(dos), 45, access);
-            f.Put(1, "written");
-        };
-    };
     const LinkCase cases[] = {
         {"record file", openRandom("H:\\SHARE\\PIPE.LMF", Access::ReadWrite)},
         {"found in another case", openRandom("h:\\share\\pipe.lmf", Access::ReadWrite)},
