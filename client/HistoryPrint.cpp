@@ -1,5 +1,6 @@
 #include "client/HistoryPrint.h"
 
+#include "common/gui/NotePage.h"
 #include "history/HistoryListing.h"
 #include "platform/gui/Printer.h"
 #include "platform/runtime/RunError.h"
@@ -17,34 +18,29 @@ void PrintHistoryEntries(const QList<HistoryEntry>& entries)
                 p.NewLine().Print(QString(60, QLatin1Char('-'))).NewLine();
             first = false;
             p.NewLine();
-            p.Tab(20).Print(History::TypeHeading(f.typeCode)).NewLine();
-            p.Tab(20)
-                .Print((e.outgoing ? QStringLiteral("Sent ") : QStringLiteral("Received "))
-                       + History::ListedTime(e.at) + QStringLiteral(" (") + History::StateText(e)
-                       + QLatin1Char(')'))
-                .NewLine();
-            p.NewLine();
-            p.Print(QStringLiteral("To   : ")).Print(f.to.trimmed()).NewLine();
-            p.Print(QStringLiteral("From: ")).Print(f.from).NewLine();
-            p.Print(QStringLiteral("Tel  : "))
-                .Print(f.telephone)
-                .Comma()
-                .Tab(30)
-                .Print(QStringLiteral("Ext  : "))
-                .Print(f.extension)
-                .NewLine();
-            p.Print(QStringLiteral("Date:"))
-                .Print(f.date)
-                .Comma()
-                .Tab(30)
-                .Print(QStringLiteral("Time:"))
-                .Print(f.time)
-                .NewLine();
-            if (!f.takenBy.isEmpty())
-                p.Print(QStringLiteral("Taken By :")).Print(f.takenBy).NewLine();
-            p.Print(QStringLiteral("Message :")).NewLine();
-            p.NewLine();
-            p.Print(f.text).NewLine();
+            NotePage page;
+            page.heading = History::TypeHeading(f.typeCode);
+            page.subheading = (e.outgoing ? QStringLiteral("Sent ") : QStringLiteral("Received "))
+                              + History::ListedTime(e.at) + QStringLiteral(" (")
+                              + History::StateText(e) + QLatin1Char(')');
+            page.subheadingTab = 20;
+            page.toLabel = QStringLiteral("To   : ");
+            page.to = f.to.trimmed();
+            page.fromLabel = QStringLiteral("From: ");
+            page.from = f.from;
+            page.telLabel = QStringLiteral("Tel  : ");
+            page.tel = f.telephone;
+            page.extLabel = QStringLiteral("Ext  : ");
+            page.ext = f.extension;
+            page.dateLabel = QStringLiteral("Date:");
+            page.date = f.date;
+            page.timeLabel = QStringLiteral("Time:");
+            page.time = f.time;
+            page.takenLabel = QStringLiteral("Taken By :");
+            page.taken = f.takenBy;
+            page.messageLabel = QStringLiteral("Message :");
+            page.message = f.text;
+            PrintNotePage(p, page);
         }
         p.EndDoc();
     } catch (const RunError&) {

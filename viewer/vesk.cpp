@@ -13,6 +13,7 @@
 #include "common/Constants.h"
 #include "common/MessageTypes.h"
 #include "common/ViewerContract.h"
+#include "common/gui/NotePage.h"
 #include "platform/runtime/Clock.h"
 #include "platform/bus/Dde.h"
 #include "platform/runtime/DesktopFolders.h"
@@ -373,30 +374,26 @@ void vesk::PrintNote()
     try {
         p.NewLine();
         p.NewLine();
-        p.Tab(20).Print(form.HeaderLabel->text()).NewLine();
-        p.Tab(22).Print(form.Label2->text()).NewLine();
-        p.NewLine();
-        p.Print(form.tolab->text()).Print(form.ToField->text()).NewLine();
-        p.Print(form.fromlab->text()).Print(form.FromField->text()).NewLine();
-        p.Print(form.tellab->text())
-            .Print(form.InTel->text())
-            .Comma()
-            .Tab(30)
-            .Print(form.extlab->text())
-            .Print(form.inext->text())
-            .NewLine();
-        p.Print(form.datelab->text())
-            .Print(form.DateField->text())
-            .Comma()
-            .Tab(30)
-            .Print(form.timelab->text())
-            .Print(form.TimeField->text())
-            .NewLine();
-        if (!form.TakenField->text().isEmpty())
-            p.Print(form.takenlab->text()).Print(form.TakenField->text()).NewLine();
-        p.Print(form.messlab->text()).NewLine();
-        p.NewLine();
-        p.Print(form.messbox->toPlainText()).NewLine();
+        NotePage page;
+        page.heading = form.HeaderLabel->text();
+        page.subheading = form.Label2->text();
+        page.toLabel = form.tolab->text();
+        page.to = form.ToField->text();
+        page.fromLabel = form.fromlab->text();
+        page.from = form.FromField->text();
+        page.telLabel = form.tellab->text();
+        page.tel = form.InTel->text();
+        page.extLabel = form.extlab->text();
+        page.ext = form.inext->text();
+        page.dateLabel = form.datelab->text();
+        page.date = form.DateField->text();
+        page.timeLabel = form.timelab->text();
+        page.time = form.TimeField->text();
+        page.takenLabel = form.takenlab->text();
+        page.taken = form.TakenField->text();
+        page.messageLabel = form.messlab->text();
+        page.message = form.messbox->toPlainText();
+        PrintNotePage(p, page);
         p.EndDoc();
     } catch (const RunError& e) {
         p.KillDoc();
